@@ -1,0 +1,28 @@
+# Builds the three data packs in ${CMAKE_BINARY_DIR}/data from content/ plus
+# whatever the generators write (art, fonts, sounds) into ${DRAV_GEN_DIR}.
+# A generator is a tool drav_<name> called as: drav_<name> <gen dir> <content dir>.
+# It writes files under <gen dir> at their pack paths; a generated file overrides a
+# hand-written file of the same path. Generators run in the order listed.
+set(DRAV_CONTENT_GENERATORS "")
+set(DRAV_GEN_DIR ${CMAKE_BINARY_DIR}/gen)
+set(DRAV_DATA_DIR ${CMAKE_BINARY_DIR}/data)
+
+file(GLOB_RECURSE DRAV_CONTENT_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
+set(drav_gen_commands "")
+set(drav_gen_targets "")
+foreach(g ${DRAV_CONTENT_GENERATORS})
+    list(APPEND drav_gen_commands COMMAND $<TARGET_FILE:drav_${g}> ${DRAV_GEN_DIR} ${CMAKE_SOURCE_DIR}/content)
+    list(APPEND drav_gen_targets drav_${g})
+endforeach()
+
+set(DRAV_PACKS ${DRAV_DATA_DIR}/Dravimoor.dat ${DRAV_DATA_DIR}/DravimoorSFX.dat ${DRAV_DATA_DIR}/DravimoorGFX.dat)
+add_custom_command(
+    OUTPUT ${DRAV_PACKS}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${DRAV_GEN_DIR}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DRAV_GEN_DIR} ${DRAV_DATA_DIR} ${CMAKE_BINARY_DIR}/Saved
+    ${drav_gen_commands}
+    COMMAND $<TARGET_FILE:drav_pack> ${DRAV_DATA_DIR} ${CMAKE_SOURCE_DIR}/content ${DRAV_GEN_DIR}
+    DEPENDS ${DRAV_CONTENT_FILES} drav_pack ${drav_gen_targets}
+    COMMENT "Building the data packs"
+    VERBATIM)
+add_custom_target(packs ALL DEPENDS ${DRAV_PACKS})

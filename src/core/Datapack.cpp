@@ -1,0 +1,207 @@
+#include "core/Datapack.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/Crc32.h"
+
+namespace drav {
+
+namespace {
+
+bool readU32(std::istream& in, std::uint32_t& value) {
+    unsigned char b[4];
+    if (!in.read(reinterpret_cast<char*>(b), 4)) return false;
+    value = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+    return true;
+}
+
+template <class Out>
+void inflateInto(const std::vector<char>& stored, Out& out) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) throw std::runtime_error("inflateInit failed while decompressing.");
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.data()));
+    zs.avail_in = static_cast<uInt>(stored.size());
+    unsigned char chunk[16384];
+    int ret = Z_OK;
+    do {
+        zs.next_out = chunk;
+        zs.avail_out = sizeof chunk;
+        ret = inflate(&zs, Z_NO_FLUSH);
+        if (ret != Z_OK && ret != Z_STREAM_END) {
+            // A truncated stream stops making progress: zlib then answers Z_BUF_ERROR.
+            std::string msg = "Exception during zlib decompression: (" + std::to_string(ret) + ") ";
+            if (zs.msg) msg += zs.msg;
+            inflateEnd(&zs);
+            throw std::runtime_error(msg);
+        }
+        std::size_t produced = sizeof chunk - zs.avail_out;
+        if (out.size() + produced > Datapack::kMaxInflatedSize) {
+            inflateEnd(&zs);
+            throw std::runtime_error("Exception during zlib decompression: entry inflates past the size limit");
+        }
+        out.insert(out.end(), chunk, chunk + produced);
+        if (ret == Z_OK && zs.avail_in == 0 && produced == 0) {
+            // Input used up without reaching the end of the stream.
+            std::string msg = "Exception during zlib decompression: (" + std::to_string(Z_BUF_ERROR) + ") ";
+            inflateEnd(&zs);
+            throw std::runtime_error(msg);
+        }
+    } while (ret != Z_STREAM_END);
+    inflateEnd(&zs);
+}
+
+}  // namespace
+
+Datapack::Datapack(const std::vector<std::string>& packPaths) {
+    for (const auto& path : packPaths) openPack(path);
+}
+
+void Datapack::openPack(const std::string& path) {
+    auto file = std::make_unique<PackFile>();
+    file->path = path;
+    file->stream = std::make_unique<std::ifstream>(path, std::ios::binary);
+    std::printf("Opening %s.\n", path.c_str());
+    std::ifstream& in = *file->stream;
+    auto fail = [&](const std::string& why) {
+        std::string msg = "Data pack " + path + ": " + why;
+        std::fprintf(stderr, "%s\n", msg.c_str());
+        loadErrors.push_back(msg);
+    };
+    if (!in) {
+        fail("cannot be opened");
+        return;
+    }
+    in.seekg(0, std::ios::end);
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(in.tellg());
+    in.seekg(0, std::ios::beg);
+    file->fileSize = fileSize;
+
+    std::uint32_t h1 = 0, h2 = 0, count = 0;
+    if (!readU32(in, h1) || !readU32(in, h2) || !readU32(in, count)) {
+        fail("truncated header");
+        return;
+    }
+    // Each record takes at least 16 bytes, so a count the file cannot hold is refused
+    // before anything is allocated for it.
+    if (std::uint64_t(count) * 16u > fileSize - 12u) {
+        fail("entry count " + std::to_string(count) + " is larger than the file");
+        return;
+    }
+    struct Pending {
+        std::uint32_t id;
+        Entry entry;
+        std::string name;
+    };
+    std::vector<Pending> pending;
+    pending.reserve(count);
+    std::uint64_t pos = 12;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t len = 0, size = 0, offset = 0, compressed = 0;
+        if (!readU32(in, len) || !readU32(in, size) || !readU32(in, offset) || !readU32(in, compressed)) {
+            fail("truncated index at record " + std::to_string(i));
+            return;
+        }
+        pos += 16;
+        if (len > fileSize - pos) {
+            fail("name length of record " + std::to_string(i) + " runs past the end of the file");
+            return;
+        }
+        std::string name(len, '\0');
+        if (len && !in.read(name.data(), len)) {
+            fail("truncated index at record " + std::to_string(i));
+            return;
+        }
+        pos += len;
+        Entry e;
+        e.storedSize = size;
+        e.offset = offset;
+        e.compressed = compressed != 0;
+        e.pack = file.get();
+        pending.push_back({crc32OfString(name), e, std::move(name)});
+    }
+    file->dataStart = static_cast<std::uint32_t>(pos);
+    const std::uint64_t dataSize = fileSize - pos;
+    for (const auto& p : pending) {
+        if (std::uint64_t(p.entry.offset) + p.entry.storedSize > dataSize) {
+            fail("entry " + p.name + " points past the end of the file");
+            return;
+        }
+    }
+    PackFile* raw = file.get();
+    packFiles[crc32OfString(path)] = std::move(file);
+    for (auto& p : pending) {
+        p.entry.pack = raw;
+        entries[p.id] = p.entry;
+    }
+}
+
+void Datapack::readRaw(const Entry& entry, char* destination, std::uint32_t size, std::uint32_t offset) const {
+    PackFile& pf = *entry.pack;
+    std::lock_guard<std::mutex> guard(pf.lock);
+    pf.stream->clear();
+    pf.stream->seekg(std::streamoff(pf.dataStart) + offset);
+    pf.stream->read(destination, size);
+    if (static_cast<std::uint32_t>(pf.stream->gcount()) != size) {
+        throw std::runtime_error("Data pack " + pf.path + ": short read of an entry");
+    }
+}
+
+template <class Out>
+void Datapack::readEntry(std::uint32_t id, Out& out) const {
+    out.clear();
+    auto it = entries.find(id);
+    if (it == entries.end()) return;
+    const Entry& e = it->second;
+    if (!e.compressed) {
+        out.resize(e.storedSize);
+        if (e.storedSize) readRaw(e, reinterpret_cast<char*>(out.data()), e.storedSize, e.offset);
+        return;
+    }
+    std::vector<char> stored(e.storedSize);
+    if (e.storedSize) readRaw(e, stored.data(), e.storedSize, e.offset);
+    Out result;
+    inflateInto(stored, result);
+    out = std::move(result);
+}
+
+std::string Datapack::readTextById(std::uint32_t id) const {
+    std::string s;
+    readEntry(id, s);
+    return s;
+}
+std::string Datapack::readText(const std::string& name) const { return readTextById(crc32OfString(name)); }
+std::vector<std::uint8_t> Datapack::readBytesById(std::uint32_t id) const {
+    std::vector<std::uint8_t> v;
+    readEntry(id, v);
+    return v;
+}
+std::vector<std::uint8_t> Datapack::readBytes(const std::string& name) const { return readBytesById(crc32OfString(name)); }
+bool Datapack::contains(const std::string& name) const { return containsId(crc32OfString(name)); }
+bool Datapack::containsId(std::uint32_t id) const { return entries.count(id) != 0; }
+
+std::vector<std::string> standardPackPaths(const std::string& folder) {
+    return {folder + "Dravimoor.dat", folder + "DravimoorSFX.dat", folder + "DravimoorGFX.dat"};
+}
+
+namespace {
+std::shared_ptr<Datapack>& packSlot() {
+    static std::shared_ptr<Datapack> pack;
+    return pack;
+}
+}  // namespace
+
+std::shared_ptr<Datapack> gamePack() { return packSlot(); }
+void setGamePack(std::shared_ptr<Datapack> pack) { packSlot() = std::move(pack); }
+
+std::unique_ptr<std::istream> openPackFileStream(const std::string& name) {
+    std::string bytes;
+    if (auto pack = gamePack()) bytes = pack->readText(name);
+    return std::make_unique<std::istringstream>(std::move(bytes), std::ios::in | std::ios::binary);
+}
+
+}  // namespace drav

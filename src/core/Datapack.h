@@ -1,0 +1,72 @@
+#pragma once
+// The index over the game's data packs. Every data file is read from here by path.
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+#include <fstream>
+
+namespace drav {
+
+class Datapack {
+public:
+    struct PackFile {
+        std::unique_ptr<std::ifstream> stream;
+        std::uint32_t dataStart = 0;
+        std::uint64_t fileSize = 0;
+        std::string path;
+        std::mutex lock;
+    };
+    struct Entry {
+        std::uint32_t storedSize = 0;
+        std::uint32_t offset = 0;
+        bool compressed = false;
+        PackFile* pack = nullptr;
+    };
+
+    // Opens each pack in order; a later pack overrides entries of an earlier one.
+    // A pack that is missing or whose index is damaged adds nothing; its problem is
+    // reported on standard error and kept in errors().
+    explicit Datapack(const std::vector<std::string>& packPaths);
+    Datapack(const Datapack&) = delete;
+    Datapack& operator=(const Datapack&) = delete;
+
+    std::string readText(const std::string& name) const;
+    std::string readTextById(std::uint32_t id) const;
+    std::vector<std::uint8_t> readBytes(const std::string& name) const;
+    std::vector<std::uint8_t> readBytesById(std::uint32_t id) const;
+    bool contains(const std::string& name) const;
+    bool containsId(std::uint32_t id) const;
+    std::size_t entryCount() const { return entries.size(); }
+    const std::vector<std::string>& errors() const { return loadErrors; }
+
+    // Reads the stored bytes of an entry under its pack's lock.
+    void readRaw(const Entry& entry, char* destination, std::uint32_t size, std::uint32_t offset) const;
+
+    // Largest size an entry may inflate to; guards against hostile zlib streams.
+    static constexpr std::size_t kMaxInflatedSize = 256u * 1024u * 1024u;
+
+private:
+    template <class Out>
+    void readEntry(std::uint32_t id, Out& out) const;
+    void openPack(const std::string& path);
+
+    std::map<std::uint32_t, Entry> entries;
+    std::map<std::uint32_t, std::unique_ptr<PackFile>> packFiles;
+    std::vector<std::string> loadErrors;
+};
+
+// The standard pack file names, in load order.
+std::vector<std::string> standardPackPaths(const std::string& resourceFolder);
+
+// The shared pack the game reads from; set once at start-up (and by tests).
+std::shared_ptr<Datapack> gamePack();
+void setGamePack(std::shared_ptr<Datapack> pack);
+
+// An input stream over a copy of an entry's bytes (empty when absent).
+std::unique_ptr<std::istream> openPackFileStream(const std::string& name);
+
+}  // namespace drav
