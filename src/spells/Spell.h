@@ -44,8 +44,8 @@ inline constexpr std::int32_t kSchoolNone = -1;
 inline constexpr std::int32_t kSchoolMagic = 0;   // cast with skill 29
 inline constexpr std::int32_t kSchoolPrayer = 1;  // cast with skill 30
 
-// Longest name and of-name the records may hold (they were fixed-size buffers
-// in item and save data: 32 and 30 bytes with the terminating NUL).
+// Longest name, of-name and description a record may hold: they must fit
+// buffers of 32, 30 and 202 bytes with the terminating NUL.
 inline constexpr std::size_t kSpellNameMax = 31;
 inline constexpr std::size_t kSpellOfNameMax = 29;
 inline constexpr std::size_t kSpellDescriptionMax = 201;
