@@ -47,4 +47,30 @@ void playSound(std::uint32_t bankId) {
     }
 }
 
+std::string encodeWav(const std::vector<std::int16_t>& samples, int sampleRate) {
+    std::string out;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFFu));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        out.push_back(char(v & 0xFFu));
+        out.push_back(char(v >> 8));
+    };
+    const std::uint32_t dataBytes = std::uint32_t(samples.size() * 2);
+    out += "RIFF";
+    u32(36 + dataBytes);
+    out += "WAVEfmt ";
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(std::uint32_t(sampleRate));
+    u32(std::uint32_t(sampleRate) * 2);
+    u16(2);
+    u16(16);
+    out += "data";
+    u32(dataBytes);
+    for (std::int16_t s : samples) u16(std::uint16_t(s));
+    return out;
+}
+
 }  // namespace drav

@@ -7,6 +7,8 @@
 #include <SDL_mixer.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace drav {
 
@@ -50,5 +52,8 @@ void setSoundServices(SoundPlayer* player, AudioBanks* banks);
 // that does not exist, is empty, or whose sample cannot be loaded plays nothing;
 // the problem is reported once per bank on standard error.
 void playSound(std::uint32_t bankId);
+
+// A mono 16-bit PCM WAV file of the samples at the rate (the sound tool and tests).
+std::string encodeWav(const std::vector<std::int16_t>& samples, int sampleRate);
 
 }  // namespace drav
