@@ -1,6 +1,11 @@
 // Audio banks and sample playback through SDL's dummy audio driver.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
 #include "MixerEnvironment.h"
 #include "core/AudioBanks.h"
 #include "core/Crc32.h"
@@ -126,6 +131,41 @@ TEST(AudioBanksConfig, BadFilesNameTheFile) {
     AudioBanks banks(nullptr);
     banks.load("{}");
     EXPECT_EQ(banks.size(), 0u);
+}
+
+}  // namespace
+}  // namespace drav
+
+namespace drav {
+namespace {
+
+// The sample world: every bank's samples are listed in the resource table and
+// made by the sound generator, and "Clop" (the main menu's sound) exists.
+TEST(ContentSounds, EveryBankSampleIsRegisteredAndGenerated) {
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    const std::string configs = std::string(DRAV_SOURCE_DIR) + "/content/Configs/";
+    const auto resources = nlohmann::json::parse(read(configs + "resources.json"));
+    std::set<std::string> samples;
+    for (const auto& s : resources["Samples"]) samples.insert(s.get<std::string>());
+    AudioBanks banks(nullptr);
+    banks.load(read(configs + "audio.json"));
+    ASSERT_NE(banks.bank(crc32("Clop")), nullptr);
+    const auto audio = nlohmann::json::parse(read(configs + "audio.json"));
+    for (const auto& bank : audio["audioEntries"])
+        for (const auto& s : bank["resources"]) {
+            const std::string name = s.get<std::string>();
+            EXPECT_TRUE(samples.count(name)) << name << " is not in resources.json";
+            std::string file = std::string(DRAV_BINARY_DIR) + "/gen/" + name;
+            if (!std::filesystem::exists(file)) file = std::string(DRAV_SOURCE_DIR) + "/content/" + name;
+            Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+            EXPECT_NE(chunk, nullptr) << name << " is missing or does not decode: " << Mix_GetError();
+            if (chunk) Mix_FreeChunk(chunk);
+        }
 }
 
 }  // namespace
