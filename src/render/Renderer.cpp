@@ -220,7 +220,11 @@ void Renderer::bindRenderTarget(RenderTarget target) {
 
 void Renderer::applyProjection(Shader& s) {
     const Matrix4 p = boundFramebuffer_ == 0 ? windowProjection_ : renderTextureProjection(viewportW_, viewportH_);
-    s.setUniformMatrix("P", p.m);
+    const GLint loc = s.slotLocation(Shader::kProjection);
+    if (loc < 0) return;
+    gl::useProgram(s.program());
+    glUniformMatrix4fv(loc, 1, GL_FALSE, p.m);
+    if (current_ && current_ != &s) gl::useProgram(current_->program());
 }
 
 void Renderer::setBlendMode(std::int32_t mode) {

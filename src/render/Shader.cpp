@@ -1,6 +1,7 @@
 #include "render/Shader.h"
 
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "core/Datapack.h"
@@ -113,8 +114,7 @@ GLint Shader::slotLocation(Slot slot) {
 
 GLint Shader::uniformLocation(const char* name) {
     for (int i = 0; i < 4; ++i)
-        if (std::char_traits<char>::compare(name, kSlotNames[i], std::char_traits<char>::length(kSlotNames[i]) + 1) == 0)
-            return slotLocation(Slot(i));
+        if (std::strcmp(name, kSlotNames[i]) == 0) return slotLocation(Slot(i));
     for (const auto& [n, loc] : otherLocations_)
         if (n == name) return loc;
     const GLint loc = glGetUniformLocation(program_, name);

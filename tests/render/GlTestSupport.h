@@ -3,6 +3,7 @@
 // draw and read pixels back. The shaders come from content/ packed in memory.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
