@@ -124,6 +124,15 @@ struct Color {
                 float((c >> 24) & 0xFFu) / 255.0f};
     }
     constexpr bool operator==(const Color& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    // Packs to 0xAARRGGBB: each channel x 255 + 0.5, truncated, limited to 0..255.
+    static constexpr Color32 toArgb(const Color& c) {
+        auto channel = [](float v) -> Color32 {
+            const float f = v * 255.0f + 0.5f;
+            if (!(f > 0.0f)) return 0;  // negative or NaN
+            return f >= 255.0f ? 255u : static_cast<Color32>(f);
+        };
+        return channel(c.a) << 24 | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
+    }
 };
 
 // The integer members "X" and "Y" of a JSON object (0 for a missing or non-numeric one).
