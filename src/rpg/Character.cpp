@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/Sound.h"
+
 namespace drav {
 
 namespace {
@@ -185,6 +187,10 @@ std::uint32_t Character::hurtVoiceId(const RaceDatabase& races) const {
 
 std::uint32_t Character::meleeHitSound(const RaceDatabase& races) const {
     return hurtVoice != 0 ? 0u : races.race(race).meleeHitSoundId;
+}
+
+void Character::playDeathVoice(const RaceDatabase& races) const {
+    if (races.race(race).deathVoiceId != 0) playSound(deathVoiceId(races));
 }
 
 }  // namespace drav

@@ -127,6 +127,10 @@ public:
     // The race's melee hit sound, or none when the character has a hurt voice of its own.
     std::uint32_t meleeHitSound() const { return meleeHitSound(RaceDatabase::instance()); }
     std::uint32_t meleeHitSound(const RaceDatabase& races) const;
+    // Plays a sample of deathVoiceId(), but only when the race has a death voice: a
+    // race without one stays silent whatever the character's own voice.
+    void playDeathVoice() const { playDeathVoice(RaceDatabase::instance()); }
+    void playDeathVoice(const RaceDatabase& races) const;
 };
 
 }  // namespace drav

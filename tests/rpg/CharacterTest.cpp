@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "core/AudioBanks.h"
 #include "core/Crc32.h"
+#include "core/Sound.h"
 #include "rpg/Character.h"
 
 namespace {
@@ -325,6 +327,35 @@ TEST(CharacterTest, VoicesFallBackToTheRace) {
     EXPECT_EQ(c.deathVoiceId(races), 5u);
     EXPECT_EQ(c.hurtVoiceId(races), 6u);
     EXPECT_EQ(c.meleeHitSound(races), 0u);
+}
+
+// Which bank the death voice asks for, seen through the banks' one-time report of a
+// bank they cannot play.
+TEST(CharacterTest, DeathVoiceNeedsARaceVoiceEvenWithAnOverride) {
+    const drav::RaceDatabase races = racesWithTrollRegeneration();
+    drav::SoundPlayer player;
+    drav::AudioBanks banks(nullptr);
+    drav::setSoundServices(&player, &banks);
+    char expected[32];
+    Character c;
+    c.race = 8;
+    testing::internal::CaptureStderr();
+    c.playDeathVoice(races);
+    std::snprintf(expected, sizeof expected, "0x%08X", unsigned(drav::crc32("TrollDeath")));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(expected), std::string::npos);
+
+    c.deathVoice = drav::crc32("OwnDeath");
+    testing::internal::CaptureStderr();
+    c.playDeathVoice(races);
+    std::snprintf(expected, sizeof expected, "0x%08X", unsigned(drav::crc32("OwnDeath")));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(expected), std::string::npos);
+
+    c.race = 0;  // a race without a death voice: silence, whatever the override
+    c.deathVoice = drav::crc32("OtherDeath");
+    testing::internal::CaptureStderr();
+    c.playDeathVoice(races);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    drav::setSoundServices(nullptr, nullptr);
 }
 
 TEST(CharacterTest, SmallAccessors) {
