@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -9,6 +11,7 @@
 #include "core/Crc32.h"
 #include "core/Datapack.h"
 #include "core/PackWriter.h"
+#include "core/StringTable.h"
 #include "rpg/CreatureType.h"
 #include "support/TempDir.h"
 
@@ -182,6 +185,57 @@ TEST(CreatureTypeTest, InstanceFillsTheGlobalTableFromTheGamePack) {
     EXPECT_STREQ(drav::creatureTypes[90].name, "Mimic");
     EXPECT_EQ(drav::creatureTypes[90].entityId, drav::crc32OfString("Chest Mimic"));
     EXPECT_EQ(&drav::CreatureDatabase::instance(), &drav::CreatureDatabase::instance());
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The sample world's creatures, including every type the rules name by number.
+TEST(CreatureTypeTest, TheSampleWorldsCreaturesLoad) {
+    const std::string content = std::string(DRAV_SOURCE_DIR) + "/content/";
+    auto table = std::make_unique<CreatureTypeTable>();
+    drav::readCreatureTypes(readFile(content + "Configs/creatures.json"), "Configs/creatures.json",
+                            [&](const std::string& p) { return std::filesystem::exists(content + p); }, *table);
+    const drav::StringTable strings(readFile(content + "Configs/Strings.json"), "Configs/Strings.json");
+    const auto& t = *table;
+
+    EXPECT_EQ(t[0].entityId, 0u) << "type 0 marks a free group slot";
+    EXPECT_STREQ(t[90].name, "Mimic");
+    int mercenaries = 0;
+    for (const auto& c : t) {
+        if (std::string(c.name) == "Mercenary Template") ++mercenaries;
+        if (c.hasRandomName) {
+            EXPECT_TRUE(strings.has(c.randomNameTextId)) << c.name;
+            EXPECT_NE(std::string(strings.get(c.randomNameTextId)).find("%s"), std::string::npos) << c.name;
+        }
+        if (c.name[0] != '\0') {
+            EXPECT_NE(c.entityId, 0u) << c.name;
+            EXPECT_NE(c.definiteName[0], '\0') << c.name;
+            EXPECT_NE(c.indefiniteName[0], '\0') << c.name;
+            EXPECT_NE(c.pluralName[0], '\0') << c.name;
+        }
+    }
+    EXPECT_GE(mercenaries, 1);
+    // Types the game's rules name by number: townsfolk, guards, the farmer of old
+    // saves, the gladiator, ball lightning, the summons and the diabolic afterlife.
+    const int fixed[] = {1,   2,   3,   4,   43,  47,  55,  62,  63,  70,  71,  72,  79,  100, 396, 397, 398, 399,
+                         99,  388, 526, 354, 435, 25,  26,  17,  88,  115, 128, 129, 130, 149, 150, 193, 200, 215,
+                         229, 239, 241, 244, 419, 282, 283, 436, 117, 507, 509, 429, 158, 160, 176, 188, 192, 18,
+                         187, 92,  81,  80,  65,  22,  363, 189, 67,  462, 32,  58,  20,  53,  31,  219, 221, 218,
+                         465, 421, 422, 423, 424};
+    for (int type : fixed) EXPECT_NE(t[type].name[0], '\0') << "creature type " << type;
+    // Enough ordinary creatures to meet on the road.
+    int encounterable = 0;
+    for (const auto& c : t)
+        if (c.entityId != 0 && !c.cannotEncounter) ++encounterable;
+    EXPECT_GE(encounterable, 20);
+    EXPECT_TRUE(t[5].hasRandomName);
+    EXPECT_EQ(t[5].randomNameType, 1);
+    EXPECT_STREQ(t[526].name, "Blostok the farmer");
 }
 
 }  // namespace
