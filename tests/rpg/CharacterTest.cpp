@@ -376,9 +376,9 @@ TEST(CharacterTest, SmallAccessors) {
     EXPECT_EQ(&c.titleText(5), &c.name);
     EXPECT_EQ(&c.titleText(-1), &c.name);
     c.setSprites(SpriteDef{1, 1, 1, 1, 1}, SpriteDef{2, 2, 2, 2, 2}, SpriteDef{3, 3, 3, 3, 3});
-    EXPECT_EQ(c.mapSprite.texture, 1u);
-    EXPECT_EQ(c.defaultSprite.texture, 2u);
-    EXPECT_EQ(c.activeSprite.texture, 3u);
+    EXPECT_EQ(c.mapSprite.textureIndex, 1u);
+    EXPECT_EQ(c.defaultSprite.textureIndex, 2u);
+    EXPECT_EQ(c.activeSprite.textureIndex, 3u);
 }
 
 }  // namespace

@@ -76,9 +76,9 @@ TEST(RaceTest, TheThreeFormsOfPortraitSprites) {
     ASSERT_EQ(s.size(), 3u);
     // A name: the 32 x 64 frame is halved; the active sprite is its lower half.
     const SpriteDef frame = fakeSprite({}, "Figures/Orc");
-    EXPECT_EQ(s[0].defaultSprite, (SpriteDef{frame.texture, frame.x, frame.y, 32, 32}));
+    EXPECT_EQ(s[0].defaultSprite, (SpriteDef{frame.textureIndex, frame.x, frame.y, 32, 32}));
     EXPECT_EQ(s[0].mapSprite, s[0].defaultSprite);
-    EXPECT_EQ(s[0].activeSprite, (SpriteDef{frame.texture, frame.x, frame.y + 32, 32, 32}));
+    EXPECT_EQ(s[0].activeSprite, (SpriteDef{frame.textureIndex, frame.x, frame.y + 32, 32, 32}));
     // Three names: taken whole.
     EXPECT_EQ(s[1].defaultSprite, fakeSprite({}, "Figures/A"));
     EXPECT_EQ(s[1].activeSprite, fakeSprite({}, "Figures/B"));
