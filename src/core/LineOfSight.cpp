@@ -1,0 +1,301 @@
+#include "core/LineOfSight.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace drav {
+
+namespace {
+
+constexpr float kFullTurn = 6.28318f;
+// Corners of a target are moved this far into its cell, so a ray to them
+// never runs exactly along a grid line.
+constexpr float kInset = 0.015625f;
+constexpr float kFarInset = 0.984375f;
+// An extent wider than this wraps around angle 0.
+constexpr float kWrapWidth = 3.14f;
+// Sight survives while the window is open by at least this much.
+constexpr float kWindowSlack = 0.001f;
+
+// atan2 moved into [0, 2 pi).
+float angleFrom(float y, float x) {
+    const float a = std::atan2(y, x);
+    return a < 0.0f ? a + kFullTurn : a;
+}
+
+int signOf(std::int64_t v) { return (v > 0) - (v < 0); }
+
+bool inside(const Rect& r, std::int64_t x, std::int64_t y) {
+    return r.x <= x && x < std::int64_t(r.x) + r.w && r.y <= y && y < std::int64_t(r.y) + r.h;
+}
+
+// The overlap of two rectangles; when they do not meet, an empty rectangle at
+// the first one's corner.
+Rect overlap(const Rect& a, const Rect& b) {
+    const std::int64_t left = std::max(a.x, b.x);
+    const std::int64_t top = std::max(a.y, b.y);
+    const std::int64_t right = std::min(std::int64_t(a.x) + a.w, std::int64_t(b.x) + b.w);
+    const std::int64_t bottom = std::min(std::int64_t(a.y) + a.h, std::int64_t(b.y) + b.h);
+    if (right >= left && bottom >= top)
+        return Rect(std::int32_t(left), std::int32_t(top), std::int32_t(right - left), std::int32_t(bottom - top));
+    return Rect(a.x, a.y, 0, 0);
+}
+
+}  // namespace
+
+GridRay::GridRay(vec2 p, vec2 q) {
+    const float fx = std::floor(p.x);
+    const float fy = std::floor(p.y);
+    x = std::int32_t(fx);
+    y = std::int32_t(fy);
+    n = 1 + std::abs(std::int32_t(std::floor(q.x)) - x) + std::abs(std::int32_t(std::floor(q.y)) - y);
+    dx = std::fabs(q.x - p.x);
+    dy = std::fabs(q.y - p.y);
+    // error > 0 means the next horizontal grid line is crossed before the next
+    // vertical one.
+    if (dx == 0.0f) {
+        stepX = 0;
+        error = std::numeric_limits<float>::infinity();
+    } else if (q.x > p.x) {
+        stepX = 1;
+        error = (fx + 1.0f - p.x) * dy;
+    } else {
+        stepX = -1;
+        error = (p.x - fx) * dy;
+    }
+    if (dy == 0.0f) {
+        stepY = 0;
+        error = -std::numeric_limits<float>::infinity();
+    } else if (q.y > p.y) {
+        stepY = 1;
+        error -= (fy + 1.0f - p.y) * dx;
+    } else {
+        stepY = -1;
+        error -= (p.y - fy) * dx;
+    }
+}
+
+IntVector2 GridRay::advance() {
+    const IntVector2 cell(x, y);
+    if (error > 0.0f) {
+        y += stepY;
+        error -= dx;
+    } else {
+        x += stepX;
+        error += dy;
+    }
+    --n;
+    return cell;
+}
+
+LineOfSight::LineOfSight(const Rect& grid, BlockedTest blocked) : grid_(grid), blocked_(std::move(blocked)) {
+    grid_.w = std::max(grid_.w, 0);
+    grid_.h = std::max(grid_.h, 0);
+    // Zeroed from the start: a first isVisible without clearCache must not
+    // read leftover bytes as cached answers.
+    const std::size_t cells = std::size_t(grid_.w) * std::size_t(grid_.h);
+    result_.assign(cells, kNotSeen);
+    cache_.assign(cells, 0);
+}
+
+void LineOfSight::clearMaps() {
+    std::fill(result_.begin(), result_.end(), kNotSeen);
+    std::fill(cache_.begin(), cache_.end(), 0);
+}
+
+bool LineOfSight::isBlocked(const IntVector2& cell) {
+    if (!grid_.contains(cell)) return true;
+    std::uint8_t& entry = cache_[indexOf(cell)];
+    if (entry == 0) entry = (blocked_ && blocked_(cell)) ? 2 : 1;
+    return entry != 1;
+}
+
+std::uint8_t LineOfSight::result(const IntVector2& cell) const {
+    return grid_.contains(cell) ? result_[indexOf(cell)] : kNotSeen;
+}
+
+bool LineOfSight::isVisible(const IntVector2& viewer, const IntVector2& target, bool clearCache) {
+    // Outside the grid nothing is seen, not even a cell from itself.
+    if (!grid_.contains(target) || !grid_.contains(viewer)) return false;
+    if (viewer == target) return true;
+    const std::int64_t dx = std::int64_t(target.x) - viewer.x;
+    const std::int64_t dy = std::int64_t(target.y) - viewer.y;
+    if (dx * dx + dy * dy < 3) return true;  // the eight neighbours
+    if (clearCache) clearMaps();
+    if (dx == 0 || dy == 0) return straightLineClear(viewer, target);
+    return raysReach(viewer, target);
+}
+
+bool LineOfSight::straightLineClear(const IntVector2& viewer, const IntVector2& target) {
+    // The viewer's own cell counts: a viewer inside a wall sees only its
+    // neighbours along the row or column. The target itself may block.
+    const IntVector2 step(signOf(std::int64_t(target.x) - viewer.x), signOf(std::int64_t(target.y) - viewer.y));
+    for (IntVector2 c = viewer; c != target; c = c + step)
+        if (isBlocked(c)) return false;
+    return true;
+}
+
+bool LineOfSight::raysReach(const IntVector2& viewer, const IntVector2& target) {
+    // The target's silhouette is an angular window; two rays to its inset
+    // corners meet the blockers that could cut it. A blocker narrows the
+    // window from the edge it covers; sight is lost once the window is shut.
+    auto [lo, hi] = angularExtent(viewer, target);
+    const auto [first, second] = targetCorners(viewer, target);
+    const vec2 eye(float(viewer.x) + 0.5f, float(viewer.y) + 0.5f);
+    GridRay rays[2] = {GridRay(eye, first), GridRay(eye, second)};
+    const bool targetAbove = target.y < viewer.y;
+    const bool targetBelow = target.y > viewer.y;
+
+    auto shutsWindow = [&](const IntVector2& cell) {
+        if (cell == target || cell == viewer || !grid_.contains(cell) || !isBlocked(cell)) return false;
+        const auto [s, e] = angularExtent(viewer, cell);
+        if (std::fabs(s - e) > kWrapWidth) {
+            // A blocker straight to the right: its extent wraps around 0.
+            if (e < hi && targetAbove) hi = e;
+            if (s > lo && targetBelow) lo = s;
+        } else {
+            if (e > lo && s < lo) lo = e;
+            if (s < hi && e > hi) hi = s;
+        }
+        return hi < lo - kWindowSlack;
+    };
+
+    while (!rays[0].done() || !rays[1].done()) {
+        for (GridRay& ray : rays)
+            if (!ray.done() && shutsWindow(ray.advance())) return false;
+    }
+    return true;
+}
+
+void LineOfSight::computeVisibleArea(const IntVector2& centre, const Rect& area, std::int32_t radius,
+                                     const Visitor& visitor) {
+    clearMaps();
+    auto reveal = [&](const IntVector2& cell) {
+        std::uint8_t& r = result_[indexOf(cell)];
+        // The diagonal neighbours are sides of two axes; report them once.
+        if (r == kVisible) return;
+        r = kVisible;
+        if (visitor) visitor(cell);
+    };
+
+    // The four straight lines from the centre are settled by stepping: each
+    // is seen up to its first blocker, with the cells beside it, and hidden
+    // beyond.
+    static constexpr int kDirX[4] = {-1, 1, 0, 0};
+    static constexpr int kDirY[4] = {0, 0, -1, 1};
+    static constexpr int kSideX[4] = {0, 0, 1, -1};
+    static constexpr int kSideY[4] = {1, -1, 0, 0};
+    bool axisBlocked[4] = {false, false, false, false};
+    const std::int32_t reach = area.w / 2;
+    for (std::int32_t k = 1; k <= reach; ++k) {
+        for (int d = 0; d < 4; ++d) {
+            const std::int64_t px = std::int64_t(centre.x) + std::int64_t(k) * kDirX[d];
+            const std::int64_t py = std::int64_t(centre.y) + std::int64_t(k) * kDirY[d];
+            const bool pInside = inside(grid_, px, py);
+            const IntVector2 p = pInside ? IntVector2(std::int32_t(px), std::int32_t(py)) : IntVector2();
+            if (axisBlocked[d]) {
+                if (pInside) result_[indexOf(p)] = kHiddenOnAxis;
+                continue;
+            }
+            if (pInside && isBlocked(p)) {
+                axisBlocked[d] = true;
+                continue;
+            }
+            if (pInside) reveal(p);
+            for (int sign : {1, -1}) {
+                const std::int64_t sx = px + sign * kSideX[d];
+                const std::int64_t sy = py + sign * kSideY[d];
+                if (inside(grid_, sx, sy)) reveal(IntVector2(std::int32_t(sx), std::int32_t(sy)));
+            }
+        }
+    }
+
+    // Everything else within the radius is asked one cell at a time; the
+    // cache keeps the blocked-cell test to one call per cell.
+    if (radius < 0) return;
+    const std::int64_t radiusSquared = std::int64_t(radius) * radius;
+    const Rect clip = overlap(area, grid_);
+    for (std::int32_t y = clip.y; y < clip.y + clip.h; ++y) {
+        for (std::int32_t x = clip.x; x < clip.x + clip.w; ++x) {
+            const IntVector2 cell(x, y);
+            if (result_[indexOf(cell)] != kNotSeen) continue;
+            const std::int64_t dx = std::int64_t(x) - centre.x;
+            const std::int64_t dy = std::int64_t(y) - centre.y;
+            if (dx * dx + dy * dy > radiusSquared) continue;
+            if (isVisible(centre, cell, false)) {
+                result_[indexOf(cell)] = kVisible;
+                if (visitor) visitor(cell);
+            }
+        }
+    }
+}
+
+void LineOfSight::computeVisibleAround(const IntVector2& centre, std::int32_t radius, const Visitor& visitor) {
+    const Rect area(centre.x - radius, centre.y - radius, 2 * radius + 1, 2 * radius + 1);
+    computeVisibleArea(centre, area, radius, visitor);
+}
+
+std::pair<float, float> LineOfSight::angularExtent(const IntVector2& viewer, const IntVector2& cell) {
+    const std::int64_t ix = std::int64_t(cell.x) - viewer.x;
+    const std::int64_t iy = std::int64_t(cell.y) - viewer.y;
+    if (ix == 0 && iy == 0) return {0.0f, 0.0f};
+    const float dx = float(ix);
+    const float dy = float(iy);
+    // The two corners of the cell's silhouette, relative to the viewer's
+    // centre, taken so that the start angle is below the end angle.
+    vec2 s, e;
+    if (iy == 0) {
+        const float cx = ix < 0 ? dx + 0.5f : dx - 0.5f;
+        s = {cx, 0.5f};
+        e = {cx, -0.5f};
+    } else if (ix == 0) {
+        if (iy < 0) {
+            s = {-0.5f, dy + 0.5f};
+            e = {0.5f, dy + 0.5f};
+        } else {
+            s = {0.5f, dy - 0.5f};
+            e = {-0.5f, dy - 0.5f};
+        }
+    } else if (ix < 0 && iy < 0) {
+        s = {dx - 0.5f, dy + 0.5f};
+        e = {dx + 0.5f, dy - 0.5f};
+    } else if (ix > 0 && iy < 0) {
+        s = {dx - 0.5f, dy - 0.5f};
+        e = {dx + 0.5f, dy + 0.5f};
+    } else if (ix < 0) {  // below, to the left
+        s = {dx + 0.5f, dy + 0.5f};
+        e = {dx - 0.5f, dy - 0.5f};
+    } else {  // below, to the right
+        s = {dx + 0.5f, dy - 0.5f};
+        e = {dx - 0.5f, dy + 0.5f};
+    }
+    return {angleFrom(s.y, s.x), angleFrom(e.y, e.x)};
+}
+
+std::pair<vec2, vec2> LineOfSight::targetCorners(const IntVector2& viewer, const IntVector2& target) {
+    const float l = float(target.x) + kInset;
+    const float r = float(target.x) + kFarInset;
+    const float t = float(target.y) + kInset;
+    const float b = float(target.y) + kFarInset;
+    const int sx = signOf(std::int64_t(target.x) - viewer.x);
+    const int sy = signOf(std::int64_t(target.y) - viewer.y);
+    if (sy == 0) {
+        if (sx < 0) return {{r, b}, {r, t}};
+        if (sx > 0) return {{l, b}, {l, t}};
+        return {{r, t}, {l, b}};  // the same cell
+    }
+    if (sx == 0) {
+        if (sy < 0) return {{l, b}, {r, b}};
+        return {{r, t}, {l, t}};
+    }
+    if (sy < 0) {
+        if (sx < 0) return {{l, b}, {r, t}};
+        return {{l, t}, {r, b}};
+    }
+    if (sx > 0) return {{r, t}, {l, b}};
+    return {{r, b}, {l, t}};
+}
+
+}  // namespace drav
