@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -75,6 +76,7 @@ void PathFinder::beginSearch(const IntVector2& start, const IntVector2& goal) {
     }
     nodes_.clear();
     heap_.clear();
+    hasBest_ = false;
     hashCount_ = 0;
     expansions_ = 0;
     goal_ = goal;
@@ -114,7 +116,7 @@ void PathFinder::beginSearch(const IntVector2& start, const IntVector2& goal) {
     }
     window_ = Rect(std::int32_t(want.x0), std::int32_t(want.y0), std::int32_t(want.x1 - want.x0),
                    std::int32_t(want.y1 - want.y0));
-    windowSlots_.assign(std::size_t(want.area()), Slot{0, kNoNode});
+    windowSlots_.assign(std::size_t(want.area()), Slot{0, kUnknownCell});
 }
 
 std::uint32_t& PathFinder::slotFor(std::int32_t x, std::int32_t y) {
@@ -126,7 +128,7 @@ std::uint32_t& PathFinder::slotFor(std::int32_t x, std::int32_t y) {
         Slot& s = windowSlots_[std::size_t(uy) * std::uint32_t(window_.w) + ux];
         if (s.stamp != generation_) {
             s.stamp = generation_;
-            s.node = kNoNode;
+            s.node = kUnknownCell;
         }
         return s.node;
     }
@@ -140,7 +142,7 @@ std::uint32_t& PathFinder::hashSlotFor(std::int32_t x, std::int32_t y) {
     for (std::size_t i = hashIndex(key, mask);; i = (i + 1) & mask) {
         HashSlot& s = hash_[i];
         if (s.stamp != generation_) {
-            s = HashSlot{key, generation_, kNoNode};
+            s = HashSlot{key, generation_, kUnknownCell};
             ++hashCount_;
             if (!spilled_) {
                 spilled_ = true;
@@ -161,7 +163,7 @@ std::uint32_t& PathFinder::hashSlotFor(std::int32_t x, std::int32_t y) {
 void PathFinder::growHash() {
     std::vector<HashSlot> old;
     old.swap(hash_);
-    hash_.assign(std::max(kFirstHashSize, old.size() * 2), HashSlot{0, 0, kNoNode});
+    hash_.assign(std::max(kFirstHashSize, old.size() * 2), HashSlot{0, 0, kUnknownCell});
     const std::size_t mask = hash_.size() - 1;
     for (const HashSlot& s : old) {
         if (s.stamp != generation_) continue;
@@ -172,57 +174,95 @@ void PathFinder::growHash() {
 }
 
 std::uint32_t PathFinder::newNode(std::int32_t x, std::int32_t y) {
-    nodes_.push_back(Node{x, y, FLT_MAX, FLT_MAX, kNoNode, false});
+    nodes_.push_back(Node{x, y, FLT_MAX, FLT_MAX, 0, 0.0f, false});
     return std::uint32_t(nodes_.size() - 1);
 }
 
-// Heap order: smallest f first; among equal f the node furthest from the start
-// (it is likely closer to the goal), then the node found first, so ties follow
-// the neighbour order and searches are repeatable.
-static bool comesBefore(float af, float ag, std::uint32_t an, float bf, float bg, std::uint32_t bn) {
-    if (af != bf) return af < bf;
-    if (ag != bg) return ag > bg;
-    return an < bn;
+namespace {
+
+// A float as an unsigned number with the same order.
+inline std::uint32_t orderedBits(float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return (b & 0x80000000u) ? ~b : (b | 0x80000000u);
 }
 
-bool PathFinder::liveEntry(const HeapEntry& e) const {
+}  // namespace
+
+// Heap order: smallest f first; among equal f the node furthest from the
+// start (likely the nearer to the goal), then the node found first, so ties
+// follow the neighbour order and searches are repeatable. f and g are packed
+// into one key so most comparisons are a single one.
+PathFinder::HeapEntry PathFinder::makeEntry(float f, float g, std::uint32_t node) {
+    return HeapEntry{(std::uint64_t(orderedBits(f)) << 32) | std::uint64_t(~orderedBits(g)), node, g};
+}
+
+inline bool PathFinder::comesBefore(const HeapEntry& a, const HeapEntry& b) {
+    return a.key < b.key || (a.key == b.key && a.node < b.node);
+}
+
+inline bool PathFinder::liveEntry(const HeapEntry& e) const {
     const Node& n = nodes_[e.node];
     return !n.closed && n.g == e.g;
 }
 
-void PathFinder::pushEntry(const HeapEntry& e) {
+inline void PathFinder::heapPush(const HeapEntry& e) {
     std::size_t i = heap_.size();
     heap_.push_back(e);
+    HeapEntry* h = heap_.data();
     while (i > 0) {
         const std::size_t parent = (i - 1) / 2;
-        const HeapEntry& p = heap_[parent];
-        if (!comesBefore(e.f, e.g, e.node, p.f, p.g, p.node)) break;
-        heap_[i] = p;
+        if (!comesBefore(e, h[parent])) break;
+        h[i] = h[parent];
         i = parent;
     }
-    heap_[i] = e;
+    h[i] = e;
 }
 
-void PathFinder::popEntry() {
+inline void PathFinder::heapPop() {
     const HeapEntry last = heap_.back();
     heap_.pop_back();
     const std::size_t n = heap_.size();
     if (n == 0) return;
+    HeapEntry* h = heap_.data();
     std::size_t i = 0;
     for (;;) {
         std::size_t child = 2 * i + 1;
         if (child >= n) break;
-        if (child + 1 < n) {
-            const HeapEntry& a = heap_[child];
-            const HeapEntry& b = heap_[child + 1];
-            if (comesBefore(b.f, b.g, b.node, a.f, a.g, a.node)) ++child;
-        }
-        const HeapEntry& c = heap_[child];
-        if (!comesBefore(c.f, c.g, c.node, last.f, last.g, last.node)) break;
-        heap_[i] = c;
+        if (child + 1 < n && comesBefore(h[child + 1], h[child])) ++child;
+        if (!comesBefore(h[child], last)) break;
+        h[i] = h[child];
         i = child;
     }
-    heap_[i] = last;
+    h[i] = last;
+}
+
+// The open list is the heap plus one entry held beside it: the best entry
+// pushed since the last pop, unless something in the heap beat it. Along a
+// straight run the child just pushed is the next to be expanded, and then it
+// never enters the heap at all. The order of popping is the heap order all
+// the same.
+inline void PathFinder::pushEntry(const HeapEntry& e) {
+    if (!hasBest_) {
+        best_ = e;
+        hasBest_ = true;
+    } else if (comesBefore(e, best_)) {
+        heapPush(best_);
+        best_ = e;
+    } else {
+        heapPush(e);
+    }
+}
+
+inline bool PathFinder::bestIsTop() const { return hasBest_ && (heap_.empty() || comesBefore(best_, heap_.front())); }
+
+inline const PathFinder::HeapEntry& PathFinder::topEntry() const { return bestIsTop() ? best_ : heap_.front(); }
+
+inline void PathFinder::popEntry() {
+    if (bestIsTop())
+        hasBest_ = false;
+    else
+        heapPop();
 }
 
 bool PathFinder::findPath(const IntVector2& start, const IntVector2& goal, Path& path, std::uint32_t maxExpansions) {
@@ -235,15 +275,19 @@ bool PathFinder::findPath(const IntVector2& start, const IntVector2& goal, Path&
     beginSearch(start, goal);
     {
         const std::uint32_t s = newNode(start.x, start.y);
-        slotFor(start.x, start.y) = s;
+        slotFor(start.x, start.y) = s + 1;
         nodes_[s].g = 0.0f;
         nodes_[s].f = heuristic(start.x, start.y);
-        pushEntry(HeapEntry{nodes_[s].f, 0.0f, s});
+        pushEntry(makeEntry(nodes_[s].f, 0.0f, s));
     }
 
+    // Cells at least one away from the window's edge, whose neighbours all
+    // have slots in it.
+    const std::uint32_t innerW = window_.w > 2 ? std::uint32_t(window_.w) - 2 : 0;
+    const std::uint32_t innerH = window_.h > 2 ? std::uint32_t(window_.h) - 2 : 0;
     for (;;) {
-        while (!heap_.empty() && !liveEntry(heap_.front())) popEntry();
-        if (heap_.empty()) {
+        while (openNotEmpty() && !liveEntry(topEntry())) popEntry();
+        if (!openNotEmpty()) {
             backTrace(nearestClosedNode(), path);
             return false;
         }
@@ -252,7 +296,7 @@ bool PathFinder::findPath(const IntVector2& start, const IntVector2& goal, Path&
             return false;
         }
         ++expansions_;
-        const std::uint32_t current = heap_.front().node;
+        const std::uint32_t current = topEntry().node;
         popEntry();
         // Copies: creating nodes below may move the node storage.
         Node& cur = nodes_[current];
@@ -265,6 +309,57 @@ bool PathFinder::findPath(const IntVector2& start, const IntVector2& goal, Path&
         }
         cur.closed = true;
 
+        // One neighbour: skip it when closed or impassable, else give it a
+        // node or a cheaper route.
+        auto visit = [&](std::uint32_t& slot, std::int32_t nx, std::int32_t ny) {
+            const std::uint32_t known = slot;
+            if (known & kClosedBit) return;  // closed, or found impassable
+            std::uint32_t n;
+            float g;
+            if (known == kUnknownCell) {
+                const float c = cost_(IntVector2(nx, ny));
+                // Anything not below the impassable mark (NaN and infinity
+                // too) closes the cell; remember that for this search.
+                if (!(c < kImpassable)) {
+                    slot = kImpassableCell;
+                    return;
+                }
+                n = std::uint32_t(nodes_.size());
+                slot = n + 1;
+                // Only the cost of the entered cell counts, so a diagonal
+                // step costs the same as a straight one.
+                g = cg + c;
+                nodes_.push_back(Node{nx, ny, g + heuristic(nx, ny), g, current, c, false});
+            } else {
+                n = known - 1;
+                Node& node = nodes_[n];
+                g = cg + node.cost;
+                if (!(g < node.g)) return;
+                node.parent = current;
+                node.g = g;
+                node.f = g + heuristic(nx, ny);
+            }
+            pushEntry(makeEntry(nodes_[n].f, g, n));
+        };
+
+        const std::uint32_t ux = std::uint32_t(cx) - std::uint32_t(window_.x);
+        const std::uint32_t uy = std::uint32_t(cy) - std::uint32_t(window_.y);
+        if (ux - 1 < innerW && uy - 1 < innerH) {
+            // All eight neighbours lie in the window: step between slots.
+            Slot* centre = &windowSlots_[std::size_t(uy) * std::uint32_t(window_.w) + ux];
+            centre->node |= kClosedBit;
+            const std::ptrdiff_t row = window_.w;
+            for (int k = 0; k < 8; ++k) {
+                Slot& s = centre[kStepY[k] * row + kStepX[k]];
+                if (s.stamp != generation_) {
+                    s.stamp = generation_;
+                    s.node = kUnknownCell;
+                }
+                visit(s.node, cx + kStepX[k], cy + kStepY[k]);
+            }
+            continue;
+        }
+        slotFor(cx, cy) |= kClosedBit;
         const bool atCoordinateLimit = cx == kMinCoord || cx == kMaxCoord || cy == kMinCoord || cy == kMaxCoord;
         for (int k = 0; k < 8; ++k) {
             if (atCoordinateLimit) {
@@ -274,27 +369,7 @@ bool PathFinder::findPath(const IntVector2& start, const IntVector2& goal, Path&
             }
             const std::int32_t nx = cx + kStepX[k];
             const std::int32_t ny = cy + kStepY[k];
-            std::uint32_t& slot = slotFor(nx, ny);
-            const std::uint32_t existing = slot;
-            if (existing != kNoNode && nodes_[existing].closed) continue;
-            const float c = cost_(IntVector2(nx, ny));
-            // Only the cost of the entered cell counts, so a diagonal step
-            // costs the same as a straight one. Anything not below the
-            // impassable mark (including NaN and infinity) closes the cell.
-            if (!(c < kImpassable)) continue;
-            const float g = cg + c;
-            std::uint32_t n = existing;
-            if (n == kNoNode) {
-                n = newNode(nx, ny);
-                slot = n;
-            } else if (!(g < nodes_[n].g)) {
-                continue;
-            }
-            Node& node = nodes_[n];
-            node.parent = current;
-            node.g = g;
-            node.f = g + heuristic(nx, ny);
-            pushEntry(HeapEntry{node.f, g, n});
+            visit(slotFor(nx, ny), nx, ny);
         }
     }
 }
@@ -324,25 +399,28 @@ std::uint32_t PathFinder::nearestClosedNode() const {
 }
 
 std::uint32_t PathFinder::nearestOpenNode() const {
-    std::uint32_t best = 0;
+    std::uint32_t nearest = 0;
     double bestDist = std::numeric_limits<double>::infinity();
-    for (const HeapEntry& e : heap_) {
-        if (!liveEntry(e)) continue;
+    // The entry beside the heap counts as the first of the list.
+    auto consider = [&](const HeapEntry& e) {
+        if (!liveEntry(e)) return;
         const Node& n = nodes_[e.node];
         const double dx = double(std::int64_t(n.x) - goal_.x);
         const double dy = double(std::int64_t(n.y) - goal_.y);
         const double d = dx * dx + dy * dy;
         if (d < bestDist) {
-            best = e.node;
+            nearest = e.node;
             bestDist = d;
         }
-    }
-    return best;
+    };
+    if (hasBest_) consider(best_);
+    for (const HeapEntry& e : heap_) consider(e);
+    return nearest;
 }
 
 void PathFinder::backTrace(std::uint32_t node, Path& path) const {
     // Node 0 is the start, which the path leaves out.
-    while (node != 0 && node != kNoNode) {
+    while (node != 0) {
         const Node& n = nodes_[node];
         path.cells.emplace_back(n.x, n.y);
         node = n.parent;

@@ -17,7 +17,8 @@ namespace drav {
 class PathFinder {
 public:
     // The cost of entering a cell; kImpassable (the largest float) closes it.
-    // NaN and +infinity are treated as impassable too.
+    // NaN and +infinity are treated as impassable too. The map is taken to
+    // stand still during a search: each cell's cost is asked once per search.
     using CostFunction = std::function<float(const IntVector2&)>;
     static constexpr float kImpassable = FLT_MAX;
 
@@ -43,25 +44,29 @@ public:
     std::uint32_t expansions() const { return expansions_; }
 
 private:
-    static constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
-
     struct Node {
         std::int32_t x, y;
         float f;  // g + heuristic
         float g;  // cost from the start
         std::uint32_t parent;  // index of the node this one was reached from
+        float cost;  // of entering this cell
         bool closed;
     };
     // An entry of the open heap. A node whose cost fell is pushed again rather
     // than moved, so an entry is live only while its g is the node's g and the
     // node is not closed yet.
     struct HeapEntry {
-        float f;
-        float g;
+        std::uint64_t key;  // f, then g descending, as one ordered number
         std::uint32_t node;
+        float g;
     };
-    // Per-cell slots: a cell's slot belongs to the current search only when its
-    // stamp is the current generation, so nothing is cleared between searches.
+    // What a search knows of a cell: nothing yet, impassable, or node index
+    // + 1 with the closed bit set once the node is expanded. A cell's slot
+    // belongs to the current search only when its stamp is the current
+    // generation, so nothing is cleared between searches.
+    static constexpr std::uint32_t kUnknownCell = 0;
+    static constexpr std::uint32_t kClosedBit = 0x80000000u;
+    static constexpr std::uint32_t kImpassableCell = 0xFFFFFFFFu;
     struct Slot {
         std::uint32_t stamp;
         std::uint32_t node;
@@ -79,9 +84,16 @@ private:
     std::uint32_t newNode(std::int32_t x, std::int32_t y);
     float heuristic(std::int32_t x, std::int32_t y) const;
 
+    static HeapEntry makeEntry(float f, float g, std::uint32_t node);
+    static bool comesBefore(const HeapEntry& a, const HeapEntry& b);
     bool liveEntry(const HeapEntry& e) const;
+    void heapPush(const HeapEntry& e);
+    void heapPop();
     void pushEntry(const HeapEntry& e);
+    bool bestIsTop() const;
+    const HeapEntry& topEntry() const;
     void popEntry();
+    bool openNotEmpty() const { return hasBest_ || !heap_.empty(); }
 
     std::uint32_t nearestClosedNode() const;
     std::uint32_t nearestOpenNode() const;
@@ -94,6 +106,8 @@ private:
 
     std::vector<Node> nodes_;
     std::vector<HeapEntry> heap_;
+    HeapEntry best_{};
+    bool hasBest_ = false;
 
     // A dense window of slots where searches happen; it grows to cover the
     // area searches actually touch. Cells outside it go to the hash table.
