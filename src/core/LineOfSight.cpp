@@ -25,6 +25,12 @@ float angleFrom(float y, float x) {
     return a < 0.0f ? a + kFullTurn : a;
 }
 
+// floor for the coordinates of a grid (std::floor is a library call here).
+float floorOf(float v) {
+    const float t = float(std::int32_t(v));
+    return t > v ? t - 1.0f : t;
+}
+
 int signOf(std::int64_t v) { return (v > 0) - (v < 0); }
 
 bool inside(const Rect& r, std::int64_t x, std::int64_t y) {
@@ -46,11 +52,11 @@ Rect overlap(const Rect& a, const Rect& b) {
 }  // namespace
 
 GridRay::GridRay(vec2 p, vec2 q) {
-    const float fx = std::floor(p.x);
-    const float fy = std::floor(p.y);
+    const float fx = floorOf(p.x);
+    const float fy = floorOf(p.y);
     x = std::int32_t(fx);
     y = std::int32_t(fy);
-    n = 1 + std::abs(std::int32_t(std::floor(q.x)) - x) + std::abs(std::int32_t(std::floor(q.y)) - y);
+    n = 1 + std::abs(std::int32_t(floorOf(q.x)) - x) + std::abs(std::int32_t(floorOf(q.y)) - y);
     dx = std::fabs(q.x - p.x);
     dy = std::fabs(q.y - p.y);
     // error > 0 means the next horizontal grid line is crossed before the next
@@ -105,11 +111,12 @@ void LineOfSight::clearMaps() {
     std::fill(cache_.begin(), cache_.end(), 0);
 }
 
-bool LineOfSight::isBlocked(const IntVector2& cell) {
-    if (!grid_.contains(cell)) return true;
-    std::uint8_t& entry = cache_[indexOf(cell)];
-    if (entry == 0) entry = (blocked_ && blocked_(cell)) ? 2 : 1;
-    return entry != 1;
+bool LineOfSight::isBlocked(const IntVector2& cell) { return !grid_.contains(cell) || blockedInside(cell); }
+
+std::uint8_t LineOfSight::askBlocked(const IntVector2& cell) {
+    const std::uint8_t entry = (blocked_ && blocked_(cell)) ? 2 : 1;
+    cache_[indexOf(cell)] = entry;
+    return entry;
 }
 
 std::uint8_t LineOfSight::result(const IntVector2& cell) const {
@@ -133,7 +140,7 @@ bool LineOfSight::straightLineClear(const IntVector2& viewer, const IntVector2& 
     // neighbours along the row or column. The target itself may block.
     const IntVector2 step(signOf(std::int64_t(target.x) - viewer.x), signOf(std::int64_t(target.y) - viewer.y));
     for (IntVector2 c = viewer; c != target; c = c + step)
-        if (isBlocked(c)) return false;
+        if (blockedInside(c)) return false;
     return true;
 }
 
@@ -141,7 +148,7 @@ bool LineOfSight::raysReach(const IntVector2& viewer, const IntVector2& target) 
     // The target's silhouette is an angular window; two rays to its inset
     // corners meet the blockers that could cut it. A blocker narrows the
     // window from the edge it covers; sight is lost once the window is shut.
-    auto [lo, hi] = angularExtent(viewer, target);
+    auto [lo, hi] = extentSeenBy(viewer, target);
     const auto [first, second] = targetCorners(viewer, target);
     const vec2 eye(float(viewer.x) + 0.5f, float(viewer.y) + 0.5f);
     GridRay rays[2] = {GridRay(eye, first), GridRay(eye, second)};
@@ -149,8 +156,8 @@ bool LineOfSight::raysReach(const IntVector2& viewer, const IntVector2& target) 
     const bool targetBelow = target.y > viewer.y;
 
     auto shutsWindow = [&](const IntVector2& cell) {
-        if (cell == target || cell == viewer || !grid_.contains(cell) || !isBlocked(cell)) return false;
-        const auto [s, e] = angularExtent(viewer, cell);
+        if (cell == target || cell == viewer || !grid_.contains(cell) || !blockedInside(cell)) return false;
+        const auto [s, e] = extentSeenBy(viewer, cell);
         if (std::fabs(s - e) > kWrapWidth) {
             // A blocker straight to the right: its extent wraps around 0.
             if (e < hi && targetAbove) hi = e;
@@ -199,7 +206,7 @@ void LineOfSight::computeVisibleArea(const IntVector2& centre, const Rect& area,
                 if (pInside) result_[indexOf(p)] = kHiddenOnAxis;
                 continue;
             }
-            if (pInside && isBlocked(p)) {
+            if (pInside && blockedInside(p)) {
                 axisBlocked[d] = true;
                 continue;
             }
@@ -217,6 +224,30 @@ void LineOfSight::computeVisibleArea(const IntVector2& centre, const Rect& area,
     if (radius < 0) return;
     const std::int64_t radiusSquared = std::int64_t(radius) * radius;
     const Rect clip = overlap(area, grid_);
+    if (clip.w == 0 || clip.h == 0) return;
+    // Every ray of this sweep starts at the centre, and the angle of a grid
+    // point depends only on its offset from the ray's start: make sure the
+    // angle table covers the offsets of the area (filled in on first use and
+    // kept for later sweeps).
+    {
+        const std::int64_t i0 = std::min<std::int64_t>(0, std::int64_t(clip.x) - centre.x);
+        const std::int64_t j0 = std::min<std::int64_t>(0, std::int64_t(clip.y) - centre.y);
+        const std::int64_t i1 = std::max<std::int64_t>(1, std::int64_t(clip.x) + clip.w - centre.x);
+        const std::int64_t j1 = std::max<std::int64_t>(1, std::int64_t(clip.y) + clip.h - centre.y);
+        const Rect& box = angleBox_;
+        const bool covered = !angles_.empty() && box.x <= i0 && box.y <= j0 && i1 < std::int64_t(box.x) + box.w &&
+                             j1 < std::int64_t(box.y) + box.h;
+        // Offsets within the grid's own size suffice for any centre inside it.
+        const bool sensible = i1 - i0 <= 2 * std::int64_t(grid_.w) + 2 && j1 - j0 <= 2 * std::int64_t(grid_.h) + 2;
+        if (!covered && sensible) {
+            const std::int64_t x0 = angles_.empty() ? i0 : std::min<std::int64_t>(i0, box.x);
+            const std::int64_t y0 = angles_.empty() ? j0 : std::min<std::int64_t>(j0, box.y);
+            const std::int64_t x1 = angles_.empty() ? i1 : std::max<std::int64_t>(i1, std::int64_t(box.x) + box.w - 1);
+            const std::int64_t y1 = angles_.empty() ? j1 : std::max<std::int64_t>(j1, std::int64_t(box.y) + box.h - 1);
+            angleBox_ = Rect(std::int32_t(x0), std::int32_t(y0), std::int32_t(x1 - x0 + 1), std::int32_t(y1 - y0 + 1));
+            angles_.assign(std::size_t(angleBox_.w) * std::size_t(angleBox_.h), std::numeric_limits<float>::quiet_NaN());
+        }
+    }
     for (std::int32_t y = clip.y; y < clip.y + clip.h; ++y) {
         for (std::int32_t x = clip.x; x < clip.x + clip.w; ++x) {
             const IntVector2 cell(x, y);
@@ -237,41 +268,52 @@ void LineOfSight::computeVisibleAround(const IntVector2& centre, std::int32_t ra
     computeVisibleArea(centre, area, radius, visitor);
 }
 
-std::pair<float, float> LineOfSight::angularExtent(const IntVector2& viewer, const IntVector2& cell) {
-    const std::int64_t ix = std::int64_t(cell.x) - viewer.x;
-    const std::int64_t iy = std::int64_t(cell.y) - viewer.y;
-    if (ix == 0 && iy == 0) return {0.0f, 0.0f};
-    const float dx = float(ix);
-    const float dy = float(iy);
-    // The two corners of the cell's silhouette, relative to the viewer's
-    // centre, taken so that the start angle is below the end angle.
-    vec2 s, e;
-    if (iy == 0) {
-        const float cx = ix < 0 ? dx + 0.5f : dx - 0.5f;
-        s = {cx, 0.5f};
-        e = {cx, -0.5f};
-    } else if (ix == 0) {
-        if (iy < 0) {
-            s = {-0.5f, dy + 0.5f};
-            e = {0.5f, dy + 0.5f};
-        } else {
-            s = {0.5f, dy - 0.5f};
-            e = {-0.5f, dy - 0.5f};
-        }
-    } else if (ix < 0 && iy < 0) {
-        s = {dx - 0.5f, dy + 0.5f};
-        e = {dx + 0.5f, dy - 0.5f};
-    } else if (ix > 0 && iy < 0) {
-        s = {dx - 0.5f, dy - 0.5f};
-        e = {dx + 0.5f, dy + 0.5f};
-    } else if (ix < 0) {  // below, to the left
-        s = {dx + 0.5f, dy + 0.5f};
-        e = {dx - 0.5f, dy - 0.5f};
-    } else {  // below, to the right
-        s = {dx + 0.5f, dy - 0.5f};
-        e = {dx - 0.5f, dy + 0.5f};
+namespace {
+
+// The two corners of a cell's silhouette seen from the viewer's centre, taken
+// so that the start angle is below the end angle. A corner is given as the
+// grid point (viewer.x + i, viewer.y + j), that is (i - 0.5, j - 0.5) from the
+// viewer's centre.
+struct Silhouette {
+    std::int64_t si, sj, ei, ej;
+};
+
+Silhouette silhouetteOf(std::int64_t dx, std::int64_t dy) {
+    if (dy == 0) {
+        const std::int64_t i = dx < 0 ? dx + 1 : dx;
+        return {i, 1, i, 0};
     }
-    return {angleFrom(s.y, s.x), angleFrom(e.y, e.x)};
+    if (dx == 0) return dy < 0 ? Silhouette{0, dy + 1, 1, dy + 1} : Silhouette{1, dy, 0, dy};
+    if (dy < 0) return dx < 0 ? Silhouette{dx, dy + 1, dx + 1, dy} : Silhouette{dx, dy, dx + 1, dy + 1};
+    return dx < 0 ? Silhouette{dx + 1, dy + 1, dx, dy} : Silhouette{dx + 1, dy, dx, dy + 1};
+}
+
+float cornerAngle(std::int64_t i, std::int64_t j) { return angleFrom(float(j) - 0.5f, float(i) - 0.5f); }
+
+}  // namespace
+
+std::pair<float, float> LineOfSight::angularExtent(const IntVector2& viewer, const IntVector2& cell) {
+    const std::int64_t dx = std::int64_t(cell.x) - viewer.x;
+    const std::int64_t dy = std::int64_t(cell.y) - viewer.y;
+    if (dx == 0 && dy == 0) return {0.0f, 0.0f};
+    const Silhouette c = silhouetteOf(dx, dy);
+    return {cornerAngle(c.si, c.sj), cornerAngle(c.ei, c.ej)};
+}
+
+float LineOfSight::cachedCornerAngle(std::int64_t i, std::int64_t j) {
+    const std::int64_t ci = i - angleBox_.x, cj = j - angleBox_.y;
+    if (ci < 0 || cj < 0 || ci >= angleBox_.w || cj >= angleBox_.h) return cornerAngle(i, j);
+    float& a = angles_[std::size_t(cj) * std::size_t(angleBox_.w) + std::size_t(ci)];
+    if (std::isnan(a)) a = cornerAngle(i, j);
+    return a;
+}
+
+std::pair<float, float> LineOfSight::extentSeenBy(const IntVector2& viewer, const IntVector2& cell) {
+    const std::int64_t dx = std::int64_t(cell.x) - viewer.x;
+    const std::int64_t dy = std::int64_t(cell.y) - viewer.y;
+    if (dx == 0 && dy == 0) return {0.0f, 0.0f};
+    const Silhouette c = silhouetteOf(dx, dy);
+    return {cachedCornerAngle(c.si, c.sj), cachedCornerAngle(c.ei, c.ej)};
 }
 
 std::pair<vec2, vec2> LineOfSight::targetCorners(const IntVector2& viewer, const IntVector2& target) {

@@ -78,13 +78,28 @@ private:
     std::size_t indexOf(const IntVector2& cell) const {
         return std::size_t(cell.y - grid_.y) * std::size_t(grid_.w) + std::size_t(cell.x - grid_.x);
     }
+    // The cached test for a cell known to lie in the grid.
+    bool blockedInside(const IntVector2& cell) {
+        const std::uint8_t entry = cache_[indexOf(cell)];
+        return (entry == 0 ? askBlocked(cell) : entry) != 1;
+    }
+    std::uint8_t askBlocked(const IntVector2& cell);
     bool straightLineClear(const IntVector2& viewer, const IntVector2& target);
     bool raysReach(const IntVector2& viewer, const IntVector2& target);
+    std::pair<float, float> extentSeenBy(const IntVector2& viewer, const IntVector2& cell);
+    float cachedCornerAngle(std::int64_t i, std::int64_t j);
 
     Rect grid_;
     std::vector<std::uint8_t> result_;
     std::vector<std::uint8_t> cache_;
     BlockedTest blocked_;
+
+    // The angles of grid points by their offset from a viewer's cell (the
+    // point (viewer.x + i, viewer.y + j) at entry (i, j) of the box), worked
+    // out on first use (NaN until then). Area sweeps size the box; answers
+    // are the same with or without it.
+    std::vector<float> angles_;
+    Rect angleBox_;
 };
 
 }  // namespace drav

@@ -234,14 +234,33 @@ TEST(LineOfSight, AreaReportsEachVisibleCellOnceAndHidesTheAxesBehindBlockers) {
         for (int x = 0; x < 21; ++x) {
             const IntVector2 v(x, y);
             EXPECT_EQ(unique.count(v) == 1, los.result(v) == LineOfSight::kVisible) << str(v);
-            const int d2 = (x - c.x) * (x - c.x) + (y - c.y) * (y - c.y);
-            // Off the axes and their side cells, the area is exactly the
-            // cells within the radius that isVisible accepts.
-            if (std::abs(x - c.x) > 1 && std::abs(y - c.y) > 1) {
-                LineOfSight single({0, 0, 21, 21}, walls.fn());
-                EXPECT_EQ(unique.count(v) == 1, d2 <= 64 && single.isVisible(c, v, false)) << str(v);
-            }
         }
+}
+
+TEST(LineOfSight, AreaOffTheAxesIsWhatSingleQuestionsAnswer) {
+    // Off the centre's axes and the cells beside them, an area holds exactly
+    // the cells within the radius that a fresh object sees one at a time.
+    // One object serves several centres and radii in turn.
+    std::mt19937 rng(11);
+    Walls walls(25, 19);
+    for (auto& b : walls.blocked) b = rng() % 5 == 0;
+    LineOfSight los({0, 0, 25, 19}, walls.fn());
+    struct Case {
+        IntVector2 centre;
+        int radius;
+    };
+    for (const Case& c : {Case{{12, 9}, 6}, Case{{1, 17}, 30}, Case{{20, 3}, 9}, Case{{12, 9}, 12}}) {
+        std::set<IntVector2> seen;
+        los.computeVisibleAround(c.centre, c.radius, [&](const IntVector2& v) { seen.insert(v); });
+        LineOfSight single({0, 0, 25, 19}, walls.fn());
+        for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 25; ++x) {
+                const int dx = x - c.centre.x, dy = y - c.centre.y;
+                if (std::abs(dx) <= 1 || std::abs(dy) <= 1) continue;
+                const bool expected = dx * dx + dy * dy <= c.radius * c.radius && single.isVisible(c.centre, {x, y}, false);
+                EXPECT_EQ(seen.count({x, y}) == 1, expected) << str(c.centre) << " r" << c.radius << " " << x << "," << y;
+            }
+    }
 }
 
 }  // namespace
