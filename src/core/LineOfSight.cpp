@@ -235,17 +235,21 @@ void LineOfSight::computeVisibleArea(const IntVector2& centre, const Rect& area,
         const std::int64_t i1 = std::max<std::int64_t>(1, std::int64_t(clip.x) + clip.w - centre.x);
         const std::int64_t j1 = std::max<std::int64_t>(1, std::int64_t(clip.y) + clip.h - centre.y);
         const Rect& box = angleBox_;
-        const bool covered = !angles_.empty() && box.x <= i0 && box.y <= j0 && i1 < std::int64_t(box.x) + box.w &&
+        const bool have = !angles_.empty();
+        const bool covered = have && box.x <= i0 && box.y <= j0 && i1 < std::int64_t(box.x) + box.w &&
                              j1 < std::int64_t(box.y) + box.h;
-        // Offsets within the grid's own size suffice for any centre inside it.
-        const bool sensible = i1 - i0 <= 2 * std::int64_t(grid_.w) + 2 && j1 - j0 <= 2 * std::int64_t(grid_.h) + 2;
-        if (!covered && sensible) {
-            const std::int64_t x0 = angles_.empty() ? i0 : std::min<std::int64_t>(i0, box.x);
-            const std::int64_t y0 = angles_.empty() ? j0 : std::min<std::int64_t>(j0, box.y);
-            const std::int64_t x1 = angles_.empty() ? i1 : std::max<std::int64_t>(i1, std::int64_t(box.x) + box.w - 1);
-            const std::int64_t y1 = angles_.empty() ? j1 : std::max<std::int64_t>(j1, std::int64_t(box.y) + box.h - 1);
-            angleBox_ = Rect(std::int32_t(x0), std::int32_t(y0), std::int32_t(x1 - x0 + 1), std::int32_t(y1 - y0 + 1));
-            angles_.assign(std::size_t(angleBox_.w) * std::size_t(angleBox_.h), std::numeric_limits<float>::quiet_NaN());
+        if (!covered) {
+            const std::int64_t x0 = have ? std::min<std::int64_t>(i0, box.x) : i0;
+            const std::int64_t y0 = have ? std::min<std::int64_t>(j0, box.y) : j0;
+            const std::int64_t x1 = have ? std::max<std::int64_t>(i1, std::int64_t(box.x) + box.w - 1) : i1;
+            const std::int64_t y1 = have ? std::max<std::int64_t>(j1, std::int64_t(box.y) + box.h - 1) : j1;
+            // Centres in the grid need offsets within twice its size; a far
+            // off centre goes without the table rather than growing it.
+            if (x1 - x0 <= 2 * std::int64_t(grid_.w) + 2 && y1 - y0 <= 2 * std::int64_t(grid_.h) + 2) {
+                angleBox_ = Rect(std::int32_t(x0), std::int32_t(y0), std::int32_t(x1 - x0 + 1), std::int32_t(y1 - y0 + 1));
+                angles_.assign(std::size_t(angleBox_.w) * std::size_t(angleBox_.h),
+                               std::numeric_limits<float>::quiet_NaN());
+            }
         }
     }
     for (std::int32_t y = clip.y; y < clip.y + clip.h; ++y) {
@@ -264,7 +268,14 @@ void LineOfSight::computeVisibleArea(const IntVector2& centre, const Rect& area,
 }
 
 void LineOfSight::computeVisibleAround(const IntVector2& centre, std::int32_t radius, const Visitor& visitor) {
-    const Rect area(centre.x - radius, centre.y - radius, 2 * radius + 1, 2 * radius + 1);
+    // No grid is near this wide; the bound keeps the square's arithmetic in range.
+    radius = std::min(radius, std::int32_t(1) << 24);
+    auto clamp = [](std::int64_t v) {
+        return std::int32_t(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                     std::numeric_limits<std::int32_t>::max()));
+    };
+    const Rect area(clamp(std::int64_t(centre.x) - radius), clamp(std::int64_t(centre.y) - radius), 2 * radius + 1,
+                    2 * radius + 1);
     computeVisibleArea(centre, area, radius, visitor);
 }
 
