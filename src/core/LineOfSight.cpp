@@ -9,7 +9,6 @@ namespace drav {
 
 namespace {
 
-constexpr float kFullTurn = 6.28318f;
 // Corners of a target are moved this far into its cell, so a ray to them
 // never runs exactly along a grid line.
 constexpr float kInset = 0.015625f;
@@ -18,12 +17,6 @@ constexpr float kFarInset = 0.984375f;
 constexpr float kWrapWidth = 3.14f;
 // Sight survives while the window is open by at least this much.
 constexpr float kWindowSlack = 0.001f;
-
-// atan2 moved into [0, 2 pi).
-float angleFrom(float y, float x) {
-    const float a = std::atan2(y, x);
-    return a < 0.0f ? a + kFullTurn : a;
-}
 
 // floor for the coordinates of a grid (std::floor is a library call here).
 float floorOf(float v) {
@@ -37,17 +30,6 @@ bool inside(const Rect& r, std::int64_t x, std::int64_t y) {
     return r.x <= x && x < std::int64_t(r.x) + r.w && r.y <= y && y < std::int64_t(r.y) + r.h;
 }
 
-// The overlap of two rectangles; when they do not meet, an empty rectangle at
-// the first one's corner.
-Rect overlap(const Rect& a, const Rect& b) {
-    const std::int64_t left = std::max(a.x, b.x);
-    const std::int64_t top = std::max(a.y, b.y);
-    const std::int64_t right = std::min(std::int64_t(a.x) + a.w, std::int64_t(b.x) + b.w);
-    const std::int64_t bottom = std::min(std::int64_t(a.y) + a.h, std::int64_t(b.y) + b.h);
-    if (right >= left && bottom >= top)
-        return Rect(std::int32_t(left), std::int32_t(top), std::int32_t(right - left), std::int32_t(bottom - top));
-    return Rect(a.x, a.y, 0, 0);
-}
 
 }  // namespace
 
@@ -223,7 +205,7 @@ void LineOfSight::computeVisibleArea(const IntVector2& centre, const Rect& area,
     // cache keeps the blocked-cell test to one call per cell.
     if (radius < 0) return;
     const std::int64_t radiusSquared = std::int64_t(radius) * radius;
-    const Rect clip = overlap(area, grid_);
+    const Rect clip = area.intersect(grid_);
     if (clip.w == 0 || clip.h == 0) return;
     // Every ray of this sweep starts at the centre, and the angle of a grid
     // point depends only on its offset from the ray's start: make sure the
@@ -299,7 +281,7 @@ Silhouette silhouetteOf(std::int64_t dx, std::int64_t dy) {
     return dx < 0 ? Silhouette{dx + 1, dy + 1, dx, dy} : Silhouette{dx + 1, dy, dx, dy + 1};
 }
 
-float cornerAngle(std::int64_t i, std::int64_t j) { return angleFrom(float(j) - 0.5f, float(i) - 0.5f); }
+float cornerAngle(std::int64_t i, std::int64_t j) { return angleOf(float(j) - 0.5f, float(i) - 0.5f); }
 
 }  // namespace
 
