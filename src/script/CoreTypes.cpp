@@ -5,7 +5,12 @@
 namespace drav::lua {
 
 std::string cellText(const IntVector2& cell) {
-    return "(" + std::to_string(cell.x) + "," + std::to_string(cell.y) + ")";
+    std::string text = "(";
+    text += std::to_string(cell.x);
+    text += ',';
+    text += std::to_string(cell.y);
+    text += ')';
+    return text;
 }
 
 void registerCoreTypes(lua_State* L) {

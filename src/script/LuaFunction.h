@@ -189,8 +189,8 @@ struct ParamInfo<std::tuple<P...>> {
     static bool fits(int n) { return n >= minArgs && n <= maxArgs; }
     static bool matches(lua_State* L) { return matchesAt(L, std::index_sequence_for<P...>{}); }
     template <std::size_t... I>
-    static bool matchesAt(lua_State* L, std::index_sequence<I...>) {
-        constexpr auto index = argumentIndices<P...>();
+    static bool matchesAt([[maybe_unused]] lua_State* L, std::index_sequence<I...>) {
+        [[maybe_unused]] constexpr auto index = argumentIndices<P...>();
         return (true && ... && (!Arg<P>::consumesArgument || Arg<P>::matches(L, index[I])));
     }
 };
@@ -215,7 +215,7 @@ int pushResult(lua_State* L, R&& r) {
 
 template <class F, class R, class... P, std::size_t... I>
 int invokeWith(lua_State* L, F& f, Signature<R, P...>*, std::index_sequence<I...>) {
-    constexpr auto index = argumentIndices<P...>();
+    [[maybe_unused]] constexpr auto index = argumentIndices<P...>();
     std::tuple<typename Arg<P>::Stored...> args{Arg<P>::read(L, index[I])...};
     if constexpr (std::is_void_v<R>) {
         std::invoke(f, Arg<P>::pass(std::get<I>(args))...);

@@ -133,7 +133,6 @@ void protectedCallAt(lua_State* L, int handlerIndex, int nargs, int nresults) {
         lua_settop(L, handlerIndex - 1);
         throw error;
     }
-    lua_remove(L, handlerIndex);
 }
 
 void protectedCall(lua_State* L, int nargs, int nresults) {
@@ -142,6 +141,7 @@ void protectedCall(lua_State* L, int nargs, int nresults) {
     lua_pushcfunction(L, &messageHandler);
     lua_insert(L, functionIndex);
     protectedCallAt(L, functionIndex, nargs, nresults);
+    lua_remove(L, functionIndex);
 }
 
 void ensureStack(lua_State* L, int n) {
@@ -192,7 +192,7 @@ void getIndexed(lua_State* L, int objIndex) {
     lua_pushcfunction(L, &protectedIndex);
     lua_pushvalue(L, objectIndex);
     lua_pushvalue(L, keyIndex);
-    protectedCallAt(L, objectIndex + 1, 2, 1);  // the value lands at objectIndex + 1
+    protectedCallAt(L, objectIndex + 1, 2, 1);  // the value lands above the handler
     lua_replace(L, keyIndex);
     lua_settop(L, keyIndex);
 }
@@ -212,7 +212,7 @@ void setIndexed(lua_State* L, int objIndex) {
     lua_pushvalue(L, keyIndex);
     lua_pushvalue(L, keyIndex + 1);
     protectedCallAt(L, keyIndex + 2, 3, 0);
-    lua_pop(L, 2);
+    lua_settop(L, keyIndex - 1);
 }
 
 }  // namespace detail

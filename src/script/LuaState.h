@@ -84,11 +84,13 @@ int messageHandler(lua_State* L);
 Error errorFromStatus(lua_State* L, int status);
 
 // Calls the function at handlerIndex + 1 with the nargs values above it, with the
-// message handler already at handlerIndex. On success leaves nresults values where the
-// function was; on failure restores the stack to handlerIndex - 1 and throws.
+// message handler already at handlerIndex. On success the handler stays where it is
+// and the nresults values follow it; on failure the stack is restored to
+// handlerIndex - 1 and Error is thrown.
 void protectedCallAt(lua_State* L, int handlerIndex, int nargs, int nresults);
 
-// Convenience form: the function and its nargs arguments are on the top.
+// Convenience form: the function and its nargs arguments are on the top; the results
+// take the function's place.
 void protectedCall(lua_State* L, int nargs, int nresults);
 
 // Makes sure n more stack slots exist; throws Error when Lua cannot grow the stack.

@@ -53,8 +53,7 @@ std::string prologue(std::uint32_t number) {
 
 ScriptEnvironment::Activation::Activation(ScriptEnvironment& environment)
     : state_(*environment.host_), nested_(state_.scriptCallDepth > 0) {
-    lua_State* L = state_.get();
-    detail::ensureStack(L, 3);
+    lua_State* L = state_.get();  // the caller made room for three values
     if (nested_) previous_ = readActiveScript(L);
     writeActiveScript(L, environment.number_);
     ++state_.scriptCallDepth;
@@ -93,14 +92,14 @@ ScriptEnvironment::ScriptEnvironment(const std::string& path, StatePtr host)
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     lua_pushliteral(L, "environments");
     if (lua_rawget(L, -2) == LUA_TTABLE) lua_rawgeti(L, -1, static_cast<lua_Integer>(number_));
-    environment_ = Table(L, -1);
+    environmentRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
     loaded_ = true;
 }
 
 ScriptEnvironment::~ScriptEnvironment() {
     try {
         lua_State* L = host_->get();
-        environment_ = Table();  // our own reference must not keep the table alive
+        luaL_unref(L, LUA_REGISTRYINDEX, environmentRef_);  // must not keep the table alive
         if (lua_checkstack(L, 3)) removeEnvironmentTable(L, number_);
         host_->collectGarbage();
     } catch (const std::exception& e) {
@@ -118,11 +117,19 @@ void ScriptEnvironment::activate() {
     writeActiveScript(L, number_);
 }
 
+Table ScriptEnvironment::environment() const {
+    lua_State* L = host_->get();
+    detail::StackGuard guard(L);
+    detail::ensureStack(L, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, environmentRef_);
+    return Table(L, -1);
+}
+
 Object ScriptEnvironment::get(const std::string& name) const {
     lua_State* L = host_->get();
     detail::StackGuard guard(L);
     detail::ensureStack(L, 2);
-    environment_.push(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, environmentRef_);
     lua_pushlstring(L, name.data(), name.size());
     detail::getIndexed(L, -2);
     return Object(L, -1);
@@ -132,7 +139,7 @@ bool ScriptEnvironment::hasFunction(const std::string& name) const {
     lua_State* L = host_->get();
     detail::StackGuard guard(L);
     detail::ensureStack(L, 2);
-    environment_.push(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, environmentRef_);
     lua_pushlstring(L, name.data(), name.size());
     detail::getIndexed(L, -2);
     return lua_type(L, -1) == LUA_TFUNCTION;
@@ -141,14 +148,19 @@ bool ScriptEnvironment::hasFunction(const std::string& name) const {
 int ScriptEnvironment::prepareCall(lua_State* L, const std::string& name) const {
     lua_pushcfunction(L, &detail::messageHandler);
     const int handler = lua_gettop(L);
-    environment_.push(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, environmentRef_);
     lua_pushlstring(L, name.data(), name.size());
-    try {
-        detail::getIndexed(L, -2);
-    } catch (const Error& e) {
-        throw e.withContext(describe("while calling '" + name + "' in script"));
+    // A hook the script defines itself is found without consulting the fallback.
+    if (lua_rawget(L, -2) == LUA_TNIL) {
+        lua_pop(L, 1);
+        lua_pushlstring(L, name.data(), name.size());
+        try {
+            detail::getIndexed(L, -2);
+        } catch (const Error& e) {
+            throw e.withContext(describe("while calling '" + name + "' in script"));
+        }
     }
-    lua_remove(L, -2);  // the environment table
+    lua_replace(L, handler + 1);  // the function takes the environment table's place
     return handler;
 }
 

@@ -34,7 +34,7 @@ public:
     // Sets the host's _ACTIVE_SCRIPT to this environment's number.
     void activate();
     // The environment table.
-    Table environment() const { return environment_; }
+    Table environment() const;
     // The script's own value of name, else the global of that name, else nil.
     Object get(const std::string& name) const;
     // True when get(name) is a Lua function; does not activate.
@@ -87,7 +87,7 @@ private:
     bool loaded_ = false;
     std::uint32_t number_ = 0;
     std::string path_;
-    Table environment_;
+    int environmentRef_ = LUA_NOREF;  // registry reference to the environment table
 };
 
 // A field of a table a script returned, read with the table's metamethods.
@@ -103,7 +103,7 @@ template <class R, class... A>
 R ScriptEnvironment::call(const std::string& name, A&&... args) {
     lua_State* L = host_->get();
     detail::StackGuard guard(L);
-    detail::ensureStack(L, static_cast<int>(sizeof...(A)) + 4);
+    detail::ensureStack(L, static_cast<int>(sizeof...(A)) + 6);
     Activation activation(*this);
     const int handler = prepareCall(L, name);
     (detail::pushValue(L, std::forward<A>(args)), ...);
