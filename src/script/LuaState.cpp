@@ -119,6 +119,7 @@ Error errorFromStatus(lua_State* L, int status) {
     }
     if (status == LUA_ERRRUN && lua_checkstack(L, 2)) {
         if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kTracebackKey) == LUA_TSTRING) traceback = lua_tostring(L, -1);
+        if (traceback.find('\n') == std::string::npos) traceback.clear();  // the header alone: no Lua frames
         lua_pop(L, 1);
         lua_pushnil(L);
         lua_rawsetp(L, LUA_REGISTRYINDEX, &kTracebackKey);

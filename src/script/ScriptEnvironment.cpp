@@ -148,19 +148,22 @@ bool ScriptEnvironment::hasFunction(const std::string& name) const {
 int ScriptEnvironment::prepareCall(lua_State* L, const std::string& name) const {
     lua_pushcfunction(L, &detail::messageHandler);
     const int handler = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, environmentRef_);
-    lua_pushlstring(L, name.data(), name.size());
     // A hook the script defines itself is found without consulting the fallback.
-    if (lua_rawget(L, -2) == LUA_TNIL) {
-        lua_pop(L, 1);
+    if (lua_rawgeti(L, LUA_REGISTRYINDEX, environmentRef_) == LUA_TTABLE) {
         lua_pushlstring(L, name.data(), name.size());
-        try {
-            detail::getIndexed(L, -2);
-        } catch (const Error& e) {
-            throw e.withContext(describe("while calling '" + name + "' in script"));
+        if (lua_rawget(L, -2) != LUA_TNIL) {
+            lua_replace(L, handler + 1);  // the function takes the environment table's place
+            return handler;
         }
+        lua_pop(L, 1);
     }
-    lua_replace(L, handler + 1);  // the function takes the environment table's place
+    lua_pushlstring(L, name.data(), name.size());
+    try {
+        detail::getIndexed(L, -2);
+    } catch (const Error& e) {
+        throw e.withContext(describe("while calling '" + name + "' in script"));
+    }
+    lua_replace(L, handler + 1);
     return handler;
 }
 
