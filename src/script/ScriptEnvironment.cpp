@@ -145,9 +145,8 @@ bool ScriptEnvironment::hasFunction(const std::string& name) const {
     return lua_type(L, -1) == LUA_TFUNCTION;
 }
 
-int ScriptEnvironment::prepareCall(lua_State* L, std::string_view name) const {
+int ScriptEnvironment::prepareCall(lua_State* L, int handler, std::string_view name) const {
     lua_pushcfunction(L, &detail::messageHandler);
-    const int handler = lua_gettop(L);
     // The environment table stays between the handler and the function; the caller's
     // stack guard removes it with the results.
     // A hook the script defines itself is found without consulting the fallback.

@@ -79,8 +79,9 @@ private:
         lua_Integer previous_ = 0;
     };
 
-    // Pushes the message handler and the function; returns the handler's index.
-    int prepareCall(lua_State* L, std::string_view name) const;
+    // Pushes the message handler (at index handler, the next free slot) and the
+    // function; returns handler.
+    int prepareCall(lua_State* L, int handler, std::string_view name) const;
     void finishCall(lua_State* L, int handler, int nargs, int nresults, std::string_view name) const;
     std::string describe(const std::string& what) const;
 
@@ -106,7 +107,7 @@ R ScriptEnvironment::call(std::string_view name, A&&... args) {
     detail::StackGuard guard(L);
     detail::ensureStack(L, static_cast<int>(sizeof...(A)) + 6);
     Activation activation(*this);
-    const int handler = prepareCall(L, name);
+    const int handler = prepareCall(L, guard.top() + 1, name);
     (detail::pushValue(L, std::forward<A>(args)), ...);
     finishCall(L, handler, static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1, name);
     if constexpr (std::is_same_v<R, bool>) {
