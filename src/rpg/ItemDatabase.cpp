@@ -422,6 +422,8 @@ void ItemTableLoader::readBaseItem(const json& entry, std::size_t position) {
         fault(ctx, "", "an entry must be an object");
         return;
     }
+    std::string name;
+    if (!readName(entry, name, ctx)) return;
     checkKeys(entry,
               {"Inherit", "Name", "BestowsCharacterSpecialPowers", "ResistBonus", "Bonus", "Unique", "Spells", "SFX",
                "SpellDamageMul", "Graphics", "ItemType", "NutritionData", "WeaponData", "RandomBonuses", "Bitmask",
@@ -431,8 +433,6 @@ void ItemTableLoader::readBaseItem(const json& entry, std::size_t position) {
                "DisableAllPreAttributes", "DisableAllMaterials", "DisableAllRaces", "DisableBonuses",
                "RejectedMaterials", "Tags"},
               ctx, "");
-    std::string name;
-    if (!readName(entry, name, ctx)) return;
 
     BaseItem rec;
     std::string parent;
@@ -708,9 +708,9 @@ void ItemTableLoader::loadItemGen(const std::string& text) {
 
 void ItemTableLoader::readRace(const json& entry, const Ctx& base) {
     Ctx ctx = base;
-    checkKeys(entry, {"Pricing", "WeightMul", "Bonus", "Name", "Goodness", "ProvidesTags", "WeaponData"}, ctx, "");
     ItemRace r;
     if (!readName(entry, r.Name, ctx)) return;
+    checkKeys(entry, {"Pricing", "WeightMul", "Bonus", "Name", "Goodness", "ProvidesTags", "WeaponData"}, ctx, "");
     r.lowerName = lowerText(r.Name);
     readPricing(entry, r.Pricing, ctx);
     readFloat(entry, "WeightMul", r.WeightMul, ctx, "WeightMul");
@@ -727,12 +727,12 @@ void ItemTableLoader::readRace(const json& entry, const Ctx& base) {
 
 void ItemTableLoader::readMaterial(const json& entry, const Ctx& base) {
     Ctx ctx = base;
+    ItemMaterial m;
+    if (!readName(entry, m.Name, ctx)) return;
     checkKeys(entry,
               {"Pricing", "WeightMul", "Bonus", "WeaponData", "Name", "Goodness", "Rarity", "PossibleItemTypes",
                "ProvidesTags", "ResistBonus"},
               ctx, "");
-    ItemMaterial m;
-    if (!readName(entry, m.Name, ctx)) return;
     m.lowerName = lowerText(m.Name);
     readPricing(entry, m.Pricing, ctx);
     readFloat(entry, "WeightMul", m.WeightMul, ctx, "WeightMul");
@@ -755,13 +755,13 @@ void ItemTableLoader::readMaterial(const json& entry, const Ctx& base) {
 
 void ItemTableLoader::readPreAttribute(const json& entry, const Ctx& base) {
     Ctx ctx = base;
+    ItemPreAttribute a;
+    if (!readName(entry, a.Name, ctx)) return;
     checkKeys(entry,
               {"WeightMul", "Bonus", "WeaponData", "DamageMultiplier", "ShootRangeBonus", "ThrowRangeBonus",
                "Description", "Name", "Goodness", "Rarity", "BlocksCurse", "Pricing", "PossibleItemTypes",
                "ProvidesTags"},
               ctx, "");
-    ItemPreAttribute a;
-    if (!readName(entry, a.Name, ctx)) return;
     a.lowerName = lowerText(a.Name);
     readFloat(entry, "WeightMul", a.WeightMul, ctx, "WeightMul");
     readInt(entry, "Bonus", a.Bonus, ctx, "Bonus");
@@ -789,14 +789,14 @@ void ItemTableLoader::readPreAttribute(const json& entry, const Ctx& base) {
 
 void ItemTableLoader::readPostAttribute(const json& entry, const Ctx& base) {
     Ctx ctx = base;
+    ItemPostAttribute a;
+    if (!readName(entry, a.Name, ctx)) return;
     checkKeys(entry,
               {"Pricing", "PermanentSpell", "RandomBonuses", "Name", "Goodness", "Description", "Rarity",
                "PossibleItemTypes", "BestowsCharacterSpecialPowers", "ResistBonus", "RequiredBaseItemTags",
                "NoBonusWithItemTypes", "SkillBonus", "ActionTexts", "AttribBonus", "AddBonusToAttribBonus",
                "ProvidesTags", "OverrideGraphics", "WeaponData"},
               ctx, "");
-    ItemPostAttribute a;
-    if (!readName(entry, a.Name, ctx)) return;
     a.lowerName = lowerText(a.Name);
     readPricing(entry, a.Pricing, ctx);
     std::string spell;
@@ -903,7 +903,6 @@ ItemDatabase& ItemDatabase::instance() {
     if (!pack) throw std::runtime_error("The item tables cannot be read: no data packs are open.");
     auto db = std::make_unique<ItemDatabase>(*pack);
     ++builds;
-    std::printf("Loaded item data...\n");
     instanceSlot() = std::move(db);
     instancePointer().store(instanceSlot().get(), std::memory_order_release);
     return *instanceSlot();

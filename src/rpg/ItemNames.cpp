@@ -73,10 +73,19 @@ int countFromText(const std::string& text) {
     return static_cast<int>(leadingInteger(text.substr(0, space), 0, INT_MIN, INT_MAX));
 }
 
+// The longest phrase that ends the text wins (the first in table order among equals):
+// "of finger of death" must not be read as "of death" because Death comes first.
 std::uint32_t spellFromText(const std::vector<ItemSpell>& spells, const std::string& lowerTextValue) {
-    for (const auto& spell : spells)
-        if (!spell.ofName.empty() && endsWith(lowerTextValue, lowerText(spell.ofName))) return spell.id;
-    return 0;
+    std::uint32_t found = 0;
+    std::size_t foundLength = 0;
+    for (const auto& spell : spells) {
+        if (spell.ofName.size() <= foundLength) continue;
+        if (endsWith(lowerTextValue, lowerText(spell.ofName))) {
+            found = spell.id;
+            foundLength = spell.ofName.size();
+        }
+    }
+    return found;
 }
 
 std::uint32_t spellFromText(const std::string& lowerTextValue) {
@@ -176,10 +185,15 @@ ItemDescriptor ItemDatabase::parseTexts(const std::string& fullText, const std::
 
     if (holdsSpell(d.type)) {
         d.content = spellFromText(spells_, t);
-        if (d.content != 0) {
-            // An "of" phrase that names the spell is the spell, not a post-attribute.
+        if (d.content != 0 && d.postAttribute != 0) {
+            // Words that belong to the spell's phrase are the spell, not a post-attribute:
+            // the phrase itself ("of light") or its end ("of flames" in "of sea of flames").
             const ItemSpell* spell = spellById(d.content);
-            if (spell && d.postAttribute == crc32OfString(lowerText(spell->ofName))) d.postAttribute = 0;
+            const ItemPostAttribute* post = postAttributeById(d.postAttribute);
+            if (spell && post &&
+                (d.postAttribute == crc32OfString(lowerText(spell->ofName)) ||
+                 endsWith(" " + lowerText(spell->ofName), " " + post->lowerName)))
+                d.postAttribute = 0;
         }
     }
 
