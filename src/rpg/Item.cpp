@@ -52,8 +52,10 @@ Item Item::fromJson(const nlohmann::json& value) {
     std::int16_t tag = 0;
     if (value.contains("Tag")) {
         const auto& t = value["Tag"];
-        if (!t.is_number()) throw std::runtime_error("An item's \"Tag\" must be a number: " + value.dump());
-        tag = static_cast<std::int16_t>(static_cast<std::int32_t>(t.get<double>()));
+        const double number = t.is_number() ? t.get<double>() : 0.0;
+        if (!t.is_number() || !(number > -32769.0 && number < 32768.0))
+            throw std::runtime_error("An item's \"Tag\" must be a number from -32768 to 32767: " + value.dump());
+        tag = static_cast<std::int16_t>(number);
     }
     Item item(value["Name"].get<std::string>(), value["Unidentified"].get<std::string>(), tag);
     if (value.contains("Attributes")) {

@@ -72,7 +72,8 @@ TEST_F(ItemTest, JsonItems) {
     // A value of the wrong shape is a clear error, not a crash.
     for (const char* bad : {R"({"Name": "Brass key"})", R"({"Name": 3, "Unidentified": "x"})", "17",
                             R"({"Name": "Brass key", "Unidentified": "Brass key", "Attributes": "Poison"})",
-                            R"({"Name": "Brass key", "Unidentified": "Brass key", "Tag": "twelve"})"}) {
+                            R"({"Name": "Brass key", "Unidentified": "Brass key", "Tag": "twelve"})",
+                            R"({"Name": "Brass key", "Unidentified": "Brass key", "Tag": 1e30})"}) {
         EXPECT_THROW(Item::fromJson(json::parse(bad)), std::runtime_error) << bad;
     }
 }
