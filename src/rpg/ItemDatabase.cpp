@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -13,7 +14,9 @@
 
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/Vocabulary.h"
 #include "rpg/ItemNames.h"
+#include "spells/SpellDatabase.h"
 
 namespace drav {
 
@@ -25,51 +28,19 @@ using nlohmann::json;
 // loader can report names it does not know and still apply the vocabulary's default.
 namespace {
 
-template <std::size_t N>
-std::optional<std::int32_t> findName(const std::array<std::pair<std::string_view, std::int32_t>, N>& table,
-                                     std::string_view name) {
-    for (const auto& [n, v] : table)
-        if (n == name) return v;
+std::optional<std::int32_t> findName(std::span<const VocabEntry> table, std::string_view name) {
+    for (const auto& entry : table)
+        if (entry.name == name) return entry.value;
     return std::nullopt;
 }
 
-constexpr std::array<std::pair<std::string_view, std::int32_t>, 11> kWeaponKinds = {{
-    {"Sword", 0}, {"Axe", 1}, {"2-h Sword", 2}, {"2-h Axe", 3}, {"Mace", 4}, {"Bow", 5},
-    {"Crossbow", 6}, {"Staff", 7}, {"Polearm", 9}, {"Dagger", 10}, {"Blowpipe", 11},
-}};
-
-constexpr std::array<std::pair<std::string_view, std::int32_t>, 8> kAttributes = {{
-    {"Strength", 0}, {"Constitution", 1}, {"Dexterity", 2}, {"Intelligence", 3},
-    {"Charisma", 4}, {"Wisdom", 5}, {"WillPower", 6}, {"Learning", 7},
-}};
-
-constexpr std::array<std::pair<std::string_view, std::int32_t>, 34> kSkills = {{
-    {"Lockpicks", 0}, {"Blacksmith", 2}, {"Swimming", 3}, {"Dagger", 6}, {"Dodge", 8},
-    {"Alchemy", 10}, {"Scribing", 11}, {"Music", 13}, {"Two Weapon Combat", 14}, {"Stealth", 16},
-    {"Backstabbing", 17}, {"Mind Penetration", 18}, {"Staff", 19}, {"Sword", 20}, {"Axe", 21},
-    {"2-H Sword", 22}, {"2-H Axe", 23}, {"Mace", 24}, {"Bow", 25}, {"Crossbow", 26},
-    {"Polearm", 27}, {"MartialArts", 28}, {"Magic", 29}, {"Prayer", 30}, {"Toughness", 31},
-    {"Trading", 32}, {"Stealing", 33}, {"Shield", 34}, {"Kicking", 35}, {"Hunting", 36},
-    {"Searching", 37}, {"Throwing", 38}, {"Blowpipe", 39}, {"Double Strike", 40},
-}};
-
-constexpr std::array<std::pair<std::string_view, std::int32_t>, 53> kSpecialPowers = {{
-    {"Attack Twice", 0}, {"Can Not Stun", 1}, {"Can Not Get Confused", 2}, {"FireHit2", 3},
-    {"Water Breathing", 4}, {"Can Stumble", 5}, {"Divides", 6}, {"Detect Invisible", 7},
-    {"Does Not Bleed", 8}, {"Flying", 9}, {"Neglect Aimed Hits", 11}, {"No Necromancy", 12},
-    {"Never Leave Items", 13}, {"Regeneration", 14}, {"Swimming", 15}, {"Immaterial", 16},
-    {"Damage Only From Enchanted Weapons", 17}, {"Enchanted Weaponless Attack", 18},
-    {"Weaponless Attack Causes Disease", 20}, {"Scary", 21}, {"Immune To Acidic Slime", 22},
-    {"Charm When Attacks", 23}, {"Has No Vital Organs", 24}, {"HP Does Not Affect Stamina", 25},
-    {"Low Damage From Projectiles", 26}, {"Stunning Attack", 27}, {"Can Not Eat", 28},
-    {"Can Not Petrify", 29}, {"Diabolic Afterlife", 30}, {"Immovable", 31}, {"FireHit1", 32},
-    {"Holy Shield", 33}, {"Golem Pieces", 34}, {"Aural Perception", 35}, {"Can Not Paralyze", 36},
-    {"Hi Force Attack", 37}, {"Very Hi Force Attack", 38}, {"Shopkeeper", 39}, {"Spider", 40},
-    {"Immune To Turn Undead", 41}, {"Leaves Little Blood", 42}, {"Do Not Leave Pieces", 43},
-    {"Has No Animation", 44}, {"Invisible", 45}, {"Mana Shield", 46}, {"Can Talk", 47},
-    {"Senses Targets", 48}, {"Has No Eyes", 49}, {"Does Not Require Food", 50}, {"IceHit1", 51},
-    {"IceHit2", 52}, {"ShockHit1", 53}, {"ShockHit2", 54},
-}};
+std::optional<std::int32_t> weaponKindByName(std::string_view name) { return findName(weaponTypeTable(), name); }
+std::optional<std::int32_t> attributeValueByName(std::string_view name) { return findName(attributeTable(), name); }
+// The skill names of the value -> name table, as item bonuses read them.
+std::optional<std::int32_t> skillValueByName(std::string_view name) { return findName(skillTable(), name); }
+std::optional<std::int32_t> specialPowerValueByName(std::string_view name) {
+    return findName(specialPowerTable(), name);
+}
 
 constexpr std::array<std::string_view, 6> kResistKeys = {"Fire", "Cold", "Magic", "Shock", "Poison", "Fear"};
 
@@ -88,6 +59,20 @@ std::string hexId(std::uint32_t id) {
 std::string entryLabel(const std::string& name) { return "\"" + name + "\" (" + hexId(crc32OfString(name)) + ")"; }
 
 }  // namespace
+
+std::vector<ItemSpell> itemSpellsFromTable(const SpellDatabase& table) {
+    std::vector<ItemSpell> out;
+    for (const Spell& spell : table.records()) {
+        ItemSpell s;
+        s.id = spell.id;
+        s.name = spell.name;
+        s.ofName = lowerText(spell.ofName);
+        s.level = spell.level;
+        s.priceFactor = spell.priceFactor;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
 
 std::string ItemDataFault::text() const {
     std::string out = file;
@@ -282,7 +267,7 @@ private:
         for (auto it = v->begin(); it != v->end(); ++it) {
             std::int32_t amount = 0;
             if (!readInt(*v, it.key().c_str(), amount, ctx, "SkillBonus." + it.key())) continue;
-            auto skill = findName(kSkills, it.key());
+            auto skill = skillValueByName(it.key());
             if (!skill) fault(ctx, "SkillBonus." + it.key(), "is not a skill; the bonus goes to skill 21 (Axe)", false);
             out[skill.value_or(kUnknownSkill)] = amount;
             names[it.key()] = amount;
@@ -294,7 +279,7 @@ private:
         for (auto it = v->begin(); it != v->end(); ++it) {
             std::int32_t amount = 0;
             if (!readInt(*v, it.key().c_str(), amount, ctx, "AttribBonus." + it.key())) continue;
-            auto attribute = findName(kAttributes, it.key());
+            auto attribute = attributeValueByName(it.key());
             if (!attribute)
                 fault(ctx, "AttribBonus." + it.key(), "is not an attribute; the bonus goes to Strength", false);
             out[static_cast<std::size_t>(attribute.value_or(kUnknownAttribute))] = amount;
@@ -306,7 +291,7 @@ private:
         std::vector<std::string> list;
         readStrings(obj, "BestowsCharacterSpecialPowers", list, ctx, "BestowsCharacterSpecialPowers");
         for (const auto& n : list) {
-            auto power = findName(kSpecialPowers, n);
+            auto power = specialPowerValueByName(n);
             if (!power)
                 fault(ctx, "BestowsCharacterSpecialPowers",
                       "\"" + n + "\" is not a special power; it counts as power 0 (Attack Twice)", false);
@@ -508,7 +493,7 @@ void ItemTableLoader::readBaseItem(const json& entry, std::size_t position) {
                        "ThrowRange"},
                       ctx, "WeaponData.");
             if (readString(*weapon, "Type", w.typeName, ctx, "WeaponData.Type")) {
-                auto kind = findName(kWeaponKinds, w.typeName);
+                auto kind = weaponKindByName(w.typeName);
                 if (!kind) fault(ctx, "WeaponData.Type", "\"" + w.typeName + "\" is not a weapon type; it counts as Sword", false);
                 w.Type = kind.value_or(kUnknownWeaponKind);
                 rec.weaponTypeGiven = true;
@@ -875,7 +860,7 @@ void ItemDatabase::load(const std::string& itemsJson, const std::string& itemGen
     loader.loadItems(itemsJson);
     loader.loadItemGen(itemGenJson);
     loader.resolvePictures();
-    if (itemServices().spellTable) spells_ = itemServices().spellTable();
+    spells_ = itemSpellsFromTable(SpellDatabase::instance());
 }
 
 namespace {
@@ -1014,6 +999,21 @@ std::vector<ItemDataFault> ItemDatabase::checkContent() const {
     auto potionWords = adjectivesByType_.find(kItemTypePotion);
     if (potionWords == adjectivesByType_.end() || potionWords->second.empty())
         add(kItemGenFile, "Params.Adjectives.Potion", "", "potions need at least one appearance word");
+
+    // Spell names must name spells of the spell table.
+    auto knownSpell = [&](const std::string& name) {
+        const std::uint32_t id = crc32OfString(name);
+        return std::any_of(spells_.begin(), spells_.end(), [&](const ItemSpell& s) { return s.id == id; });
+    };
+    for (const auto& b : bases_)
+        for (const auto& name : b.names.spells)
+            if (!knownSpell(name))
+                add(kItemsFile, "Spells", entryLabel(b.Name), "\"" + name + "\" is not a spell of the spell table");
+    for (const auto& p : postAttributes_)
+        for (const auto& name : p.names.spells)
+            if (!knownSpell(name))
+                add(kItemGenFile, "PermanentSpell", entryLabel(p.Name),
+                    "\"" + name + "\" is not a spell of the spell table");
 
     for (const auto& b : bases_) {
         for (std::uint32_t m : b.RejectedMaterials)

@@ -23,6 +23,7 @@
 namespace drav {
 
 class Datapack;
+class SpellDatabase;
 
 using IdSet = std::set<std::uint32_t>;
 using ResistBonusArray = std::array<std::int32_t, 6>;  // Fire, Cold, Magic, Shock, Poison, Fear
@@ -223,6 +224,8 @@ struct ItemSpell {
     std::int32_t level = 0;
     float priceFactor = 1.0f;
 };
+// The spells of the spell table, in its order.
+std::vector<ItemSpell> itemSpellsFromTable(const SpellDatabase& table);
 
 // One problem in the item data: which file, which key, which entry.
 struct ItemDataFault {
@@ -234,13 +237,11 @@ struct ItemDataFault {
     std::string text() const;
 };
 
-// Services the item rules take from other parts of the game (the spell table, sprites,
-// the world's containers, item values, the shared random generator). Install them at
-// start-up before the item database is first used; an unset service gives the plain
-// answer named at each member.
+// Services the item rules take from other parts of the game (sprites, the world's
+// containers, item values, the shared random generator). Install them at start-up
+// before the item database is first used; an unset service gives the plain answer
+// named at each member.
 struct ItemServices {
-    // The spells items can hold, in the spell table's order (unset: no spells).
-    std::function<std::vector<ItemSpell>()> spellTable;
     // Fills the rectangle of a picture given by sprite or atlas name (unset: a named
     // picture stays unresolved and items show the default picture).
     std::function<void(ItemGraphics&)> resolveSprite;
@@ -306,7 +307,8 @@ public:
     // The identified or unidentified name; the text lives as long as the process.
     const char* itemName(const ItemDescriptor& descriptor, bool identified) const;
 
-    // The spells items can hold, in table order, taken when the database was built.
+    // The spells items can hold, in the spell table's order, taken when the database
+    // was built.
     const std::vector<ItemSpell>& spells() const { return spells_; }
     // The spell of an id; an id no spell has gives the first spell (none without spells).
     const ItemSpell* spellById(std::uint32_t id) const;

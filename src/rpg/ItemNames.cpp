@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/Crc32.h"
+#include "spells/SpellDatabase.h"
 
 namespace drav {
 
@@ -89,9 +90,8 @@ std::uint32_t spellFromText(const std::vector<ItemSpell>& spells, const std::str
 }
 
 std::uint32_t spellFromText(const std::string& lowerTextValue) {
-    const auto& services = itemServices();
-    if (!services.spellTable) return 0;
-    return spellFromText(services.spellTable(), lowerTextValue);
+    static const std::vector<ItemSpell> spells = itemSpellsFromTable(SpellDatabase::instance());
+    return spellFromText(spells, lowerTextValue);
 }
 
 ItemDescriptor ItemDatabase::itemFromText(const Item& item) const {

@@ -19,8 +19,8 @@ namespace drav {
 // The number before the first space of a text (optional sign, then digits, as the C
 // library reads it but clamped to 32 bits); 0 when the text has no space or no digits.
 int countFromText(const std::string& text);
-// The first spell of the installed spell table, in table order, whose "of" phrase ends
-// the lower-case text; 0 for none.
+// The spell of the spell table whose "of" phrase ends the lower-case text: the longest
+// such phrase, the first in table order among equals; 0 for none.
 std::uint32_t spellFromText(const std::string& lowerText);
 // The same over a given list of spells.
 std::uint32_t spellFromText(const std::vector<ItemSpell>& spells, const std::string& lowerText);

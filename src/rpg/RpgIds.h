@@ -10,7 +10,7 @@ namespace drav {
 
 // The generic placeholder base item: counts as no item, is named "" and stands for
 // world containers dropped as one item.
-inline constexpr const char* kGenericPlaceholderName = "Heap of belongings MCMICeCE";
+inline constexpr const char* kGenericPlaceholderName = "Heap of belongings lIOILJlb";
 inline constexpr std::uint32_t kGenericPlaceholderBase = 0x78146A41u;
 static_assert(crc32(kGenericPlaceholderName) == kGenericPlaceholderBase);
 

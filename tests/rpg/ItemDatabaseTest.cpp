@@ -26,7 +26,7 @@ json minimalItems() {
     return json::parse(R"json({
       "AdjectiveDictionary": ["Unfamiliar", "Murky"],
       "BaseItemData": [
-        {"Name": "Heap of belongings MCMICeCE", "ItemType": "Generic", "Goodness": 0},
+        {"Name": "Heap of belongings lIOILJlb", "ItemType": "Generic", "Goodness": 0},
         {"Name": "Odd trinket", "ItemType": "Generic", "Goodness": 0},
         {"Name": "Warden's seal", "ItemType": "Generic", "Goodness": 0, "Unique": true},
         {"Name": "Moonstone key", "ItemType": "Key", "Goodness": 0},
@@ -292,6 +292,9 @@ TEST_F(ItemDatabaseTest, ContentCheckFindsNamesThatDoNotReadBack) {
         {"a material inside a post-attribute",
          [](json&, json& g) { g["PostAttributes"].push_back({{"Name", "of iron will"}, {"Goodness", 1}}); }, "Name",
          "of iron will"},
+        {"a spell name the spell table lacks",
+         [](json& i, json&) { i["BaseItemData"][8]["PermanentSpells"] = {"Light", "Moonbeam"}; }, "Spells",
+         "\"Moonbeam\" is not a spell"},
         {"a material rejected by name that does not exist",
          [](json& i, json&) { i["BaseItemData"][8]["RejectedMaterials"] = {"Tin"}; }, "RejectedMaterials",
          "names no material"},

@@ -35,7 +35,7 @@ const char* const kMiniItems = R"json({
     {"Name": "[Broken] idol", "ItemType": "Idol", "Goodness": 0},
     {"Name": "Rune+stone?", "ItemType": "Gem", "Goodness": 0},
     {"Name": "Unique tonic", "ItemType": "Potion", "Goodness": 0, "Unique": true},
-    {"Name": "Heap of belongings MCMICeCE", "ItemType": "Generic", "Goodness": 0}
+    {"Name": "Heap of belongings lIOILJlb", "ItemType": "Generic", "Goodness": 0}
   ]})json";
 
 const char* const kMiniItemGen = R"json({
@@ -239,9 +239,17 @@ TEST_F(ItemNamesTest, SpellsAreReadFromTheEndAndBeatAPostAttributeOfTheSameWords
     auto light = db.parseTexts("Potion of light", "Potion of light", true, 0);
     EXPECT_EQ(light.content, crc32("Light"));
     EXPECT_EQ(light.postAttribute, 0u);
-    // The longest phrase wins: Death comes before Finger Of Death in the table.
     EXPECT_EQ(db.parseTexts("Scroll of finger of death", "Scroll of finger of death", true, 0).content,
               crc32("Finger Of Death"));
+    // The longest phrase wins, in whatever order the table holds the two spells.
+    auto spell = [](const char* name) {
+        return drav::ItemSpell{crc32(name), name, drav::lowerText(std::string("of ") + name), 2, 1.0f};
+    };
+    const std::vector<drav::ItemSpell> deathFirst = {spell("Death"), spell("Finger Of Death")};
+    const std::vector<drav::ItemSpell> fingerFirst = {spell("Finger Of Death"), spell("Death")};
+    EXPECT_EQ(drav::spellFromText(deathFirst, "scroll of finger of death"), crc32("Finger Of Death"));
+    EXPECT_EQ(drav::spellFromText(fingerFirst, "scroll of finger of death"), crc32("Finger Of Death"));
+    EXPECT_EQ(drav::spellFromText(deathFirst, "scroll of death"), crc32("Death"));
     // A post-attribute that is the end of the spell's phrase belongs to the spell.
     auto sea = db.parseTexts("Wand of sea of flames", "Wand of sea of flames", true, 0);
     EXPECT_EQ(sea.content, crc32("Sea Of Flames"));
@@ -311,7 +319,7 @@ TEST_F(ItemNamesTest, NamesFollowTheirShape) {
         {with(wand, [](auto& d) { d.appearance = crc32("Bent"); }), false, "Bent stick"},
         // An appearance the dictionary does not know leaves the name starting with a blank.
         {with(potion, [](auto& d) { d.appearance = 12345u; }), false, " potion"},
-        {descriptorOf("Heap of belongings MCMICeCE", drav::kItemTypeGeneric), true, ""},
+        {descriptorOf("Heap of belongings lIOILJlb", drav::kItemTypeGeneric), true, ""},
         {with(sword, [](auto& d) { d.baseId = ItemDescriptor::kNoBase; }), true, ""},
     };
     for (const auto& c : cases) EXPECT_STREQ(db.itemName(c.d, c.identified), c.name);

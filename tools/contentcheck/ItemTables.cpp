@@ -63,8 +63,6 @@ void checkItemTables(const drav::Datapack& pack, std::vector<Fault>& faults, Not
     found.insert(found.end(), more.begin(), more.end());
     for (const auto& f : found) faults.push_back({f.file, f.key, f.id, f.message});
     checkPictures(pack, db, faults, notes);
-    if (db.spells().empty())
-        notes.lines.push_back("no spell table is installed; spell names and names of spell items are not checked");
     notes.lines.push_back("item tables: " + std::to_string(db.baseItems().size()) + " base items, " +
                           std::to_string(db.materials().size()) + " materials, " +
                           std::to_string(db.preAttributes().size()) + " pre-attributes, " +
