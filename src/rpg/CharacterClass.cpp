@@ -8,22 +8,13 @@
 #include "core/Datapack.h"
 #include "core/JsonRead.h"
 #include "core/Vocabulary.h"
+#include "rpg/Inventory.h"
 
 namespace drav {
 
 namespace {
 
 using nlohmann::json;
-
-// The equipment slots in slot order, by the names the data files use.
-constexpr const char* kSlotNames[] = {"Head",     "Amulet",    "Cloak",   "Body",      "RightHand",
-                                      "LeftHand", "RightRing", "LeftRing", "Gauntlets", "Boots"};
-
-std::int32_t slotByName(const std::string& name) {
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(kSlotNames)); ++i)
-        if (name == kSlotNames[i]) return i;
-    return -1;
-}
 
 // Checked reads of one class object; every error names the file and the class.
 class ClassReader {
@@ -112,10 +103,10 @@ void readClass(const ClassReader& r, const json& o, CharacterClassDef& rec, cons
     if (const json* v = r.find(o, "InitialItems")) {
         if (!v->is_object()) r.fail("\"InitialItems\" must be an object");
         for (const auto& [slotName, list] : v->items()) {
-            const std::int32_t slot = slotByName(slotName);
-            if (slot < 0) r.fail("\"InitialItems\": \"" + slotName + "\" is not an equipment slot");
+            const auto slot = equipmentSlotByName(slotName);
+            if (!slot) r.fail("\"InitialItems\": \"" + slotName + "\" is not an equipment slot");
             if (!list.is_array()) r.fail("\"InitialItems\": \"" + slotName + "\" must be an array");
-            auto& choices = rec.initialItems[slot];
+            auto& choices = rec.initialItems[*slot];
             for (const auto& c : list) {
                 if (!c.is_object()) r.fail("\"InitialItems\": \"" + slotName + "\" must hold objects");
                 const std::string item = r.text(r.need(c, "Item"), "Item");
