@@ -185,14 +185,14 @@ TEST(RaceTest, EveryRaceOfTheSampleWorldLoads) {
         int weight, weightStdDev, ageMin, ageMax;
         std::size_t portraits;
     } expected[drav::kRaceCount] = {
-        {"Human", 160, true, 1, 75, 8, 18, 40, 2},     {"Dwarf", 170, true, 1, 70, 6, 40, 120, 2},
-        {"Elf", 140, true, 3, 58, 5, 60, 300, 2},      {"Golem", 120, true, 0, 250, 20, 1, 200, 1},
-        {"Halfling", 150, true, 1, 35, 4, 20, 60, 2},  {"Fairy", 90, true, 2, 12, 2, 10, 90, 2},
-        {"Lizardman", 170, true, 1, 85, 9, 12, 40, 1}, {"Orc", 180, true, 0, 85, 9, 14, 35, 2},
-        {"Troll", 220, true, 0, 180, 20, 20, 80, 1},   {"Generic", 150, false, 0, 60, 3, 1, 20, 0},
-        {"Goblin", 130, true, 2, 40, 5, 10, 30, 2},    {"Demon", 150, false, 2, 120, 15, 100, 1000, 0},
-        {"Undead", 100, false, 1, 50, 6, 50, 500, 0},  {"Kobold", 120, true, 2, 30, 4, 8, 30, 1},
-        {"Insectman", 140, true, 2, 70, 7, 5, 25, 1},
+        {"Human", 160, true, 1, 75, 8, 18, 40, 20},     {"Dwarf", 170, true, 1, 70, 6, 40, 120, 16},
+        {"Elf", 140, true, 3, 58, 5, 60, 300, 18},      {"Golem", 120, true, 0, 250, 20, 1, 200, 8},
+        {"Halfling", 150, true, 1, 35, 4, 20, 60, 18},  {"Fairy", 90, true, 2, 12, 2, 10, 90, 16},
+        {"Lizardman", 170, true, 1, 85, 9, 12, 40, 16}, {"Orc", 180, true, 0, 85, 9, 14, 35, 14},
+        {"Troll", 220, true, 0, 180, 20, 20, 80, 8},    {"Generic", 150, false, 0, 60, 3, 1, 20, 0},
+        {"Goblin", 130, true, 2, 40, 5, 10, 30, 16},    {"Demon", 150, false, 2, 120, 15, 100, 1000, 20},
+        {"Undead", 100, false, 1, 50, 6, 50, 500, 20},  {"Kobold", 120, true, 2, 30, 4, 8, 30, 16},
+        {"Insectman", 140, true, 2, 70, 7, 5, 25, 14},
     };
     for (int r = 0; r < drav::kRaceCount; ++r) {
         const Race& race = db.races[r];
@@ -230,10 +230,13 @@ TEST(RaceTest, EveryRaceOfTheSampleWorldLoads) {
     EXPECT_TRUE(db.races[12].hasSpecialPower(drav::specialPowerByName("Does Not Require Food")));
     EXPECT_FLOAT_EQ(db.races[8].foodConsumeMul, 1.5f);
     EXPECT_EQ(db.races[0].deathVoiceId, drav::crc32OfString("HumanDeath"));
-    EXPECT_EQ(db.races[0].partyGenGfx, fakeSprite({}, "Portraits/RaceHuman"));
-    EXPECT_EQ(db.races[0].sprites[1].activeSprite, fakeSprite({}, "Figures/HumanFemaleActive"));
-    for (const auto& n : names)
-        EXPECT_TRUE(n.rfind("Figures/", 0) == 0 || n.rfind("Portraits/", 0) == 0) << n;
+    EXPECT_EQ(db.races[0].partyGenGfx, fakeSprite({}, "Portraits/HumanM1"));
+    // Portraits are figures of two poses: the first choice of a Human is the male
+    // fighter at rest, acting 32 texels lower.
+    const SpriteDef fighter = fakeSprite({}, "Humans/FighterM");
+    EXPECT_EQ(db.races[0].sprites[0].defaultSprite, (SpriteDef{fighter.textureIndex, fighter.x, fighter.y, 32, 32}));
+    EXPECT_EQ(db.races[0].sprites[0].activeSprite, (SpriteDef{fighter.textureIndex, fighter.x, fighter.y + 32, 32, 32}));
+    for (const auto& n : names) EXPECT_NE(n.find('/'), std::string::npos) << n << " names no sheet";
 }
 
 TEST(RaceTest, OutOfRangeRaceValuesReadGeneric) {
