@@ -3,20 +3,61 @@
 // the real program's window with it.
 //
 //   drav_xshot <out.png> [window id]
+//   drav_xshot --hash <window id> <x> <y> <w> <h>
 //
-// DISPLAY names the display. Exit status 0 when the file was written.
+// The second form prints a hash of the pixels of a rectangle of the window, so a
+// script can tell whether a part of the screen changed. DISPLAY names the display.
+// Exit status 0 on success.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+namespace {
+
+// FNV-1a over the rectangle's pixels (red, green, blue of each).
+int printHash(Display* display, Window target, int x, int y, int w, int h) {
+    XImage* image = XGetImage(display, target, x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    if (!image) {
+        std::fprintf(stderr, "drav_xshot: the rectangle cannot be read\n");
+        return 1;
+    }
+    std::uint64_t hash = 1469598103934665603ull;
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px) {
+            const unsigned long p = XGetPixel(image, px, py) & 0xFFFFFFul;
+            for (int shift = 0; shift < 24; shift += 8) {
+                hash ^= (p >> shift) & 0xFF;
+                hash *= 1099511628211ull;
+            }
+        }
+    XDestroyImage(image);
+    std::printf("%016llx\n", static_cast<unsigned long long>(hash));
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    if (argc == 7 && std::string(argv[1]) == "--hash") {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) {
+            std::fprintf(stderr, "drav_xshot: cannot open the display\n");
+            return 1;
+        }
+        const int status = printHash(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]),
+                                     std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+        XCloseDisplay(display);
+        return status;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s <out.png> [window id]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <out.png> [window id]\n       %s --hash <window id> <x> <y> <w> <h>\n",
+                     argv[0], argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
