@@ -20,6 +20,7 @@
 #include "core/StringTable.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
+#include "rpg/ItemDatabase.h"
 #include "spells/SpellDatabase.h"
 
 namespace drav {
@@ -281,8 +282,8 @@ std::vector<LoaderTask> Game::workerTasks() {
     std::vector<LoaderTask> tasks;
     // 1. block definitions: the world's tables are not part of this build yet.
     tasks.push_back({[] {}, "", 0});
-    // 2. item database: not part of this build yet.
-    tasks.push_back({[] {}, "", 1});
+    // 2. item database.
+    tasks.push_back({[] { ItemDatabase::instance(); }, "Loaded item data...", 1});
     // 3. audio banks.
     tasks.push_back({[this] { audioBanks->loadConfig(); }, "Loaded audio banks...", 0});
     // 4. races: not part of this build yet.
