@@ -4,21 +4,29 @@
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts a private Xvfb when DISPLAY is not set (stopped by cleanup_display).
+# Starts a private Xvfb when DISPLAY is not set (stopped by cleanup_display). Either
+# way one client stays connected for the whole script: an X server resets itself
+# when its last client leaves, and a program that connects during the reset fails
+# to open its window.
 e2e_xvfb_pid=""
+e2e_holder_pid=""
 ensure_display() {
-    if [[ -n "${DISPLAY:-}" ]]; then return; fi
-    local fd_file="$tmp/xvfb.display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" >"$tmp/xvfb.log" 2>&1 &
-    e2e_xvfb_pid=$!
-    for _ in $(seq 100); do
-        [[ -s "$fd_file" ]] && break
-        sleep 0.1
-    done
-    [[ -s "$fd_file" ]] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$fd_file")"
+    if [[ -z "${DISPLAY:-}" ]]; then
+        local fd_file="$tmp/xvfb.display"
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fd_file" >"$tmp/xvfb.log" 2>&1 &
+        e2e_xvfb_pid=$!
+        for _ in $(seq 100); do
+            [[ -s "$fd_file" ]] && break
+            sleep 0.1
+        done
+        [[ -s "$fd_file" ]] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+        export DISPLAY=":$(head -n1 "$fd_file")"
+    fi
+    xprop -root -spy >/dev/null 2>&1 &
+    e2e_holder_pid=$!
 }
 cleanup_display() {
+    if [[ -n "$e2e_holder_pid" ]]; then kill "$e2e_holder_pid" 2>/dev/null || true; fi
     if [[ -n "$e2e_xvfb_pid" ]]; then kill "$e2e_xvfb_pid" 2>/dev/null || true; fi
 }
 
