@@ -44,9 +44,16 @@ make_packs_with_overlay() {
     "$build/tools/drav_pack" "$dir/data" "$src/content" "$build/gen" "$overlay" >/dev/null
 }
 
-# The X window id of a visible window titled exactly "Dravimoor", or nothing.
+# The X window id of a mapped top-level window titled exactly "Dravimoor", or
+# nothing. (SDL names its windows in UTF-8, which xdotool's name search does not
+# read; xwininfo does.)
 find_dravimoor_window() {
-    { xdotool search --onlyvisible --name '^Dravimoor$' 2>/dev/null || true; } | head -n1
+    xwininfo -root -children 2>/dev/null | awk '$2 == "\"Dravimoor\":" {print $1}' | while read -r id; do
+        if xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"; then
+            echo "$id"
+            break
+        fi
+    done
 }
 
 # Runs a program that must fail while starting: waits for it (at most 60 s). A
@@ -79,4 +86,5 @@ run_expecting_failure() {
     wait "$pid"
     status=$?
     set -e
+    if [[ $boxes -gt 0 ]]; then echo "(a message box titled Dravimoor was shown and closed)"; fi
 }
