@@ -82,11 +82,18 @@ TEST(LoaderThreads, OneWorkerRunsEveryTaskInOrder) {
 
 TEST(LoaderThreads, AnErrorInATaskReachesTheCallerAfterEveryThreadHasEnded) {
     std::mutex log;
+    std::atomic<bool> slowStarted{false};
     std::atomic<bool> slowFinished{false};
     std::atomic<int> afterFailure{0};
     std::vector<LoaderTask> tasks = {
-        {[] { throw std::runtime_error("Configs/audio.json: not valid JSON."); }, "never printed", 0},
+        // Fails only once worker 1 is busy, so the caller has a running thread to wait for.
         {[&] {
+             while (!slowStarted) std::this_thread::yield();
+             throw std::runtime_error("Configs/audio.json: not valid JSON.");
+         },
+         "never printed", 0},
+        {[&] {
+             slowStarted = true;
              std::this_thread::sleep_for(std::chrono::milliseconds(50));
              slowFinished = true;
          },
@@ -105,6 +112,7 @@ TEST(LoaderThreads, AnErrorInATaskReachesTheCallerAfterEveryThreadHasEnded) {
     EXPECT_TRUE(slowFinished);
     EXPECT_EQ(afterFailure, 0);
     EXPECT_EQ(out.find("never printed"), std::string::npos);
+    EXPECT_NE(out.find("slow done"), std::string::npos);
 }
 
 TEST(LoaderThreads, ErrorsOfAnyTypeAreCarried) {
