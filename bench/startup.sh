@@ -53,7 +53,14 @@ measure() {
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.01
     done
-    [[ -n "$first" ]] || { cat "$tmp/out" "$tmp/err" >&2; kill "$pid" 2>/dev/null || true; fail "$kind: no first frame"; }
+    if [[ -z "$first" ]]; then
+        cat "$tmp/out" "$tmp/err" >&2
+        kill "$pid" 2>/dev/null || true
+        if grep -q "The main menu is not part of this build yet" "$tmp/err"; then
+            fail "$kind: this build has no main menu to time yet"
+        fi
+        fail "$kind: no first frame"
+    fi
     sleep 1
     local peak
     peak="$(awk '/^VmHWM:/{print $2}' "/proc/$pid/status")"

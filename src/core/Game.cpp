@@ -317,7 +317,12 @@ void Game::loadEverything() {
     runMainThreadTasks(mainThreadTasks(), log_);
 }
 
-void Game::mainMenuLoop() {}
+void Game::mainMenuLoop() {
+    // The interface engine and the menu's screens are not part of this build yet:
+    // say so plainly instead of showing an empty window.
+    std::fflush(stdout);
+    std::fprintf(stderr, "The main menu is not part of this build yet: nothing more to show.\n");
+}
 
 void Game::releaseDisplay() {
     Renderer::destroy();

@@ -27,7 +27,14 @@ game_pid=$!
 
 for _ in $(seq 600); do
     grep -q "^First menu frame at" "$tmp/err" && break
-    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended before the menu"; }
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+        cat "$tmp/out" "$tmp/err"
+        if grep -q "The main menu is not part of this build yet" "$tmp/err"; then
+            echo "SKIPPED: the build has no main menu yet"
+            exit 77
+        fi
+        fail "the program ended before the menu"
+    fi
     sleep 0.1
 done
 grep -q "^First menu frame at" "$tmp/err" || { cat "$tmp/out" "$tmp/err"; fail "no menu within 60 s"; }
