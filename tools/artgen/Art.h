@@ -50,12 +50,8 @@ void drawFixedTextures(Output& out);
 
 // ---- shared pieces --------------------------------------------------------------
 
-// A standing figure of a people, drawn at 32 x 32; `pose` 0 stands, 1 is the
-// second frame of its idle animation.
-struct FigureLook;
-Image drawFigure(const FigureLook& look, int pose);
-// The two-pose frame (32 x 64) of a named figure of the Figures module.
-Image figureFrame(const std::string& sheet, const std::string& frame);
+// The 32 x 32 tombstone of a dead party member (a heap of stones for golems).
+Image tombstoneIcon(bool golem);
 
 // A 32 x 32 item icon by its frame name in the "Items" sheet.
 Image itemIcon(const std::string& frame);
