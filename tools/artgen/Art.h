@@ -53,8 +53,6 @@ void drawFixedTextures(Output& out);
 // The 32 x 32 tombstone of a dead party member (a heap of stones for golems).
 Image tombstoneIcon(bool golem);
 
-// A 32 x 32 item icon by its frame name in the "Items" sheet.
-Image itemIcon(const std::string& frame);
 // A 32 x 32 spell icon by spell name.
 Image spellIcon(const std::string& spellName);
 

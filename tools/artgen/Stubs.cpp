@@ -1,6 +1,5 @@
 #include "Art.h"
 namespace art {
-void drawItems(Output&) {}
 void drawSpellIcons(Output&) {}
 void drawInterface(Output&) {}
 void drawParticles(Output&) {}
