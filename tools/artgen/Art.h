@@ -53,8 +53,9 @@ void drawFixedTextures(Output& out);
 // The 32 x 32 tombstone of a dead party member (a heap of stones for golems).
 Image tombstoneIcon(bool golem);
 
-// A 32 x 32 spell icon by spell name.
+// A 32 x 32 spell icon by spell name, and the plain one several spells share.
 Image spellIcon(const std::string& spellName);
+Image genericSpellIcon();
 
 // Where each spell's icon sits on the legacy atlas (texture index 0) or on the
 // second icon sheet.
