@@ -71,6 +71,8 @@ inline constexpr const char* kLegacyAtlasName = "Textures/LegacyAtlas.B@LHF@MH.p
 inline constexpr const char* kPlainWhiteName = "Textures/PlainWhite.@OJ@ACKH.png";       // 0xE7DE53A4
 inline constexpr const char* kSpellIcons2Name = "Textures/SpellIcons2.BAHGKJGH.png";     // 0x209282B9
 inline constexpr const char* kArenaFightersName = "Textures/ArenaFighters_HI@JKAB@.png"; // 0xE192D917
+inline constexpr const char* kMainMenuName = "Textures/MainMenu_CDJ@GGN@.png";           // 0xA189BD0E
+inline constexpr const char* kMainMenuLitName = "Textures/MainMenuLit_EJEKOMK@.png";     // 0xE629C7DE
 
 // Finishes an object sprite: a dark outline around everything drawn in the box.
 inline void finish(Image& img) { outline(img, 0, 0, img.w, img.h, pal::kInk); }

@@ -1,6 +1,0 @@
-#include "Art.h"
-namespace art {
-void drawInterface(Output&) {}
-void drawParticles(Output&) {}
-void drawFixedTextures(Output&) {}
-}
