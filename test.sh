@@ -1,25 +1,38 @@
 #!/usr/bin/env bash
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test through CTest. Tests that open a window run under an Xvfb we start.
+# every test through CTest (extra arguments go to ctest, e.g. -R Datapack or -L gl).
+# Tests that open a window run under an Xvfb started here on a free display.
+# DRAV_JOBS limits the parallel build and test jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 ./tools/setup.sh
 build=build-test
+jobs="${DRAV_JOBS:-$(nproc)}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAV_SANITIZE=ON -DDRAV_TESTS=ON
-cmake --build "$build"
+cmake --build "$build" -j "$jobs"
 
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 xvfb_pid=""
-cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
+xvfb_dir="$(mktemp -d)"
+cleanup() {
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$xvfb_dir"
+}
 trap cleanup EXIT
-if [[ -z "${DISPLAY:-}" ]] || ! xdpyinfo >/dev/null 2>&1; then
-    display=":$((90 + RANDOM % 100))"
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY="$display"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# Xvfb picks a free display itself and writes its number to the given descriptor.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xvfb_dir/display" >"$xvfb_dir/log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s "$xvfb_dir/display" ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if [[ ! -s "$xvfb_dir/display" ]]; then
+    echo "Xvfb did not start:" >&2
+    cat "$xvfb_dir/log" >&2
+    exit 1
 fi
-jobs=$(nproc)
+export DISPLAY=":$(head -n1 "$xvfb_dir/display")"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"

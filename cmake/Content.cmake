@@ -3,11 +3,14 @@
 # A generator is a tool drav_<name> called as: drav_<name> <gen dir> <content dir>.
 # It writes files under <gen dir> at their pack paths; a generated file overrides a
 # hand-written file of the same path. Generators run in the order listed.
-set(DRAV_CONTENT_GENERATORS artgen fontgen)
+set(DRAV_CONTENT_GENERATORS artgen fontgen sfxgen)
 set(DRAV_GEN_DIR ${CMAKE_BINARY_DIR}/gen)
 set(DRAV_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 
 file(GLOB_RECURSE DRAV_CONTENT_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
+# The list of content files, rewritten only when it changes, so that removing or
+# renaming a file rebuilds the packs too.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/content-files.txt CONTENT "${DRAV_CONTENT_FILES}")
 set(drav_gen_commands "")
 set(drav_gen_targets "")
 foreach(g ${DRAV_CONTENT_GENERATORS})
@@ -22,7 +25,7 @@ add_custom_command(
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DRAV_GEN_DIR} ${DRAV_DATA_DIR} ${CMAKE_BINARY_DIR}/Saved
     ${drav_gen_commands}
     COMMAND $<TARGET_FILE:drav_pack> ${DRAV_DATA_DIR} ${CMAKE_SOURCE_DIR}/content ${DRAV_GEN_DIR}
-    DEPENDS ${DRAV_CONTENT_FILES} drav_pack ${drav_gen_targets}
+    DEPENDS ${DRAV_CONTENT_FILES} ${CMAKE_BINARY_DIR}/content-files.txt drav_pack ${drav_gen_targets}
     COMMENT "Building the data packs"
     VERBATIM)
 add_custom_target(packs ALL DEPENDS ${DRAV_PACKS})

@@ -77,8 +77,13 @@ void Datapack::openPack(const std::string& path) {
         return;
     }
     in.seekg(0, std::ios::end);
-    const std::uint64_t fileSize = static_cast<std::uint64_t>(in.tellg());
+    const std::streamoff end = in.tellg();
     in.seekg(0, std::ios::beg);
+    if (end < 0 || !in) {
+        fail("cannot be read");
+        return;
+    }
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(end);
     file->fileSize = fileSize;
 
     std::uint32_t h1 = 0, h2 = 0, count = 0;
@@ -122,9 +127,10 @@ void Datapack::openPack(const std::string& path) {
         e.offset = offset;
         e.compressed = compressed != 0;
         e.pack = file.get();
+        e.name = name;
         pending.push_back({crc32OfString(name), e, std::move(name)});
     }
-    file->dataStart = static_cast<std::uint32_t>(pos);
+    file->dataStart = pos;
     const std::uint64_t dataSize = fileSize - pos;
     for (const auto& p : pending) {
         if (std::uint64_t(p.entry.offset) + p.entry.storedSize > dataSize) {
@@ -133,10 +139,10 @@ void Datapack::openPack(const std::string& path) {
         }
     }
     PackFile* raw = file.get();
-    packFiles[crc32OfString(path)] = std::move(file);
+    packFiles.push_back(std::move(file));
     for (auto& p : pending) {
         p.entry.pack = raw;
-        entries[p.id] = p.entry;
+        entries[p.id] = std::move(p.entry);
     }
 }
 
@@ -147,7 +153,7 @@ void Datapack::readRaw(const Entry& entry, char* destination, std::uint32_t size
     pf.stream->seekg(std::streamoff(pf.dataStart) + offset);
     pf.stream->read(destination, size);
     if (static_cast<std::uint32_t>(pf.stream->gcount()) != size) {
-        throw std::runtime_error("Data pack " + pf.path + ": short read of an entry");
+        throw std::runtime_error("Data pack " + pf.path + ": entry " + entry.name + " could not be read whole");
     }
 }
 
@@ -165,7 +171,12 @@ void Datapack::readEntry(std::uint32_t id, Out& out) const {
     std::vector<char> stored(e.storedSize);
     if (e.storedSize) readRaw(e, stored.data(), e.storedSize, e.offset);
     Out result;
-    inflateInto(stored, result);
+    try {
+        inflateInto(stored, result);
+    } catch (const std::runtime_error& err) {
+        std::fprintf(stderr, "Data pack %s: entry %s: %s\n", e.pack->path.c_str(), e.name.c_str(), err.what());
+        throw;
+    }
     out = std::move(result);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 // The index over the game's data packs. Every data file is read from here by path.
 #include <cstdint>
+#include <fstream>
 #include <istream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-#include <fstream>
 
 namespace drav {
 
@@ -15,7 +15,7 @@ class Datapack {
 public:
     struct PackFile {
         std::unique_ptr<std::ifstream> stream;
-        std::uint32_t dataStart = 0;
+        std::uint64_t dataStart = 0;
         std::uint64_t fileSize = 0;
         std::string path;
         std::mutex lock;
@@ -25,11 +25,18 @@ public:
         std::uint32_t offset = 0;
         bool compressed = false;
         PackFile* pack = nullptr;
+        std::string name;  // for messages
     };
 
-    // Opens each pack in order; a later pack overrides entries of an earlier one.
-    // A pack that is missing or whose index is damaged adds nothing; its problem is
-    // reported on standard error and kept in errors().
+    // Opens each pack in order, printing "Opening <path>." for each; a later pack
+    // overrides entries of an earlier one. A pack that is missing or whose index is
+    // damaged (truncated, counts or lengths larger than the file, entries pointing
+    // past its end) adds nothing; the problem, naming the pack, is printed on
+    // standard error and kept in errors().
+    //
+    // Reading a damaged compressed entry throws std::runtime_error
+    // "Exception during zlib decompression: (<zlib code>) <zlib message>" (the pack
+    // and entry are named on standard error); a short read throws too.
     explicit Datapack(const std::vector<std::string>& packPaths);
     Datapack(const Datapack&) = delete;
     Datapack& operator=(const Datapack&) = delete;
@@ -55,7 +62,9 @@ private:
     void openPack(const std::string& path);
 
     std::map<std::uint32_t, Entry> entries;
-    std::map<std::uint32_t, std::unique_ptr<PackFile>> packFiles;
+    // Every pack opened, in order; entries point into them, so none is ever
+    // replaced, even when a path is given twice.
+    std::vector<std::unique_ptr<PackFile>> packFiles;
     std::vector<std::string> loadErrors;
 };
 

@@ -1,6 +1,7 @@
 #include "core/JsonRead.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -34,12 +35,25 @@ float readJsonFloat(const nlohmann::json& object, const char* key, float def) {
 int readJsonInt(const nlohmann::json& object, const char* key, int def) {
     const auto* v = member(object, key);
     if (!v || !v->is_number()) return def;
-    const float f = v->get<float>();
-    if (!std::isfinite(f)) return def;
-    // Clamp before converting: a float outside int's range is undefined to convert.
-    if (f >= 2147483520.0f) return std::numeric_limits<int>::max();
-    if (f <= -2147483648.0f) return std::numeric_limits<int>::min();
-    return static_cast<int>(f);
+    constexpr auto lo = std::numeric_limits<int>::min();
+    constexpr auto hi = std::numeric_limits<int>::max();
+    // Whole numbers are taken exactly: going through a 32-bit float would change
+    // every integer above 16777216 (ids, prices, seeds). Values beyond int's range
+    // are clamped, since converting them would be undefined.
+    if (v->is_number_unsigned()) {
+        const auto u = v->get<std::uint64_t>();
+        return u > std::uint64_t(hi) ? hi : static_cast<int>(u);
+    }
+    if (v->is_number_integer()) {
+        const auto i = v->get<std::int64_t>();
+        return i > hi ? hi : i < lo ? lo : static_cast<int>(i);
+    }
+    // Fractions are truncated toward zero: 2.9 reads as 2, -2.9 as -2.
+    const double d = v->get<double>();
+    if (!std::isfinite(d)) return def;
+    if (d >= 2147483647.0) return hi;
+    if (d <= -2147483648.0) return lo;
+    return static_cast<int>(d);
 }
 
 }  // namespace drav

@@ -8,7 +8,8 @@ namespace drav {
 bool readJsonBool(const nlohmann::json& object, const char* key, bool def);
 std::string readJsonString(const nlohmann::json& object, const char* key, const std::string& def);
 float readJsonFloat(const nlohmann::json& object, const char* key, float def);
-// Any JSON number, converted to a 32-bit float and truncated toward zero.
+// Any JSON number: whole numbers exactly (clamped to int), fractions truncated
+// toward zero.
 int readJsonInt(const nlohmann::json& object, const char* key, int def);
 
 }  // namespace drav

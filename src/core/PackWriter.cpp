@@ -2,9 +2,9 @@
 
 #include <zlib.h>
 
-#include <cstdio>
-#include <fstream>
 #include <stdexcept>
+
+#include "core/AtomicFile.h"
 
 namespace drav {
 
@@ -35,6 +35,10 @@ void PackWriter::add(const std::string& name, std::string bytes, bool compress) 
     entries.push_back({name, std::move(bytes), false});
 }
 
+void PackWriter::addRaw(const std::string& name, std::string stored, bool compressed) {
+    entries.push_back({name, std::move(stored), compressed});
+}
+
 std::string PackWriter::build() const {
     std::string out;
     putU32(out, 0x56415244u);  // "DRAV": not read back, marks our packs
@@ -55,16 +59,8 @@ std::string PackWriter::build() const {
 }
 
 void PackWriter::writeTo(const std::string& path) const {
-    const std::string bytes = build();
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) throw std::runtime_error("cannot write " + tmp);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.flush();
-        if (!f) throw std::runtime_error("cannot write " + tmp);
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) throw std::runtime_error("cannot replace " + path);
+    std::string error;
+    if (!writeFileAtomically(path, build(), &error)) throw std::runtime_error(error);
 }
 
 }  // namespace drav

@@ -11,6 +11,9 @@ class PackWriter {
 public:
     // Adds an entry; compress = true stores it as a zlib stream when that is smaller.
     void add(const std::string& name, std::string bytes, bool compress = true);
+    // Adds an entry's stored bytes exactly as given, with the compressed flag as
+    // given (tests use it to build damaged entries).
+    void addRaw(const std::string& name, std::string stored, bool compressed);
     // The whole pack file as bytes; the same entries give the same bytes.
     std::string build() const;
     // Writes build() to a file through a temporary file; throws on failure.

@@ -4,6 +4,7 @@
 // into DravimoorSFX.dat, images into DravimoorGFX.dat, everything else into
 // Dravimoor.dat. Entries are sorted by path, so the same input gives the same bytes.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,8 @@ bool skipped(const fs::path& rel) {
         const std::string p = part.string();
         if (!p.empty() && p[0] == '.') return true;
     }
-    return rel == "README.md";
+    // Notes for the people who edit content/, not data the game reads.
+    return rel == "README.md" || rel == "ForgedNames.txt";
 }
 
 }  // namespace

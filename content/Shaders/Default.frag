@@ -1,0 +1,12 @@
+#version 330 core
+in vec2 uv;
+in vec4 colour;
+
+uniform sampler2D image;
+uniform vec4 Tint;
+
+out vec4 fragColour;
+
+void main() {
+    fragColour = texture(image, uv) * colour * Tint;
+}

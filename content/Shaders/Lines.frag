@@ -1,0 +1,8 @@
+#version 330 core
+uniform vec4 Tint;
+
+out vec4 fragColour;
+
+void main() {
+    fragColour = Tint;
+}

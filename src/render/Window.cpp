@@ -1,0 +1,97 @@
+#include "render/Window.h"
+
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include "render/Gl.h"
+
+namespace drav {
+
+namespace {
+Window* gMainWindow = nullptr;
+}
+
+Window* mainWindow() { return gMainWindow; }
+void setMainWindow(Window* window) { gMainWindow = window; }
+
+Window::~Window() {
+    if (context) {
+        if (SDL_GL_GetCurrentContext() == context) gl::resetState();
+        SDL_GL_DeleteContext(context);
+    }
+    if (handle) SDL_DestroyWindow(handle);
+    if (gMainWindow == this) gMainWindow = nullptr;
+}
+
+void Window::create(int w, int h) {
+    if (w <= 0 || h <= 0)
+        throw std::runtime_error("Window size " + std::to_string(w) + " x " + std::to_string(h) + " is not valid.");
+    width = w;
+    height = h;
+    // The attributes are set before the window exists: on X11 the visual (double
+    // buffering) is chosen when the window is created.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    handle = SDL_CreateWindow("Dravimoor", 100, 100, w, h, SDL_WINDOW_OPENGL);
+    if (!handle) throw std::runtime_error(std::string("Failed to create the window: ") + SDL_GetError());
+    context = SDL_GL_CreateContext(handle);
+    if (!context)
+        throw std::runtime_error(std::string("Failed to initialize OpenGL context.\n") + SDL_GetError());
+    SDL_GL_MakeCurrent(handle, context);
+    gl::resetState();
+    glewExperimental = GL_TRUE;
+    const GLenum err = glewInit();
+    // GLEW probes extensions the core profile no longer has; that leaves an error flag.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (err != GLEW_OK)
+        throw std::runtime_error(std::string("Unable to initialize GLEW: ") +
+                                 reinterpret_cast<const char*>(glewGetErrorString(err)));
+    const GLubyte* version = glGetString(GL_VERSION);
+    std::printf("OpenGL version: %s\n", version ? reinterpret_cast<const char*>(version) : "(unknown)");
+}
+
+void Window::swap() {
+    if (handle) SDL_GL_SwapWindow(handle);
+}
+
+void Window::saveScreenshot(const Rect& r, int outW, int outH, const std::string& path) const {
+    if (r.w <= 0 || r.h <= 0 || outW <= 0 || outH <= 0)
+        throw std::runtime_error("Screenshot " + path + ": empty rectangle or output size.");
+    std::vector<std::uint32_t> pixels(std::size_t(r.w) * r.h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(r.x, height - r.y - r.h, r.w, r.h, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    const GLuint bound = gl::boundFramebuffer();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, bound == gl::kUnknown ? 0 : bound);
+
+    SDL_Surface* shot = SDL_CreateRGBSurface(0, r.w, r.h, 32, 0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u);
+    SDL_Surface* scaled = shot ? SDL_CreateRGBSurface(0, outW, outH, 32, 0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u)
+                               : nullptr;
+    if (!shot || !scaled) {
+        SDL_FreeSurface(shot);
+        throw std::runtime_error("Screenshot " + path + ": " + SDL_GetError());
+    }
+    // GL's rows run bottom-up; the image's top-down. The window has no meaningful
+    // alpha, so every pixel is made opaque.
+    for (int y = 0; y < r.h; ++y) {
+        const std::uint32_t* src = pixels.data() + std::size_t(r.h - 1 - y) * r.w;
+        auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(shot->pixels) + std::size_t(y) * shot->pitch);
+        for (int x = 0; x < r.w; ++x) dst[x] = src[x] | 0xFF000000u;
+    }
+    SDL_SetSurfaceBlendMode(shot, SDL_BLENDMODE_NONE);
+    const bool ok = SDL_BlitScaled(shot, nullptr, scaled, nullptr) == 0 && IMG_SavePNG(scaled, path.c_str()) == 0;
+    const std::string why = ok ? std::string() : SDL_GetError();
+    SDL_FreeSurface(shot);
+    SDL_FreeSurface(scaled);
+    if (!ok) throw std::runtime_error("Screenshot " + path + " could not be saved: " + why);
+}
+
+}  // namespace drav

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <tuple>
+
+#include "support/TempDir.h"
+#include "core/Config.h"
+#include "core/JsonRead.h"
+
+namespace {
+
+using drav::Config;
+using drav::test::TempDir;
+
+auto fields(const Config& c) {
+    return std::tuple(c.volume, c.audioEnabled, c.messageDelay, c.transparentItemRendering, c.desiredFps, c.mode,
+                      c.resolutionPreset, c.sortType, c.enableSingleCharacterMode, c.experimentalCombatMechanics);
+}
+
+// Settings that differ from the defaults, to tell "kept" from "reset".
+Config changed() {
+    Config c;
+    c.volume = 0.5f;
+    c.desiredFps = 30;
+    c.mode = 1;
+    c.resolutionPreset = 1;
+    c.sortType = 5;
+    return c;
+}
+
+TEST(Config, MissingFileKeepsDefaults) {
+    TempDir dir;
+    Config c;
+    c.load(dir.file("config.json"));
+    EXPECT_EQ(fields(c), fields(Config{}));
+    EXPECT_EQ(c.volume, 1.0f);
+    EXPECT_TRUE(c.audioEnabled);
+    EXPECT_EQ(c.messageDelay, 1200);
+    EXPECT_TRUE(c.transparentItemRendering);
+    EXPECT_EQ(c.desiredFps, 60);
+    EXPECT_EQ(c.mode, 0);
+    EXPECT_EQ(c.resolutionPreset, 0);
+    EXPECT_EQ(c.sortType, 0);
+    EXPECT_FALSE(c.enableSingleCharacterMode);
+    EXPECT_FALSE(c.experimentalCombatMechanics);
+}
+
+TEST(Config, LoadRules) {
+    struct Case {
+        const char* json;
+        std::function<void(Config&)> expect;  // applied to changed() to give the result
+    };
+    const Case cases[] = {
+        {"{}", [](Config&) {}},
+        {R"({"Audio": {"Volume": 0.25, "Enabled": false}, "Battle": {"MessageDelay": 800,
+            "TransparentItemRendering": false}, "Graphics": {"DesiredFPS": 144, "Mode": 1,
+            "Resolution": {"X": 1280, "Y": 800}}, "Inventory": {"SortType": 3},
+            "Misc": {"EnableSingleCharacterMode": true, "ExperimentalCombatMechanics": true}})",
+         [](Config& c) {
+             c.volume = 0.25f;
+             c.audioEnabled = false;
+             c.messageDelay = 800;
+             c.transparentItemRendering = false;
+             c.desiredFps = 144;
+             c.resolutionPreset = 3;
+             c.sortType = 3;
+             c.enableSingleCharacterMode = true;
+             c.experimentalCombatMechanics = true;
+         }},
+        // A present Graphics or Inventory section resets the frame rate or sort order.
+        {R"({"Graphics": {}})", [](Config& c) { c.desiredFps = 60; }},
+        {R"({"Inventory": {}})", [](Config& c) { c.sortType = 0; }},
+        {R"({"Inventory": {"SortType": 2.7}})", [](Config& c) { c.sortType = 2; }},
+        {R"({"Battle": {"MessageDelay": -2.9}})", [](Config& c) { c.messageDelay = -2; }},
+        {R"({"Graphics": {"DesiredFPS": 30, "Resolution": {"X": 1280, "Y": 720}}})", [](Config& c) { c.resolutionPreset = 2; }},
+        {R"({"Graphics": {"DesiredFPS": 30, "Resolution": {"X": 800, "Y": 600}}})", [](Config&) {}},
+        // Values of the wrong type keep the setting (the frame rate and sort order
+        // fall back to theirs).
+        {R"({"Graphics": {"DesiredFPS": 30, "Resolution": {"Y": 720}}})", [](Config&) {}},
+        {R"({"Graphics": {"DesiredFPS": 30, "Resolution": [1280, 720], "Mode": "full"}})", [](Config&) {}},
+        {R"({"Graphics": {"DesiredFPS": "fast"}})", [](Config& c) { c.desiredFps = 60; }},
+        {R"({"Audio": {"Volume": "loud", "Enabled": 0}, "Battle": {"MessageDelay": true,
+            "TransparentItemRendering": "no"}, "Misc": {"EnableSingleCharacterMode": 1}})",
+         [](Config&) {}},
+        {R"({"Audio": 5, "Misc": null})", [](Config&) {}},
+        {R"({"Audio": {"Volume": null}})", [](Config&) {}},
+        {"[1, 2, 3]", [](Config&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        Config got = changed();
+        got.loadText(c.json);
+        Config want = changed();
+        c.expect(want);
+        EXPECT_EQ(fields(got), fields(want));
+    }
+}
+
+TEST(Config, SyntaxErrorChangesNothing) {
+    TempDir dir;
+    for (const char* text : {"", "{", R"({"Audio": })", "not json", R"({"Audio": {"Volume": 0.5}} trailing)"}) {
+        SCOPED_TRACE(text);
+        Config c = changed();
+        const std::string file = dir.write("config.json", text);
+        try {
+            c.load(file);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Syntax error in config.json.");
+        }
+        EXPECT_EQ(fields(c), fields(changed()));
+    }
+}
+
+TEST(Config, SaveWritesSortedKeysWithFourSpaces) {
+    Config c;
+    c.resolutionPreset = 7;  // not a preset: written as 960 x 600
+    EXPECT_EQ(c.saveText(),
+              "{\n"
+              "    \"Audio\": {\n"
+              "        \"Enabled\": true,\n"
+              "        \"Volume\": 1.0\n"
+              "    },\n"
+              "    \"Battle\": {\n"
+              "        \"MessageDelay\": 1200,\n"
+              "        \"TransparentItemRendering\": true\n"
+              "    },\n"
+              "    \"Graphics\": {\n"
+              "        \"DesiredFPS\": 60,\n"
+              "        \"Mode\": 0,\n"
+              "        \"Resolution\": {\n"
+              "            \"X\": 960,\n"
+              "            \"Y\": 600\n"
+              "        }\n"
+              "    },\n"
+              "    \"Inventory\": {\n"
+              "        \"SortType\": 0\n"
+              "    },\n"
+              "    \"Misc\": {\n"
+              "        \"ExperimentalCombatMechanics\": false\n"
+              "    }\n"
+              "}");
+}
+
+TEST(Config, SaveValues) {
+    Config c;
+    c.volume = 0.7f;
+    c.enableSingleCharacterMode = true;
+    c.resolutionPreset = 2;
+    const auto j = nlohmann::json::parse(c.saveText());
+    EXPECT_EQ(j["Misc"]["EnableSingleCharacterMode"], true);
+    EXPECT_EQ(j["Graphics"]["Resolution"], nlohmann::json({{"X", 1280}, {"Y", 720}}));
+    EXPECT_NE(c.saveText().find("\"Volume\": 0.7\n"), std::string::npos) << c.saveText();
+
+    c.volume = std::nanf("");
+    EXPECT_TRUE(nlohmann::json::parse(c.saveText())["Audio"]["Volume"].is_null());
+}
+
+TEST(Config, SaveAndLoadRoundTripIsByteStable) {
+    TempDir dir;
+    const std::string file = dir.file("config.json");
+    Config a = changed();
+    a.volume = 0.3f;
+    a.audioEnabled = false;
+    a.experimentalCombatMechanics = true;
+    ASSERT_TRUE(a.save(file));
+    const std::string first = TempDir::read(file);
+    ASSERT_TRUE(a.save(file));
+    EXPECT_EQ(TempDir::read(file), first);
+    Config b;
+    b.load(file);
+    EXPECT_EQ(fields(b), fields(a));
+    // Nothing but the settings file is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(Config, FailedSaveIsReportedAndKeepsTheOldFile) {
+    TempDir dir;
+    std::string error;
+    EXPECT_FALSE(Config{}.save(dir.file("missing/config.json"), &error));
+    EXPECT_NE(error.find("missing/config.json"), std::string::npos) << error;
+
+    // A folder where the file should be: the rename fails, the folder stays as it
+    // was and no temporary file is left behind.
+    std::filesystem::create_directories(dir.path() / "config.json" / "inner");
+    EXPECT_FALSE(Config{}.save(dir.file("config.json"), &error));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "config.json" / "inner"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(Config, WindowSizePresets) {
+    const std::pair<int, drav::WindowSize> cases[] = {
+        {0, {960, 600}}, {1, {1024, 768}}, {2, {1280, 720}}, {3, {1280, 800}}, {4, {960, 600}}, {-1, {960, 600}},
+    };
+    for (const auto& [preset, size] : cases) EXPECT_EQ(drav::windowSizeForPreset(preset), size) << preset;
+}
+
+TEST(JsonRead, IntsAreExactAndFractionsTruncateTowardZero) {
+    const auto obj = nlohmann::json::parse(R"({"a": 2.9, "b": -2.9, "big": 16777217, "huge": 3000000000,
+        "low": -3000000000, "far": 1e300, "text": "5", "flag": true})");
+    EXPECT_EQ(drav::readJsonInt(obj, "a", 7), 2);
+    EXPECT_EQ(drav::readJsonInt(obj, "b", 7), -2);
+    EXPECT_EQ(drav::readJsonInt(obj, "big", 7), 16777217);
+    EXPECT_EQ(drav::readJsonInt(obj, "huge", 7), INT_MAX);
+    EXPECT_EQ(drav::readJsonInt(obj, "low", 7), INT_MIN);
+    EXPECT_EQ(drav::readJsonInt(obj, "far", 7), INT_MAX);
+    EXPECT_EQ(drav::readJsonInt(obj, "text", 7), 7);
+    EXPECT_EQ(drav::readJsonInt(obj, "flag", 7), 7);
+    EXPECT_EQ(drav::readJsonInt(obj, "absent", 7), 7);
+    EXPECT_EQ(drav::readJsonInt(nlohmann::json::array({1}), "a", 7), 7);
+    EXPECT_EQ(drav::readJsonFloat(obj, "big", 0.0f), 16777216.0f);
+    EXPECT_EQ(drav::readJsonString(obj, "text", ""), "5");
+    EXPECT_EQ(drav::readJsonString(obj, "a", "d"), "d");
+    EXPECT_TRUE(drav::readJsonBool(obj, "flag", false));
+    EXPECT_FALSE(drav::readJsonBool(obj, "a", false));
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// drav_crcname <prefix> <id> [<prefix> <id>...]
+//     Prints, for each pair, a line "0xID name" for content/ForgedNames.txt: the
+//     prefix followed by an 8-character suffix that makes the name hash to the id.
+// drav_crcname --check <list file>
+//     Checks that every name in a list of forged names hashes to its id.
+#include <cerrno>
+#include <exception>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Crc32.h"
+#include "core/CrcForge.h"
+
+namespace {
+
+int usage(const char* self) {
+    std::fprintf(stderr,
+                 "usage: %s <prefix> <id> [<prefix> <id>...]\n"
+                 "       %s --check <list file>\n"
+                 "ids are decimal or hexadecimal with 0x\n",
+                 self, self);
+    return 2;
+}
+
+bool parseId(const char* text, std::uint32_t& id) {
+    if (!*text || *text == '-' || *text == '+') return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text, &end, 0);
+    if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull) return false;
+    id = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+int check(const char* file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "drav_crcname: cannot read %s\n", file);
+        return 1;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::vector<std::string> errors;
+    const auto names = drav::parseForgedNames(ss.str(), &errors);
+    for (const auto& n : names) {
+        if (drav::crc32OfString(n.name) != n.id)
+            errors.push_back("line " + std::to_string(n.line) + ": \"" + n.name + "\" does not hash to its id");
+    }
+    for (const auto& e : errors) std::fprintf(stderr, "%s: %s\n", file, e.c_str());
+    if (!errors.empty()) return 1;
+    std::printf("%s: %zu names hash to their ids\n", file, names.size());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+    if (argc == 3 && std::string(argv[1]) == "--check") return check(argv[2]);
+    if (argc < 3 || (argc - 1) % 2 != 0) return usage(argv[0]);
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::uint32_t id = 0;
+        if (!parseId(argv[i + 1], id)) {
+            std::fprintf(stderr, "drav_crcname: \"%s\" is not a 32-bit id\n", argv[i + 1]);
+            return 2;
+        }
+        const std::string name = drav::forgeCrcName(argv[i], id);
+        std::printf("0x%08X %s\n", static_cast<unsigned>(id), name.c_str());
+    }
+    return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "drav_crcname: %s\n", e.what());
+    return 1;
+}
