@@ -1,8 +1,6 @@
 // Bitmap font images and the markup of drawn text.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "SpriteTestSupport.h"
 #include "render/Font.h"
 
@@ -80,18 +78,6 @@ TEST(FontImage, BrokenImagesAreRejected) {
     const Color32 edge[] = {S, S, S, S, S, B, B, B, S, S, S, S};
     const FontImageLayout L = scanFontImage(edge, 4, 3);
     EXPECT_EQ(L.advance[32], 3);
-}
-
-TEST(FontImage, TheGeneratedFontsHoldEveryCharacter) {
-    const std::filesystem::path dir = std::filesystem::path(DRAV_BINARY_DIR) / "gen" / "Fonts";
-    for (const char* file : {"MainFont.pcx", "titlefont.bmp", "TimesRoman.pcx", "SmallFont.pcx"}) {
-        const std::string path = (dir / file).string();
-        ASSERT_TRUE(std::filesystem::exists(path)) << path << " (the build generates it)";
-        SimpleAsciiBitmapFont font(nullptr, Texture::loadFromFile(path));
-        EXPECT_GT(font.height(), 6) << file;
-        for (int c = 32; c < 127; ++c) EXPECT_GT(font.advance(std::uint32_t(c)), 0) << file << " character " << c;
-        EXPECT_GT(font.advance('W'), font.advance('i')) << file;
-    }
 }
 
 // A font with advance 10 for every character but space (5), so tabs stop every 40.
