@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/SpriteBatch.h"
 #include "render/SpriteIndex.h"
 
 namespace drav {
@@ -42,12 +43,16 @@ void SpriteLayer::draw(SpriteSink& sink, RenderTarget target, IntVector2 offset)
 }
 
 void SpriteLayer::draw(SpriteIndex& index, RenderTarget target, IntVector2 offset) {
+    Renderer* renderer = Renderer::instance();
+    if (!renderer) return;
+    // With the default shader current, runs of sprites of one texture go out as one
+    // instanced draw each; under any other shader (a caller's effect) every sprite
+    // is drawn with drawSprite so that the shader applies.
+    const bool batched = renderer->currentShaderId() == kShaderDefault && renderer->shader(kShaderSpriteBatch);
     class RendererSink : public SpriteSink {
     public:
-        RendererSink(SpriteIndex& i, RenderTarget t) : index(i), target(t) {}
+        RendererSink(Renderer& r, SpriteIndex& i, RenderTarget t, bool b) : renderer(r), index(i), target(t), batch(r), batched(b) {}
         void drawSprite(const SpriteDef& s, IntVector2 p, Color32 tint) override {
-            Renderer* r = Renderer::instance();
-            if (!r) return;
             SpriteDrawParams params;
             params.srcX = s.x;
             params.srcY = s.y;
@@ -57,12 +62,29 @@ void SpriteLayer::draw(SpriteIndex& index, RenderTarget target, IntVector2 offse
             params.destY = p.y;
             params.blendMode = kBlendAlpha;
             params.tint = tint;
-            r->drawSprite(index.texture(s.textureIndex), target, params);
+            Texture& texture = index.texture(s.textureIndex);
+            if (batched)
+                batch.add(texture, target, params);
+            else
+                renderer.drawSprite(texture, target, params);
         }
+        Renderer& renderer;
         SpriteIndex& index;
         RenderTarget target;
-    } sink(index, target);
-    draw(sink, target, offset);
+        SpriteBatch batch;
+        bool batched;
+    } sink(*renderer, index, target, batched);
+    sortIfNeeded();
+    for (const Entry& e : entries_) {
+        const IntVector2 at(e.x + offset.x, e.y + offset.y);
+        if (e.renderer) {
+            sink.batch.flush();  // what came before is drawn before the custom drawer
+            e.renderer->render(target, at);
+        } else {
+            sink.drawSprite(e.sprite, at, e.tint);
+        }
+    }
+    sink.batch.flush();
 }
 
 }  // namespace drav
