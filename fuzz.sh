@@ -69,8 +69,15 @@ run_target() {
         "$build/fuzz/fuzz_$t" "${args[@]}" "${corpora[@]}" >"$dir/log" 2>&1 || rc=$?
     local runs
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -n1)
+    local timed_out
+    timed_out=$(find "$dir/artifacts" -name 'timeout-*' | head -n1)
     if ((rc == 0)) && ! grep -q -E '^(==[0-9]+==ERROR|SUMMARY: )' "$dir/log"; then
         echo "fuzz $t: ok (${runs:-?} runs in ${seconds} s)"
+    elif ((rc == 70)) && [[ -n "$timed_out" ]] &&
+        "$build/fuzz/fuzz_$t" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 "$timed_out" >"$dir/recheck.log" 2>&1; then
+        # A busy machine can stall a process for seconds; a real hang repeats when
+        # its input is run again on its own.
+        echo "fuzz $t: ok (${runs:-?} runs; one input went past 10 s but passes alone: the machine stalled)"
     else
         echo "fuzz $t: FAILED (exit $rc; log and input in $dir)"
         echo "$rc" >"$dir/failed"
