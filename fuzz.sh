@@ -80,6 +80,9 @@ run_target() {
         echo "fuzz $t: ok (${runs:-?} runs; one input went past 10 s but passes alone: the machine stalled)"
     else
         echo "fuzz $t: FAILED (exit $rc; log and input in $dir)"
+        for unit in "$dir"/artifacts/*; do
+            if [[ -f "$unit" ]]; then echo "  run again with: $build/fuzz/fuzz_$t $unit"; fi
+        done
         echo "$rc" >"$dir/failed"
     fi
 }
