@@ -5,7 +5,8 @@
 #   ./fuzz.sh [seconds] [target...]    default: 30 seconds, every fuzz/<target>.cpp
 #
 # A target fails on a crash, a failed check, a sanitizer report, an input taking
-# more than 10 seconds or a process above 2048 MB. Each run starts from the seeds
+# more than 10 seconds (run once more alone, so that a stalled machine is not
+# taken for a hang) or a process above 2048 MB. Each run starts from the seeds
 # in fuzz/corpus/<target>/ (never written to) and uses fuzz/<target>.dict when there
 # is one; its log and any input that failed stay in build-fuzz/runs/<target>/.
 # Targets run side by side, DRAV_JOBS at a time (default: all cores); a line per
