@@ -30,6 +30,8 @@
 
 namespace drav::test {
 
+using Files = std::map<std::string, std::string>;
+
 // One recorded draw.
 struct DrawOp {
     enum Kind { Clear, Fill, Outline, Lines, Sprite, Text };
