@@ -46,7 +46,7 @@ void GlCanvas::drawSprite(Texture& texture, const SpriteDrawParams& params) {
     renderer().drawSprite(texture, target_, params);
 }
 
-std::int32_t GlCanvas::drawText(const BitmapFont& font, const char* text, std::int32_t x, std::int32_t y,
+std::int32_t GlCanvas::drawText(BitmapFont& font, const char* text, std::int32_t x, std::int32_t y,
                                 Color32 colour, std::int32_t lineHeight) {
     return font.drawText(target_, text, x, y, colour, lineHeight);
 }
@@ -99,7 +99,7 @@ void SdlPlatform::present() {
     if (Window* w = window()) w->swap();
 }
 
-const BitmapFont& SdlPlatform::font(const std::string& name) {
+BitmapFont& SdlPlatform::font(const std::string& name) {
     if (content.font) return content.font(name);
     throw std::runtime_error("no font registry to find the font \"" + name + "\" in");
 }

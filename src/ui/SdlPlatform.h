@@ -26,7 +26,7 @@ public:
     void drawRect(const Rect& rect, Color32 colour) override;
     void drawLines(bool closedLoop, bool strip, const float* points, int count, Color32 colour) override;
     void drawSprite(Texture& texture, const SpriteDrawParams& params) override;
-    std::int32_t drawText(const BitmapFont& font, const char* text, std::int32_t x, std::int32_t y, Color32 colour,
+    std::int32_t drawText(BitmapFont& font, const char* text, std::int32_t x, std::int32_t y, Color32 colour,
                           std::int32_t lineHeight) override;
     void pushClip(const Rect& rect) override;
     void popClip() override;
@@ -44,7 +44,7 @@ public:
     // Where the platform finds the game's fonts and images. Each lookup throws
     // std::runtime_error naming what it cannot find. Unset lookups fail likewise.
     struct Content {
-        std::function<const BitmapFont&(const std::string& name)> font;
+        std::function<BitmapFont&(const std::string& name)> font;
         std::function<Texture&(std::uint32_t textureIndex)> spriteTexture;
         std::function<SpriteDef(const std::string& name)> sprite;
         std::function<Texture&(std::uint32_t id)> textureResource;
@@ -64,7 +64,7 @@ public:
     IntVector2 windowSize() override;
     UICanvas& canvas() override { return canvas_; }
     void present() override;
-    const BitmapFont& font(const std::string& name) override;
+    BitmapFont& font(const std::string& name) override;
     Texture& spriteTexture(std::uint32_t textureIndex) override;
     SpriteDef sprite(const std::string& name) override;
     Texture& textureResource(std::uint32_t id) override;

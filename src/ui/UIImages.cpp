@@ -131,7 +131,7 @@ void UILegacyImage::draw(UICanvas& target, IntVector2 origin) {
         p.srcH = t->height();
     } else {
         if (sprite.w <= 0 || sprite.h <= 0) return;  // no sprite set
-        t = &view().engine().platform().spriteTexture(sprite.texture);
+        t = &view().engine().platform().spriteTexture(sprite.textureIndex);
         p.srcX = sprite.x;
         p.srcY = sprite.y;
         p.srcW = sprite.w;

@@ -39,7 +39,7 @@ public:
     virtual void drawLines(bool closedLoop, bool strip, const float* points, int count, Color32 colour) = 0;
     virtual void drawSprite(Texture& texture, const SpriteDrawParams& params) = 0;
     // Draws a text with its markup; returns the width of its last line.
-    virtual std::int32_t drawText(const BitmapFont& font, const char* text, std::int32_t x, std::int32_t y,
+    virtual std::int32_t drawText(BitmapFont& font, const char* text, std::int32_t x, std::int32_t y,
                                   Color32 colour, std::int32_t lineHeight) = 0;
 
     // Restricts drawing to the rectangle, intersected with the clip in force;
@@ -76,7 +76,7 @@ public:
 
     // --- content -------------------------------------------------------------
     // The bitmap font of that name. Throws std::runtime_error naming it when there is none.
-    virtual const BitmapFont& font(const std::string& name) = 0;
+    virtual BitmapFont& font(const std::string& name) = 0;
     // The texture behind a sprite's texture index.
     virtual Texture& spriteTexture(std::uint32_t textureIndex) = 0;
     // The sprite of that name (sheet, slash, frame).

@@ -54,7 +54,7 @@ void UILabel::setFont(const std::string& fontName) {
     if (lineHeight_ == 0) lineHeight_ = uiFontHeight(*font_);
 }
 
-const BitmapFont& UILabel::font() const {
+BitmapFont& UILabel::font() const {
     return font_ ? *font_ : view().engine().platform().font(kDefaultFont);
 }
 
@@ -94,7 +94,7 @@ std::int32_t UILabel::textHeight() const {
 }
 
 void UILabel::wrapText() {
-    const BitmapFont& f = font();
+    BitmapFont& f = font();
     const std::int32_t tabWidth = 8 * uiFontAdvance(f, ' ');
     wrappedText_ = text_;
     std::int32_t x = 0;
@@ -138,7 +138,7 @@ void UILabel::draw(UICanvas& target, IntVector2 origin) {
         if (wrap_) wrapText();
         needsLayout_ = false;
     }
-    const BitmapFont& f = font();
+    BitmapFont& f = font();
     std::int32_t dy = 0;
     if (verticalAlignment_ == 1) dy = height / 2 - uiFontHeight(f) / 2;
     else if (verticalAlignment_ == 2) dy = height - textHeight();
@@ -167,7 +167,7 @@ void UIButton::loadFromJson(const json& element) {
     }
 }
 
-const BitmapFont& UIButton::font() const { return view().engine().platform().font(fontName); }
+BitmapFont& UIButton::font() const { return view().engine().platform().font(fontName); }
 
 void UIButton::draw(UICanvas& target, IntVector2 origin) {
     if (!visible) return;
@@ -183,7 +183,7 @@ void UIButton::draw(UICanvas& target, IntVector2 origin) {
     }
     target.fillRect(r, fill);
     target.drawRect(r, outline);
-    const BitmapFont& f = font();
+    BitmapFont& f = font();
     const std::int32_t fh = uiFontHeight(f);
     target.drawText(f, caption.c_str(), r.x + width / 2 - uiTextWidth(f, caption) / 2, r.y + height / 2 - fh / 2,
                     captionColour, fh);
@@ -297,7 +297,7 @@ void UITextField::loadFromJson(const json& element) {
     if (auto it = element.find("MaxChars"); it != element.end()) maxChars = std::max(0, it->get<std::int32_t>());
 }
 
-const BitmapFont& UITextField::font() const { return view().engine().platform().font(fontName); }
+BitmapFont& UITextField::font() const { return view().engine().platform().font(fontName); }
 
 void UITextField::setText(const std::string& newText) {
     text = prefixWithinBytes(newText, static_cast<std::size_t>(std::max(0, maxChars)));
@@ -309,7 +309,7 @@ void UITextField::draw(UICanvas& target, IntVector2 origin) {
     const Rect r(origin.x + x, origin.y + y, width, height);
     target.fillRect(r, 0xFF000000u);
     target.drawRect(r, borderColor);
-    const BitmapFont& f = font();
+    BitmapFont& f = font();
     const std::int32_t tx = r.x + 3;
     const std::int32_t ty = r.y + height / 2 - uiFontHeight(f) / 2;
     const std::int32_t lh = uiFontHeight(f);
@@ -386,10 +386,10 @@ void UITextField::onTextInput(const std::string& input) {
 
 namespace drav {
 
-std::int32_t uiFontHeight(const BitmapFont& font) { return font.height(); }
+std::int32_t uiFontHeight(BitmapFont& font) { return font.height(); }
 
-std::int32_t uiFontAdvance(const BitmapFont& font, unsigned char c) { return c > 126 ? 0 : font.advance(c); }
+std::int32_t uiFontAdvance(BitmapFont& font, unsigned char c) { return c > 126 ? 0 : font.advance(c); }
 
-std::int32_t uiTextWidth(const BitmapFont& font, const std::string& text) { return font.textWidth(text.c_str()); }
+std::int32_t uiTextWidth(BitmapFont& font, const std::string& text) { return font.textWidth(text.c_str()); }
 
 }  // namespace drav

@@ -10,10 +10,10 @@ namespace drav {
 class BitmapFont;
 
 // Font metrics the text widgets need.
-std::int32_t uiFontHeight(const BitmapFont& font);
-std::int32_t uiFontAdvance(const BitmapFont& font, unsigned char c);
+std::int32_t uiFontHeight(BitmapFont& font);
+std::int32_t uiFontAdvance(BitmapFont& font, unsigned char c);
 // The width of a text on one line, markup left out.
-std::int32_t uiTextWidth(const BitmapFont& font, const std::string& text);
+std::int32_t uiTextWidth(BitmapFont& font, const std::string& text);
 
 // A text drawn with a bitmap font, optionally wrapped at spaces and aligned in its
 // rectangle. Markup (colour tags and the like) takes no room.
@@ -33,7 +33,7 @@ public:
     // The font of that name; the line height follows it while it is 0.
     void setFont(const std::string& fontName);
     // The label's font, or "SmallFont" when none is set.
-    const BitmapFont& font() const;
+    BitmapFont& font() const;
     void setTextColor(Color32 colour);
     Color32 textColor() const { return textColor_; }
     void setVerticalAlignment(std::int32_t alignment);
@@ -65,7 +65,7 @@ private:
     Color32 textColor_;
     std::int32_t verticalAlignment_ = 1;    // 0 top, 1 centre, 2 bottom
     std::int32_t horizontalAlignment_ = 0;  // 0 left, 1 centre, 2 right
-    const BitmapFont* font_ = nullptr;
+    BitmapFont* font_ = nullptr;
 };
 
 // A framed, centred caption that reports clicks: to the view's onClick and to the
@@ -80,7 +80,7 @@ public:
     void onMousePress(std::int32_t x, std::int32_t y, std::int32_t button) override;
     void onMouseRelease(std::int32_t x, std::int32_t y, std::int32_t button) override;
 
-    const BitmapFont& font() const;
+    BitmapFont& font() const;
 
     std::string caption;
     std::string fontName = UILabel::kDefaultFont;
@@ -112,7 +112,7 @@ public:
     // to its end.
     void setText(const std::string& text);
     const std::string& getText() const { return text; }
-    const BitmapFont& font() const;
+    BitmapFont& font() const;
 
     std::int32_t cursor = 0;  // byte position, always at a character boundary
     std::int32_t maxChars = 2147483647;

@@ -68,7 +68,7 @@ public:
         op.texture = &t;
         push(op);
     }
-    std::int32_t drawText(const BitmapFont& font, const char* text, std::int32_t x, std::int32_t y, Color32 c,
+    std::int32_t drawText(BitmapFont& font, const char* text, std::int32_t x, std::int32_t y, Color32 c,
                           std::int32_t lineHeight) override {
         DrawOp op(DrawOp::Text, Rect(x, y, 0, 0), c, text);
         op.lineHeight = lineHeight;
@@ -118,9 +118,9 @@ private:
 class FakeFont : public BitmapFont {
 public:
     FakeFont(std::int32_t advance, std::int32_t height) : advance_(advance), height_(height) {}
-    std::int32_t advance(std::int32_t code) const override { return code >= 32 && code <= 126 ? advance_ : 0; }
-    Glyph glyph(std::int32_t code) const override { return Glyph{nullptr, Rect(0, 0, advance(code), height_)}; }
-    std::int32_t height() const override { return height_; }
+    int advance(std::uint32_t code) const override { return code >= 32 && code <= 126 ? advance_ : 0; }
+    Glyph glyph(std::uint32_t code) const override { return Glyph{nullptr, Rect(0, 0, advance(code), height_)}; }
+    int height() const override { return height_; }
 
 private:
     std::int32_t advance_;
@@ -152,7 +152,7 @@ public:
     IntVector2 windowSize() override { return window; }
     UICanvas& canvas() override { return recording; }
     void present() override { ++presents; }
-    const BitmapFont& font(const std::string& name) override {
+    BitmapFont& font(const std::string& name) override {
         auto it = fonts.find(name);
         if (it == fonts.end()) throw std::runtime_error("no font " + name);
         return *it->second;
