@@ -3,7 +3,7 @@
 # A generator is a tool drav_<name> called as: drav_<name> <gen dir> <content dir>.
 # It writes files under <gen dir> at their pack paths; a generated file overrides a
 # hand-written file of the same path. Generators run in the order listed.
-set(DRAV_CONTENT_GENERATORS sfxgen)
+set(DRAV_CONTENT_GENERATORS artgen fontgen sfxgen)
 set(DRAV_GEN_DIR ${CMAKE_BINARY_DIR}/gen)
 set(DRAV_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 
@@ -29,3 +29,15 @@ add_custom_command(
     COMMENT "Building the data packs"
     VERBATIM)
 add_custom_target(packs ALL DEPENDS ${DRAV_PACKS})
+
+# The content check loads every table from the built packs; a fault in the content
+# fails the build. The stamp is rewritten only when the check passes.
+set(DRAV_CONTENT_STAMP ${CMAKE_BINARY_DIR}/contentcheck.stamp)
+add_custom_command(
+    OUTPUT ${DRAV_CONTENT_STAMP}
+    COMMAND $<TARGET_FILE:drav_contentcheck> ${DRAV_DATA_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${DRAV_CONTENT_STAMP}
+    DEPENDS ${DRAV_PACKS} drav_contentcheck
+    COMMENT "Checking the content of the data packs"
+    VERBATIM)
+add_custom_target(contentcheck ALL DEPENDS ${DRAV_CONTENT_STAMP})

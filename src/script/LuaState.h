@@ -83,10 +83,10 @@ int messageHandler(lua_State* L);
 // object on the top of the stack (left in place).
 Error errorFromStatus(lua_State* L, int status);
 
-// Calls the function at handlerIndex + 1 with the nargs values above it, with the
-// message handler already at handlerIndex. On success the handler stays where it is
-// and the nresults values follow it; on failure the stack is restored to
-// handlerIndex - 1 and Error is thrown.
+// Calls the function below the nargs values on the top, with the message handler
+// already at handlerIndex (below the function). On success the handler stays where it
+// is and the nresults values replace the function and its arguments; on failure the
+// stack is restored to handlerIndex - 1 and Error is thrown.
 void protectedCallAt(lua_State* L, int handlerIndex, int nargs, int nresults);
 
 // Convenience form: the function and its nargs arguments are on the top; the results

@@ -26,11 +26,7 @@ lua_Integer roundToInteger(lua_Number value) {
     return static_cast<lua_Integer>(std::round(value));
 }
 
-lua_Integer readInteger(lua_State* L, int index) {
-    // Integers, floats with an integral value and strings of integers convert exactly.
-    int exact = 0;
-    const lua_Integer value = lua_tointegerx(L, index, &exact);
-    if (exact) return value;
+lua_Integer readIntegerSlow(lua_State* L, int index) {
     switch (lua_type(L, index)) {
         case LUA_TNUMBER:
             if (lua_isinteger(L, index)) return lua_tointeger(L, index);

@@ -54,7 +54,13 @@ std::string typeNameAt(lua_State* L, int index);
 
 // The lenient numeric readers described above.
 lua_Integer roundToInteger(lua_Number value);
-lua_Integer readInteger(lua_State* L, int index);
+lua_Integer readIntegerSlow(lua_State* L, int index);
+inline lua_Integer readInteger(lua_State* L, int index) {
+    // Integers, floats with an integral value and strings of integers convert exactly.
+    int exact = 0;
+    const lua_Integer value = lua_tointegerx(L, index, &exact);
+    return exact ? value : readIntegerSlow(L, index);
+}
 lua_Number readNumber(lua_State* L, int index);
 
 // Pushes the metatable registered for a usertype key; throws Error when the type is not

@@ -145,33 +145,30 @@ bool ScriptEnvironment::hasFunction(const std::string& name) const {
     return lua_type(L, -1) == LUA_TFUNCTION;
 }
 
-int ScriptEnvironment::prepareCall(lua_State* L, const std::string& name) const {
+int ScriptEnvironment::prepareCall(lua_State* L, int handler, std::string_view name) const {
     lua_pushcfunction(L, &detail::messageHandler);
-    const int handler = lua_gettop(L);
+    // The environment table stays between the handler and the function; the caller's
+    // stack guard removes it with the results.
     // A hook the script defines itself is found without consulting the fallback.
     if (lua_rawgeti(L, LUA_REGISTRYINDEX, environmentRef_) == LUA_TTABLE) {
         lua_pushlstring(L, name.data(), name.size());
-        if (lua_rawget(L, -2) != LUA_TNIL) {
-            lua_replace(L, handler + 1);  // the function takes the environment table's place
-            return handler;
-        }
+        if (lua_rawget(L, -2) != LUA_TNIL) return handler;
         lua_pop(L, 1);
     }
     lua_pushlstring(L, name.data(), name.size());
     try {
         detail::getIndexed(L, -2);
     } catch (const Error& e) {
-        throw e.withContext(describe("while calling '" + name + "' in script"));
+        throw e.withContext(describe("while calling '" + std::string(name) + "' in script"));
     }
-    lua_replace(L, handler + 1);
     return handler;
 }
 
-void ScriptEnvironment::finishCall(lua_State* L, int handler, int nargs, int nresults, const std::string& name) const {
+void ScriptEnvironment::finishCall(lua_State* L, int handler, int nargs, int nresults, std::string_view name) const {
     try {
         detail::protectedCallAt(L, handler, nargs, nresults);
     } catch (const Error& e) {
-        throw e.withContext(describe("while calling '" + name + "' in script"));
+        throw e.withContext(describe("while calling '" + std::string(name) + "' in script"));
     }
 }
 

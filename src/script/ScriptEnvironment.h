@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace drav::lua {
 
@@ -46,7 +47,7 @@ public:
     // script call is running gives the caller's _ACTIVE_SCRIPT back when it returns.
     // A Lua error (including calling a name that holds no function) throws Error.
     template <class R = void, class... A>
-    R call(const std::string& name, A&&... args);
+    R call(std::string_view name, A&&... args);
 
     // The typed calls the game's hooks use.
     bool callBoolWithIntBool(const std::string& name, std::int32_t a, bool b);
@@ -78,9 +79,10 @@ private:
         lua_Integer previous_ = 0;
     };
 
-    // Pushes the message handler and the function; returns the handler's index.
-    int prepareCall(lua_State* L, const std::string& name) const;
-    void finishCall(lua_State* L, int handler, int nargs, int nresults, const std::string& name) const;
+    // Pushes the message handler (at index handler, the next free slot) and the
+    // function; returns handler.
+    int prepareCall(lua_State* L, int handler, std::string_view name) const;
+    void finishCall(lua_State* L, int handler, int nargs, int nresults, std::string_view name) const;
     std::string describe(const std::string& what) const;
 
     StatePtr host_;
@@ -100,12 +102,12 @@ bool tableGetBool(const Table& table, const char* field);
 // ---------------------------------------------------------------------------
 
 template <class R, class... A>
-R ScriptEnvironment::call(const std::string& name, A&&... args) {
+R ScriptEnvironment::call(std::string_view name, A&&... args) {
     lua_State* L = host_->get();
     detail::StackGuard guard(L);
     detail::ensureStack(L, static_cast<int>(sizeof...(A)) + 6);
     Activation activation(*this);
-    const int handler = prepareCall(L, name);
+    const int handler = prepareCall(L, guard.top() + 1, name);
     (detail::pushValue(L, std::forward<A>(args)), ...);
     finishCall(L, handler, static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1, name);
     if constexpr (std::is_same_v<R, bool>) {
@@ -114,7 +116,7 @@ R ScriptEnvironment::call(const std::string& name, A&&... args) {
         try {
             return detail::toCpp<R>(L, -1);
         } catch (const Error& e) {
-            throw e.withContext(describe("the result of '" + name + "'"));
+            throw e.withContext(describe("while converting the result of '" + std::string(name) + "' in script"));
         }
     }
 }
