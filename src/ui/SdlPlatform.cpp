@@ -4,8 +4,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/ResourceManager.h"
 #include "render/Font.h"
-#include "render/Sprite.h"
+#include "render/SpriteIndex.h"
 #include "render/Window.h"
 
 namespace drav {
@@ -56,6 +57,28 @@ void GlCanvas::pushClip(const Rect& rect) { renderer().pushClip(rect); }
 void GlCanvas::popClip() { renderer().popClip(); }
 
 // --- SdlPlatform ---------------------------------------------------------------------------
+
+SdlPlatform::Content SdlPlatform::Content::from(FontManager* fonts, SpriteIndex* sprites, ResourceManager* resources) {
+    Content c;
+    if (fonts) {
+        c.font = [fonts](const std::string& name) -> BitmapFont& {
+            if (BitmapFont* f = fonts->font(name)) return *f;
+            throw std::runtime_error("the font \"" + name + "\" is not loaded");
+        };
+    }
+    if (sprites) {
+        c.spriteTexture = [sprites](std::uint32_t index) -> Texture& { return sprites->texture(index); };
+        c.sprite = [sprites](const std::string& name) { return sprites->sprite(name); };
+    }
+    if (resources) {
+        c.textureResource = [resources](std::uint32_t id) -> Texture& {
+            // An unknown id and a sound alike are no texture to show.
+            if (!resources->contains(id)) throw std::runtime_error("Requested resource type is wrong.");
+            return *resources->getTexture(id);
+        };
+    }
+    return c;
+}
 
 SdlPlatform::SdlPlatform(Window* window, Content c)
     : content(std::move(c)), window_(window), canvas_(RenderTarget::window(), window) {}

@@ -6,10 +6,14 @@
 #include <string>
 
 #include "render/Renderer.h"
+#include "render/Sprite.h"
 #include "ui/UIPlatform.h"
 
 namespace drav {
 
+class FontManager;
+class ResourceManager;
+class SpriteIndex;
 class Window;
 
 // Draws into the window (or a render texture) with the process-wide renderer.
@@ -42,16 +46,18 @@ private:
 class SdlPlatform : public UIPlatform {
 public:
     // Where the platform finds the game's fonts and images. Each lookup throws
-    // std::runtime_error naming what it cannot find. Unset lookups fail likewise.
+    // std::runtime_error naming what it cannot find; an unset lookup fails likewise.
     struct Content {
         std::function<BitmapFont&(const std::string& name)> font;
         std::function<Texture&(std::uint32_t textureIndex)> spriteTexture;
         std::function<SpriteDef(const std::string& name)> sprite;
         std::function<Texture&(std::uint32_t id)> textureResource;
+
+        // Lookups in the game's registries (each may be null: its lookups stay unset).
+        static Content from(FontManager* fonts, SpriteIndex* sprites, ResourceManager* resources);
     };
 
-    // The main window (mainWindow() when null) and the content lookups; those left
-    // unset use the game's process-wide registries.
+    // The main window (mainWindow() when null) and the content lookups.
     explicit SdlPlatform(Window* window = nullptr, Content content = {});
 
     std::int64_t nowMicroseconds() override;
