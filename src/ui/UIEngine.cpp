@@ -9,11 +9,14 @@
 #include "script/LuaState.h"
 #include "script/ScriptEnvironment.h"
 #include "script/ScriptHost.h"
+#include "ui/SdlPlatform.h"
 #include "ui/UIComponent.h"
 #include "ui/UIPlatform.h"
 #include "ui/UIView.h"
 
 namespace drav {
+
+UIEngine::UIEngine() : UIEngine(std::make_unique<SdlPlatform>()) {}
 
 UIEngine::UIEngine(std::unique_ptr<UIPlatform> platform)
     : state(std::make_unique<UIEngineState>()), platform_(std::move(platform)) {

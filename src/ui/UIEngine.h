@@ -66,7 +66,9 @@ public:
     static constexpr std::int32_t kWheelStep = 35;
     static constexpr const char* kSetupScript = "UI/EngineSetup.lua";
 
-    // The game's engine: SDL input, the main window and the game's fonts and images.
+    // The game's engine on an SdlPlatform over the main window. Its content lookups
+    // start unset: the game fills them (SdlPlatform::content, Content::from) once its
+    // fonts and sprite index exist, before the first view is loaded.
     UIEngine();
     // An engine on the given platform (tests pass their own). Builds the state,
     // registers the components, prepares the Lua state with SW and SH, runs

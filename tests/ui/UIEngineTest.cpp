@@ -125,6 +125,14 @@ TEST(EngineSetupTest, AMissingOrBrokenSetupScriptIsAnErrorNamingIt) {
     }
 }
 
+TEST(EngineSetupTest, TheGameEngineStartsWithoutAWindowOrRenderer) {
+    // It is made on a loader thread during start-up, before anything is drawn.
+    PackScope pack(std::map<std::string, std::string>{{"UI/EngineSetup.lua", kTestEngineSetup}});
+    UIEngine engine;
+    EXPECT_EQ(engine.theme().defaultMargin, 10);
+    EXPECT_THROW(engine.platform().font("SmallFont"), std::runtime_error);  // no fonts wired yet
+}
+
 TEST_F(EngineTest, FramesArePacedAndTheTimeStepIsClamped) {
     ProbeView* a = push("A");
     // Frames take 5 ms, then 50 ms, then 5 ms.
