@@ -1,0 +1,220 @@
+#include "script/LuaState.h"
+
+#include <cstdio>
+
+namespace drav::lua {
+
+namespace {
+
+// Registry slot where the message handler leaves the traceback of the latest error.
+const char kTracebackKey = 0;
+
+std::string joinWhat(const std::string& message, const std::string& traceback, const std::string& context) {
+    std::string what = "lua: error: " + message;
+    if (!traceback.empty()) what += "\n" + traceback;
+    if (!context.empty()) what += "\n" + context;
+    return what;
+}
+
+// Reached only when an error is raised outside every protected call: an allocation
+// failure, or a script's failing __gc run by a collection step that a plain API call
+// triggered. The state is not trustworthy afterwards; the exception lets the game
+// drop the host instead of the process aborting.
+int panicHandler(lua_State* L) {
+    const char* text = lua_tostring(L, -1);
+    std::string message = text ? text : "unprotected error in the Lua state";
+    std::fprintf(stderr, "lua: unprotected error: %s\n", message.c_str());
+    throw Error(message);
+}
+
+int protectedIndex(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
+int protectedNewIndex(lua_State* L) {
+    lua_settable(L, 1);
+    return 0;
+}
+
+int protectedFullCollect(lua_State* L) {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+}  // namespace
+
+Error::Error(std::string luaMessage, std::string traceback, std::string context)
+    : std::runtime_error(joinWhat(luaMessage, traceback, context)),
+      message_(std::move(luaMessage)),
+      traceback_(std::move(traceback)),
+      context_(std::move(context)) {}
+
+Error Error::withContext(const std::string& line) const {
+    return Error(message_, traceback_, context_.empty() ? line : context_ + "\n" + line);
+}
+
+State::State() : alive_(std::make_shared<const int>(0)) {
+    L_ = luaL_newstate();
+    if (!L_) throw Error("not enough memory to create a Lua state");
+    *static_cast<State**>(lua_getextraspace(L_)) = this;
+    lua_atpanic(L_, &panicHandler);
+}
+
+State::~State() {
+    // References destroyed while the state closes (by __gc of userdata) must not
+    // touch it any more.
+    alive_.reset();
+    lua_close(L_);
+}
+
+void State::run(const std::string& text, const std::string& chunkName) {
+    detail::StackGuard guard(L_);
+    detail::ensureStack(L_, 2);
+    lua_pushcfunction(L_, &detail::messageHandler);
+    detail::loadText(L_, text.data(), text.size(), chunkName.c_str());
+    detail::protectedCallAt(L_, guard.top() + 1, 0, 0);
+}
+
+void State::collectGarbage() {
+    detail::StackGuard guard(L_);
+    detail::ensureStack(L_, 2);
+    lua_pushcfunction(L_, &detail::messageHandler);
+    lua_pushcfunction(L_, &protectedFullCollect);
+    detail::protectedCallAt(L_, guard.top() + 1, 0, 0);
+}
+
+namespace detail {
+
+int messageHandler(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TSTRING && lua_type(L, 1) != LUA_TNUMBER) {
+        if (!(luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING))
+            lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    } else {
+        lua_pushvalue(L, 1);
+        lua_tostring(L, -1);
+    }
+    luaL_traceback(L, L, nullptr, 1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kTracebackKey);
+    return 1;
+}
+
+Error errorFromStatus(lua_State* L, int status) {
+    std::string message;
+    std::string traceback;
+    switch (status) {
+        case LUA_ERRRUN:
+        case LUA_ERRSYNTAX:
+        case LUA_ERRMEM:
+        case LUA_ERRGCMM:
+        case LUA_ERRERR: {
+            const char* text = lua_tostring(L, -1);
+            message = text ? text : "(error object is not a string)";
+            break;
+        }
+        default:
+            // A C++ exception that is no std::exception reached Lua's own catch.
+            message = "caught (...) exception";
+            break;
+    }
+    if (status == LUA_ERRRUN && lua_checkstack(L, 2)) {
+        if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kTracebackKey) == LUA_TSTRING) traceback = lua_tostring(L, -1);
+        if (traceback.find('\n') == std::string::npos) traceback.clear();  // the header alone: no Lua frames
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &kTracebackKey);
+    }
+    return Error(std::move(message), std::move(traceback));
+}
+
+void protectedCallAt(lua_State* L, int handlerIndex, int nargs, int nresults) {
+    const int status = lua_pcall(L, nargs, nresults, handlerIndex);
+    if (status != LUA_OK) {
+        Error error = errorFromStatus(L, status);
+        lua_settop(L, handlerIndex - 1);
+        throw error;
+    }
+}
+
+void protectedCall(lua_State* L, int nargs, int nresults) {
+    ensureStack(L, 1);
+    const int functionIndex = lua_gettop(L) - nargs;
+    lua_pushcfunction(L, &messageHandler);
+    lua_insert(L, functionIndex);
+    protectedCallAt(L, functionIndex, nargs, nresults);
+    lua_remove(L, functionIndex);
+}
+
+void ensureStack(lua_State* L, int n) {
+    if (!lua_checkstack(L, n)) throw Error("stack overflow (cannot grow the Lua stack)");
+}
+
+void loadText(lua_State* L, const char* text, std::size_t size, const char* chunkName) {
+    const int status = luaL_loadbufferx(L, text, size, chunkName, "t");
+    if (status != LUA_OK) {
+        Error error = errorFromStatus(L, status);
+        lua_pop(L, 1);
+        throw error;
+    }
+}
+
+void getIndexed(lua_State* L, int objIndex) {
+    objIndex = lua_absindex(L, objIndex);
+    ensureStack(L, 5);
+    const int keyIndex = lua_gettop(L);
+    // Follow __index through plain tables without leaving C; this is the common case
+    // (a script environment falling back to _G) and cannot raise. Anything else (an
+    // __index function, a userdata, nil) is indexed in protected mode.
+    lua_pushvalue(L, objIndex);  // the table being searched
+    for (int hops = 0; hops < 100 && lua_type(L, -1) == LUA_TTABLE; ++hops) {
+        lua_pushvalue(L, keyIndex);
+        if (lua_rawget(L, -2) != LUA_TNIL || !lua_getmetatable(L, -2)) {
+            lua_replace(L, keyIndex);  // the value, or nil when there is no metatable
+            lua_settop(L, keyIndex);
+            return;
+        }
+        // stack: ... table nil metatable
+        lua_pushliteral(L, "__index");
+        const int handlerType = lua_rawget(L, -2);
+        if (handlerType == LUA_TNIL) {
+            lua_replace(L, keyIndex);
+            lua_settop(L, keyIndex);
+            return;
+        }
+        if (handlerType != LUA_TTABLE) {
+            lua_settop(L, keyIndex + 1);  // leave the table whose handler is a function
+            break;
+        }
+        lua_replace(L, keyIndex + 1);  // the handler table is searched next
+        lua_settop(L, keyIndex + 1);
+    }
+    const int objectIndex = keyIndex + 1;
+    lua_pushcfunction(L, &messageHandler);
+    lua_pushcfunction(L, &protectedIndex);
+    lua_pushvalue(L, objectIndex);
+    lua_pushvalue(L, keyIndex);
+    protectedCallAt(L, objectIndex + 1, 2, 1);  // the value lands above the handler
+    lua_replace(L, keyIndex);
+    lua_settop(L, keyIndex);
+}
+
+void setIndexed(lua_State* L, int objIndex) {
+    objIndex = lua_absindex(L, objIndex);
+    if (lua_type(L, objIndex) == LUA_TTABLE && !lua_getmetatable(L, objIndex)) {
+        lua_rawset(L, objIndex);
+        return;
+    }
+    if (lua_type(L, objIndex) == LUA_TTABLE) lua_pop(L, 1);
+    ensureStack(L, 5);
+    const int keyIndex = lua_gettop(L) - 1;
+    lua_pushcfunction(L, &messageHandler);
+    lua_pushcfunction(L, &protectedNewIndex);
+    lua_pushvalue(L, objIndex);
+    lua_pushvalue(L, keyIndex);
+    lua_pushvalue(L, keyIndex + 1);
+    protectedCallAt(L, keyIndex + 2, 3, 0);
+    lua_settop(L, keyIndex - 1);
+}
+
+}  // namespace detail
+}  // namespace drav::lua

@@ -1,0 +1,125 @@
+#pragma once
+// The bottom of our Lua layer: the error type, the owned Lua state and the
+// protected-call helpers everything else is built on.
+//
+// Lua is built as C++ here, so a Lua error travels as a C++ exception that Lua
+// itself catches with catch (...). Two rules follow and hold everywhere in
+// src/script:
+//  - every call from C++ into Lua goes through lua_pcall with our message handler,
+//    and a failure becomes a drav::lua::Error;
+//  - a bound C++ function catches std::exception (never catch (...), which would
+//    swallow Lua's own errors), leaves its C++ scope and only then raises the Lua error.
+#include <lua.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace drav::lua {
+
+// A failure of Lua code seen from C++. what() is "lua: error: " followed by the Lua
+// message, then the stack traceback and any context lines the caller added.
+class Error : public std::runtime_error {
+public:
+    explicit Error(std::string luaMessage, std::string traceback = {}, std::string context = {});
+
+    // The Lua message alone (position included), as a script's pcall would see it.
+    const std::string& luaMessage() const { return message_; }
+    const std::string& traceback() const { return traceback_; }
+    const std::string& context() const { return context_; }
+    // The same error with one more context line ("while loading script ...").
+    Error withContext(const std::string& line) const;
+
+private:
+    std::string message_;
+    std::string traceback_;
+    std::string context_;
+};
+
+class State;
+using StatePtr = std::shared_ptr<State>;
+
+// One Lua state, closed with the object. The state's extra space points back here so
+// that code holding only a lua_State* (a bound function) finds its State.
+class State {
+public:
+    State();
+    ~State();
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    lua_State* get() const { return L_; }
+    static State& from(lua_State* L) { return **static_cast<State**>(lua_getextraspace(L)); }
+
+    // Values and references created on this state check this token before they touch
+    // the state, so one that outlives its host fails cleanly instead of using freed memory.
+    std::weak_ptr<const void> aliveToken() const { return alive_; }
+
+    // Runs a text chunk in protected mode; its results are dropped. chunkName follows
+    // Lua's convention ("@file", "=name" or the text itself).
+    void run(const std::string& text, const std::string& chunkName);
+    void run(const std::string& text) { run(text, text); }
+
+    // A full garbage collection cycle, in protected mode (a script's __gc may fail).
+    void collectGarbage();
+
+    // Depth of calls into scripts made through ScriptEnvironment; nested calls restore
+    // the caller's _ACTIVE_SCRIPT when they return.
+    int scriptCallDepth = 0;
+
+private:
+    lua_State* L_ = nullptr;
+    std::shared_ptr<const int> alive_;
+};
+
+namespace detail {
+
+// Message handler for lua_pcall: turns the error object into a string and records
+// the traceback for protectedCall to pick up.
+int messageHandler(lua_State* L);
+
+// Builds the Error of a failed lua_pcall / lua_load from its status and the error
+// object on the top of the stack (left in place).
+Error errorFromStatus(lua_State* L, int status);
+
+// Calls the function below the nargs values on the top, with the message handler
+// already at handlerIndex (below the function). On success the handler stays where it
+// is and the nresults values replace the function and its arguments; on failure the
+// stack is restored to handlerIndex - 1 and Error is thrown.
+void protectedCallAt(lua_State* L, int handlerIndex, int nargs, int nresults);
+
+// Convenience form: the function and its nargs arguments are on the top; the results
+// take the function's place.
+void protectedCall(lua_State* L, int nargs, int nresults);
+
+// Makes sure n more stack slots exist; throws Error when Lua cannot grow the stack.
+void ensureStack(lua_State* L, int n);
+
+// Compiles text as a chunk (text only, never precompiled bytecode) and pushes it;
+// throws Error with the compiler's message on failure.
+void loadText(lua_State* L, const char* text, std::size_t size, const char* chunkName);
+
+// t[k] with metamethods, for the object at objIndex and the key on the top: the key is
+// replaced by the value. A plain table without metatable is read raw; anything else is
+// read in protected mode, so a failing __index (or indexing nil) throws Error.
+void getIndexed(lua_State* L, int objIndex);
+// t[k] = v likewise, with key and value on the top (both popped).
+void setIndexed(lua_State* L, int objIndex);
+
+// Restores the stack top when a C++ scope ends, normally or by an exception.
+class StackGuard {
+public:
+    explicit StackGuard(lua_State* L) : L_(L), top_(lua_gettop(L)) {}
+    ~StackGuard() { lua_settop(L_, top_); }
+    StackGuard(const StackGuard&) = delete;
+    StackGuard& operator=(const StackGuard&) = delete;
+    int top() const { return top_; }
+
+private:
+    lua_State* L_;
+    int top_;
+};
+
+}  // namespace detail
+}  // namespace drav::lua

@@ -1,0 +1,218 @@
+#include "script/ScriptEnvironment.h"
+
+#include "core/Datapack.h"
+
+#include <atomic>
+#include <cstdio>
+#include <stdexcept>
+
+namespace drav::lua {
+
+namespace {
+
+// Program-wide, shared by every host; numbers are never reused.
+std::atomic<std::uint32_t> nextEnvironmentNumber{1};
+
+void writeActiveScript(lua_State* L, lua_Integer n) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushliteral(L, "_ACTIVE_SCRIPT");
+    lua_pushinteger(L, n);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+lua_Integer readActiveScript(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushliteral(L, "_ACTIVE_SCRIPT");
+    lua_rawget(L, -2);
+    const lua_Integer n = lua_tointeger(L, -1);
+    lua_pop(L, 2);
+    return n;
+}
+
+// environments[n] = nil, when `environments` is still a table.
+void removeEnvironmentTable(lua_State* L, std::uint32_t n) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushliteral(L, "environments");
+    if (lua_rawget(L, -2) == LUA_TTABLE) {
+        lua_pushnil(L);
+        lua_rawseti(L, -2, static_cast<lua_Integer>(n));
+    }
+    lua_pop(L, 2);
+}
+
+std::string prologue(std::uint32_t number) {
+    const std::string n = std::to_string(number);
+    return "environments[" + n + "]" + "= {}\n" +                                  //
+           "setmetatable(" + "environments[" + n + "]" + ", {__index = _G})\n" +  //
+           "_ACTIVE_SCRIPT = " + n + "\n" +                                         //
+           "_ENV = _G." + "environments[" + n + "]" + "\n";
+}
+
+}  // namespace
+
+ScriptEnvironment::Activation::Activation(ScriptEnvironment& environment)
+    : state_(*environment.host_), nested_(state_.scriptCallDepth > 0) {
+    lua_State* L = state_.get();  // the caller made room for three values
+    if (nested_) previous_ = readActiveScript(L);
+    writeActiveScript(L, environment.number_);
+    ++state_.scriptCallDepth;
+}
+
+ScriptEnvironment::Activation::~Activation() {
+    --state_.scriptCallDepth;
+    // A nested call gives the running script its own number back, so that bindings it
+    // calls afterwards still find it.
+    if (nested_ && lua_checkstack(state_.get(), 3)) writeActiveScript(state_.get(), previous_);
+}
+
+ScriptEnvironment::ScriptEnvironment(const std::string& path, StatePtr host)
+    : host_(std::move(host)), number_(nextEnvironmentNumber.fetch_add(1)), path_(path) {
+    if (!host_) throw std::invalid_argument("script '" + path + "' has no script host to load into");
+    std::string text;
+    if (auto pack = gamePack()) text = pack->readText(path);
+    const std::string chunk = prologue(number_) + text;
+
+    lua_State* L = host_->get();
+    detail::StackGuard guard(L);
+    detail::ensureStack(L, 4);
+    try {
+        Activation activation(*this);
+        lua_pushcfunction(L, &detail::messageHandler);
+        // Named by its own text: Lua shows the first prologue line and "...".
+        detail::loadText(L, chunk.data(), chunk.size(), chunk.c_str());
+        detail::protectedCallAt(L, guard.top() + 1, 0, 0);
+    } catch (const Error& e) {
+        // Do not leave a half-built environment behind in the host.
+        lua_settop(L, guard.top());
+        removeEnvironmentTable(L, number_);
+        throw e.withContext(describe("while loading script"));
+    }
+
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushliteral(L, "environments");
+    if (lua_rawget(L, -2) == LUA_TTABLE) lua_rawgeti(L, -1, static_cast<lua_Integer>(number_));
+    environmentRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
+    loaded_ = true;
+}
+
+ScriptEnvironment::~ScriptEnvironment() {
+    try {
+        lua_State* L = host_->get();
+        luaL_unref(L, LUA_REGISTRYINDEX, environmentRef_);  // must not keep the table alive
+        if (lua_checkstack(L, 3)) removeEnvironmentTable(L, number_);
+        host_->collectGarbage();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+}
+
+std::string ScriptEnvironment::describe(const std::string& what) const {
+    return what + " '" + path_ + "' (environment " + std::to_string(number_) + ")";
+}
+
+void ScriptEnvironment::activate() {
+    lua_State* L = host_->get();
+    detail::ensureStack(L, 3);
+    writeActiveScript(L, number_);
+}
+
+Table ScriptEnvironment::environment() const {
+    lua_State* L = host_->get();
+    detail::StackGuard guard(L);
+    detail::ensureStack(L, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, environmentRef_);
+    return Table(L, -1);
+}
+
+Object ScriptEnvironment::get(const std::string& name) const {
+    lua_State* L = host_->get();
+    detail::StackGuard guard(L);
+    detail::ensureStack(L, 2);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, environmentRef_);
+    lua_pushlstring(L, name.data(), name.size());
+    detail::getIndexed(L, -2);
+    return Object(L, -1);
+}
+
+bool ScriptEnvironment::hasFunction(const std::string& name) const {
+    lua_State* L = host_->get();
+    detail::StackGuard guard(L);
+    detail::ensureStack(L, 2);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, environmentRef_);
+    lua_pushlstring(L, name.data(), name.size());
+    detail::getIndexed(L, -2);
+    return lua_type(L, -1) == LUA_TFUNCTION;
+}
+
+int ScriptEnvironment::prepareCall(lua_State* L, int handler, std::string_view name) const {
+    lua_pushcfunction(L, &detail::messageHandler);
+    // The environment table stays between the handler and the function; the caller's
+    // stack guard removes it with the results.
+    // A hook the script defines itself is found without consulting the fallback.
+    if (lua_rawgeti(L, LUA_REGISTRYINDEX, environmentRef_) == LUA_TTABLE) {
+        lua_pushlstring(L, name.data(), name.size());
+        if (lua_rawget(L, -2) != LUA_TNIL) return handler;
+        lua_pop(L, 1);
+    }
+    lua_pushlstring(L, name.data(), name.size());
+    try {
+        detail::getIndexed(L, -2);
+    } catch (const Error& e) {
+        throw e.withContext(describe("while calling '" + std::string(name) + "' in script"));
+    }
+    return handler;
+}
+
+void ScriptEnvironment::finishCall(lua_State* L, int handler, int nargs, int nresults, std::string_view name) const {
+    try {
+        detail::protectedCallAt(L, handler, nargs, nresults);
+    } catch (const Error& e) {
+        throw e.withContext(describe("while calling '" + std::string(name) + "' in script"));
+    }
+}
+
+bool ScriptEnvironment::callBoolWithIntBool(const std::string& name, std::int32_t a, bool b) {
+    return call<bool>(name, a, b);
+}
+void ScriptEnvironment::callVoidWithIntUnsigned(const std::string& name, std::int32_t a, std::uint32_t b) {
+    call<void>(name, a, b);
+}
+bool ScriptEnvironment::callBoolWithTwoIntsUnsigned(const std::string& name, std::int32_t a, std::int32_t b,
+                                                    std::uint32_t c) {
+    return call<bool>(name, a, b, c);
+}
+void ScriptEnvironment::callVoidWithTwoIntsUnsigned(const std::string& name, std::int32_t a, std::int32_t b,
+                                                    std::uint32_t c) {
+    call<void>(name, a, b, c);
+}
+void ScriptEnvironment::callVoidWithPositionString(const std::string& name, const IntVector2& position,
+                                                   const std::string& text) {
+    call<void>(name, position, text);
+}
+bool ScriptEnvironment::callBoolWithPosition(const std::string& name, const IntVector2& position) {
+    return call<bool>(name, position);
+}
+void ScriptEnvironment::callVoidWithPosition(const std::string& name, const IntVector2& position) {
+    call<void>(name, position);
+}
+bool ScriptEnvironment::callBoolWithIntPositionString(const std::string& name, std::int32_t a,
+                                                      const IntVector2& position, const std::string& text) {
+    return call<bool>(name, a, position, text);
+}
+void ScriptEnvironment::callVoidWithIntDouble(const std::string& name, std::int32_t a, double b) {
+    call<void>(name, a, b);
+}
+Table ScriptEnvironment::callTableWithIntPosition(const std::string& name, std::int32_t a,
+                                                  const IntVector2& position) {
+    return call<Table>(name, a, position);
+}
+Object ScriptEnvironment::callObjectWithPosition(const std::string& name, const IntVector2& position) {
+    return call<Object>(name, position);
+}
+
+std::int32_t tableGetInt(const Table& table, const char* field) { return table.get<std::int32_t>(field); }
+
+bool tableGetBool(const Table& table, const char* field) { return table.get<bool>(field); }
+
+}  // namespace drav::lua
