@@ -90,7 +90,9 @@ std::size_t animationFrameIndex(const Particle& p, std::size_t count) {
 // ---------------------------------------------------------------------------------
 // The system
 
-ParticleSystem::ParticleSystem(SpriteIndex& sprites) : sprites_(sprites), context_(std::make_unique<ParticleContext>()) {}
+ParticleSystem::ParticleSystem(SpriteIndex& sprites) : sprites_(sprites), context_(std::make_unique<ParticleContext>()) {
+    initLua();
+}
 
 ParticleSystem::~ParticleSystem() = default;
 
@@ -207,8 +209,6 @@ void ParticleSystem::removeExpired() {
     std::erase_if(emitters.items_, [](const std::unique_ptr<Emitter>& e) { return e->age >= e->lifetime; });
     std::erase_if(particles, [](const Particle& p) { return p.age >= p.lifetime; });
 }
-
-void ParticleSystem::afterUpdate() {}
 
 const SpriteDef& ParticleSystem::whiteSquare() {
     if (!haveWhiteSquare_) {

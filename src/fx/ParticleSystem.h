@@ -25,6 +25,8 @@
 #include "core/Geometry.h"
 #include "core/Random.h"
 #include "fx/SpriteStandIn.h"
+#include "script/LuaState.h"
+#include "script/LuaValue.h"
 
 namespace drav {
 struct RenderTarget;
@@ -187,9 +189,6 @@ public:
                                       const Color32* colours) = 0;
 };
 
-// A Lua value kept alive in the system's Lua state (see ParticleLua.cpp).
-class LuaCurve;
-
 // The state a system keeps for itself: ids, caches, its Lua state, random draws for
 // generators and the staging arrays of one instanced draw.
 struct ParticleContext {
@@ -200,9 +199,19 @@ struct ParticleContext {
 
     // Incremented before each use: the first emitter gets id 2.
     std::int32_t nextEmitterId = 1;
+    // What each over-lifetime text evaluated to, by the CRC-32 of the text (the text
+    // is kept to tell two texts of one CRC apart).
+    struct CachedExpression {
+        std::string text;
+        lua::Object value;
+    };
+    std::map<std::uint32_t, CachedExpression> expressionCache;
     // Parsed effect files by the CRC-32 of their path; kept while the system lives.
     std::map<std::uint32_t, nlohmann::json> effectCache;
-    // Draws for code-built generators: normal(), uniformInt, uniformReal.
+    // The system's own Lua state, prepared like every script host's, running
+    // "ParticleFX/PS.lua" and offering the random-point functions.
+    lua::StatePtr lua;
+    // Draws for generators: normal(), uniformInt, uniformReal.
     Random random;
     // 1024 column-major 4 x 4 matrices (identity where a draw does not write) and
     // 1024 colours.
@@ -219,7 +228,9 @@ public:
     // beyond that (an absurd rate from a file) is dropped.
     static constexpr int kMaxSpawnsPerUpdate = 65536;
 
-    // The sprite index is not owned and must outlive the system.
+    // The sprite index is not owned and must outlive the system. Creates the Lua
+    // state and runs "ParticleFX/PS.lua" of the game's data pack (a Lua error there
+    // throws lua::Error naming the file).
     explicit ParticleSystem(SpriteIndex& sprites);
     ~ParticleSystem();
     ParticleSystem(const ParticleSystem&) = delete;
@@ -233,10 +244,26 @@ public:
     // The same through any canvas.
     void render(ParticleCanvas& canvas, vec2 camera);
 
+    // Adds the emitters of an effect file of the data packs ("ParticleFX/....json"),
+    // placed at the position, and returns them in file order. The file is read and
+    // parsed once per system. A file that is not JSON, whose document is neither an
+    // emitter object nor an array of them, or whose emitters are malformed throws
+    // std::runtime_error "Invalid particle FX json." naming the file; nothing is
+    // added then. Errors in its Lua texts throw lua::Error naming the file.
+    std::vector<Emitter*> loadEffect(const std::string& path, vec2 position);
+    // Adds one emitter built from an emitter object of the effect file format.
+    Emitter& parseEmitter(const nlohmann::json& object, vec2 position);
     // Sets the emitter's id from the system's counter, appends it and returns it.
     Emitter& addEmitter(Emitter emitter);
     // Appends the particle with the next process-wide serial.
     void addParticle(Particle particle);
+
+    // Runs "ParticleFX/PS.lua" (empty when the packs lack it) in the global table of
+    // the system's state and registers the random-point functions.
+    void initLua();
+    // The value an over-lifetime text evaluates to (the chunk "return " .. text),
+    // evaluated once per system; `source` names the text in error messages.
+    lua::Object overLifetimeValue(const std::string& text, const std::string& source);
 
     ParticleContext& context() { return *context_; }
     SpriteIndex& spriteIndex() { return sprites_; }
@@ -251,6 +278,7 @@ private:
     void updateParticle(Particle& p, float dt);
     void removeExpired();
     void afterUpdate();
+    Emitter buildEmitter(const nlohmann::json& object, vec2 position, const std::string& source);
     const SpriteDef& whiteSquare();
 
     SpriteIndex& sprites_;
