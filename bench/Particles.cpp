@@ -73,6 +73,22 @@ void fillFromFile(ParticleSystem& ps) {
     for (int i = 0; i < 120; ++i) ps.update(kDt);
 }
 
+// The same file with only a number-valued alpha curve: the cost of the curve calls
+// themselves, without building a vec2 per particle per frame.
+void fillFromFileAlphaOnly(ParticleSystem& ps) {
+    const nlohmann::json effect = {
+        {"EmitRate", kRate},
+        {"Lifetime", 1.0e9},
+        {"ParticleLifetime", kLifetime},
+        {"ParticleBlendMode", "Add"},
+        {"ParticlePosition", "randomInsideRect(vec2.new(60, 60))"},
+        {"ParticleVelocity", "randomGaussian2D(VEC2_ZERO, 20)"},
+        {"ParticleAlphaOverLifetime", "function(age, lifetime) return 1 - age / lifetime end"},
+    };
+    ps.parseEmitter(effect, {400.0f, 300.0f});
+    for (int i = 0; i < 120; ++i) ps.update(kDt);
+}
+
 template <void (*Fill)(ParticleSystem&), bool Update, bool Draw>
 void frame(benchmark::State& state) {
     SpriteIndex sprites;
@@ -90,6 +106,7 @@ void frame(benchmark::State& state) {
 BENCHMARK(frame<fillCodeBuilt, true, false>)->Name("CodeBuilt/Update")->Unit(benchmark::kMicrosecond);
 BENCHMARK(frame<fillCodeBuilt, false, true>)->Name("CodeBuilt/Draw")->Unit(benchmark::kMicrosecond);
 BENCHMARK(frame<fillCodeBuilt, true, true>)->Name("CodeBuilt/UpdateAndDraw")->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame<fillFromFileAlphaOnly, true, false>)->Name("LuaAlphaCurve/Update")->Unit(benchmark::kMicrosecond);
 BENCHMARK(frame<fillFromFile, true, false>)->Name("LuaCurves/Update")->Unit(benchmark::kMicrosecond);
 BENCHMARK(frame<fillFromFile, true, true>)->Name("LuaCurves/UpdateAndDraw")->Unit(benchmark::kMicrosecond);
 

@@ -182,19 +182,61 @@ Color32 colorToColor32(const Color& c) {
     return channel(c.a) << 24 | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
 }
 
-void LuaParticleUpdater::update(Particle& p, float) {
-    const ParticleCurves& c = *curves_;
-    const bool hasColor = c.color.state() != nullptr;
-    const bool hasAlpha = c.alpha.state() != nullptr;
-    if (hasColor) p.color = colorToColor32(c.color.call<Color>(p.age));
-    if (hasAlpha) {
-        const float a = c.alpha.call<float>(p.age, p.lifetime) * 255.0f;
+namespace {
+
+// Runs the curves of one particle: 1 = the curve table, 2 = the particle. Only the
+// raw API here (a Lua error must not pass C++ objects that need destroying).
+int runCurves(lua_State* L) {
+    Particle& p = *static_cast<Particle*>(lua_touserdata(L, 2));
+    if (lua_rawgeti(L, 1, ParticleCurves::kColor) != LUA_TNIL) {
+        lua_pushnumber(L, p.age);
+        lua_call(L, 1, 1);
+        const Color* c = lua::Value<Color>::pointer(L, -1);
+        if (!c) return luaL_error(L, "colour curve: Color expected, got %s", luaL_typename(L, -1));
+        p.color = colorToColor32(*c);
+    }
+    lua_settop(L, 2);
+    if (lua_rawgeti(L, 1, ParticleCurves::kAlpha) != LUA_TNIL) {
+        lua_pushnumber(L, p.age);
+        lua_pushnumber(L, p.lifetime);
+        lua_call(L, 2, 1);
+        const float a = float(lua_tonumber(L, -1)) * 255.0f;
         const Color32 byte = !(a > 0.0f) ? 0u : a >= 255.0f ? 255u : Color32(a);
         p.color = (p.color & 0x00FFFFFFu) | byte << 24;
     }
-    if (!hasColor && !hasAlpha) p.color = (p.color & 0x00FFFFFFu) | fileAlpha_ << 24;
-    if (c.rotation.state()) p.rotation = c.rotation.call<float>(p.age);
-    if (c.scale.state()) p.scale = c.scale.call<vec2>(p.age);
+    lua_settop(L, 2);
+    if (lua_rawgeti(L, 1, ParticleCurves::kRotation) != LUA_TNIL) {
+        lua_pushnumber(L, p.age);
+        lua_call(L, 1, 1);
+        p.rotation = float(lua_tonumber(L, -1));
+    }
+    lua_settop(L, 2);
+    if (lua_rawgeti(L, 1, ParticleCurves::kScale) != LUA_TNIL) {
+        lua_pushnumber(L, p.age);
+        lua_call(L, 1, 1);
+        const vec2* v = lua::Value<vec2>::pointer(L, -1);
+        if (!v) return luaL_error(L, "scale curve: vec2 expected, got %s", luaL_typename(L, -1));
+        p.scale = *v;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void LuaParticleUpdater::update(Particle& p, float) {
+    const ParticleCurves& c = *curves_;
+    if (c.any) {
+        lua_State* L = c.table.state();
+        if (!c.table.alive()) throw lua::Error("attempt to use a value of a closed script host");
+        lua::detail::StackGuard guard(L);
+        lua::detail::ensureStack(L, 6);
+        lua_pushcfunction(L, &lua::detail::messageHandler);
+        lua_pushcfunction(L, &runCurves);
+        c.table.push(L);
+        lua_pushlightuserdata(L, &p);
+        lua::detail::protectedCallAt(L, guard.top() + 1, 2, 0);
+    }
+    if (!c.hasColor && !c.hasAlpha) p.color = (p.color & 0x00FFFFFFu) | fileAlpha_ << 24;
 }
 
 Particle JsonParticleGenerator::operator()(const Emitter& emitter) const {
@@ -316,21 +358,22 @@ ParticleSystem::Emitter ParticleSystem::buildEmitter(const nlohmann::json& o, ve
     }
 
     lua_State* L = stateOf(*context_);
-    auto curve = [&](const char* key) -> lua::Function {
-        const std::string t = text(o, key, "", source);
-        if (t.empty()) return {};
-        lua::Object value = overLifetimeValue(t, source + " " + key);
-        if (value.isNil()) return {};
-        if (!callable(value)) invalid(source, std::string("\"") + key + "\" does not give a function: " + t);
-        lua::detail::StackGuard guard(L);
-        value.push(L);
-        return lua::Function(L, -1);
-    };
     auto curves = std::make_shared<ParticleCurves>();
-    curves->alpha = curve("ParticleAlphaOverLifetime");
-    curves->rotation = curve("ParticleRotationOverLifetime");
-    curves->scale = curve("ParticleScaleOverLifetime");
-    curves->color = curve("ParticleColorOverLifetime");
+    curves->table = lua::newTable(L);
+    auto curve = [&](const char* key, int slot) {
+        const std::string t = text(o, key, "", source);
+        if (t.empty()) return false;
+        lua::Object value = overLifetimeValue(t, source + " " + key);
+        if (value.isNil()) return false;
+        if (!callable(value)) invalid(source, std::string("\"") + key + "\" does not give a function: " + t);
+        curves->table.rawSet(slot, value);
+        curves->any = true;
+        return true;
+    };
+    curves->hasAlpha = curve("ParticleAlphaOverLifetime", ParticleCurves::kAlpha);
+    curve("ParticleRotationOverLifetime", ParticleCurves::kRotation);
+    curve("ParticleScaleOverLifetime", ParticleCurves::kScale);
+    curves->hasColor = curve("ParticleColorOverLifetime", ParticleCurves::kColor);
     g.curves = std::move(curves);
 
     std::string positionText = text(o, "ParticlePosition", "VEC2_ZERO", source);

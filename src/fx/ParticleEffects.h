@@ -25,12 +25,16 @@
 
 namespace drav::fx {
 
-// The evaluated over-lifetime curves of one emitter; any may be absent (nil).
+// The evaluated over-lifetime curves of one emitter, kept in one Lua table so that
+// a particle's curves run inside one protected call: [1] colour (age) -> Color,
+// [2] alpha (age, lifetime) -> 0..1, [3] rotation (age) -> radians, [4] scale (age)
+// -> vec2; an absent curve is nil.
 struct ParticleCurves {
-    lua::Function color;     // (age) -> Color
-    lua::Function alpha;     // (age, lifetime) -> 0..1
-    lua::Function rotation;  // (age) -> radians
-    lua::Function scale;     // (age) -> vec2
+    enum Slot { kColor = 1, kAlpha = 2, kRotation = 3, kScale = 4 };
+    lua::Table table;
+    bool hasColor = false;
+    bool hasAlpha = false;
+    bool any = false;
 };
 
 // Plays the curves on its particle, each only when present, in the order colour,

@@ -236,12 +236,29 @@ void ParticleSystem::render(ParticleCanvas& canvas, vec2 camera) {
     } restore{canvas, canvas.currentShader()};
     canvas.useShader(kParticleShaderId);
 
-    // Equal sprites next to each other make long runs.
-    std::sort(particles.begin(), particles.end(), [](const Particle& a, const Particle& b) {
+    // Equal sprites next to each other make long runs. The small keys are sorted and
+    // each particle is then moved once, rather than swapping whole particles about.
+    sortKeys_.resize(particles.size());
+    for (std::size_t k = 0; k < particles.size(); ++k) {
+        sortKeys_[k] = SortKey{particles[k].kind, particles[k].sprite, std::uint32_t(k)};
+    }
+    auto keyLess = [](const SortKey& a, const SortKey& b) {
         if (a.kind != b.kind) return a.kind < b.kind;
         if (a.kind == kParticleNotDrawn) return false;
         return spriteLess(a.sprite, b.sprite);
-    });
+    };
+    // Last frame's order survives removal, and new particles come at the end: sort
+    // the unsorted tail and merge it in.
+    const auto sortedEnd = std::is_sorted_until(sortKeys_.begin(), sortKeys_.end(), keyLess);
+    if (sortedEnd != sortKeys_.end()) {
+        std::sort(sortedEnd, sortKeys_.end(), keyLess);
+        std::inplace_merge(sortKeys_.begin(), sortedEnd, sortKeys_.end(), keyLess);
+        sortScratch_.clear();
+        sortScratch_.reserve(particles.size());
+        for (const SortKey& key : sortKeys_) sortScratch_.push_back(std::move(particles[key.index]));
+        particles.swap(sortScratch_);
+        sortScratch_.clear();
+    }
 
     float* matrices = context_->instanceMatrices.data();
     Color32* colours = context_->instanceColors.data();

@@ -287,6 +287,14 @@ private:
     std::vector<Particle> pending_;  // added by updaters during the particle walk
     bool haveWhiteSquare_ = false;
     SpriteDef whiteSquare_;
+    // Drawing order: sorted keys, then the particles moved into that order.
+    struct SortKey {
+        std::int32_t kind;
+        SpriteDef sprite;
+        std::uint32_t index;
+    };
+    std::vector<SortKey> sortKeys_;
+    std::vector<Particle> sortScratch_;
     // damp to the power dt for the last (damp, dt) seen: most particles share both.
     float lastDamp_ = 0.0f;
     float lastDampDt_ = std::numeric_limits<float>::quiet_NaN();
