@@ -426,6 +426,29 @@ TEST_F(ParticleSystemTest, RunsBreakOnSpriteAndBlendAndSkipUndrawable) {
     EXPECT_EQ(after, 6);
 }
 
+TEST_F(ParticleSystemTest, LaterParticlesJoinTheRunsOfEarlierOnes) {
+    for (int i = 0; i < 3; ++i) ps.addParticle(drawable(spriteAt(1, 0), {0, 0}));
+    for (int i = 0; i < 3; ++i) ps.addParticle(drawable(spriteAt(3, 0), {0, 0}));
+    ps.update(0.01f);
+    FakeCanvas first;
+    ps.render(first, {0.0f, 0.0f});
+    ASSERT_EQ(first.draws.size(), 2u);
+    // New particles of a sprite in between and of the first sprite come at the end.
+    for (int i = 0; i < 2; ++i) ps.addParticle(drawable(spriteAt(2, 0), {0, 0}));
+    ps.addParticle(drawable(spriteAt(1, 0), {0, 0}));
+    ps.update(0.01f);
+    FakeCanvas second;
+    ps.render(second, {0.0f, 0.0f});
+    ASSERT_EQ(second.draws.size(), 3u);
+    EXPECT_EQ(second.draws[0].sprite, spriteAt(1, 0));
+    EXPECT_EQ(second.draws[0].count(), 4);
+    EXPECT_EQ(second.draws[1].sprite, spriteAt(2, 0));
+    EXPECT_EQ(second.draws[1].count(), 2);
+    EXPECT_EQ(second.draws[2].sprite, spriteAt(3, 0));
+    EXPECT_EQ(second.draws[2].count(), 3);
+    EXPECT_EQ(ps.particles.size(), 9u);
+}
+
 TEST_F(ParticleSystemTest, InstanceMatricesPlaceScaleAndRotate) {
     Particle p = drawable(spriteAt(1, 0, 0, 8, 4), {100.0f, 50.0f});
     p.scale = {2.0f, 3.0f};
