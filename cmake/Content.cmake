@@ -29,3 +29,15 @@ add_custom_command(
     COMMENT "Building the data packs"
     VERBATIM)
 add_custom_target(packs ALL DEPENDS ${DRAV_PACKS})
+
+# The content check loads every table from the built packs; a fault in the content
+# fails the build. The stamp is rewritten only when the check passes.
+set(DRAV_CONTENT_STAMP ${CMAKE_BINARY_DIR}/contentcheck.stamp)
+add_custom_command(
+    OUTPUT ${DRAV_CONTENT_STAMP}
+    COMMAND $<TARGET_FILE:drav_contentcheck> ${DRAV_DATA_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${DRAV_CONTENT_STAMP}
+    DEPENDS ${DRAV_PACKS} drav_contentcheck
+    COMMENT "Checking the content of the data packs"
+    VERBATIM)
+add_custom_target(contentcheck ALL DEPENDS ${DRAV_CONTENT_STAMP})

@@ -1,6 +1,8 @@
 #include "core/CrcForge.h"
 
 #include <array>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -35,9 +37,10 @@ constexpr Option kOptions[] = {
     {'B', {0, 2, 4, 5}}, {'A', {1, 2, 3, 5}}, {'A', {1, 2, 4, 5}},
 };
 
-// The id bits flipped by flipping bit `bit` of suffix character `pos`.
-std::uint32_t flipEffect(std::size_t pos, int bit) {
-    std::string zeros(kForgedSuffixLength, '\0');
+// The id bits flipped by flipping bit `bit` of suffix character `pos` when
+// `tailLength` fixed bytes follow the suffix.
+std::uint32_t flipEffect(std::size_t pos, int bit, std::size_t tailLength) {
+    std::string zeros(kForgedSuffixLength + tailLength, '\0');
     std::string flipped = zeros;
     flipped[pos] = static_cast<char>(1 << bit);
     return crc32Update(0, zeros) ^ crc32Update(0, flipped);
@@ -83,31 +86,36 @@ struct Plan {
     Basis basis;
 };
 
-bool search(Plan& plan, std::size_t pos) {
+bool search(Plan& plan, std::size_t pos, std::size_t tailLength) {
     if (pos == kForgedSuffixLength) return true;
     for (int o = 0; o < int(std::size(kOptions)); ++o) {
         Basis saved = plan.basis;
         bool independent = true;
         for (int k = 0; k < 4 && independent; ++k) {
             const std::uint32_t column = std::uint32_t(pos * 4 + k);
-            independent = plan.basis.add(flipEffect(pos, kOptions[o].bits[k]), 1u << column);
+            independent = plan.basis.add(flipEffect(pos, kOptions[o].bits[k], tailLength), 1u << column);
         }
         if (independent) {
             plan.option[pos] = o;
-            if (search(plan, pos + 1)) return true;
+            if (search(plan, pos + 1, tailLength)) return true;
         }
         plan.basis = saved;
     }
     return false;
 }
 
-const Plan& plan() {
-    static const Plan p = [] {
+// The plan depends only on how many bytes follow the suffix; plans are made once.
+const Plan& plan(std::size_t tailLength) {
+    static std::mutex lock;
+    static std::map<std::size_t, Plan> plans;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = plans.find(tailLength);
+    if (it == plans.end()) {
         Plan result;
-        if (!search(result, 0)) throw std::logic_error("no full-rank choice of suffix bits");
-        return result;
-    }();
-    return p;
+        if (!search(result, 0, tailLength)) throw std::logic_error("no full-rank choice of suffix bits");
+        it = plans.emplace(tailLength, result).first;
+    }
+    return it->second;
 }
 
 }  // namespace
@@ -116,12 +124,13 @@ bool isForgedSuffixChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-std::string forgeCrcName(std::string_view prefix, std::uint32_t id) {
-    if (prefix.find('\0') != std::string_view::npos)
-        throw std::invalid_argument("a forged name's prefix cannot hold a NUL byte");
-    const Plan& p = plan();
+std::string forgeCrcName(std::string_view prefix, std::uint32_t id, std::string_view tail) {
+    if (prefix.find('\0') != std::string_view::npos || tail.find('\0') != std::string_view::npos)
+        throw std::invalid_argument("a forged name cannot hold a NUL byte");
+    const Plan& p = plan(tail.size());
     std::string name(prefix);
     for (std::size_t i = 0; i < kForgedSuffixLength; ++i) name += kOptions[p.option[i]].base;
+    name += tail;
     const std::uint32_t flips = p.basis.solve(crc32Update(0, name) ^ id);
     for (std::size_t i = 0; i < kForgedSuffixLength; ++i) {
         for (int k = 0; k < 4; ++k) {

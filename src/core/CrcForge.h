@@ -16,10 +16,11 @@ inline constexpr std::size_t kForgedSuffixLength = 8;
 // True for the characters a forged suffix is made of: A-Z, a-z, 0-9 and "_".
 bool isForgedSuffixChar(char c);
 
-// prefix + an 8-character suffix with crc32(result) == id. Every id has one.
-// Throws std::invalid_argument when the prefix holds a NUL byte (the id of a name
-// stops at the first NUL, so no suffix could change it).
-std::string forgeCrcName(std::string_view prefix, std::uint32_t id);
+// prefix + an 8-character suffix + tail with crc32(result) == id. Every id has one;
+// the tail lets a name end in a fixed extension ("Sheets/Fog_XXXXXXXX.png").
+// Throws std::invalid_argument when the prefix or tail holds a NUL byte (the id of
+// a name stops at the first NUL, so no suffix could change it).
+std::string forgeCrcName(std::string_view prefix, std::uint32_t id, std::string_view tail = {});
 
 struct ForgedName {
     std::uint32_t id = 0;

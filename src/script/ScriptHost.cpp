@@ -1,5 +1,7 @@
 #include "script/ScriptHost.h"
 
+#include "core/Random.h"
+
 #include "core/Crc32.h"
 #include "core/Datapack.h"
 #include "script/ScriptIds.h"
@@ -127,19 +129,7 @@ Registrar interfaceRegistrar(std::uint32_t nameId) {
     return slot ? slot->registrar.load() : nullptr;
 }
 
-std::int32_t rollN100() {
-    // The script roll draws on a generator of its own until the game's shared generator
-    // is reachable from here; only this function needs to change then.
-    thread_local std::mt19937 engine{std::random_device{}()};
-    std::uniform_int_distribution<std::int32_t> draw(0, 16777215);
-    std::int32_t roll = draw(engine) % 101;
-    if (roll < 96) return roll;
-    for (;;) {
-        const std::int32_t extra = draw(engine) % 101;
-        roll += extra;
-        if (extra < 96) return roll;
-    }
-}
+std::int32_t rollN100() { return sharedRandom().rollOpenEndedPercent(true); }
 
 void initState(State& state) {
     lua_State* L = state.get();

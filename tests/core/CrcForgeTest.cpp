@@ -55,3 +55,14 @@ TEST(CrcForge, ParseList) {
 }
 
 }  // namespace
+
+TEST(CrcForge, SuffixBeforeAFixedTail) {
+    // Texture ids are ids of whole file names, so the suffix has to go before the extension.
+    const std::uint32_t ids[] = {0x209282B9u, 0u, 0xFFFFFFFFu, 0x2DE0DBD6u};
+    for (std::uint32_t id : ids) {
+        const std::string name = drav::forgeCrcName("GeneratedSpriteSheets/Icons", id, ".png");
+        EXPECT_EQ(drav::crc32OfString(name), id) << name;
+        EXPECT_EQ(name.rfind("GeneratedSpriteSheets/Icons", 0), 0u);
+        EXPECT_EQ(name.substr(name.size() - 4), ".png");
+    }
+}

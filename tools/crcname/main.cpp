@@ -21,7 +21,8 @@ int usage(const char* self) {
     std::fprintf(stderr,
                  "usage: %s <prefix> <id> [<prefix> <id>...]\n"
                  "       %s --check <list file>\n"
-                 "ids are decimal or hexadecimal with 0x\n",
+                 "ids are decimal or hexadecimal with 0x; a \"*\" in a prefix marks where the\n"
+                 "suffix goes, so the rest of the name stays fixed (\"Sheets/Icons*.png\")\n",
                  self, self);
     return 2;
 }
@@ -67,7 +68,12 @@ int main(int argc, char** argv) try {
             std::fprintf(stderr, "drav_crcname: \"%s\" is not a 32-bit id\n", argv[i + 1]);
             return 2;
         }
-        const std::string name = drav::forgeCrcName(argv[i], id);
+        // A "*" in the prefix marks where the suffix goes; what follows it stays fixed.
+        const std::string pattern = argv[i];
+        const auto star = pattern.find('*');
+        const std::string name = star == std::string::npos
+                                     ? drav::forgeCrcName(pattern, id)
+                                     : drav::forgeCrcName(pattern.substr(0, star), id, pattern.substr(star + 1));
         std::printf("0x%08X %s\n", static_cast<unsigned>(id), name.c_str());
     }
     return 0;

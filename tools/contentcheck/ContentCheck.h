@@ -1,0 +1,31 @@
+#pragma once
+// The content check: loads the game's tables from the built packs and reports every
+// problem with the file, the key and the entry it concerns. Each table adds one
+// checker function to the list in main.cpp.
+#include <string>
+#include <vector>
+
+namespace drav {
+class Datapack;
+}
+
+namespace contentcheck {
+
+struct Fault {
+    std::string file;
+    std::string key;
+    std::string id;
+    std::string message;
+};
+
+// What a checker reports besides faults (things it could not check yet).
+struct Notes {
+    std::vector<std::string> lines;
+};
+
+using Checker = void (*)(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes);
+
+// The item tables: Configs/Items.json and Configs/ItemGen.json.
+void checkItemTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes);
+
+}  // namespace contentcheck

@@ -1,0 +1,73 @@
+#include <map>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "ContentCheck.h"
+#include "core/Datapack.h"
+#include "rpg/ItemDatabase.h"
+
+namespace contentcheck {
+
+namespace {
+
+// Every sprite named "<sheet>/<frame>" must be a frame of its generated sheet. A sheet
+// that is not in the packs yet is noted, not counted as a fault.
+void checkPictures(const drav::Datapack& pack, const drav::ItemDatabase& db, std::vector<Fault>& faults,
+                   Notes& notes) {
+    std::map<std::string, std::set<std::string>> sheets;  // sheet -> frames
+    std::set<std::string> missingSheets;
+    auto frameExists = [&](const std::string& sprite) -> bool {
+        const auto slash = sprite.find('/');
+        const std::string sheet = sprite.substr(0, slash);
+        const std::string frame = slash == std::string::npos ? std::string() : sprite.substr(slash + 1);
+        auto it = sheets.find(sheet);
+        if (it == sheets.end()) {
+            const std::string path = "GeneratedSpriteSheets/" + sheet + ".json";
+            std::set<std::string> frames;
+            if (pack.contains(path)) {
+                try {
+                    const auto root = nlohmann::json::parse(pack.readText(path));
+                    for (auto f = root.begin(); root.is_object() && f != root.end(); ++f) frames.insert(f.key());
+                } catch (const std::exception& e) {
+                    faults.push_back({path, "", "", std::string("not valid JSON: ") + e.what()});
+                }
+            } else {
+                missingSheets.insert(sheet);
+            }
+            it = sheets.emplace(sheet, std::move(frames)).first;
+        }
+        return missingSheets.count(sheet) || it->second.count(frame);
+    };
+    for (const auto& b : db.baseItems()) {
+        if (!b.Graphics.spriteName.empty() && !frameExists(b.Graphics.spriteName))
+            faults.push_back({drav::ItemDatabase::kItemsFile, "Graphics", "\"" + b.Name + "\"",
+                              "the sprite \"" + b.Graphics.spriteName + "\" is not a frame of its sheet"});
+    }
+    for (const auto& p : db.postAttributes()) {
+        if (p.hasOverrideGraphics && !p.OverrideGraphics.spriteName.empty() &&
+            !frameExists(p.OverrideGraphics.spriteName))
+            faults.push_back({drav::ItemDatabase::kItemGenFile, "OverrideGraphics", "\"" + p.Name + "\"",
+                              "the sprite \"" + p.OverrideGraphics.spriteName + "\" is not a frame of its sheet"});
+    }
+    for (const auto& sheet : missingSheets)
+        notes.lines.push_back("the sprite sheet \"" + sheet + "\" is not in the packs yet; its frames are not checked");
+}
+
+}  // namespace
+
+void checkItemTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes) {
+    std::vector<drav::ItemDataFault> found;
+    drav::ItemDatabase db(pack, &found);
+    const auto more = db.checkContent();
+    found.insert(found.end(), more.begin(), more.end());
+    for (const auto& f : found) faults.push_back({f.file, f.key, f.id, f.message});
+    checkPictures(pack, db, faults, notes);
+    notes.lines.push_back("item tables: " + std::to_string(db.baseItems().size()) + " base items, " +
+                          std::to_string(db.materials().size()) + " materials, " +
+                          std::to_string(db.preAttributes().size()) + " pre-attributes, " +
+                          std::to_string(db.postAttributes().size()) + " post-attributes, " +
+                          std::to_string(db.races().size()) + " item races");
+}
+
+}  // namespace contentcheck
