@@ -61,6 +61,12 @@ bool EmitterList::contains(const Emitter* emitter) const {
     return std::any_of(items_.begin(), items_.end(), [&](const auto& e) { return e.get() == emitter; });
 }
 
+Emitter* EmitterList::find(std::int32_t id) {
+    for (auto& e : items_)
+        if (e->id == id) return e.get();
+    return nullptr;
+}
+
 ParticleContext::ParticleContext() : instanceMatrices(std::size_t(kMaxInstances) * 16, 0.0f), instanceColors(kMaxInstances, 0) {
     for (int i = 0; i < kMaxInstances; ++i) {
         float* m = &instanceMatrices[std::size_t(i) * 16];

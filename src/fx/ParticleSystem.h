@@ -168,6 +168,8 @@ public:
     Emitter& back() { return *items_.back(); }
     // True while the emitter is in the list (it has not been removed yet).
     bool contains(const Emitter* emitter) const;
+    // The first emitter with that id, or null when none is left.
+    Emitter* find(std::int32_t id);
 
 private:
     friend class ParticleSystem;

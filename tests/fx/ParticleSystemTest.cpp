@@ -122,6 +122,8 @@ TEST_F(ParticleSystemTest, EmitterReferencesSurviveGrowthAndRemovalOfOthers) {
     ASSERT_EQ(ps.emitters.size(), 1u);
     EXPECT_TRUE(ps.emitters.contains(&kept));
     EXPECT_EQ(&ps.emitters[0], &kept);
+    EXPECT_EQ(ps.emitters.find(kept.id), &kept);
+    EXPECT_EQ(ps.emitters.find(2), nullptr);  // the first one is gone
     EXPECT_FLOAT_EQ(kept.position.x, 4.0f);
     kept.emitRate = 2.0f;  // still the system's emitter
     ps.update(1.0f);
