@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fx/ParticleEffects.h"
+#include "render/SpriteIndex.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void fillFromFileAlphaOnly(ParticleSystem& ps) {
 
 template <void (*Fill)(ParticleSystem&), bool Update, bool Draw>
 void frame(benchmark::State& state) {
-    SpriteIndex sprites;
+    SpriteIndex sprites{nullptr};
     ParticleSystem ps(sprites);
     Fill(ps);
     NullCanvas canvas;

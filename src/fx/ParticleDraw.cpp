@@ -1,5 +1,7 @@
 #include "fx/ParticleDraw.h"
 
+#include "render/SpriteIndex.h"
+
 namespace drav::fx {
 
 void RendererParticleCanvas::drawSpritesInstanced(const SpriteDef& sprite, int count, const float* matrices,

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/Datapack.h"
+#include "render/SpriteIndex.h"
 #include "script/CoreTypes.h"
 #include "script/ScriptHost.h"
 
@@ -341,7 +342,11 @@ ParticleSystem::Emitter ParticleSystem::buildEmitter(const nlohmann::json& o, ve
 
     const std::string spriteName = text(o, "Sprite", "", source);
     if (!spriteName.empty()) {
-        g.sprite = sprites_.sprite(spriteName);
+        try {
+            g.sprite = sprites_.sprite(spriteName);
+        } catch (const std::runtime_error& e) {
+            invalid(source, "\"Sprite\" " + spriteName + ": " + e.what());
+        }
         g.kind = kParticleSprite;
     }
     if (auto it = o.find("SpriteAnimation"); it != o.end()) {

@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "render/SpriteIndex.h"
+
 namespace drav::fx {
 
 namespace {

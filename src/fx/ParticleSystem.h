@@ -24,13 +24,15 @@
 #include "core/Crc32.h"
 #include "core/Geometry.h"
 #include "core/Random.h"
-#include "fx/SpriteStandIn.h"
+#include "render/RenderIds.h"
+#include "render/Sprite.h"
 #include "script/LuaState.h"
 #include "script/LuaValue.h"
 
 namespace drav {
 struct RenderTarget;
 class Renderer;
+class SpriteIndex;
 }  // namespace drav
 
 namespace drav::fx {
@@ -55,7 +57,7 @@ enum ParticleBlend : std::int32_t {
 // The name id of the shader particles are drawn with ("Particles").
 inline constexpr std::uint32_t kParticleShaderId = crc32("Particles");
 // The name id of the plain white texture that particles without a sprite show.
-inline constexpr std::uint32_t kPlainWhiteTextureId = 0xE7DE53A4u;
+inline constexpr std::uint32_t kPlainWhiteTextureId = kPlainWhiteTexture;
 
 // One particle. A plain record that moves (the move hands over the updater and leaves
 // the source without one) but is never copied.

@@ -12,6 +12,7 @@
 #include "core/Datapack.h"
 #include "core/PackWriter.h"
 #include "fx/ParticleEffects.h"
+#include "render/SpriteIndex.h"
 #include "script/CoreTypes.h"
 
 namespace drav::fx {
@@ -40,14 +41,24 @@ protected:
     void SetUp() override { usePack({}); }
     void TearDown() override { setGamePack(nullptr); }
 
-    // Installs a game pack holding the test script and the given files.
+    // Installs a game pack holding the test script, a small sprite sheet and the given
+    // files, and a sprite index over it: "Sheet/Spark", "Sheet/A" and "Sheet/B" on
+    // texture 1, the animation "Twinkle" (A, B).
     void usePack(std::map<std::string, std::string> files, bool withScript = true) {
         if (withScript) files.emplace("ParticleFX/PS.lua", kTestScript);
+        files.emplace("GeneratedSpriteSheets/Sheet.json", R"J({
+            "Spark": {"frame": {"x": 10, "y": 20, "width": 3, "height": 3}},
+            "A": {"frame": {"x": 0, "y": 0, "width": 2, "height": 2}},
+            "B": {"frame": {"x": 2, "y": 0, "width": 2, "height": 2}}})J");
         PackWriter w;
         for (const auto& [name, bytes] : files) w.add(name, bytes);
         const std::string path = dir.file("fx" + std::to_string(++packs) + ".dat");
         w.writeTo(path);
-        setGamePack(std::make_shared<Datapack>(std::vector<std::string>{path}));
+        auto pack = std::make_shared<Datapack>(std::vector<std::string>{path});
+        setGamePack(pack);
+        sprites = std::make_unique<SpriteIndex>(nullptr, pack);
+        sprites->addTexture(crc32OfString("GeneratedSpriteSheets/Sheet.png"));
+        sprites->loadAnimations(nlohmann::json::parse(R"J([{"Id": "Twinkle", "Sprites": ["Sheet/A", "Sheet/B"]}])J"));
     }
 
     lua_State* L(ParticleSystem& s) { return s.context().lua->get(); }
@@ -60,7 +71,7 @@ protected:
 
     drav::test::TempDir dir;
     int packs = 0;
-    SpriteIndex sprites;
+    std::unique_ptr<SpriteIndex> sprites;
 };
 
 TEST_F(ParticleEffectsTest, FileEmitterRateAndCountAtQuarterSecondFrames) {
@@ -68,7 +79,7 @@ TEST_F(ParticleEffectsTest, FileEmitterRateAndCountAtQuarterSecondFrames) {
               {"ParticleFX/Three.json", R"J({"EmitRate": 4, "Lifetime": 1, "FixedEmitCount": 3.9, "ParticleLifetime": 10})J"}});
     for (const auto& [file, total] : {std::pair{"ParticleFX/Four.json", 4u}, std::pair{"ParticleFX/Three.json", 3u}}) {
         SCOPED_TRACE(file);
-        ParticleSystem ps(sprites);
+        ParticleSystem ps(*sprites);
         ps.loadEffect(file, {0.0f, 0.0f});
         for (int frame = 0; frame < 4; ++frame) {
             EXPECT_EQ(ps.emitters.size(), 1u);
@@ -82,7 +93,7 @@ TEST_F(ParticleEffectsTest, FileEmitterRateAndCountAtQuarterSecondFrames) {
 TEST_F(ParticleEffectsTest, ArrayGivesEmittersInFileOrderAllValid) {
     usePack({{"ParticleFX/Three.json",
               R"J([{"EmitRate": 1}, {"EmitRate": 2, "Lifetime": 5}, {"EmitRate": 3, "Lifetime": 7}])J"}});
-    ParticleSystem ps(sprites);
+    ParticleSystem ps(*sprites);
     const auto emitters = ps.loadEffect("ParticleFX/Three.json", {16.0f, 48.0f});
     ASSERT_EQ(emitters.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -101,8 +112,6 @@ TEST_F(ParticleEffectsTest, ArrayGivesEmittersInFileOrderAllValid) {
 }
 
 TEST_F(ParticleEffectsTest, ParticleRecordFromTheFile) {
-    sprites.sprites[crc32OfString("Sheet/Spark")] = SpriteDef{4, 10, 20, 3, 3};
-    sprites.animations[crc32OfString("Twinkle")] = {SpriteDef{4, 0, 0, 2, 2}, SpriteDef{4, 2, 0, 2, 2}};
     usePack({{"ParticleFX/Full.json", R"J({
         "ParticleColor": "0x80336699", "ParticleBlendMode": "Add", "ParticleScale": 2.5,
         "ParticleLifetime": 3, "ParticleVelocityDamp": 0.5, "Sprite": "Sheet/Spark",
@@ -110,11 +119,11 @@ TEST_F(ParticleEffectsTest, ParticleRecordFromTheFile) {
              {"ParticleFX/Anim.json", R"J({"Sprite": "Sheet/Spark",
         "SpriteAnimation": {"Name": "Twinkle", "FramesPerSecond": 12, "RandomFrameOffset": true}})J"},
              {"ParticleFX/Defaults.json", "{}"}});
-    ParticleSystem ps(sprites);
+    ParticleSystem ps(*sprites);
     Emitter& full = *ps.loadEffect("ParticleFX/Full.json", {100.0f, 200.0f})[0];
     Particle p = full.generator(full);
     EXPECT_EQ(p.kind, kParticleSprite);
-    EXPECT_EQ(p.sprite, (SpriteDef{4, 10, 20, 3, 3}));
+    EXPECT_EQ(p.sprite, (SpriteDef{1, 10, 20, 3, 3}));
     EXPECT_EQ(p.blendMode, kParticleBlendAdditive);
     EXPECT_EQ(p.scale, vec2(2.5f, 2.5f));
     EXPECT_EQ(p.lifetime, 3.0f);
@@ -127,9 +136,9 @@ TEST_F(ParticleEffectsTest, ParticleRecordFromTheFile) {
     Emitter& anim = *ps.loadEffect("ParticleFX/Anim.json", {0.0f, 0.0f})[0];
     Particle a = anim.generator(anim);
     EXPECT_EQ(a.kind, kParticleAnimated);
-    EXPECT_EQ(a.sprite, (SpriteDef{4, 10, 20, 3, 3}));  // the starting sprite
+    EXPECT_EQ(a.sprite, (SpriteDef{1, 10, 20, 3, 3}));  // the starting sprite
     ASSERT_NE(a.animationFrames, nullptr);
-    EXPECT_EQ(a.animationFrames->size(), 2u);
+    EXPECT_EQ(*a.animationFrames, (std::vector<SpriteDef>{{1, 0, 0, 2, 2}, {1, 2, 0, 2, 2}}));
     EXPECT_EQ(a.framesPerSecond, 12.0f);
     EXPECT_TRUE(a.randomFrameOffset);
 
@@ -165,7 +174,7 @@ TEST_F(ParticleEffectsTest, CurvesPlayInOrderThroughTheUpdater) {
         "ParticleColorOverLifetime": "redToBlue", "ParticleAlphaOverLifetime": "linearAlpha",
         "ParticleRotationOverLifetime": "quarterTurn", "ParticleScaleOverLifetime": "double"})J"},
              {"ParticleFX/Plain.json", R"J({"ParticleLifetime": 4, "ParticleColor": "0x40ffffff"})J"}});
-    ParticleSystem ps(sprites);
+    ParticleSystem ps(*sprites);
     ps.loadEffect("ParticleFX/Curves.json", {0.0f, 0.0f});
     ps.update(1.0f);  // spawned, then updated with its age 0
     ps.update(1.0f);  // age 1 in the curves
@@ -177,7 +186,7 @@ TEST_F(ParticleEffectsTest, CurvesPlayInOrderThroughTheUpdater) {
     EXPECT_EQ(p.scale, vec2(2.0f, 3.0f));
 
     // Without colour or alpha curves the file's alpha is kept.
-    ParticleSystem plain(sprites);
+    ParticleSystem plain(*sprites);
     plain.loadEffect("ParticleFX/Plain.json", {0.0f, 0.0f});
     plain.update(1.0f);
     EXPECT_EQ(plain.particles[0].color, 0x40FFFFFFu);
@@ -191,7 +200,7 @@ TEST_F(ParticleEffectsTest, ColorConversionRoundsAndClamps) {
 TEST_F(ParticleEffectsTest, OverLifetimeTextIsEvaluatedOncePerSystem) {
     usePack({{"ParticleFX/Twice.json", R"J([{"ParticleAlphaOverLifetime": "countedHalf()"},
                                           {"ParticleAlphaOverLifetime": "countedHalf()"}])J"}});
-    ParticleSystem ps(sprites);
+    ParticleSystem ps(*sprites);
     ps.loadEffect("ParticleFX/Twice.json", {0.0f, 0.0f});
     ps.loadEffect("ParticleFX/Twice.json", {0.0f, 0.0f});
     EXPECT_EQ(globalNumber(ps, "evaluations"), 1.0);
@@ -202,19 +211,19 @@ TEST_F(ParticleEffectsTest, OverLifetimeTextIsEvaluatedOncePerSystem) {
     EXPECT_EQ(ps.particles[0].color >> 24, 127u);
 
     // Each system keeps its own cache and its own state.
-    ParticleSystem other(sprites);
+    ParticleSystem other(*sprites);
     other.loadEffect("ParticleFX/Twice.json", {0.0f, 0.0f});
     EXPECT_EQ(globalNumber(other, "evaluations"), 1.0);
 }
 
 TEST_F(ParticleEffectsTest, FileIsParsedOncePerSystem) {
     usePack({{"ParticleFX/A.json", R"J({"EmitRate": 5})J"}});
-    ParticleSystem ps(sprites);
+    ParticleSystem ps(*sprites);
     EXPECT_EQ(ps.loadEffect("ParticleFX/A.json", {0.0f, 0.0f})[0]->emitRate, 5.0f);
     // The packs change under it: the system keeps what it read.
     usePack({{"ParticleFX/A.json", R"J({"EmitRate": 9})J"}});
     EXPECT_EQ(ps.loadEffect("ParticleFX/A.json", {0.0f, 0.0f})[0]->emitRate, 5.0f);
-    ParticleSystem fresh(sprites);
+    ParticleSystem fresh(*sprites);
     EXPECT_EQ(fresh.loadEffect("ParticleFX/A.json", {0.0f, 0.0f})[0]->emitRate, 9.0f);
 }
 
@@ -222,7 +231,7 @@ TEST_F(ParticleEffectsTest, PositionChunkRunsPerParticleAndFeedsLocalPosition) {
     usePack({{"ParticleFX/Local.json", R"J({"EmitRate": 3, "ParticleLifetime": 10,
         "ParticlePosition": "countedPosition()",
         "ParticleVelocity": "EMIT_LOCAL_POSITION * 10"})J"}});
-    ParticleSystem ps(sprites);
+    ParticleSystem ps(*sprites);
     ps.loadEffect("ParticleFX/Local.json", {100.0f, 0.0f});
     ps.update(1.0f);
     ASSERT_EQ(ps.particles.size(), 3u);
@@ -251,10 +260,11 @@ TEST_F(ParticleEffectsTest, MalformedFilesGiveTheErrorNamingTheFile) {
         {"ParticleFX/Offset.json", "{\"SpriteAnimation\": {\"Name\": \"Twinkle\", \"FramesPerSecond\": 3, "
                                    "\"RandomFrameOffset\": 1}}"},
         {"ParticleFX/NotCurve.json", "{\"ParticleAlphaOverLifetime\": \"42\"}"},
+        {"ParticleFX/Sprite.json", "{\"Sprite\": \"Sheet/Nothing\"}"},
+        {"ParticleFX/Sheet.json", "{\"Sprite\": \"Nowhere/Spark\"}"},
     };
-    sprites.animations[crc32OfString("Twinkle")] = {SpriteDef{}};
     usePack(files);
-    ParticleSystem ps(sprites);
+    ParticleSystem ps(*sprites);
     std::vector<std::string> all;
     for (const auto& [name, bytes] : files) all.push_back(name);
     all.push_back("ParticleFX/Missing.json");
@@ -279,7 +289,7 @@ TEST_F(ParticleEffectsTest, LuaErrorsInTextsNameTheFile) {
              {"ParticleFX/BadPosition.json", R"J({"ParticlePosition": "vec2.new(1,"})J"},
              {"ParticleFX/NotVector.json", R"J({"EmitRate": 10, "ParticleVelocity": "'north'"})J"},
              {"ParticleFX/Throws.json", R"J({"EmitRate": 10, "ParticleAlphaOverLifetime": "error('no curve')"})J"}});
-    ParticleSystem ps(sprites);
+    ParticleSystem ps(*sprites);
     for (const char* name : {"ParticleFX/BadCurve.json", "ParticleFX/BadPosition.json", "ParticleFX/Throws.json"}) {
         try {
             ps.loadEffect(name, {0.0f, 0.0f});
@@ -296,20 +306,20 @@ TEST_F(ParticleEffectsTest, LuaErrorsInTextsNameTheFile) {
 TEST_F(ParticleEffectsTest, HostScriptErrorsNameTheScriptAndMissingScriptIsEmpty) {
     usePack({{"ParticleFX/PS.lua", "function broken("}}, false);
     try {
-        ParticleSystem ps(sprites);
+        ParticleSystem ps(*sprites);
         ADD_FAILURE() << "constructed";
     } catch (const lua::Error& e) {
         EXPECT_NE(std::string(e.what()).find("ParticleFX/PS.lua"), std::string::npos) << e.what();
     }
     usePack({}, false);
-    ParticleSystem ps(sprites);
+    ParticleSystem ps(*sprites);
     lua_getglobal(L(ps), "randomOnCircle");
     EXPECT_EQ(lua_type(L(ps), -1), LUA_TFUNCTION);
     lua_pop(L(ps), 1);
 }
 
 TEST_F(ParticleEffectsTest, RandomPointFunctions) {
-    ParticleSystem ps(sprites);
+    ParticleSystem ps(*sprites);
     lua::State& state = *ps.context().lua;
     state.run(R"J(
         ok = true
@@ -347,16 +357,19 @@ TEST_F(ParticleEffectsTest, ShippedEffectsLoadAndRun) {
     ASSERT_TRUE(files.count("ParticleFX/PS.lua"));
     for (const char* name : {"TorchFlame.json", "PoisonCloud.json", "MenuDrip.json"})
         EXPECT_TRUE(files.count(std::string("ParticleFX/") + name)) << name;
+    // The particle sheet with the frames our effects use, as the art generator names them.
+    files["GeneratedSpriteSheets/Particles1.json"] = R"J({
+        "WhiteLight8x8": {"frame": {"x": 0, "y": 0, "width": 8, "height": 8}},
+        "WhiteLight4x4": {"frame": {"x": 8, "y": 0, "width": 4, "height": 4}},
+        "WhiteLight3x3": {"frame": {"x": 12, "y": 0, "width": 3, "height": 3}},
+        "Sparkle5x5": {"frame": {"x": 15, "y": 0, "width": 5, "height": 5}}})J";
     usePack(files, false);
-    int sheetX = 0;
-    for (const char* s : {"Particles1/WhiteLight8x8", "Particles1/WhiteLight4x4", "Particles1/WhiteLight3x3",
-                          "Particles1/Sparkle5x5"})
-        sprites.sprites[crc32OfString(s)] = SpriteDef{1, (sheetX += 8), 0, 8, 8};
+    const std::uint32_t sheet = sprites->addTexture(crc32OfString("GeneratedSpriteSheets/Particles1.png"));
 
     for (const auto& [name, bytes] : files) {
-        if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
+        if (name.rfind("ParticleFX/", 0) != 0 || name.substr(name.size() - 5) != ".json") continue;
         SCOPED_TRACE(name);
-        ParticleSystem ps(sprites);
+        ParticleSystem ps(*sprites);
         ASSERT_NO_THROW(ps.loadEffect(name, {160.0f, 120.0f}));
         std::size_t most = 0;
         for (int frame = 0; frame < 120; ++frame) {
@@ -366,7 +379,7 @@ TEST_F(ParticleEffectsTest, ShippedEffectsLoadAndRun) {
         EXPECT_GT(most, 0u);
         drav::fx::test::FakeCanvas canvas;
         ps.render(canvas, {0.0f, 0.0f});
-        for (const auto& d : canvas.draws) EXPECT_EQ(d.sprite.textureIndex, 1u);
+        for (const auto& d : canvas.draws) EXPECT_EQ(d.sprite.textureIndex, sheet);
     }
 }
 

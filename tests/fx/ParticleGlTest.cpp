@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "core/ResourceManager.h"
 #include "fx/ParticleEffects.h"
+#include "render/SpriteIndex.h"
 #include "render/GlTestSupport.h"
 
 namespace drav::fx {
@@ -19,13 +21,6 @@ class ParticleGlTest : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        dot.clearTo(0xFFFFFFFFu);
-        white.clearTo(0xFFFFFFFFu);
-        sprites.textureList[1] = &dot;
-        sprites.textureList[2] = &white;
-        sprites.textures[kPlainWhiteTextureId] = 2;
-        sprites.sprites[crc32OfString("Test/Dot")] = SpriteDef{1, 0, 0, 4, 4};
-
         PackWriter w;
         w.add("ParticleFX/PS.lua", drav::test::readSourceFile("content/ParticleFX/PS.lua"));
         // Three dots that appear at once and stay: red, green, and red + green added
@@ -42,16 +37,35 @@ protected:
              "Sprite": "Test/Dot", "ParticleBlendMode": "Add", "ParticleColor": "0xffff0000",
              "ParticlePosition": "vec2.new(40, 0)"}
         ])J");
-        setGamePack(drav::test::openPack(w, "drav_fx_gl"));
+        w.add("GeneratedSpriteSheets/Test.json", R"J({"Dot": {"frame": {"x": 0, "y": 0, "width": 4, "height": 4}}})J");
+        auto pack = drav::test::openPack(w, "drav_fx_gl");
+        setGamePack(pack);
+
+        // Two white textures made in memory: the sheet with the dot, and the plain
+        // white texture of particles without a sprite.
+        resources = std::make_unique<ResourceManager>(pack);
+        auto whiteTexture = [](int size) {
+            return [size](const std::string&) {
+                auto t = std::make_unique<Texture>(size, size);
+                t->clearTo(0xFFFFFFFFu);
+                return t;
+            };
+        };
+        resources->addTexture(crc32OfString("GeneratedSpriteSheets/Test.png"), "sheet", whiteTexture(4));
+        resources->addTexture(kPlainWhiteTextureId, "white", whiteTexture(8));
+        sprites = std::make_unique<SpriteIndex>(resources.get(), pack);
+        sprites->addTexture(crc32OfString("GeneratedSpriteSheets/Test.png"));
+        sprites->addTexture(kPlainWhiteTextureId);
     }
     void TearDown() override {
+        sprites.reset();
+        resources.reset();  // the textures go while the renderer's context is current
         setGamePack(nullptr);
         GlTest::TearDown();
     }
 
-    Texture dot{4, 4};
-    Texture white{8, 8};
-    SpriteIndex sprites;
+    std::unique_ptr<ResourceManager> resources;
+    std::unique_ptr<SpriteIndex> sprites;
 };
 
 TEST_F(ParticleGlTest, EffectFileDrawsOverTheView) {
@@ -59,7 +73,7 @@ TEST_F(ParticleGlTest, EffectFileDrawsOverTheView) {
     r->fillRect(RenderTarget::window(), Rect(0, 0, 960, 600), kBackground);
     const std::uint32_t before = r->currentShaderId();
 
-    ParticleSystem ps(sprites);
+    ParticleSystem ps(*sprites);
     ps.loadEffect("ParticleFX/Dots.json", {100.0f, 100.0f});
     ps.update(0.02f);
     ASSERT_EQ(ps.particles.size(), 5u);
@@ -82,7 +96,7 @@ TEST_F(ParticleGlTest, EffectFileDrawsOverTheView) {
 
 TEST_F(ParticleGlTest, ParticleWithoutSpriteIsOnePixel) {
     r->fillRect(RenderTarget::window(), Rect(0, 0, 960, 600), 0xFF000000u);
-    ParticleSystem ps(sprites);
+    ParticleSystem ps(*sprites);
     Particle p;
     p.position = {300.5f, 200.5f};
     p.lifetime = 5.0f;

@@ -7,6 +7,7 @@
 
 #include "FakeCanvas.h"
 #include "fx/ParticleSystem.h"
+#include "render/SpriteIndex.h"
 
 namespace drav::fx {
 namespace {
@@ -45,7 +46,7 @@ Emitter emitter(float rate, float lifetime, int fixedCount = 0, float delay = 0.
 
 class ParticleSystemTest : public ::testing::Test {
 protected:
-    SpriteIndex sprites;
+    SpriteIndex sprites{nullptr};
     ParticleSystem ps{sprites};
 };
 
@@ -271,14 +272,14 @@ TEST_F(ParticleSystemTest, AnimationFrames) {
 }
 
 TEST_F(ParticleSystemTest, ParticleWithoutSpriteBecomesAOnePixelWhiteSquare) {
-    sprites.textures[kPlainWhiteTextureId] = 5;
+    const std::uint32_t white = sprites.addTexture(kPlainWhiteTextureId);
     Particle p;
     p.lifetime = 1.0f;
     ps.addParticle(std::move(p));
     ps.update(0.1f);
     const Particle& q = ps.particles[0];
     EXPECT_EQ(q.kind, kParticleSprite);
-    EXPECT_EQ(q.sprite, spriteAt(5, 0, 0, 8, 8));
+    EXPECT_EQ(q.sprite, spriteAt(white, 0, 0, 8, 8));
     EXPECT_FLOAT_EQ(q.scale.x * float(q.sprite.w), 1.0f);
     EXPECT_FLOAT_EQ(q.scale.y * float(q.sprite.h), 1.0f);
 }
