@@ -76,7 +76,9 @@ ParticleContext::ParticleContext() : instanceMatrices(std::size_t(kMaxInstances)
     }
 }
 
-ParticleContext::~ParticleContext() = default;
+ParticleContext::~ParticleContext() {
+    expressionCache.clear();  // its values live in the Lua state, which goes next
+}
 
 std::uint32_t peekParticleSerial() { return particleSerialCounter.load(); }
 
@@ -102,7 +104,15 @@ ParticleSystem::ParticleSystem(SpriteIndex& sprites) : sprites_(sprites), contex
     initLua();
 }
 
-ParticleSystem::~ParticleSystem() = default;
+ParticleSystem::~ParticleSystem() {
+    // Particles (with their updaters) and emitters hold references into the Lua
+    // state: let them go while it is still open.
+    particles.clear();
+    pending_.clear();
+    sortScratch_.clear();
+    emitters.items_.clear();
+    context_.reset();
+}
 
 ParticleSystem::Emitter& ParticleSystem::addEmitter(Emitter emitter) {
     emitter.id = ++context_->nextEmitterId;

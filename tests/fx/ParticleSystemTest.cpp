@@ -316,6 +316,28 @@ TEST_F(ParticleSystemTest, UpdaterRunsAfterMovementAndDiesWithItsParticle) {
     EXPECT_EQ(destroyed, 1);
 }
 
+TEST_F(ParticleSystemTest, BrownianUpdaterWalksByStrength) {
+    for (float strength : {0.0f, 50.0f}) {
+        ParticleSystem sys(sprites);
+        Particle p;
+        p.position = {10.0f, 10.0f};
+        p.lifetime = 100.0f;
+        p.updater = std::make_unique<BrownianMotionParticleUpdater>(strength);
+        sys.addParticle(std::move(p));
+        float travelled = 0.0f;
+        for (int i = 0; i < 20; ++i) {
+            const vec2 before = sys.particles[0].position;
+            sys.update(0.1f);
+            const vec2 d = sys.particles[0].position - before;
+            travelled += std::fabs(d.x) + std::fabs(d.y);
+        }
+        if (strength == 0.0f)
+            EXPECT_EQ(travelled, 0.0f);
+        else
+            EXPECT_GT(travelled, 10.0f);  // 40 steps of 5 x |N(0, 1)|: about 160
+    }
+}
+
 // An updater that adds a particle to its own system every update.
 class SpawningUpdater : public ParticleUpdater {
 public:
