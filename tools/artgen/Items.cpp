@@ -21,6 +21,8 @@ void blade(Image& t, float x0, float y0, float x1, float y1, float w, const Ramp
     line(t, int(x0 + nx * 0.3f), int(y0 + ny * 0.3f), int(x1), int(y1), shade(r, 4));  // the edge catches the light
 }
 
+void blade_(Image& t, float x0, float y0, float x1, float y1, float w, const Ramp& r) { blade(t, x0, y0, x1, y1, w, r); }
+
 void grip(Image& t, float x0, float y0, float x1, float y1, float width, const Ramp& r) {
     paint(t, capsuleMask(x0, y0, x1, y1, width * 0.5f), r, dome(2, 1));
 }
@@ -695,10 +697,306 @@ Image mapItem() {
     return t;
 }
 
+// ---- more things the item tables name ------------------------------------------------
+
+Image axeOf(const Ramp& head, const Ramp& haft, float size) {
+    Image t(32, 32);
+    grip(t, 5, 28, 22, 8, 2.4f, haft);
+    paint(t, polyMask({{18, 7}, {18 + 5 * size, 7 - 4 * size}, {18 + 10 * size, 9}, {18 + 7 * size, 7 + 7 * size}, {21, 11}}), head, bevel(3));
+    finish(t);
+    return t;
+}
+
+Image swordOf(float len, float width, const Ramp& blade, const Ramp& hilt) {
+    Image t(32, 32);
+    const float hx = 5 + (18 - len) * 0.3f, hy = 27 - (18 - len) * 0.3f;
+    grip(t, hx - 2, hy + 2, hx + 3, hy - 3, 2.2f, kLeather);
+    paint(t, ellipseMask(hx - 2.5f, hy + 2.5f, 1.8f, 1.8f), hilt, dome(3, 1));
+    blade_(t, hx + 3, hy - 3, hx + 3 + len, hy - 3 - len, width, blade);
+    guard(t, hx + 3, hy - 3, width > 3 ? 9 : 6, hilt);
+    finish(t);
+    return t;
+}
+
+Image flail() {
+    Image t(32, 32);
+    grip(t, 4, 28, 13, 19, 2.4f, kWood);
+    for (int k = 0; k < 5; ++k) paint(t, ellipseMask(14.5f + k * 1.8f, 17.5f - k * 1.4f, 1.0f, 1.0f), kIron, dome(3, 1));
+    paint(t, ellipseMask(23, 9, 4, 4), kIron, dome(2, 2));
+    for (int a = 0; a < 6; ++a) {
+        const float ang = float(a) * 1.047f;
+        dot(t, int(23 + std::cos(ang) * 5.5f), int(9 + std::sin(ang) * 5.5f), shade(kSteel, 4));
+    }
+    finish(t);
+    return t;
+}
+
+Image bandage() {
+    Image t(32, 32);
+    paint(t, ellipseMask(13, 17, 8, 8), kWhite, dome(3, 3));
+    paint(t, ellipseMask(13, 17, 2.5f, 2.5f), kWhite, {Style::Flat, 1});
+    paint(t, polyMask({{19, 21}, {28, 24}, {27, 28}, {17, 25}}), kWhite, bevel(3));
+    for (int k = 0; k < 3; ++k) line(t, 7 + k * 3, 12 + k, 8 + k * 3, 22 - k, shade(kWhite, 1));
+    finish(t);
+    return t;
+}
+
+Image darts() {
+    Image t(32, 32);
+    for (int k = 0; k < 3; ++k) {
+        const float o = float(k) * 5.0f - 5.0f;
+        paint(t, capsuleMask(9 + o, 25, 20 + o, 10, 1.0f), kWood, dome(3, 1));
+        paint(t, polyMask({{19 + o, 11}, {23 + o, 4}, {21 + o, 12}}), kSteel, bevel(3));
+        paint(t, polyMask({{9 + o, 25}, {6 + o, 27}, {8 + o, 22}}), kRed, bevel(3));
+    }
+    finish(t);
+    return t;
+}
+
+Image jerky() {
+    Image t(32, 32);
+    for (int k = 0; k < 3; ++k) {
+        paint(t, polyMask({{6.0f + k * 3, 24.0f - k * 6}, {24.0f + k * 2, 18.0f - k * 6}, {26.0f + k * 2, 22.0f - k * 6}, {8.0f + k * 3, 28.0f - k * 6}}),
+              kBlood, dome(2, 2));
+        line(t, 10 + k * 3, 25 - k * 6, 22 + k * 2, 20 - k * 6, shade(kLeather, 3));
+    }
+    finish(t);
+    return t;
+}
+
+Image mushroom(const Ramp& cap, bool spots) {
+    Image t(32, 32);
+    paint(t, rectMask(13, 16, 6, 12), kBone, dome(3, 2));
+    paint(t, subtract(ellipseMask(16, 17, 12, 10), rectMask(0, 17, 32, 15)), cap, dome(2, 4));
+    if (spots)
+        for (const auto& p : {std::array<int, 2>{10, 12}, {16, 9}, {21, 13}, {14, 14}}) paint(t, ellipseMask(float(p[0]), float(p[1]), 1.4f, 1.2f), kWhite, {Style::Flat, 4});
+    finish(t);
+    return t;
+}
+
+Image idol(const Ramp& r) {
+    Image t(32, 32);
+    paint(t, rectMask(9, 25, 14, 4), r, bevel(2));
+    paint(t, unite(ellipseMask(16, 11, 5, 5.5f), polyMask({{10, 25}, {22, 25}, {20, 15}, {12, 15}})), r, dome(2, 3));
+    paintFlat(t, rectMask(14, 10, 1, 2), shade(r, 0));
+    paintFlat(t, rectMask(17, 10, 1, 2), shade(r, 0));
+    line(t, 12, 19, 20, 19, shade(r, 1));
+    finish(t);
+    return t;
+}
+
+Image letter() {
+    Image t(32, 32);
+    paint(t, rectMask(4, 8, 24, 16), kSand, bevel(3));
+    line(t, 4, 8, 16, 18, shade(kSand, 1));
+    line(t, 27, 8, 16, 18, shade(kSand, 1));
+    paint(t, ellipseMask(16, 18, 3, 3), kRed, dome(2, 1));
+    finish(t);
+    return t;
+}
+
+Image lotus() {
+    Image t(32, 32);
+    paint(t, ellipseMask(16, 25, 12, 3.5f), kGreen, dome(2, 2));
+    for (int k = -2; k <= 2; ++k)
+        paint(t, polyMask({{16.0f + k * 4 - 3, 22}, {16.0f + k * 4 + 3, 22}, {16.0f + k * 5.5f, 22.0f - 12 + std::abs(k) * 3}}), kPink, dome(3, 2));
+    paint(t, ellipseMask(16, 20, 2.5f, 2), kOchre, dome(3, 1));
+    finish(t);
+    return t;
+}
+
+Image clover() {
+    Image t(32, 32);
+    line(t, 16, 17, 21, 29, shade(kGreen, 1));
+    for (const auto& p : {std::array<float, 2>{11, 11}, {21, 11}, {11, 21}, {21, 21}})
+        paint(t, unite(ellipseMask(p[0] + (p[0] < 16 ? 1.5f : -1.5f), p[1], 3.5f, 3.5f), ellipseMask(p[0], p[1] + (p[1] < 16 ? 1.5f : -1.5f), 3.5f, 3.5f)),
+              kGreen, dome(3, 2));
+    finish(t);
+    return t;
+}
+
+Image mandrake() {
+    Image t(32, 32);
+    for (int k = 0; k < 3; ++k) paint(t, polyMask({{15.0f + k * 1.5f, 10}, {8.0f + k * 6, 2}, {17.0f + k, 9}}), kGreen, bevel(3));
+    paint(t, polyMask({{11, 10}, {21, 10}, {20, 20}, {23, 29}, {18, 24}, {16, 29}, {14, 24}, {9, 29}, {12, 20}}), kSandstone, dome(2, 3));
+    dot(t, 14, 14, kInk);
+    dot(t, 18, 14, kInk);
+    line(t, 15, 17, 17, 17, kInk);
+    finish(t);
+    return t;
+}
+
+Image eel() {
+    Image t(32, 32);
+    for (int i = 0; i <= 20; ++i) {
+        const float u = float(i) / 20.0f;
+        paint(t, ellipseMask(4 + u * 24, 16 + std::sin(u * 6.28f) * 6, 2.8f - u * 1.2f, 2.8f - u * 1.2f), kSwamp, dome(3, 1));
+    }
+    dot(t, 5, 15, kInk);
+    finish(t);
+    return t;
+}
+
+Image gear() {
+    Image t(32, 32);
+    for (int a = 0; a < 8; ++a) {
+        const float ang = float(a) * 0.785f;
+        paint(t, capsuleMask(16, 16, 16 + std::cos(ang) * 11, 16 + std::sin(ang) * 11, 2.2f), kBronze, dome(3, 1));
+    }
+    paint(t, subtract(ellipseMask(16, 16, 8, 8), ellipseMask(16, 16, 3, 3)), kBronze, dome(2, 3));
+    paint(t, ellipseMask(20, 12, 1.8f, 1.8f), kTeal, dome(3, 1));
+    finish(t);
+    return t;
+}
+
+Image rags() {
+    Image t(32, 32);
+    paint(t, polyMask({{10, 4}, {22, 4}, {25, 10}, {27, 26}, {23, 24}, {21, 29}, {17, 25}, {13, 29}, {10, 24}, {5, 26}, {7, 10}}), kGrey, dome(2, 4));
+    for (const auto& h : {std::array<int, 2>{13, 12}, {19, 18}, {12, 20}}) paintFlat(t, ellipseMask(float(h[0]), float(h[1]), 1.5f, 1.2f), kInk);
+    finish(t);
+    return t;
+}
+
+Image scaleMail() {
+    Image t = bodyArmour(2);
+    for (int y = 9; y < 27; y += 3)
+        for (int x = 7 + (y / 3) % 2 * 2; x < 26; x += 4)
+            if (alphaOf(t.get(x, y)) == 255) {
+                t.set(x, y, shade(kBronze, 3));
+                t.set(x + 1, y, shade(kBronze, 2));
+                t.set(x, y + 1, shade(kBronze, 1));
+            }
+    return t;
+}
+
+Image studded() {
+    Image t = bodyArmour(0);
+    for (int y = 10; y < 26; y += 4)
+        for (int x = 9; x < 24; x += 4)
+            if (alphaOf(t.get(x, y)) == 255) t.set(x, y, shade(kSteel, 4));
+    return t;
+}
+
+Image sandals() {
+    Image t(32, 32);
+    for (int side : {0, 1}) {
+        const float ox = side ? 18.0f : 6.0f;
+        paint(t, unite(ellipseMask(ox + 4, 11, 4, 4), unite(rectMask(int(ox), 11, 8, 12), ellipseMask(ox + 4, 23, 4, 4))), kLeather, dome(3, 2));
+        for (int y : {12, 18}) line(t, int(ox), y, int(ox) + 7, y, shade(kDarkWood, 1));
+    }
+    finish(t);
+    return t;
+}
+
+Image sceptre() {
+    Image t(32, 32);
+    grip(t, 6, 27, 21, 12, 2.2f, kGold);
+    paint(t, ellipseMask(23, 9, 4, 4), kRed, dome(3, 2));
+    for (int a = 0; a < 4; ++a) dot(t, int(23 + std::cos(a * 1.57f) * 5), int(9 + std::sin(a * 1.57f) * 5), shade(kGold, 4));
+    finish(t);
+    return t;
+}
+
+Image brooch(const Ramp& metal, const Ramp& stone) {
+    Image t(32, 32);
+    paint(t, ellipseMask(16, 16, 10, 8), metal, dome(3, 3));
+    paint(t, ellipseMask(16, 16, 4, 3.5f), stone, dome(3, 2));
+    for (int a = 0; a < 10; ++a) dot(t, int(16 + std::cos(a * 0.628f) * 8), int(16 + std::sin(a * 0.628f) * 6.3f), shade(metal, 1));
+    finish(t);
+    return t;
+}
+
+Image talisman() {
+    Image t(32, 32);
+    line(t, 16, 2, 16, 8, shade(kLeather, 2));
+    paint(t, ellipseMask(16, 18, 10, 10), kBone, dome(3, 3));
+    line(t, 16, 11, 16, 25, shade(kRed, 2));
+    line(t, 11, 15, 21, 21, shade(kRed, 2));
+    line(t, 21, 15, 11, 21, shade(kRed, 2));
+    finish(t);
+    return t;
+}
+
+Image smallChest() {
+    Image t(32, 32);
+    paint(t, rectMask(6, 15, 20, 12), kWood, bevel(2));
+    paint(t, unite(rectMask(6, 11, 20, 5), ellipseMask(16, 11.5f, 10, 3.5f)), kWood, dome(3, 2));
+    for (int x : {9, 22}) line(t, x, 9, x, 26, shade(kIron, 2));
+    paint(t, rectMask(14, 15, 4, 4), kGold, bevel(3));
+    finish(t);
+    return t;
+}
+
+Image seal() {
+    Image t(32, 32);
+    paint(t, ellipseMask(16, 16, 11, 11), kBronze, dome(2, 4));
+    paint(t, ellipseMask(16, 16, 8, 8), kBronze, {Style::Flat, 1});
+    paint(t, polyMask({{16, 9}, {22, 14}, {20, 22}, {12, 22}, {10, 14}}), kGold, bevel(3));
+    finish(t);
+    return t;
+}
+
 struct Entry {
     const char* name;
     std::function<Image()> draw;
 };
+
+// The names the item tables use: another name for one of the icons above, or a
+// picture of its own.
+struct DataName {
+    const char* name;
+    const char* same;              // an icon above, or null
+    std::function<Image()> draw;   // when `same` is null
+};
+
+const std::vector<DataName>& dataNames() {
+    static const std::vector<DataName> names = {
+        {"2_h_sword", "TwoHandedSword", {}}, {"ale", "AleMug", {}}, {"amethyst", nullptr, [] { return gem(kPurple); }},
+        {"amulet", "AmuletRuby", {}}, {"apple", "Apple", {}}, {"arbalest", nullptr, [] { Image t = crossbow(); tint(t, 0, 0, 32, 32, rgb(0x5a3a2a), 0.25f); return t; }},
+        {"arrows", "Arrows", {}}, {"bandage", nullptr, [] { return bandage(); }},
+        {"battleaxe", nullptr, [] { return axeOf(kSteel, kDarkWood, 1.2f); }},
+        {"blade_of_the_fen_king", nullptr, [] { return swordOf(18, 3.8f, kTeal, kGold); }}, {"blowpipe", "Blowpipe", {}},
+        {"bog_mushroom", nullptr, [] { return mushroom(kLeather, false); }}, {"bolts", "Bolts", {}}, {"book", "BookBrown", {}},
+        {"boots", "Boots", {}}, {"brass_key", nullptr, [] { return key(kBronze, false); }},
+        {"brass_ring", nullptr, [] { return ring(kBronze); }}, {"bread", "Bread", {}},
+        {"broadsword", nullptr, [] { return swordOf(15, 4.4f, kSteel, kBronze); }}, {"buckler", "Buckler", {}},
+        {"chain_mail", "ChainMail", {}}, {"cheese", "Cheese", {}},
+        {"claymore", nullptr, [] { return swordOf(21, 4.8f, kIron, kSteel); }}, {"cloak", "Cloak", {}},
+        {"copper_ring", nullptr, [] { return ring(kBronze); }}, {"crossbow", "Crossbow", {}}, {"cudgel", "Club", {}},
+        {"dagger", "Dagger", {}}, {"darts", nullptr, [] { return darts(); }}, {"dried_meat", nullptr, [] { return jerky(); }},
+        {"drum", "Drum", {}}, {"elixir", nullptr, [] { return potion(kHoly, 1); }}, {"emerald", "GemEmerald", {}},
+        {"flail", nullptr, [] { return flail(); }}, {"flute", "Flute", {}}, {"fur_cloak", nullptr, [] { return cloak(kHairBrown); }},
+        {"gauntlets", "Gauntlets", {}}, {"glaive", "Halberd", {}}, {"gloves", "Gloves", {}}, {"gold_coins", "GoldCoins", {}},
+        {"gold_necklace", nullptr, [] { return amulet(kGold); }}, {"gold_ring", nullptr, [] { return ring(kGold); }},
+        {"great_axe", "GreatAxe", {}}, {"great_helm", "GreatHelm", {}}, {"halberd", "Halberd", {}}, {"hand_axe", "Axe", {}},
+        {"healing_herb", "Herb", {}}, {"heart_of_the_moor", nullptr, [] { return orb(kBlood); }}, {"helm", "Helmet", {}},
+        {"jade_idol", nullptr, [] { return idol(kGreen); }}, {"jade_ring", "RingEmerald", {}}, {"kite_shield", "KiteShield", {}},
+        {"leather_armour", "LeatherArmour", {}}, {"leather_cap", "LeatherCap", {}}, {"leather_sack", "Sack", {}},
+        {"letter", nullptr, [] { return letter(); }}, {"lockpicks", "Lockpicks", {}}, {"long_bow", "LongBow", {}},
+        {"long_sword", "LongSword", {}}, {"lotus_flower", nullptr, [] { return lotus(); }},
+        {"lucky_charm", nullptr, [] { return clover(); }}, {"lute", "Lute", {}}, {"mace", "Mace", {}},
+        {"mandrake_root", nullptr, [] { return mandrake(); }}, {"marsh_eel", nullptr, [] { return eel(); }}, {"maul", "WarHammer", {}},
+        {"mead", nullptr, [] { return bottle(kOchre); }}, {"moonstone_key", nullptr, [] { return key(kIce, false); }},
+        {"morning_star", "MorningStar", {}}, {"odd_trinket", nullptr, [] { return gear(); }}, {"pendant", "AmuletSapphire", {}},
+        {"plate_armour", "PlateArmour", {}}, {"potion", "PotionRed", {}}, {"quarterstaff", "QuarterStaff", {}},
+        {"rags", nullptr, [] { return rags(); }}, {"rapier", nullptr, [] { return swordOf(18, 2.2f, kSteel, kGold); }},
+        {"riding_boots", nullptr, [] { Image t = boots(false); tint(t, 0, 0, 32, 32, rgb(0x2a1a14), 0.35f); return t; }},
+        {"robe", "Robe", {}}, {"rope", "Rope", {}}, {"round_shield", "RoundShield", {}}, {"ruby", "GemRuby", {}},
+        {"sandals", nullptr, [] { return sandals(); }}, {"sapphire", "GemSapphire", {}}, {"scale_mail", nullptr, [] { return scaleMail(); }},
+        {"sceptre", nullptr, [] { return sceptre(); }}, {"scroll", "Scroll", {}}, {"shadow_cloak", nullptr, [] { return cloak(kBlack); }},
+        {"short_bow", "Bow", {}}, {"short_sword", nullptr, [] { return swordOf(12, 3.4f, kSteel, kGold); }}, {"shovel", "Shovel", {}},
+        {"silver_brooch", nullptr, [] { return brooch(kSteel, kBlue); }}, {"skeleton_key", "SkeletonKey", {}},
+        {"small_chest", nullptr, [] { return smallChest(); }}, {"spear", "Spear", {}},
+        {"spellbook_of_the_adept", nullptr, [] { return book(kMagic); }}, {"staff", "Staff", {}},
+        {"stiletto", nullptr, [] { return swordOf(10, 2.0f, kSteel, kIron); }}, {"stone_idol", nullptr, [] { return idol(kGrey); }},
+        {"studded_leather", nullptr, [] { return studded(); }}, {"talisman", nullptr, [] { return talisman(); }},
+        {"thieves_tools", "Lockpicks", {}}, {"toadstool", nullptr, [] { return mushroom(kRed, true); }}, {"torch", "Torch", {}},
+        {"tower_shield", "TowerShield", {}}, {"trail_rations", "Ration", {}}, {"travelling_cloak", nullptr, [] { return cloak(kLeather); }},
+        {"wand", "WandWood", {}}, {"war_axe", nullptr, [] { return axeOf(kIron, kWood, 1.0f); }},
+        {"wardens_seal", nullptr, [] { return seal(); }}, {"waterskin", "Waterskin", {}},
+    };
+    return names;
+}
 
 }  // namespace
 
@@ -813,6 +1111,12 @@ void drawItems(Output& out) {
         {"Map", [] { return mapItem(); }},
     };
     for (const Entry& e : entries) s.add(e.name, e.draw());
+    // The names of the item tables: pictures of their own first, then other names.
+    s.newRow();
+    for (const DataName& d : dataNames())
+        if (!d.same) s.add(d.name, d.draw());
+    for (const DataName& d : dataNames())
+        if (d.same) s.alias(d.name, d.same, 0, 0, 32, 32);
     s.newRow();
     s.add("Pouch16", pouch());
 }
