@@ -68,8 +68,11 @@ bool carriesAll(const BaseItem& base, const std::set<std::uint32_t>& tags) {
     return std::includes(base.Tags.begin(), base.Tags.end(), tags.begin(), tags.end());
 }
 
+constexpr std::int32_t kNeverOnRandomItemsLevel = 99;
+
 // The spells a special generator may put on an item: the spell table in its order,
-// without the default record at its end, which is no spell anyone can find.
+// without the default record at its end (no spell anyone can find) and without the
+// spells of level 99, which the table keeps off random items however wide the window.
 template <class Allowed, class InWindow>
 void spellCandidates(Allowed allowed, InWindow inWindow, std::vector<const Spell*>& spells,
                      std::vector<double>& weights) {
@@ -77,6 +80,7 @@ void spellCandidates(Allowed allowed, InWindow inWindow, std::vector<const Spell
     const std::size_t n = std::min(records.size(), SpellDatabase::kSpellCount);
     for (std::size_t i = 0; i < n; ++i) {
         const Spell& s = records[i];
+        if (s.level >= kNeverOnRandomItemsLevel) continue;
         if (!allowed(s) || !inWindow(static_cast<std::int32_t>(s.level))) continue;
         spells.push_back(&s);
         weights.push_back(s.generationWeight);
@@ -168,14 +172,17 @@ Item ItemGenerator::generate(const ItemGenerationDef& definition) {
     } else {
         def.rng = &sharedRandom();
     }
-    Random& r = *def.rng;
-    // Now and then an item is much better than asked for.
+    def.maxGoodness = goodnessSurprise(*def.rng, def.maxGoodness);
+    return generateRandom(def);
+}
+
+std::int32_t ItemGenerator::goodnessSurprise(Random& r, std::int32_t maxGoodness) {
     if (next(r) % 100 < 2) {
         do {
-            def.maxGoodness = doubledPlusTwo(def.maxGoodness);
+            maxGoodness = doubledPlusTwo(maxGoodness);
         } while (next(r) % 100 < 2);
     }
-    return generateRandom(def);
+    return maxGoodness;
 }
 
 Item ItemGenerator::generateRandom(ItemGenerationDef& def) {

@@ -93,6 +93,10 @@ public:
     lua::ScriptEnvironment& luaState();
 
     // The steps of generate, open for tests and for callers that need one of them.
+    //
+    // Now and then an item is much better than asked for: with a chance of 2 in 100
+    // the upper goodness bound becomes bound x 2 + 2, again for every further such roll.
+    static std::int32_t goodnessSurprise(Random& r, std::int32_t maxGoodness);
     Item generateUnique(ItemGenerationDef definition);
     bool accepts(const ItemDescriptor& d, const ItemGenerationDef& definition) const;
     // Each returns a CRC-32 id (a bonus value for pickBonus), or 0 when nothing fits.
