@@ -100,9 +100,11 @@ function ammunition()
   return itemOfTypes({ Arrows = 2, Bolts = 1 }, 0, 0, { canBeCursed = false })
 end
 
--- A unique item not found yet in this game (or the keepsake once none is left).
+-- A unique item of any kind not found yet in this game (or the keepsake once none
+-- is left in the goodness range).
 function uniqueItem(minGoodness, maxGoodness)
-  return itemOfTypes(defaultItemTypeDistribution, minGoodness, maxGoodness, { forceUnique = true })
+  checkGoodness('uniqueItem', minGoodness, maxGoodness)
+  return randomItem({ minGoodness = minGoodness, maxGoodness = maxGoodness, forceUnique = true })
 end
 
 -- Stock for a kind of shop (a key of shopItemTypes). Shop wares are never cursed.

@@ -205,8 +205,18 @@ Item ItemGenerator::generateRandom(ItemGenerationDef& def) {
                                       " for the item generation definition (" + def.describe() + ").");
         type = base->ItemType;
     } else {
-        throw ItemGenerationError("An item generation definition without item types or a base item cannot make an item (" +
-                                  def.describe() + ").");
+        // No types and no base: any kind of item the tables can make, each as likely.
+        std::vector<std::int32_t> kinds;
+        for (std::int32_t t : db_.supportedItemTypes()) {
+            bool makeable = special_.count(t) != 0;
+            for (const auto& b : db_.baseItems()) makeable = makeable || (!b.Unique && b.ItemType == t);
+            if (makeable) kinds.push_back(t);
+        }
+        if (kinds.empty())
+            throw ItemGenerationError("The item tables support no item type that can be generated (" + def.describe() +
+                                      ").");
+        type = kinds[static_cast<std::size_t>(r.weightedIndex(std::vector<double>(kinds.size(), 1.0)))];
+        if (auto it = special_.find(type); it != special_.end()) return it->second(def, *uniques_);
     }
     return adjectiveLoop(def, type);
 }
@@ -519,7 +529,7 @@ Item ItemGenerator::generateFromExpression(const std::string& expression) {
     const std::string chunk =
         "_ENV = _G.environments[" + std::to_string(env.number()) + "]\nreturn " + expression;
     const std::string where = "while evaluating the item expression \"" + expression + "\"";
-    lua::LuaItemWrapper result;
+    Item item;
     try {
         env.activate();
         lua_pushcfunction(L, &lua::detail::messageHandler);
@@ -528,11 +538,13 @@ Item ItemGenerator::generateFromExpression(const std::string& expression) {
         auto wrapper = lua::Value<lua::LuaItemWrapper>::get(L, -1);
         if (!wrapper)
             throw lua::Error("the item expression gave " + lua::detail::typeNameAt(L, -1) + ", not an Item");
-        result = std::move(*wrapper);
+        item = wrapper->toItem();
     } catch (const lua::Error& e) {
         throw e.withContext(where);
+    } catch (const std::runtime_error& e) {
+        throw lua::Error(e.what()).withContext(where);  // an item view that names no item
     }
-    return result.toItem();
+    return item;
 }
 
 // ---------------------------------------------------------------------------------

@@ -80,9 +80,11 @@ public:
     ItemGenerator(const ItemGenerator&) = delete;
     ItemGenerator& operator=(const ItemGenerator&) = delete;
 
-    // One item for the definition. Throws ItemGenerationError for a definition no item
-    // can fit (no item types, a base item of another type, required tags no candidate
-    // carries, ...), std::runtime_error for bad item tables.
+    // One item for the definition. Without item types (and without a fixed base) any
+    // type of "SupportedItemTypes" that has something to make is as likely as any
+    // other. Throws ItemGenerationError for a definition no item can fit (a base item
+    // of another type, required tags no candidate carries, goodness out of reach,
+    // ...), std::runtime_error for bad item tables.
     Item generate(const ItemGenerationDef& definition);
 
     // The item an expression of the generator script gives, e.g.

@@ -187,7 +187,6 @@ TEST_F(ItemGeneratorTest, ImpossibleDefinitionsEndWithAClearError) {
          }),
          "does not allow"},
         {"unknown base", base([](ItemGenerationDef& d) { d.baseItem = crc32("Glass slipper"); }), "no base item"},
-        {"no types", base([](ItemGenerationDef& d) { d.itemTypes.clear(); }), "without item types"},
         {"type without bases", base([](ItemGenerationDef& d) { d.itemTypes = {drav::kItemType18}; }),
          "No base item of type 18"},
         // Out of reach: the lower bound only drops by one every 100 tries.
@@ -203,6 +202,19 @@ TEST_F(ItemGeneratorTest, ImpossibleDefinitionsEndWithAClearError) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }
+}
+
+TEST_F(ItemGeneratorTest, WithoutTypesAnyKindOfItemComes) {
+    Random rng(23);
+    ItemGenerator generator(uniques);
+    auto def = definition({}, 0, 6, &rng);
+    std::set<std::int32_t> types;
+    for (int i = 0; i < 400; ++i) {
+        const Item item = generator.generate(def);
+        ASSERT_FALSE(item.empty());
+        types.insert(item.type());
+    }
+    EXPECT_GE(types.size(), 15u);
 }
 
 TEST_F(ItemGeneratorTest, TheGoodnessSurpriseDoublesOnEveryLowRoll) {
