@@ -17,9 +17,18 @@ using nlohmann::json;
 
 [[noreturn]] void fail(const std::string& source, const std::string& key, const std::string& message) {
     std::string text = "Item generation definition";
-    if (!source.empty()) text += " of " + source;
-    if (!key.empty()) text += ": \"" + key + "\"";
-    throw std::runtime_error(text + ": " + message);
+    if (!source.empty()) {
+        text += " of ";
+        text += source;
+    }
+    if (!key.empty()) {
+        text += ": \"";
+        text += key;
+        text += '"';
+    }
+    text += ": ";
+    text += message;
+    throw std::runtime_error(text);
 }
 
 const json& required(const json& object, const char* key, const std::string& source) {
@@ -89,6 +98,8 @@ ItemGenerationDef ItemGenerationDef::fromJson(const json& value, const std::stri
 }
 
 std::string ItemGenerationDef::describe() const {
+    // Built by appending: short texts joined with + trip a false warning of the
+    // optimiser in this compiler.
     std::string out = "types ";
     if (itemTypes.empty()) out += "(any)";
     for (std::size_t i = 0; i < itemTypes.size(); ++i) {
@@ -96,21 +107,30 @@ std::string ItemGenerationDef::describe() const {
         const std::string name = itemTypeName(itemTypes[i]);
         out += name.empty() ? std::to_string(itemTypes[i]) : name;
     }
-    out += ", goodness " + std::to_string(minGoodness) + " to " + std::to_string(maxGoodness);
-    char buf[16];
-    auto hex = [&](std::uint32_t id) {
-        std::snprintf(buf, sizeof buf, "0x%08X", id);
-        return std::string(buf);
+    out += ", goodness ";
+    out += std::to_string(minGoodness);
+    out += " to ";
+    out += std::to_string(maxGoodness);
+    auto hex = [&out](std::uint32_t id) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, " 0x%08X", id);
+        out += buf;
     };
-    if (baseItem) out += ", base item " + hex(baseItem);
-    if (forceRace) out += ", race " + hex(forceRace);
+    if (baseItem) {
+        out += ", base item";
+        hex(baseItem);
+    }
+    if (forceRace) {
+        out += ", race";
+        hex(forceRace);
+    }
     if (!requiredTags.empty()) {
         out += ", tags";
-        for (auto t : requiredTags) out += " " + hex(t);
+        for (auto t : requiredTags) hex(t);
     }
     if (!discardMaterials.empty()) {
         out += ", refused materials";
-        for (auto m : discardMaterials) out += " " + hex(m);
+        for (auto m : discardMaterials) hex(m);
     }
     if (forceUnique) out += ", unique only";
     return out;
