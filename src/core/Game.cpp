@@ -1,0 +1,335 @@
+#include "core/Game.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "core/AudioBanks.h"
+#include "core/Config.h"
+#include "core/Datapack.h"
+#include "core/Paths.h"
+#include "core/Random.h"
+#include "core/ResourceManager.h"
+#include "core/Sound.h"
+#include "core/StringTable.h"
+#include "render/Renderer.h"
+#include "render/Window.h"
+#include "rpg/ItemDatabase.h"
+#include "spells/SpellDatabase.h"
+
+namespace drav {
+
+namespace {
+Game* gGame = nullptr;
+
+// The text of an error that left a start-up step, whatever its type.
+std::string describeError(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "An unknown error stopped the start-up.";
+    }
+}
+}  // namespace
+
+// --- loader threads ---------------------------------------------------------
+
+void printLogLine(std::mutex& log, const std::string& text) {
+    std::lock_guard<std::mutex> guard(log);
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+void LoaderErrors::record(std::exception_ptr error) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!first_) first_ = std::move(error);
+}
+
+bool LoaderErrors::failed() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return first_ != nullptr;
+}
+
+void LoaderErrors::rethrow() const {
+    std::exception_ptr error;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        error = first_;
+    }
+    if (error) std::rethrow_exception(error);
+}
+
+void runLoaderThread(int threadNumber, const std::vector<LoaderTask>& tasks, int workerCount, std::mutex& log,
+                     LoaderErrors& errors) {
+    for (const LoaderTask& task : tasks) {
+        if (task.worker != threadNumber && workerCount != 1) continue;
+        // A failed start-up ends anyway: do not start more work after it.
+        if (errors.failed()) return;
+        try {
+            if (task.run) task.run();
+        } catch (...) {
+            // Carried to the main thread, which shows it; an exception must never
+            // leave a thread function (that would end the process on the spot).
+            errors.record(std::current_exception());
+            return;
+        }
+        if (!task.message.empty()) printLogLine(log, task.message);
+    }
+}
+
+void runLoaderTasks(const std::vector<LoaderTask>& tasks, int workerCount, std::mutex& log) {
+    if (workerCount < 1) throw std::invalid_argument("runLoaderTasks: no worker thread.");
+    LoaderErrors errors;
+    std::vector<std::thread> threads;
+    threads.reserve(std::size_t(workerCount));
+    try {
+        for (int i = 0; i < workerCount; ++i)
+            threads.emplace_back(runLoaderThread, i, std::cref(tasks), workerCount, std::ref(log), std::ref(errors));
+    } catch (...) {
+        // A thread that could not be started: let the started ones finish first.
+        errors.record(std::current_exception());
+    }
+    for (std::thread& t : threads) t.join();
+    errors.rethrow();
+}
+
+void runMainThreadTasks(const std::vector<LoaderTask>& tasks, std::mutex& log) {
+    for (const LoaderTask& task : tasks) {
+        if (task.run) task.run();
+        if (!task.message.empty()) printLogLine(log, task.message);
+    }
+}
+
+// --- main-menu loop -----------------------------------------------------------
+
+MenuDecision decideMenuResult(std::int32_t result) {
+    MenuDecision d;
+    if (result == kMenuQuit) {
+        d.action = MenuAction::Quit;
+        d.selection = kMenuQuit;
+    } else if (result == kMenuNewGame) {
+        d.action = MenuAction::NewGame;
+        d.selection = kMenuNewGame;
+    } else if (result > 0 && (result & 0xFF) == 1) {
+        // slot x 256 + 1: the menu has loaded that slot.
+        d.action = MenuAction::EnterLoadedGame;
+        d.slot = result >> 8;
+        d.selection = kMenuContinue;
+    } else {
+        d.action = MenuAction::ShowMenu;
+        d.selection = (result >= 0 && result < kMenuEntryCount) ? result : kMenuNewGame;
+    }
+    return d;
+}
+
+void runMainMenuLoop(const MainMenuHooks& hooks) {
+    std::int32_t selection = kMenuNewGame;
+    for (;;) {
+        const MenuDecision d = decideMenuResult(hooks.showMenu(selection));
+        switch (d.action) {
+            case MenuAction::Quit:
+                return;
+            case MenuAction::NewGame:
+                hooks.newGame();
+                break;
+            case MenuAction::EnterLoadedGame:
+                hooks.enterLoadedGame(d.slot);
+                break;
+            case MenuAction::ShowMenu:
+                break;
+        }
+        selection = d.selection;
+    }
+}
+
+// --- the game object ------------------------------------------------------------
+
+Game& game() {
+    if (!gGame) throw std::logic_error("The game object does not exist.");
+    return *gGame;
+}
+
+bool hasGame() { return gGame != nullptr; }
+
+Game::Game() : sound(std::make_unique<SoundPlayer>()), random(std::make_unique<Random>()) {
+    gGame = this;
+    setSharedRandom(random.get());
+}
+
+Game::~Game() {
+    releaseDisplay();
+    setSoundServices(nullptr, nullptr);
+    setSharedRandom(nullptr);
+    random.reset();
+    audioBanks.reset();
+    sound.reset();
+    window.reset();
+    resources.reset();
+    if (gamePack() == datapack) setGamePack(nullptr);
+    datapack.reset();
+    if (mixerOpen_) Mix_CloseAudio();
+    if (sdlStarted_) {
+        IMG_Quit();
+        SDL_Quit();
+    }
+    if (gGame == this) gGame = nullptr;
+}
+
+void showStartupError(const std::string& message) {
+    std::fflush(stdout);
+    std::fputs(message.c_str(), stderr);
+    if (message.empty() || message.back() != '\n') std::fputc('\n', stderr);
+    std::fflush(stderr);
+    // Without a way to show a box (no display, no dialog program) this fails at
+    // once; the text is on standard error either way.
+    SDL_ShowSimpleMessageBox(0, "Dravimoor", message.c_str(), nullptr);
+}
+
+int Game::run() {
+    try {
+        initLibraries();
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    try {
+        startUp();
+        loadEverything();
+    } catch (...) {
+        const std::string message = describeError(std::current_exception());
+        // The window goes first, so the box is the only thing left on screen.
+        releaseDisplay();
+        showStartupError(message);
+        return 1;
+    }
+    mainMenuLoop();
+    // Shutdown.
+    SDL_Delay(100);
+    releaseDisplay();
+    return 0;
+}
+
+void Game::initLibraries() {
+    constexpr Uint32 kAll = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC |
+                            SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+    static_assert(kAll == 0x7231);
+    bool audio = true;
+    if (SDL_Init(kAll) != 0) {
+        // A machine without a sound device must still run the game, silently:
+        // try again without audio before giving up.
+        const std::string reason = SDL_GetError();
+        if (SDL_Init(kAll & ~SDL_INIT_AUDIO) != 0) throw std::runtime_error("SDL_Init error: " + reason);
+        audio = false;
+        std::printf("WARNING: Failed to initialize audio system due to the following error: %s\n", reason.c_str());
+    }
+    sdlStarted_ = true;
+    if (SDL_VideoInit(nullptr) != 0)
+        throw std::runtime_error(std::string("Error initializing SDL video:  ") + SDL_GetError());
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+        throw std::runtime_error(std::string("SDL_image could not initialize! SDL_image Error: ") + SDL_GetError());
+    if (audio) {
+        if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048) < 0)
+            std::printf("WARNING: Failed to initialize audio system due to the following error: %s\n", SDL_GetError());
+        else
+            mixerOpen_ = true;
+    }
+}
+
+void Game::startUp() {
+    config().load();
+    sound->muted = !config().audioEnabled;
+    sound->volume = config().volume;
+    initResources();
+
+    auto fresh = std::make_unique<Window>();
+    window = std::move(fresh);
+    setMainWindow(window.get());
+    const WindowSize size = windowSizeForPreset(config().resolutionPreset);
+    window->create(size.width, size.height);
+    SDL_SetWindowFullscreen(window->handle, config().mode == 1 ? SDL_WINDOW_FULLSCREEN | SDL_WINDOW_OPENGL : 0);
+
+    Renderer& renderer = Renderer::create(*window, datapack.get());
+    renderer.bindRenderTarget(RenderTarget::window());
+    renderer.clear(0xFF000000u);
+    window->swap();
+}
+
+void Game::initResources() {
+    const std::string folder = resourcePath();
+    std::printf("Resource path is %s\n", folder.c_str());
+    datapack = std::make_shared<Datapack>(standardPackPaths(folder));
+    std::printf("Initialized datapacks with %zu files\n", datapack->entryCount());
+    if (datapack->entryCount() == 0) throw std::runtime_error("Failed to load datapacks.\n");
+    setGamePack(datapack);
+    resources = std::make_unique<ResourceManager>(datapack);
+    audioBanks = std::make_unique<AudioBanks>(resources.get());
+    setSoundServices(sound.get(), audioBanks.get());
+    resources->loadResourcesConfig();  // registers; the sprite index reads its own lists
+}
+
+void Game::loadFonts() {}
+
+std::vector<LoaderTask> Game::workerTasks() {
+    std::vector<LoaderTask> tasks;
+    // 1. block definitions: the world's tables are not part of this build yet.
+    tasks.push_back({[] {}, "", 0});
+    // 2. item database.
+    tasks.push_back({[] { ItemDatabase::instance(); }, "Loaded item data...", 1});
+    // 3. audio banks.
+    tasks.push_back({[this] { audioBanks->loadConfig(); }, "Loaded audio banks...", 0});
+    // 4. races: not part of this build yet.
+    tasks.push_back({[] {}, "", 0});
+    // 5. character classes: not part of this build yet.
+    tasks.push_back({[] {}, "", 1});
+    // 6. entity database: not part of this build yet.
+    tasks.push_back({[] {}, "", 2});
+    // 7. level definitions: not part of this build yet.
+    tasks.push_back({[] {}, "", 3});
+    // 8. various configurations: the spell table (the creature table is not part of
+    //    this build yet).
+    tasks.push_back({[] { SpellDatabase::instance(); }, "Loaded various configurations...", 1});
+    // 9. string table.
+    tasks.push_back({[] {
+                         if (!hasStringTable()) setStringTable(std::make_unique<StringTable>());
+                     },
+                     "Loaded string tables...", 0});
+    // 10. UI engine: not part of this build yet.
+    tasks.push_back({[] {}, "", 0});
+    return tasks;
+}
+
+std::vector<LoaderTask> Game::mainThreadTasks() { return {{[this] { loadFonts(); }, "", 0}}; }
+
+void Game::loadEverything() {
+    char line[64];
+    std::snprintf(line, sizeof line, "Loading Dravimoor %.4f", kGameVersion);
+    printLogLine(log_, line);
+    runLoaderTasks(workerTasks(), kWorkerCount, log_);
+    runMainThreadTasks(mainThreadTasks(), log_);
+}
+
+void Game::mainMenuLoop() {
+    // The interface engine and the menu's screens are not part of this build yet:
+    // say so plainly instead of showing an empty window.
+    std::fflush(stdout);
+    std::fprintf(stderr, "The main menu is not part of this build yet: nothing more to show.\n");
+}
+
+void Game::releaseDisplay() {
+    Renderer::destroy();
+    if (window) {
+        if (mainWindow() == window.get()) setMainWindow(nullptr);
+        window.reset();
+    }
+}
+
+}  // namespace drav

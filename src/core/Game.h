@@ -1,0 +1,178 @@
+#pragma once
+// The application shell: the one game object, start-up, the main-menu loop and
+// shutdown.
+//
+// Start-up (Game::run) initialises SDL, reads the settings, opens the data packs
+// and resources, opens the window and the renderer, runs the loader tasks on four
+// worker threads, loads the fonts on the main thread and then loops over the main
+// menu until the player quits. Every failure while starting, whatever thread it
+// happens on, ends in a message box titled "Dravimoor" with the error's text and a
+// non-zero exit status.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace drav {
+
+class AudioBanks;
+class Datapack;
+class ResourceManager;
+class Random;
+class SoundPlayer;
+class Window;
+
+// The program's version; printed with four decimals at start-up and in the menu.
+inline constexpr double kGameVersion = 2.1055;
+
+// One start-up job. `run` builds one process-wide object; `message` is printed
+// when it has finished (an empty message prints nothing: a job whose table the game
+// does not have yet has nothing true to say). `worker` is the thread that runs it.
+struct LoaderTask {
+    std::function<void()> run;
+    std::string message;
+    std::int32_t worker = 0;
+};
+
+// Prints the text and a line feed on standard output while holding the log mutex,
+// so lines of different threads never mix.
+void printLogLine(std::mutex& log, const std::string& text);
+
+// What the worker threads share besides the task list: the first error that left a
+// task, and whether one did (the others then start no further task).
+class LoaderErrors {
+public:
+    void record(std::exception_ptr error);
+    bool failed() const;
+    // Rethrows the first recorded error, if any.
+    void rethrow() const;
+
+private:
+    mutable std::mutex lock_;
+    std::exception_ptr first_;
+};
+
+// The body of worker `threadNumber`: walks the whole list in order and runs each
+// task whose worker is this thread (every task when there is one worker), printing
+// its message under the log mutex after it. An exception that leaves a task is
+// recorded in `errors` and ends this worker; after any worker's failure no worker
+// starts another task.
+void runLoaderThread(int threadNumber, const std::vector<LoaderTask>& tasks, int workerCount, std::mutex& log,
+                     LoaderErrors& errors);
+
+// Runs the list on `workerCount` threads numbered 0.., joins them all and then
+// rethrows the first error a task raised, on the calling thread.
+void runLoaderTasks(const std::vector<LoaderTask>& tasks, int workerCount, std::mutex& log);
+
+// Runs the main-thread tasks in order, printing each message after its task.
+void runMainThreadTasks(const std::vector<LoaderTask>& tasks, std::mutex& log);
+
+// ---------------------------------------------------------------------------
+// The main-menu loop.
+
+// What the shell does with the main menu's exit code.
+enum class MenuAction {
+    Quit,             // 5
+    NewGame,          // 0
+    EnterLoadedGame,  // low byte 1: the menu has loaded the game of slot `result >> 8`
+    ShowMenu,         // anything else: show the menu again
+};
+
+struct MenuDecision {
+    MenuAction action = MenuAction::ShowMenu;
+    std::int32_t slot = 0;       // EnterLoadedGame
+    std::int32_t selection = 0;  // the entry the next menu starts on
+};
+
+inline constexpr std::int32_t kMenuNewGame = 0;
+inline constexpr std::int32_t kMenuContinue = 1;
+inline constexpr std::int32_t kMenuQuit = 5;
+inline constexpr std::int32_t kMenuEntryCount = 6;
+// The party-creation screens' answer when the player cancels.
+inline constexpr std::int32_t kPartyCreationCancelled = -3;
+
+// The decision for one exit code of the menu. After a new game the menu starts on
+// entry 0, after a loaded game on entry 1. Any other code shows the menu again on
+// that entry when it is one (0..5), and on entry 0 otherwise, so the menu never
+// starts on a row it does not have (a negative code, a code past the last entry).
+MenuDecision decideMenuResult(std::int32_t result);
+
+// The steps of the loop, so the loop itself is the same for the game and its tests.
+struct MainMenuHooks {
+    // Shows the menu on the given entry until it ends; answers its exit code.
+    std::function<std::int32_t(std::int32_t selection)> showMenu;
+    // The new-game path.
+    std::function<void()> newGame;
+    // Enters the game the menu has loaded from the slot.
+    std::function<void(std::int32_t slot)> enterLoadedGame;
+};
+
+// Shows the menu, acts on its answers and returns when it answers quit.
+void runMainMenuLoop(const MainMenuHooks& hooks);
+
+// ---------------------------------------------------------------------------
+
+class Game {
+public:
+    // Owned services, created during start-up (see run); destroyed in reverse order.
+    std::shared_ptr<Datapack> datapack;
+    std::unique_ptr<ResourceManager> resources;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<SoundPlayer> sound;
+    std::unique_ptr<AudioBanks> audioBanks;
+    std::unique_ptr<Random> random;
+
+    // Becomes the process-wide game (see game()).
+    Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+    // Uninstalls the services it made process-wide and deletes them, the window
+    // (and with it the OpenGL context) last but the packs.
+    ~Game();
+
+    // The whole life of the program; returns the process exit status: 0 after the
+    // player quits, non-zero when start-up failed (the reason has been shown).
+    int run();
+
+    // Prints the resource path, opens the three packs (throws "Failed to load
+    // datapacks.\n" when they hold no file), creates the resource manager, the audio
+    // banks (empty) and registers "Configs/resources.json".
+    void initResources();
+    // Registers the four bitmap fonts (main thread: they make OpenGL textures).
+    void loadFonts();
+
+    // The ten start-up jobs with their messages and worker threads, in order.
+    std::vector<LoaderTask> workerTasks();
+    // The jobs that must run on the main thread after the workers.
+    std::vector<LoaderTask> mainThreadTasks();
+
+    static constexpr int kWorkerCount = 4;
+
+private:
+    // Steps of run; each throws on failure.
+    void initLibraries();
+    void startUp();
+    void loadEverything();
+    void mainMenuLoop();
+    // Releases the renderer and the window (before a start-up error is shown, and at
+    // shutdown).
+    void releaseDisplay();
+
+    std::mutex log_;
+    bool sdlStarted_ = false;
+    bool mixerOpen_ = false;
+};
+
+// The process-wide game; only valid while a Game exists.
+Game& game();
+bool hasGame();
+
+// Shows a start-up error: the text on standard error and in a message box titled
+// "Dravimoor" (no parent window). Returns when the box has been closed, or at once
+// when no box can be shown.
+void showStartupError(const std::string& message);
+
+}  // namespace drav

@@ -1,0 +1,228 @@
+// The start-up shell without a window: the loader threads and the main-menu loop.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <algorithm>
+#include <sstream>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "core/Game.h"
+
+namespace drav {
+namespace {
+
+// The start-up list's shape: ten tasks on workers 0,1,0,0,1,2,3,1,0,0.
+std::vector<LoaderTask> fakeStartupList(std::mutex& record, std::map<int, std::vector<int>>& ranBy,
+                                        std::map<int, std::thread::id>& threadOf) {
+    const int workers[] = {0, 1, 0, 0, 1, 2, 3, 1, 0, 0};
+    std::vector<LoaderTask> tasks;
+    for (int i = 0; i < 10; ++i) {
+        const int number = i + 1;
+        const int worker = workers[i];
+        tasks.push_back({[&, number, worker] {
+                             std::lock_guard<std::mutex> g(record);
+                             ranBy[worker].push_back(number);
+                             threadOf[number] = std::this_thread::get_id();
+                         },
+                         "Task " + std::to_string(number) + " done with a line long enough to tear if unlocked",
+                         worker});
+    }
+    return tasks;
+}
+
+TEST(LoaderThreads, EachWorkerRunsItsTasksInListOrderOnItsOwnThread) {
+    std::mutex record, log;
+    std::map<int, std::vector<int>> ranBy;
+    std::map<int, std::thread::id> threadOf;
+    const auto tasks = fakeStartupList(record, ranBy, threadOf);
+
+    testing::internal::CaptureStdout();
+    runLoaderTasks(tasks, 4, log);
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(ranBy[0], (std::vector<int>{1, 3, 4, 9, 10}));
+    EXPECT_EQ(ranBy[1], (std::vector<int>{2, 5, 8}));
+    EXPECT_EQ(ranBy[2], (std::vector<int>{6}));
+    EXPECT_EQ(ranBy[3], (std::vector<int>{7}));
+    // Tasks of one worker share a thread; different workers do not, and none is
+    // the calling thread.
+    EXPECT_EQ(threadOf[1], threadOf[10]);
+    EXPECT_EQ(threadOf[2], threadOf[8]);
+    std::set<std::thread::id> distinct{threadOf[1], threadOf[2], threadOf[6], threadOf[7], std::this_thread::get_id()};
+    EXPECT_EQ(distinct.size(), 5u);
+
+    // Every message exactly once, each a whole line.
+    std::istringstream lines(out);
+    std::string line;
+    std::multiset<std::string> seen;
+    while (std::getline(lines, line)) seen.insert(line);
+    EXPECT_EQ(seen.size(), 10u);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(seen.count("Task " + std::to_string(i) + " done with a line long enough to tear if unlocked"), 1u)
+            << out;
+}
+
+TEST(LoaderThreads, OneWorkerRunsEveryTaskInOrder) {
+    std::mutex record, log;
+    std::map<int, std::vector<int>> ranBy;
+    std::map<int, std::thread::id> threadOf;
+    const auto tasks = fakeStartupList(record, ranBy, threadOf);
+    testing::internal::CaptureStdout();
+    runLoaderTasks(tasks, 1, log);
+    testing::internal::GetCapturedStdout();
+    std::vector<int> all;
+    for (auto& [w, list] : ranBy) all.insert(all.end(), list.begin(), list.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST(LoaderThreads, AnErrorInATaskReachesTheCallerAfterEveryThreadHasEnded) {
+    std::mutex log;
+    std::atomic<bool> slowStarted{false};
+    std::atomic<bool> slowFinished{false};
+    std::atomic<int> afterFailure{0};
+    std::vector<LoaderTask> tasks = {
+        // Fails only once worker 1 is busy, so the caller has a running thread to wait for.
+        {[&] {
+             while (!slowStarted) std::this_thread::yield();
+             throw std::runtime_error("Configs/audio.json: not valid JSON.");
+         },
+         "never printed", 0},
+        {[&] {
+             slowStarted = true;
+             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+             slowFinished = true;
+         },
+         "slow done", 1},
+        {[&] { ++afterFailure; }, "after the failure on the same worker", 0},
+    };
+    testing::internal::CaptureStdout();
+    try {
+        runLoaderTasks(tasks, 4, log);
+        ADD_FAILURE() << "no exception reached the caller";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Configs/audio.json: not valid JSON.");
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    // The caller regains control only once the other workers are done.
+    EXPECT_TRUE(slowFinished);
+    EXPECT_EQ(afterFailure, 0);
+    EXPECT_EQ(out.find("never printed"), std::string::npos);
+    EXPECT_NE(out.find("slow done"), std::string::npos);
+}
+
+TEST(LoaderThreads, ErrorsOfAnyTypeAreCarried) {
+    std::mutex log;
+    std::vector<LoaderTask> tasks = {{[] { throw 42; }, "", 2}};
+    EXPECT_THROW(runLoaderTasks(tasks, 4, log), int);
+    std::vector<LoaderTask> logic = {{[] { throw std::out_of_range("index 7 past the end"); }, "", 3}};
+    EXPECT_THROW(runLoaderTasks(logic, 4, log), std::out_of_range);
+}
+
+TEST(LoaderThreads, AfterAFailureNoWorkerStartsAnotherTask) {
+    std::mutex log;
+    int ran = 0;
+    std::vector<LoaderTask> tasks = {{[] { throw std::runtime_error("bad data"); }, "", 0},
+                                     {[&] { ++ran; }, "", 1},
+                                     {[&] { ++ran; }, "", 0}};
+    LoaderErrors errors;
+    runLoaderThread(0, tasks, 4, log, errors);
+    EXPECT_TRUE(errors.failed());
+    runLoaderThread(1, tasks, 4, log, errors);
+    EXPECT_EQ(ran, 0);
+    EXPECT_THROW(errors.rethrow(), std::runtime_error);
+}
+
+TEST(LoaderThreads, MainThreadTasksRunInOrderOnTheCallingThread) {
+    std::mutex log;
+    std::vector<std::thread::id> ids;
+    std::vector<LoaderTask> tasks = {{[&] { ids.push_back(std::this_thread::get_id()); }, "Loaded fonts...", 0},
+                                     {[&] { ids.push_back(std::this_thread::get_id()); }, "", 0}};
+    testing::internal::CaptureStdout();
+    runMainThreadTasks(tasks, log);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Loaded fonts...\n");
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids[0], std::this_thread::get_id());
+}
+
+TEST(GameTasks, TheTenTasksKeepTheirWorkersAndMessages) {
+    Game g;
+    const auto tasks = g.workerTasks();
+    ASSERT_EQ(tasks.size(), 10u);
+    const int workers[] = {0, 1, 0, 0, 1, 2, 3, 1, 0, 0};
+    // Every task either says what the start-up line for it says, or nothing at all.
+    const char* messages[] = {"Loaded block data...",
+                              "Loaded item data...",
+                              "Loaded audio banks...",
+                              "Loaded race configurations...",
+                              "Loaded character class configurations...",
+                              "Loaded NPC configurations...",
+                              "Loaded level DB...",
+                              "Loaded various configurations...",
+                              "Loaded string tables...",
+                              "Initialized UI..."};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(tasks[i].worker, workers[i]) << "task " << i + 1;
+        if (!tasks[i].message.empty()) {
+            EXPECT_EQ(tasks[i].message, messages[i]) << "task " << i + 1;
+        }
+    }
+}
+
+// --- the main-menu loop -----------------------------------------------------------
+
+TEST(MainMenuResult, Decisions) {
+    struct Case {
+        std::int32_t result;
+        MenuAction action;
+        std::int32_t slot;
+        std::int32_t selection;
+    };
+    const Case cases[] = {
+        {5, MenuAction::Quit, 0, 5},
+        {0, MenuAction::NewGame, 0, 0},
+        {769, MenuAction::EnterLoadedGame, 3, 1},  // slot 3
+        {1, MenuAction::EnterLoadedGame, 0, 1},    // slot 0
+        {3, MenuAction::ShowMenu, 0, 3},
+        {2, MenuAction::ShowMenu, 0, 2},
+        {-3, MenuAction::ShowMenu, 0, 0},  // a cancelled party creation
+        {-1, MenuAction::ShowMenu, 0, 0},
+        {-255, MenuAction::ShowMenu, 0, 0},  // low byte 1, but negative: no slot
+        {6, MenuAction::ShowMenu, 0, 0},
+        {770, MenuAction::ShowMenu, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const MenuDecision d = decideMenuResult(c.result);
+        EXPECT_EQ(d.action, c.action) << c.result;
+        EXPECT_EQ(d.slot, c.slot) << c.result;
+        EXPECT_EQ(d.selection, c.selection) << c.result;
+    }
+}
+
+TEST(MainMenuLoop, DispatchesEachAnswerAndStartsTheNextMenuOnTheRightEntry) {
+    // The menu answers, in turn: a loaded game of slot 3, a negative code, credits
+    // left open (3), a new game, quit.
+    std::vector<std::int32_t> answers = {769, -3, 3, 0, 5};
+    std::vector<std::int32_t> shownOn;
+    std::vector<std::string> calls;
+    MainMenuHooks hooks;
+    hooks.showMenu = [&](std::int32_t selection) {
+        shownOn.push_back(selection);
+        const std::int32_t a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    };
+    hooks.newGame = [&] { calls.push_back("new"); };
+    hooks.enterLoadedGame = [&](std::int32_t slot) { calls.push_back("enter " + std::to_string(slot)); };
+    runMainMenuLoop(hooks);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(shownOn, (std::vector<std::int32_t>{0, 1, 0, 3, 0}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"enter 3", "new"}));
+}
+
+}  // namespace
+}  // namespace drav

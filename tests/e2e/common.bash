@@ -1,0 +1,90 @@
+# Helpers for the end-to-end scripts (sourced; not a test itself).
+# They drive the real program under X: Xvfb when no display is given, xdotool for
+# input, drav_xshot for screenshots.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts a private Xvfb when DISPLAY is not set (stopped by cleanup_display). Either
+# way one client stays connected for the whole script: an X server resets itself
+# when its last client leaves, and a program that connects during the reset fails
+# to open its window.
+e2e_xvfb_pid=""
+e2e_holder_pid=""
+ensure_display() {
+    if [[ -z "${DISPLAY:-}" ]]; then
+        local fd_file="$tmp/xvfb.display"
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fd_file" >"$tmp/xvfb.log" 2>&1 &
+        e2e_xvfb_pid=$!
+        for _ in $(seq 100); do
+            [[ -s "$fd_file" ]] && break
+            sleep 0.1
+        done
+        [[ -s "$fd_file" ]] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+        export DISPLAY=":$(head -n1 "$fd_file")"
+    fi
+    xprop -root -spy >/dev/null 2>&1 &
+    e2e_holder_pid=$!
+}
+cleanup_display() {
+    if [[ -n "$e2e_holder_pid" ]]; then kill "$e2e_holder_pid" 2>/dev/null || true; fi
+    if [[ -n "$e2e_xvfb_pid" ]]; then kill "$e2e_xvfb_pid" 2>/dev/null || true; fi
+}
+
+# A copy of the program in its own folder, with an empty data/ and Saved/.
+make_game_copy() {
+    local dir="$1"
+    mkdir -p "$dir/data" "$dir/Saved"
+    cp "$build/dravimoor" "$dir/"
+}
+
+# The packs of the build, with the files of an overlay folder put over the content
+# (same paths as inside the packs), written into <game dir>/data.
+make_packs_with_overlay() {
+    local dir="$1" overlay="$2"
+    "$build/tools/drav_pack" "$dir/data" "$src/content" "$build/gen" "$overlay" >/dev/null
+}
+
+# The X window id of a mapped top-level window titled exactly "Dravimoor", or
+# nothing. (SDL names its windows in UTF-8, which xdotool's name search does not
+# read; xwininfo does.)
+find_dravimoor_window() {
+    xwininfo -root -children 2>/dev/null | awk '$2 == "\"Dravimoor\":" {print $1}' | while read -r id; do
+        if xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"; then
+            echo "$id"
+            break
+        fi
+    done
+}
+
+# Runs a program that must fail while starting: waits for it (at most 60 s). A
+# message box that it shows is closed with Return, as a player would. Leaves the
+# exit status in $status and the output in $tmp/out and $tmp/err.
+run_expecting_failure() {
+    local program="$1"
+    "$program" >"$tmp/out" 2>"$tmp/err" &
+    local pid=$!
+    local boxes=0
+    for _ in $(seq 600); do
+        kill -0 "$pid" 2>/dev/null || break
+        # The box comes after the window is gone; its title is "Dravimoor" too.
+        if [[ -s "$tmp/err" ]]; then
+            local box
+            box="$(find_dravimoor_window)"
+            if [[ -n "$box" ]]; then
+                xdotool key --window "$box" Return 2>/dev/null || true
+                boxes=$((boxes + 1))
+            fi
+        fi
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        wait "$pid" || true
+        fail "$program did not end within 60 s (boxes closed: $boxes)"
+    fi
+    set +e
+    wait "$pid"
+    status=$?
+    set -e
+    if [[ $boxes -gt 0 ]]; then echo "(a message box titled Dravimoor was shown and closed)"; fi
+}

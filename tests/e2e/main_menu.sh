@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The real program under X, driven with real input (xdotool): it starts, prints its
+# loading lines and shows the main menu; the keys move the highlighted entry; the
+# credits open over the menu and close again; the mouse chooses Quit and the program
+# ends with status 0. Screenshots of the menu and the credits are left in the build
+# folder (e2e-main-menu.png, e2e-credits.png) for a person to look at.
+# Arguments: build dir, source dir.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+src="$(cd "$2" && pwd)"
+tmp="$(mktemp -d)"
+source "$src/tests/e2e/common.bash"
+game_pid=""
+cleanup() {
+    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
+    cleanup_display
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+ensure_display
+
+make_game_copy "$tmp/game"
+cp "$build/data/"*.dat "$tmp/game/data/"
+DRAV_REPORT_FIRST_FRAME=1 "$tmp/game/dravimoor" >"$tmp/out" 2>"$tmp/err" &
+game_pid=$!
+
+for _ in $(seq 600); do
+    grep -q "^First menu frame at" "$tmp/err" && break
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+        cat "$tmp/out" "$tmp/err"
+        if grep -q "The main menu is not part of this build yet" "$tmp/err"; then
+            echo "SKIPPED: the build has no main menu yet"
+            exit 77
+        fi
+        fail "the program ended before the menu"
+    fi
+    sleep 0.1
+done
+grep -q "^First menu frame at" "$tmp/err" || { cat "$tmp/out" "$tmp/err"; fail "no menu within 60 s"; }
+cat "$tmp/out"
+
+# The loading lines.
+for pack in Dravimoor DravimoorSFX DravimoorGFX; do
+    grep -qxF "Opening $tmp/game/data/$pack.dat." "$tmp/out" || fail "no 'Opening' line for $pack.dat"
+done
+grep -qE '^Initialized datapacks with [1-9][0-9]* files$' "$tmp/out" || fail "no entry count line"
+for line in "Loading Dravimoor 2.1055" "Loaded audio banks..." "Loaded string tables..." "Initialized UI..." \
+    "Loaded fonts..."; do
+    grep -qxF "$line" "$tmp/out" || fail "no line '$line'"
+done
+
+window="$(find_dravimoor_window)"
+[[ -n "$window" ]] || fail "no window titled Dravimoor"
+xdotool windowfocus --sync "$window"
+read -r W H < <(xdotool getwindowgeometry "$window" | awk '/Geometry/{split($2, s, "x"); print s[1], s[2]}')
+left=$((W / 2 - 113))
+top=$((H / 2 - 90))
+row_hash() { "$build/tools/drav_xshot" --hash "$window" "$left" $((top + $1 * 46)) 226 46; }
+# The screen settles one frame after the input that changed it.
+settle() { sleep 0.4; }
+
+"$build/tools/drav_xshot" "$build/e2e-main-menu.png" "$window"
+settle
+row0_lit="$(row_hash 0)"
+row1_plain="$(row_hash 1)"
+
+# Down: the highlight moves from entry 0 to entry 1; Up brings it back.
+xdotool key Down
+settle
+[[ "$(row_hash 0)" != "$row0_lit" ]] || fail "Down left entry 0 highlighted"
+[[ "$(row_hash 1)" != "$row1_plain" ]] || fail "Down did not highlight entry 1"
+xdotool key Up
+settle
+[[ "$(row_hash 0)" == "$row0_lit" ]] || fail "Up did not bring the highlight back to entry 0"
+[[ "$(row_hash 1)" == "$row1_plain" ]] || fail "Up left entry 1 highlighted"
+
+# Credits: entry 3, Enter; they cover the menu; any key closes them.
+xdotool key Down Down Down
+settle
+row3_lit="$(row_hash 3)"
+xdotool key Return
+settle
+"$build/tools/drav_xshot" "$build/e2e-credits.png" "$window"
+[[ "$(row_hash 3)" != "$row3_lit" ]] || fail "the credits did not open over the menu"
+kill -0 "$game_pid" 2>/dev/null || fail "the program ended on the credits"
+xdotool key Escape
+settle
+[[ "$(row_hash 3)" == "$row3_lit" ]] || fail "the credits did not close back to the menu on entry 3"
+
+# The mouse: a click on the last row chooses Quit.
+xdotool mousemove --window "$window" $((W / 2)) $((top + 5 * 46 + 23)) click 1
+for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$game_pid" 2>/dev/null; then fail "Quit did not end the program"; fi
+set +e
+wait "$game_pid"
+status=$?
+set -e
+game_pid=""
+cat "$tmp/err"
+[[ $status -eq 0 ]] || fail "exit status $status after Quit"
+if grep -q "AddressSanitizer\|runtime error:" "$tmp/err"; then fail "sanitizer report"; fi
+echo "OK"

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Every start-up failure ends with its message (on standard error and in the box
+# titled "Dravimoor") and a non-zero exit status: no packs, a broken config.json,
+# a loader task that throws (a broken Configs/audio.json, read on a worker thread),
+# a shader that does not compile.
+# Arguments: build dir, source dir.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+src="$(cd "$2" && pwd)"
+tmp="$(mktemp -d)"
+source "$src/tests/e2e/common.bash"
+trap 'cleanup_display; rm -rf "$tmp"' EXIT
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+ensure_display
+
+expect_failure() {
+    local what="$1" message="$2"
+    run_expecting_failure "$tmp/game/dravimoor"
+    echo "--- $what: exit status $status"
+    cat "$tmp/out" "$tmp/err"
+    [[ $status -ne 0 ]] || fail "$what: exit status 0"
+    grep -qF -- "$message" "$tmp/err" || fail "$what: no '$message' on standard error"
+    if grep -q "AddressSanitizer\|runtime error:" "$tmp/err"; then fail "$what: sanitizer report"; fi
+}
+
+# No packs.
+make_game_copy "$tmp/game"
+expect_failure "no packs" "Failed to load datapacks."
+grep -qF "Initialized datapacks with 0 files" "$tmp/out" || fail "no packs: no zero entry count"
+
+# A settings file that is not JSON.
+cp "$build/data/"*.dat "$tmp/game/data/"
+printf '{ "Audio": ' >"$tmp/game/Saved/config.json"
+expect_failure "broken config.json" "Syntax error in config.json."
+rm "$tmp/game/Saved/config.json"
+
+# A loader task that throws on its worker thread: the audio banks' table is broken.
+mkdir -p "$tmp/overlay/Configs"
+printf '{"audioEntries": [ {"id": "Clop", "resources": 7} ]}' >"$tmp/overlay/Configs/audio.json"
+make_packs_with_overlay "$tmp/game" "$tmp/overlay"
+expect_failure "throwing loader task" "Configs/audio.json"
+grep -qF "Loading Dravimoor 2.1055" "$tmp/out" || fail "throwing loader task: the loaders did not start"
+if grep -qF "Loaded audio banks..." "$tmp/out"; then fail "throwing loader task: reported as loaded"; fi
+rm -rf "$tmp/overlay"
+
+# A shader that does not compile (the renderer is made after the window).
+mkdir -p "$tmp/overlay/Shaders"
+printf '#version 330 core\nthis is not GLSL\n' >"$tmp/overlay/Shaders/Default.frag"
+make_packs_with_overlay "$tmp/game" "$tmp/overlay"
+expect_failure "broken shader" "shader"
+echo "OK"
