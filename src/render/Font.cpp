@@ -229,7 +229,7 @@ SimpleAsciiBitmapFont::SimpleAsciiBitmapFont(FontManager* manager, const std::st
     try {
         build();
     } catch (const std::runtime_error& e) {
-        // Keep the spec's message first, so callers comparing it still match.
+        // Keep "Invalid bitmap." first, so callers comparing the message still match.
         throw std::runtime_error(std::string(e.what()) + " (" + imagePath + ")");
     }
 }
