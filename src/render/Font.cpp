@@ -153,16 +153,7 @@ int BitmapFont::drawText(RenderTarget target, const char* text, int x, int y, Co
     return layoutText(text, x, y, colour, lineHeight, [&](const GlyphPlacement& g) {
         const Glyph gl = glyph(g.code);
         if (!renderer || !gl.texture || gl.rect.w <= 0) return;
-        SpriteDrawParams params;
-        params.srcX = gl.rect.x;
-        params.srcY = gl.rect.y;
-        params.srcW = gl.rect.w;
-        params.srcH = gl.rect.h;
-        params.destX = g.x;
-        params.destY = g.y;
-        params.blendMode = kBlendAlpha;
-        params.tint = g.colour;
-        renderer->drawSprite(*gl.texture, target, params);
+        renderer->drawSprite(*gl.texture, target, SpriteDrawParams::region(gl.rect, {g.x, g.y}, g.colour));
     });
 }
 

@@ -465,16 +465,7 @@ std::vector<Color32> Renderer::readPixels(RenderTarget target, const Rect& r) {
 void drawTextureRegion(Texture& texture, const Rect& source, IntVector2 destination) {
     Renderer* r = Renderer::instance();
     if (!r) return;
-    SpriteDrawParams p;
-    p.srcX = source.x;
-    p.srcY = source.y;
-    p.srcW = source.w;
-    p.srcH = source.h;
-    p.destX = destination.x;
-    p.destY = destination.y;
-    p.blendMode = kBlendAlpha;
-    p.tint = 0xFFFFFFFFu;
-    r->drawSprite(texture, RenderTarget::window(), p);
+    r->drawSprite(texture, RenderTarget::window(), SpriteDrawParams::region(source, destination));
 }
 
 }  // namespace drav

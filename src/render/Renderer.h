@@ -53,6 +53,19 @@ struct SpriteDrawParams {
     std::int32_t blendMode = kBlendAlpha;
     Color32 tint = 0xFFFFFFFFu;  // multiplies the texture
     bool flipX = false;          // mirrored in place (same destination rectangle)
+
+    // The source rectangle drawn at its own size with its top-left corner at destination.
+    static SpriteDrawParams region(const Rect& source, IntVector2 destination, Color32 tint = 0xFFFFFFFFu) {
+        SpriteDrawParams p;
+        p.srcX = source.x;
+        p.srcY = source.y;
+        p.srcW = source.w;
+        p.srcH = source.h;
+        p.destX = destination.x;
+        p.destY = destination.y;
+        p.tint = tint;
+        return p;
+    }
 };
 
 // A 4 x 4 float matrix, column-major (m[12], m[13] are the translation).

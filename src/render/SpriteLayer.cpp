@@ -53,15 +53,7 @@ void SpriteLayer::draw(SpriteIndex& index, RenderTarget target, IntVector2 offse
     public:
         RendererSink(Renderer& r, SpriteIndex& i, RenderTarget t, bool b) : renderer(r), index(i), target(t), batch(r), batched(b) {}
         void drawSprite(const SpriteDef& s, IntVector2 p, Color32 tint) override {
-            SpriteDrawParams params;
-            params.srcX = s.x;
-            params.srcY = s.y;
-            params.srcW = s.w;
-            params.srcH = s.h;
-            params.destX = p.x;
-            params.destY = p.y;
-            params.blendMode = kBlendAlpha;
-            params.tint = tint;
+            const SpriteDrawParams params = SpriteDrawParams::region(Rect(s.x, s.y, s.w, s.h), p, tint);
             Texture& texture = index.texture(s.textureIndex);
             if (batched)
                 batch.add(texture, target, params);

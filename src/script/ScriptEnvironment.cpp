@@ -125,23 +125,24 @@ Table ScriptEnvironment::environment() const {
     return Table(L, -1);
 }
 
-Object ScriptEnvironment::get(const std::string& name) const {
-    lua_State* L = host_->get();
-    detail::StackGuard guard(L);
+void ScriptEnvironment::pushEnvironmentValue(lua_State* L, const std::string& name) const {
     detail::ensureStack(L, 2);
     lua_rawgeti(L, LUA_REGISTRYINDEX, environmentRef_);
     lua_pushlstring(L, name.data(), name.size());
     detail::getIndexed(L, -2);
+}
+
+Object ScriptEnvironment::get(const std::string& name) const {
+    lua_State* L = host_->get();
+    detail::StackGuard guard(L);
+    pushEnvironmentValue(L, name);
     return Object(L, -1);
 }
 
 bool ScriptEnvironment::hasFunction(const std::string& name) const {
     lua_State* L = host_->get();
     detail::StackGuard guard(L);
-    detail::ensureStack(L, 2);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, environmentRef_);
-    lua_pushlstring(L, name.data(), name.size());
-    detail::getIndexed(L, -2);
+    pushEnvironmentValue(L, name);
     return lua_type(L, -1) == LUA_TFUNCTION;
 }
 

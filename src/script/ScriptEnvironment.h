@@ -79,6 +79,9 @@ private:
         lua_Integer previous_ = 0;
     };
 
+    // Pushes the environment table and, above it, its value of name (looked up the
+    // way scripts see it, falling back to the globals).
+    void pushEnvironmentValue(lua_State* L, const std::string& name) const;
     // Pushes the message handler (at index handler, the next free slot) and the
     // function; returns handler.
     int prepareCall(lua_State* L, int handler, std::string_view name) const;

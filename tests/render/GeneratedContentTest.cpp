@@ -81,7 +81,9 @@ TEST_F(GeneratedContent, TheFixedTexturesAreThere) {
         ASSERT_NE(t, nullptr);
         EXPECT_GE(t->width(), f.minW) << std::hex << f.id;
         EXPECT_GE(t->height(), f.minH) << std::hex << f.id;
-        if (f.numbered) EXPECT_TRUE(index->findTextureId(f.id).has_value()) << std::hex << f.id;
+        if (f.numbered) {
+            EXPECT_TRUE(index->findTextureId(f.id).has_value()) << std::hex << f.id;
+        }
     }
     EXPECT_EQ(index->textureId(kLegacyAtlasTexture), 0u);
     Texture& white = index->texture(index->textureId(kPlainWhiteTexture));

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/TempDir.h"
 #include "core/Crc32.h"
 #include "core/StringTable.h"
 #include "core/Vocabulary.h"
@@ -53,13 +54,6 @@ std::string errorOf(const std::string& text) {
         return e.what();
     }
     return "(no error)";
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 TEST(CharacterClassTest, DefaultsAndPlainValues) {
@@ -164,10 +158,10 @@ TEST(CharacterClassTest, FaultsNameTheFileAndTheClass) {
 TEST(CharacterClassTest, EveryClassOfTheSampleWorldLoads) {
     std::vector<std::string> notices;
     madeItems.clear();
-    const CharacterClasses t(readFile(std::string(DRAV_SOURCE_DIR) + "/content/Configs/CharacterClasses.json"),
+    const CharacterClasses t(drav::test::TempDir::read(std::string(DRAV_SOURCE_DIR) + "/content/Configs/CharacterClasses.json"),
                              "Configs/CharacterClasses.json", fakeSprite, fakeItem, &notices);
     EXPECT_TRUE(notices.empty()) << notices.front();
-    const drav::StringTable strings(readFile(std::string(DRAV_SOURCE_DIR) + "/content/Configs/Strings.json"),
+    const drav::StringTable strings(drav::test::TempDir::read(std::string(DRAV_SOURCE_DIR) + "/content/Configs/Strings.json"),
                                     "Configs/Strings.json");
     const struct {
         const char* name;

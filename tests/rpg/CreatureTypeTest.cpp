@@ -187,20 +187,13 @@ TEST(CreatureTypeTest, InstanceFillsTheGlobalTableFromTheGamePack) {
     EXPECT_EQ(&drav::CreatureDatabase::instance(), &drav::CreatureDatabase::instance());
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The sample world's creatures, including every type the rules name by number.
 TEST(CreatureTypeTest, TheSampleWorldsCreaturesLoad) {
     const std::string content = std::string(DRAV_SOURCE_DIR) + "/content/";
     auto table = std::make_unique<CreatureTypeTable>();
-    drav::readCreatureTypes(readFile(content + "Configs/creatures.json"), "Configs/creatures.json",
+    drav::readCreatureTypes(drav::test::TempDir::read(content + "Configs/creatures.json"), "Configs/creatures.json",
                             [&](const std::string& p) { return std::filesystem::exists(content + p); }, *table);
-    const drav::StringTable strings(readFile(content + "Configs/Strings.json"), "Configs/Strings.json");
+    const drav::StringTable strings(drav::test::TempDir::read(content + "Configs/Strings.json"), "Configs/Strings.json");
     const auto& t = *table;
 
     EXPECT_EQ(t[0].entityId, 0u) << "type 0 marks a free group slot";

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/TempDir.h"
 #include "core/Crc32.h"
 #include "core/Datapack.h"
 #include "render/SpriteIndex.h"
@@ -45,13 +46,6 @@ std::string errorOf(const std::string& text) {
         return e.what();
     }
     return "(no error)";
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 TEST(RaceTest, RacesTheFileDoesNotNameKeepTheirDefaults) {
@@ -171,7 +165,7 @@ TEST(RaceTest, FaultsNameTheFileAndTheRace) {
 TEST(RaceTest, EveryRaceOfTheSampleWorldLoads) {
     std::vector<std::string> notices;
     std::vector<std::string> names;
-    const RaceDatabase db(readFile(std::string(DRAV_SOURCE_DIR) + "/content/Configs/Races.json"),
+    const RaceDatabase db(drav::test::TempDir::read(std::string(DRAV_SOURCE_DIR) + "/content/Configs/Races.json"),
                           "Configs/Races.json",
                           [&](const SpriteDef& def, const nlohmann::json& v) {
                               if (v.is_string()) names.push_back(v.get<std::string>());
