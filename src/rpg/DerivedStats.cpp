@@ -71,7 +71,7 @@ std::int64_t skillBase(const Character& c, std::int32_t n, std::int64_t tactic) 
     const std::int64_t hero = c.hasEffect(kHeroismEffect) ? 50 : 0;
     const std::int64_t t3 = 3 * tactic;
     auto A = [&](std::int32_t i) { return skillScaled(c, i); };
-    auto evasion = [&] { return roundToInt64(c.propertyValue(kEvasionFactorProperty) * 80.0); };
+    auto evasion = [&] { return roundToInt64(c.propertyValue(kEvasionProperty) * 80.0); };
 
     switch (n) {
         case kSkillStaff:
@@ -281,7 +281,7 @@ std::int32_t Character::attribute(std::int32_t index) const {
     if (hasEffect(kSickCondition)) a /= 2;
     // Starving wears every attribute down over a week. The fraction is a real
     // division: cut to an integer it would stay 0 until the week was over.
-    const std::int64_t s = toInt64(propertyValue(kStarvationSecondsProperty));
+    const std::int64_t s = toInt64(propertyValue(kStarvationProperty));
     if (s >= 1) {
         const double starved = std::min(static_cast<double>(s) / kSecondsToStarve, 1.0);
         if (starved > 0.0) a = roundToInt64((1.0 - starved) * static_cast<double>(a));
@@ -587,10 +587,28 @@ std::int32_t Character::experienceToNextLevel() const {
 }
 
 double Character::foodFraction() const {
-    if (std::isnan(food) || std::isnan(maxFood)) return 0.0;
-    // No stomach at all: fed while there is any food, else empty.
-    if (maxFood == 0.0) return food > 0.0 ? 1.0 : 0.0;
-    return std::clamp(food / maxFood, 0.0, 1.0);
+    // Without a positive maximum there is no hunger to measure: such a character
+    // counts as fed rather than dividing by zero.
+    if (!(maxFood > 0.0)) return 1.0;
+    const double f = food / maxFood;
+    if (std::isnan(f)) return 0.0;
+    return std::clamp(f, 0.0, 1.0);
 }
+
+// ---------------------------------------------------------------------------------
+// Free forms
+
+std::int32_t attribute(const Character& c, int index) { return c.attribute(index); }
+std::int32_t resistance(const Character& c, int kind) { return c.resistance(kind); }
+std::int32_t armourClass(const Character& c) { return c.armourClass(); }
+std::int32_t carryingCapacity(const Character& c) { return c.carryingCapacity(); }
+std::int32_t maxHitPoints(const Character& c) { return c.maxHitPoints(); }
+std::int32_t maxMana(const Character& c) { return c.maxMana(); }
+std::int32_t hitPoints(const Character& c) { return c.hitPoints(); }
+std::int32_t mana(const Character& c) { return c.mana(); }
+void changeHitPoints(Character& c, std::int32_t delta) { c.changeHitPoints(delta); }
+void changeMana(Character& c, std::int32_t delta) { c.changeMana(delta); }
+double foodFraction(const Character& c) { return c.foodFraction(); }
+float equipmentSpellDurationMultiplier(const Character& c) { return c.equipmentSpellDurationMultiplier(); }
 
 }  // namespace drav

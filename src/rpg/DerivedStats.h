@@ -12,7 +12,7 @@
 namespace drav {
 
 // Attribute numbers (Character::attributes).
-enum AttributeNumber : std::int32_t {
+enum AttributeIndex : int {
     kStrength = 0,
     kConstitution = 1,
     kDexterity = 2,
@@ -63,9 +63,10 @@ enum SkillNumber : std::int32_t {
     kSkillBlowpipe = 39,
     kSkillDoubleStrike = 40,
 };
+inline constexpr int kToughnessSkill = kSkillToughness;
 
 // Resistance kinds (Character::resistance).
-enum ResistKind : std::int32_t {
+enum ResistKind : int {
     kResistFire = 0,
     kResistCold = 1,
     kResistMagic = 2,
@@ -161,11 +162,11 @@ static_assert(crc32("Frenzy koJNlLoJ") == kFrenzyEffect);
 // ---------------------------------------------------------------------------------
 // Properties (keys of a character's property map).
 
-inline constexpr std::uint32_t kStarvationSecondsProperty = 0xE2105D4Du;
-static_assert(crc32("StarvationSeconds_hIoJIlNN") == kStarvationSecondsProperty);
+inline constexpr std::uint32_t kStarvationProperty = 0xE2105D4Du;
+static_assert(crc32("StarvationSeconds_hIoJIlNN") == kStarvationProperty);
 // x 80 to Dodge and Stealth.
-inline constexpr std::uint32_t kEvasionFactorProperty = 0x3A85B41Fu;
-static_assert(crc32("EvasionFactor_hJiMMOic") == kEvasionFactorProperty);
+inline constexpr std::uint32_t kEvasionProperty = 0x3A85B41Fu;
+static_assert(crc32("EvasionFactor_hJiMMOic") == kEvasionProperty);
 // x 50 to Poison resistance.
 inline constexpr std::uint32_t kPoisonHardinessProperty = 0xDFD11B54u;
 static_assert(crc32("PoisonHardiness_OjhkKMHO") == kPoisonHardinessProperty);
@@ -253,6 +254,22 @@ inline bool isRangedWeaponKind(std::int32_t kind) {
 
 // The skill that fights with a weapon kind; -1 for kind 8 (none) and unknown kinds.
 std::int32_t skillForWeaponKind(std::int32_t kind);
+
+// The statistics as free functions of a character, for the rules that read them that
+// way; each is the Character member of the same name.
+class Character;
+std::int32_t attribute(const Character& c, int index);
+std::int32_t resistance(const Character& c, int kind);
+std::int32_t armourClass(const Character& c);
+std::int32_t carryingCapacity(const Character& c);
+std::int32_t maxHitPoints(const Character& c);
+std::int32_t maxMana(const Character& c);
+std::int32_t hitPoints(const Character& c);
+std::int32_t mana(const Character& c);
+void changeHitPoints(Character& c, std::int32_t delta);
+void changeMana(Character& c, std::int32_t delta);
+double foodFraction(const Character& c);
+float equipmentSpellDurationMultiplier(const Character& c);
 
 // Conversions that never overflow: a double cut toward zero (NaN reads 0), and a
 // 64-bit sum, both saturated to the int range.
