@@ -1,8 +1,7 @@
 #pragma once
 // What the tests of a character's derived statistics and combat numbers share: the
-// sample world's races, classes and item tables, packed with our own pack writer, with
-// the base items and post-attributes the rules recognise by id added, and a fixture
-// that installs the item tables and builds characters and items.
+// sample world's races, classes and item tables, packed with our own pack writer, and
+// a fixture that installs the item tables and builds characters and items.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,44 +23,18 @@ namespace statstest {
 using drav::Character;
 using drav::Item;
 
-// Entries the statistics recognise by id, and a few with the random bonuses the
-// sample items do not use, added to the sample item tables.
+// The sample world holds the entries the statistics recognise by id (its forged
+// names) and items with random bonuses; for the edge cases one more item is added: a
+// cursed anklet that takes every hit point but one, and slows.
 inline const char* kExtraBaseItems = R"([
-  {"Name": "Runed sword MNJkJjOc", "ItemType": "Weapon", "WeaponData": {"Type": "Sword", "Damage": 8},
-   "Goodness": 8, "Price": 900, "Weight": 4},
-  {"Name": "Lawgiver NIoOLHkf", "ItemType": "Weapon", "WeaponData": {"Type": "Mace", "Damage": 9},
-   "Goodness": 10, "Price": 1500, "Weight": 6},
-  {"Name": "Giant's club iMmKjLij", "ItemType": "Weapon", "WeaponData": {"Type": "Mace", "Damage": 11},
-   "Goodness": 8, "Price": 700, "Weight": 12},
-  {"Name": "Summoner's totem lhnKImNn", "ItemType": "Idol", "Goodness": 6, "Price": 600, "Weight": 2},
-  {"Name": "Heartwood amulet", "ItemType": "Amulet", "Goodness": 5, "Price": 800, "Weight": 0.5,
-   "RandomBonuses": {"Health": 10, "HealthMul": 1.5, "Mana": 8, "VisibilityRadius": 1, "Quickness": 30},
-   "AttribBonus": {"Strength": 2, "Charisma": 2}},
-  {"Name": "Ember staff", "ItemType": "Weapon", "WeaponData": {"Type": "Staff", "Damage": 6},
-   "SpellDamageMul": {"FireSpell": 1.5}, "Goodness": 4, "Price": 300, "Weight": 4},
   {"Name": "Leaden anklet", "ItemType": "Boots", "Goodness": -2, "Price": 1, "Weight": 30,
    "RandomBonuses": {"HealthMul": 0, "Quickness": -20}}
 ])";
 
-inline const char* kExtraPostAttributes = R"([
-  {"Name": "of mastery nKMmHIIo", "Goodness": 5, "PossibleItemTypes": ["Weapon"]},
-  {"Name": "of carrying NOOHLMnj", "Goodness": 4, "PossibleItemTypes": ["Boots", "Gauntlets", "Cloak"]},
-  {"Name": "of mana jlMHjmIC", "Goodness": 4, "PossibleItemTypes": ["Ring", "Amulet"]},
-  {"Name": "of health oiNJjniN", "Goodness": 4, "PossibleItemTypes": ["Ring", "Amulet", "Armour"]},
-  {"Name": "of swiftness JKKOioLf", "Goodness": 6, "PossibleItemTypes": ["Boots", "Ring"]},
-  {"Name": "of might jmoNOONB", "Goodness": 5, "PossibleItemTypes": ["Weapon", "Gauntlets"]},
-  {"Name": "of lasting iNmiKOnB", "Goodness": 5, "PossibleItemTypes": ["Ring", "Amulet"]}
-])";
-
-// The sample files with the extra entries appended.
+// The sample item file with the extra entries appended.
 inline std::string extendedItemsJson() {
     auto doc = nlohmann::json::parse(itemtest::sampleItemsJson());
     for (const auto& e : nlohmann::json::parse(kExtraBaseItems)) doc["BaseItemData"].push_back(e);
-    return doc.dump();
-}
-inline std::string extendedItemGenJson() {
-    auto doc = nlohmann::json::parse(itemtest::sampleItemGenJson());
-    for (const auto& e : nlohmann::json::parse(kExtraPostAttributes)) doc["PostAttributes"].push_back(e);
     return doc.dump();
 }
 
@@ -76,7 +49,7 @@ struct SampleTables {
     SampleTables() {
         drav::PackWriter writer;
         writer.add("Configs/Items.json", extendedItemsJson());
-        writer.add("Configs/ItemGen.json", extendedItemGenJson());
+        writer.add("Configs/ItemGen.json", itemtest::sampleItemGenJson());
         writer.add("Configs/Races.json", itemtest::readSourceFile("content/Configs/Races.json"));
         writer.add("Configs/CharacterClasses.json", itemtest::readSourceFile("content/Configs/CharacterClasses.json"));
         const std::string path = dir.file("Stats.dat");
