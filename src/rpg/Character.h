@@ -19,6 +19,8 @@
 
 namespace drav {
 
+class CharacterClasses;
+
 // Bits of Character::flags.
 inline constexpr std::uint32_t kCharacterIsPartyMember = 1;  // eats; set once at creation
 inline constexpr std::uint32_t kCharacterDropFighter = 2;    // once dead, its fighter leaves the battle
@@ -131,6 +133,67 @@ public:
     // race without one stays silent whatever the character's own voice.
     void playDeathVoice() const { playDeathVoice(RaceDatabase::instance()); }
     void playDeathVoice(const RaceDatabase& races) const;
+
+    // Derived statistics (DerivedStats.cpp), computed from the record, the equipment,
+    // the effects and the tables on every call; nothing is cached. The forms without
+    // a table argument read the process-wide race and class tables.
+    //
+    // Effective attribute 0..7 (others get only the equipment terms); at least 1.
+    std::int32_t attribute(std::int32_t index) const;
+    std::int32_t skillValue(std::int32_t skill) const;
+    // Resistance of a kind 0..5 in percent: at most 100, possibly negative; 0 for
+    // another kind.
+    std::int32_t resistance(std::int32_t kind) const;
+    std::int32_t resistance(std::int32_t kind, const RaceDatabase& races) const;
+    std::int32_t visibilityRadius() const;
+    std::int32_t visibilityRadius(const RaceDatabase& races) const;
+    std::int32_t armourClass() const;
+    std::int32_t defensiveBonus() const;
+    // Pounds; at least 1.
+    std::int32_t carryingCapacity() const;
+    // Puts the item into the backpack and recomputes the encumbrance bits.
+    bool addItem(const Item& item);
+    // Burdened above the capacity, overloaded above 1.5 times it.
+    void updateEncumbrance();
+    std::int32_t maxHitPoints() const;
+    std::int32_t maxHitPoints(const CharacterClasses& classes) const;
+    std::int32_t maxMana() const;
+    std::int32_t hitPoints() const;
+    std::int32_t hitPoints(const CharacterClasses& classes) const;
+    std::int32_t mana() const;
+    // Adds a delta, clamped to 0..maximum, and stores it as a fraction of the maximum.
+    void changeHitPoints(std::int32_t delta);
+    void changeHitPoints(std::int32_t delta, const CharacterClasses& classes);
+    void changeMana(std::int32_t delta);
+    // Hand 0 right, 1 left.
+    std::int32_t handWeaponSkill(std::int32_t hand) const;
+    std::int32_t wieldedWeaponSkill(std::int32_t hand) const;
+    std::int32_t meanWeaponSkill() const;
+    std::int32_t weaponSkillValue(std::int32_t weaponKind) const;
+    // The right-hand weapon, else the left-hand one, else null.
+    const Item* wieldedWeapon() const;
+    std::int32_t wieldedWeaponKind() const;
+    bool wieldsTwoWeapons() const;
+    bool wieldsRangedWeapon() const;
+    std::int32_t ammunitionForWieldedWeapon() const;
+    std::int32_t experienceToNextLevel() const;
+    double foodFraction() const;
+
+    // Combat and spell numbers (CombatNumbers.cpp).
+    std::int32_t quickness() const;
+    std::int32_t quickness(const RaceDatabase& races) const;
+    std::int32_t battleMovePoints() const;
+    std::int32_t battleMovePoints(const RaceDatabase& races) const;
+    // Hand 0 right, 1 left; at least 1, but 0 for a hand that holds a shield.
+    std::int32_t attackDamage(std::int32_t hand, bool thrown) const;
+    std::int32_t spellManaCost(std::uint32_t spellId, std::int32_t level) const;
+    float spellSuccessChance(std::uint32_t spellId, std::int32_t level, bool brewing, bool scribing) const;
+    float spellDamageMultiplier(std::uint32_t spellId) const;
+    float equipmentSpellDurationMultiplier() const;
+    // A draw of the shared generator: true when the poison is resisted.
+    bool resistsPoison(float chance) const;
+    bool resistsPoison(float chance, const RaceDatabase& races) const;
+    bool isHallucinating() const;
 };
 
 }  // namespace drav
