@@ -1,6 +1,7 @@
 #include "world/World.h"
 
 #include "rpg/Character.h"
+#include "rpg/ItemDatabase.h"
 #include "rpg/Party.h"
 
 namespace drav {
@@ -41,9 +42,29 @@ std::unique_ptr<World>& worldSlot() {
 }
 }  // namespace
 
+namespace {
+// Items read a container item's name and contents from the world's containers.
+void connectContainersToItems() {
+    ItemServices& services = itemServices();
+    services.containerName = [](int id) -> const std::string* {
+        const auto& world = worldSlot();
+        const Container* c = world ? world->findContainer(id) : nullptr;
+        return c ? &c->name : nullptr;
+    };
+    services.containerItems = [](int id) -> const std::vector<Item>* {
+        const auto& world = worldSlot();
+        const Container* c = world ? world->findContainer(id) : nullptr;
+        return c ? &c->items : nullptr;
+    };
+}
+}  // namespace
+
 World& getWorld() {
     auto& slot = worldSlot();
-    if (!slot) slot = std::make_unique<World>();
+    if (!slot) {
+        slot = std::make_unique<World>();
+        connectContainersToItems();
+    }
     return *slot;
 }
 

@@ -52,7 +52,8 @@ public:
     Container* findContainer(std::int32_t id);
 };
 
-// The world of the running game, created on first use.
+// The world of the running game, created on first use; from then on items find
+// the names and contents of container items in its containers.
 World& getWorld();
 // Deletes the world (a new game creates the next on first use).
 void deleteWorld();

@@ -246,6 +246,7 @@ TEST_F(DamageTest, AFallenPartyMemberLeavesOneHeapOfEverything) {
     const Container* heap = getWorld().findContainer(heapItem.tag);
     ASSERT_NE(heap, nullptr);
     EXPECT_EQ(heap->name, formatString(text(kBelongingsContainerText), "Edda"));
+    EXPECT_EQ(heapItem.displayName(), heap->name);
     std::vector<std::string> names;
     for (const Item& item : heap->items) names.push_back(item.name());
     EXPECT_EQ(names, (std::vector<std::string>{"Dagger", "Bread", "Leather armour", "20 arrows", "5 darts"}));

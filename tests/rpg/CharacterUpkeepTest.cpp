@@ -13,6 +13,7 @@
 #include "rpg/RpgIds.h"
 #include "spells/SpellDatabase.h"
 #include "spells/SpellIds.h"
+#include "spells/TimedEffects.h"
 
 namespace {
 
@@ -341,6 +342,22 @@ TEST_F(UpkeepTest, FourConditionsHaveStatusLetters) {
         EXPECT_EQ(conditionDisplay(k.id), d);  // built once
     }
     EXPECT_EQ(conditionDisplay(crc32("Bless")), nullptr);
+}
+
+TEST_F(UpkeepTest, ACastersEquipmentLengthensTheTimedEffectsItCasts) {
+    Character caster = member("Ilse");
+    for (int slot : {kSlotAmulet, kSlotRightRing}) {
+        Item charm("Brass ring");
+        charm.descriptor.postAttribute = 0x15DE7A2Fu;  // lengthens its wearer's spells
+        caster.inventory.equipment[static_cast<std::size_t>(slot)] = charm;
+    }
+    const std::uint32_t id = crc32("Bless");
+    Character target = member();
+    applyTimedSpellEffect(target, &caster, 3, id, 100, 100);
+    EXPECT_EQ(target.effects.at(id).strength, 1);
+    EXPECT_EQ(target.effects.at(id).seconds, 1200);
+    applyTimedSpellEffect(target, nullptr, 3, id, 100, 100);
+    EXPECT_EQ(target.effects.at(id).seconds, 1500);
 }
 
 // Two game days of a member who starts wounded, poisoned and hungry, in game turns.

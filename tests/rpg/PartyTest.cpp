@@ -263,4 +263,27 @@ TEST_F(PartyTest, GameTimeRunsTheUpkeepOfActiveMembersAndHiredCharacters) {
     EXPECT_EQ(party.member(0).effects[kMark].seconds, 70);
 }
 
+TEST_F(PartyTest, ContainersTakeTheFirstFreeIdAndTheGroundReusesFreeSlots) {
+    World& world = getWorld();
+    EXPECT_EQ(world.createContainer().id, 1);
+    EXPECT_EQ(world.createContainer().id, 2);
+    world.containers[4].id = 4;
+    world.containers.erase(1);
+    EXPECT_EQ(world.createContainer().id, 1);
+    EXPECT_EQ(world.createContainer().id, 3);
+    EXPECT_EQ(world.createContainer().id, 5);
+    EXPECT_EQ(world.findContainer(6), nullptr);
+
+    Level& level = *world.level;
+    level.addItem(Item(), {1, 1});
+    EXPECT_TRUE(level.data.groundItems.empty());
+    level.addItem(Item("Dagger"), {1, 1});
+    level.addItem(Item("Bread"), {2, 1});
+    level.data.groundItems[0].item.clear();
+    level.addItem(Item("Cloak"), {3, 1});
+    ASSERT_EQ(level.data.groundItems.size(), 2u);
+    EXPECT_STREQ(level.data.groundItems[0].item.name(), "Cloak");
+    EXPECT_EQ(level.data.groundItems[0].cell, (IntVector2{3, 1}));
+}
+
 }  // namespace
