@@ -47,7 +47,9 @@ void Divide(Fighter& fighter) {
             battle->fighterAt(cell))
             continue;
         auto half = std::make_unique<Character>(*original);
-        // Only the active effects go over, with their time and flags.
+        // The new half carries nothing: what the creature had is not doubled. Only
+        // the active effects go over, with their time and flags.
+        half->inventory = Inventory();
         half->effects.clear();
         for (const auto& [id, state] : original->effects)
             if (state.strength != 0) half->effects.emplace(id, state);

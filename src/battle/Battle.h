@@ -50,7 +50,7 @@ extern Battle* currentBattle;
 
 // A damaged creature with the Divides power splits in two: a new fighter on the
 // same side takes the first free neighbouring cell of the grid (left, right, up,
-// down) with a copy of the creature and its active effects; the original loses half
+// down) with a copy of the creature (without its belongings) and its active effects; the original loses half
 // its current hit points (rounded down) and the new half gets exactly what the
 // original has left. Without a free neighbour, or for a dead creature, nothing
 // happens. (The sliding presentation comes with the

@@ -377,6 +377,7 @@ TEST_F(DamageTest, ADividingCreatureSplitsItsHitPointsWithItsNewHalf) {
     Character slime = creature("slime");
     slime.addSpecialPower(6);  // Divides
     slime.addEffect(crc32("Haste"), 1, 40);
+    slime.inventory.backpack = {Item("Bread")};
     Fighter& f = addFighter(slime, {0, 5});  // nothing to the left of the grid
     addFighter(*battle.spawnedCharacters.emplace_back(std::make_unique<Character>(creature("rat"))), {1, 5});
     setHitPoints(slime, 41);
@@ -392,6 +393,8 @@ TEST_F(DamageTest, ADividingCreatureSplitsItsHitPointsWithItsNewHalf) {
     EXPECT_EQ(hitPoints(slime), 20);
     EXPECT_EQ(hitPoints(*half->character), 20);
     EXPECT_TRUE(half->character->hasEffect(crc32("Haste")));
+    EXPECT_TRUE(half->character->inventory.backpack.empty());  // nothing is doubled
+    EXPECT_EQ(slime.inventory.backpack.size(), 1u);
 }
 
 TEST_F(DamageTest, ResurrectionRestoresTheBodyAndClearsSevenEffects) {
