@@ -2,7 +2,9 @@
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
 # every test through CTest (extra arguments go to ctest, e.g. -R Datapack or -L gl).
 # Tests that open a window run under an Xvfb started here on a free display.
-# DRAV_JOBS limits the parallel build and test jobs (default: all cores).
+# A full run (no arguments) then runs every fuzz target for DRAV_FUZZ_SECONDS
+# (default 30) through fuzz.sh; 0 skips them.
+# DRAV_JOBS limits the parallel build, test and fuzz jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 ./tools/setup.sh
@@ -36,3 +38,7 @@ if [[ ! -s "$xvfb_dir/display" ]]; then
 fi
 export DISPLAY=":$(head -n1 "$xvfb_dir/display")"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+fuzz_seconds="${DRAV_FUZZ_SECONDS:-30}"
+if [[ $# -eq 0 && "$fuzz_seconds" != 0 ]]; then
+    DRAV_JOBS="$jobs" ./fuzz.sh "$fuzz_seconds"
+fi

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 
 namespace drav {
 
@@ -130,7 +131,10 @@ bool LineOfSight::raysReach(const IntVector2& viewer, const IntVector2& target) 
     // The target's silhouette is an angular window; two rays to its inset
     // corners meet the blockers that could cut it. A blocker narrows the
     // window from the edge it covers; sight is lost once the window is shut.
-    auto [lo, hi] = extentSeenBy(viewer, target);
+    // Plain variables, not a structured binding: the lambda below captures them,
+    // which clang before 16 (the fuzzing build) does not allow for bindings.
+    float lo = 0, hi = 0;
+    std::tie(lo, hi) = extentSeenBy(viewer, target);
     const auto [first, second] = targetCorners(viewer, target);
     const vec2 eye(float(viewer.x) + 0.5f, float(viewer.y) + 0.5f);
     GridRay rays[2] = {GridRay(eye, first), GridRay(eye, second)};

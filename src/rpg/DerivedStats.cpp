@@ -6,6 +6,7 @@
 #include "core/Crc32.h"
 #include "rpg/Character.h"
 #include "rpg/CharacterClass.h"
+#include "rpg/ItemDatabase.h"
 #include "rpg/RpgIds.h"
 
 namespace drav {
@@ -34,6 +35,9 @@ constexpr std::uint32_t kArmourClassBonusProperty = 0xD7EAAD6Bu;
 constexpr std::uint32_t kCarryingCapacityBonusProperty = 0x2DBB9E10u;
 constexpr std::uint32_t kLawfulHandItemBase = 0xB21CD611u;
 constexpr std::uint32_t kSpellDurationPostAttribute = 0x15DE7A2Fu;
+constexpr std::uint32_t kHealthPostAttribute = 0xC3F248CBu;
+constexpr std::uint32_t kManaPostAttribute = 0xBE6CB91Fu;
+constexpr std::uint32_t kCarryingPostAttribute = 0x39677781u;
 
 constexpr std::int32_t kLawful = 2;
 constexpr std::int32_t kGolemRace = 3;
@@ -52,15 +56,44 @@ std::int32_t truncInt(double v) {
 
 std::int32_t roundInt(double v) { return truncInt(std::round(v)); }
 
+// Calls f(item, base record or null, post-attribute record or null) for each
+// non-empty equipment item, in slot order.
+template <class F>
+void forEachWorn(const Character& c, F&& f) {
+    for (const Item& item : c.inventory.equipment) {
+        if (item.empty()) continue;
+        const ItemDatabase& db = ItemDatabase::instance();
+        f(item, db.baseOf(item), db.postAttributeOf(item));
+    }
+}
+
+// What the worn items add to a skill: the base's bonus, and the post-attribute's
+// bonus v with g x (v / 2) more.
+std::int32_t wornSkillBonus(const Character& c, int skill) {
+    std::int64_t b = 0;
+    forEachWorn(c, [&](const Item& item, const BaseItem* base, const ItemPostAttribute* post) {
+        if (base)
+            if (auto it = base->SkillBonus.find(skill); it != base->SkillBonus.end()) b += it->second;
+        if (post)
+            if (auto it = post->SkillBonus.find(skill); it != post->SkillBonus.end())
+                b += it->second + std::int64_t{item.goodness()} * (it->second / 2);
+    });
+    return truncInt(static_cast<double>(b));
+}
+
 // A(i): an attribute scaled to the skill range.
 std::int32_t scaledAttribute(const Character& c, int i) { return roundInt(attribute(c, i) * 3.5); }
 
-std::int32_t enfeeble(const Character& c, std::int32_t b) { return c.hasEffect(kEnfeebled) ? (b / 10) * 6 : b; }
+// The steps every skill ends with: the worn items' bonuses, then Enfeebled.
+std::int32_t finishSkill(const Character& c, int skill, std::int32_t b) {
+    b += wornSkillBonus(c, skill);
+    return c.hasEffect(kEnfeebled) ? (b / 10) * 6 : b;
+}
 
 std::int32_t toughnessSkill(const Character& c) {
     std::int32_t b = truncInt(c.skills[kToughnessSkill]) + scaledAttribute(c, kConstitution);
     if (c.hasEffect(kHeroism)) b += 50;
-    return enfeeble(c, b);
+    return finishSkill(c, kToughnessSkill, b);
 }
 
 std::int32_t magicSkill(const Character& c) {
@@ -72,7 +105,7 @@ std::int32_t magicSkill(const Character& c) {
     else if (c.hasEffect(kMagicBoosts[2]))
         b += 15;
     if (c.hasEffect(kAntiMagic) && b > 100) b = 100 + ((b - 100) * 10) / 8;
-    return enfeeble(c, b);
+    return finishSkill(c, kMagicSkill, b);
 }
 
 std::int32_t prayerSkill(const Character& c) {
@@ -83,7 +116,7 @@ std::int32_t prayerSkill(const Character& c) {
         b += 35;
     else if (c.hasEffect(kPrayerBoosts[2]))
         b += 15;
-    return enfeeble(c, b);
+    return finishSkill(c, kPrayerSkill, b);
 }
 
 // The item a Lawful character holds for its bonus, counted per hand.
@@ -100,6 +133,15 @@ int lawfulHandItems(const Character& c) {
 std::int32_t attribute(const Character& c, int index) {
     std::int32_t a = 0;
     if (index >= 0 && index < kAttributeCount) {
+        const auto i = static_cast<std::size_t>(index);
+        forEachWorn(c, [&](const Item& item, const BaseItem* base, const ItemPostAttribute* post) {
+            std::int32_t t = base ? base->AttribBonus[i] : 0;
+            if (post && post->AttribBonus[i] != 0) {
+                t += post->AttribBonus[i];
+                if (post->AddBonusToAttribBonus) t += item.goodness();
+            }
+            a += t;
+        });
         std::int32_t base = c.attributes[static_cast<std::size_t>(index)];
         if (index == kCharisma) base = std::max(base, 1);
         a += base;
@@ -149,12 +191,26 @@ std::int32_t resistance(const Character& c, int kind) {
     default:
         break;
     }
+    forEachWorn(c, [&](const Item& item, const BaseItem*, const ItemPostAttribute*) { b += item.resistBonus(kind); });
     return std::min(b, 100);
 }
 
 std::int32_t armourClass(const Character& c) {
     const float innate = c.race == kLizardmanRace ? 2.0f : 0.0f;
     std::int32_t ac = truncInt(innate + static_cast<float>(c.propertyValue(kArmourClassBonusProperty)));
+    const auto& worn = c.inventory.equipment;
+    const auto at = [&worn](int slot) -> const Item& { return worn[static_cast<std::size_t>(slot)]; };
+    const auto shield = [&at](int slot) {
+        const Item& item = at(slot);
+        return !item.empty() && item.descriptor.baseId != kGenericPlaceholderBase &&
+               item.descriptor.type == kItemTypeShield;
+    };
+    for (int slot : {kSlotCloak, kSlotBody, kSlotBoots, kSlotHead, kSlotGauntlets})
+        if (!at(slot).empty()) ac += at(slot).armourClass();
+    for (int slot : {kSlotLeftHand, kSlotRightHand})
+        if (shield(slot)) ac += at(slot).armourClass();
+    for (int slot : {kSlotAmulet, kSlotLeftRing, kSlotRightRing})
+        if (!at(slot).empty()) ac += at(slot).armourClass();
     if (c.hasEffect(kHolyShieldEffect)) ac += 8;
     if (c.hasEffect(kMagicArmourEffect)) ac += 7;
     return ac;
@@ -165,13 +221,23 @@ std::int32_t carryingCapacity(const Character& c) {
     std::int32_t cap = 6 * attribute(c, kStrength) + 6 * attribute(c, kConstitution) - 20 + truncInt(pounds / 10.0f);
     if (c.race == kGolemRace) cap += 200;
     cap += truncInt(c.propertyValue(kCarryingCapacityBonusProperty));
+    forEachWorn(c, [&](const Item& item, const BaseItem*, const ItemPostAttribute*) {
+        if (item.descriptor.postAttribute == kCarryingPostAttribute) cap += 50 * (item.goodness() + 2);
+    });
     return std::max(cap, 1);
 }
 
 std::int32_t maxHitPoints(const Character& c) {
     std::int32_t h = truncInt((4 * attribute(c, kConstitution)) / 3 + toughnessSkill(c) / 3.0) +
                      truncInt(std::round(static_cast<float>(c.propertyValue(kMaxHitPointBonusProperty))));
-    const float m = 1.0f;
+    float m = 1.0f;
+    forEachWorn(c, [&](const Item& item, const BaseItem* base, const ItemPostAttribute*) {
+        if (item.descriptor.postAttribute == kHealthPostAttribute) h += 5 * (item.goodness() + 2);
+        if (base) {
+            m *= base->RandomBonuses.HealthMul;
+            h += base->RandomBonuses.Health;
+        }
+    });
     // A class the table lacks adds nothing per level rather than ending the game.
     const CharacterClasses& classes = CharacterClasses::instance();
     if (classes.contains(c.characterClass)) h += classes.at(c.characterClass).hitPointsPerLevel * c.level;
@@ -190,6 +256,10 @@ std::int32_t maxMana(const Character& c) {
     const std::int32_t w = attribute(c, kWillPower);
     if (w > 15) base += w - 15;
     base += truncInt(c.skills[kExtraManaSkill]);
+    forEachWorn(c, [&](const Item& item, const BaseItem* b, const ItemPostAttribute*) {
+        if (b) base += b->RandomBonuses.Mana;
+        if (item.descriptor.postAttribute == kManaPostAttribute) base += 5 * (item.goodness() + 2);
+    });
     switch (c.characterClass) {
     case 1:  // Mage
     case 2:  // Priest

@@ -3,11 +3,11 @@
 // demand from its record: effective attributes, resistances, armour class, carrying
 // capacity, maximum and current hit points and mana, and the food fraction.
 //
-// These are stand-ins until the character's full derived statistics exist. Each
-// counts the character's own record (attributes, skills, effects, properties, race,
-// class, level, and the items in its hands where a rule names a base item), but not
-// yet the bonuses that equipment gives through the item tables (item armour class,
-// resistance, attribute, skill and health bonuses).
+// These stand in until the character's full derived statistics exist. They follow
+// the full rules for the numbers offered here, computing only the three skills those
+// need (Toughness, Magic, Prayer). Two guards: a class the class table lacks adds
+// nothing per level (rather than ending the game), and a character without a
+// positive food maximum counts as fed.
 #include <cstdint>
 
 namespace drav {

@@ -23,11 +23,14 @@ std::unique_ptr<PartyData>& partySlot() {
     return party;
 }
 
-// The message log finds the hint flag of whichever party is current.
-void installHintFlagSource() {
+// The running party lends its unique set to the item generator, and the message log
+// finds the hint flag of whichever party is current.
+void installCurrentParty() {
+    auto& slot = partySlot();
+    setGeneratedUniqueItems(slot ? &slot->generatedUniques : nullptr);
     MessageLog::setHintFlagSource([]() -> bool* {
-        auto& slot = partySlot();
-        return slot && slot->members ? &slot->members->hintPending : nullptr;
+        const auto& current = partySlot();
+        return current && current->members ? &current->members->hintPending : nullptr;
     });
 }
 
@@ -40,7 +43,10 @@ PartyData::PartyData() {
     members = std::make_unique<PartyMembers>();
 }
 
-PartyData::~PartyData() = default;
+PartyData::~PartyData() {
+    // The item generator must not keep a set that is about to go.
+    if (&generatedUniqueItems() == &generatedUniques) setGeneratedUniqueItems(nullptr);
+}
 
 void PartyData::setupNewParty(std::uint16_t slot, std::string_view name, bool single) {
     saveSlot = slot;
@@ -158,15 +164,16 @@ PartyData& getParty() {
     auto& slot = partySlot();
     if (!slot) {
         slot = std::make_unique<PartyData>();
-        installHintFlagSource();
+        installCurrentParty();
     }
     return *slot;
 }
 
 void setParty(std::unique_ptr<PartyData> party) {
     auto& slot = partySlot();
+    setGeneratedUniqueItems(nullptr);
     slot = std::move(party);
-    installHintFlagSource();
+    installCurrentParty();
 }
 
 bool hasParty() { return static_cast<bool>(partySlot()); }

@@ -14,6 +14,7 @@
 
 #include "core/Geometry.h"
 #include "rpg/Character.h"
+#include "rpg/ItemGenerator.h"
 
 namespace drav {
 
@@ -44,7 +45,9 @@ public:
     static constexpr std::size_t kPartyNameSize = 15;
 
     std::set<std::uint32_t> knownItemKinds;  // CRC-32 of identified item names
-    std::set<std::uint32_t> generatedUniques;
+    // Unique items already made in this game. The running game's party lends this
+    // set to the item generator, which makes each unique at most once.
+    GeneratedUniqueItems generatedUniques;
     std::map<std::int32_t, LevelVisit> levelVisits;
     std::map<std::int32_t, std::int32_t> questData;
     std::map<std::int32_t, IntVector2> partyCells;  // remembered cell by level id
@@ -116,7 +119,8 @@ public:
 
 // The party of the running game, made on first use.
 PartyData& getParty();
-// Makes a party the running game's, deleting the previous one.
+// Makes a party the running game's, deleting the previous one; its set of
+// generated uniques becomes the item generator's.
 void setParty(std::unique_ptr<PartyData> party);
 // Whether a party exists (does not make one).
 bool hasParty();

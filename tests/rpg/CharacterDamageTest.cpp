@@ -422,4 +422,17 @@ TEST_F(DamageTest, ResurrectionRestoresTheBodyAndClearsSevenEffects) {
     EXPECT_FALSE(c.hasProperty(kKillerIdProperty));
 }
 
+TEST_F(DamageTest, WornArmourAndShieldsCountButWeaponsDoNot) {
+    Character c = creature();
+    const Item body("Leather armour"), shield("Buckler"), sword("Short sword");
+    ASSERT_GT(body.armourClass(), 0);
+    ASSERT_GT(shield.armourClass(), 0);
+    c.inventory.equipment[kSlotBody] = body;
+    c.inventory.equipment[kSlotLeftHand] = shield;
+    c.inventory.equipment[kSlotRightHand] = sword;
+    EXPECT_EQ(armourClass(c), body.armourClass() + shield.armourClass());
+    c.addEffect(kHolyShieldEffect, 1, 0);
+    EXPECT_EQ(armourClass(c), body.armourClass() + shield.armourClass() + 8);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "PartyTestSupport.h"
 #include "core/Crc32.h"
+#include "rpg/ItemGenerator.h"
 #include "rpg/RpgIds.h"
 
 namespace {
@@ -284,6 +285,30 @@ TEST_F(PartyTest, ContainersTakeTheFirstFreeIdAndTheGroundReusesFreeSlots) {
     ASSERT_EQ(level.data.groundItems.size(), 2u);
     EXPECT_STREQ(level.data.groundItems[0].item.name(), "Cloak");
     EXPECT_EQ(level.data.groundItems[0].cell, (IntVector2{3, 1}));
+}
+
+TEST_F(PartyTest, UniquesFoundBelongToTheRunningParty) {
+    PartyData& party = getParty();
+    ItemGenerationDef def;
+    def.forceUnique = true;
+    def.minGoodness = -100;
+    def.maxGoodness = 100;
+    const Item unique = ItemGenerator().generate(def);
+    ASSERT_FALSE(unique.empty());
+    EXPECT_TRUE(party.generatedUniques.contains(unique.descriptor.baseId));
+
+    // A new game starts with none found; without a party the generator keeps its own.
+    auto next = std::make_unique<PartyData>();
+    const PartyData* nextParty = next.get();
+    setParty(std::move(next));
+    EXPECT_EQ(&generatedUniqueItems(), &nextParty->generatedUniques);
+    EXPECT_FALSE(generatedUniqueItems().contains(unique.descriptor.baseId));
+    setParty(nullptr);
+    EXPECT_FALSE(generatedUniqueItems().contains(unique.descriptor.baseId));
+    {
+        PartyData loose;  // a party that is not the running one lends nothing
+        EXPECT_NE(&generatedUniqueItems(), &loose.generatedUniques);
+    }
 }
 
 }  // namespace
