@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "battle/Battle.h"
@@ -29,13 +27,6 @@
 
 namespace partytest {
 
-inline std::string sourceFile(const std::string& relative) {
-    std::ifstream in(std::string(DRAV_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // Fighter scripts of the tests: they note what the battle told them.
 inline constexpr const char* kWatcherScript = "Scripts/Tests/Watcher.lua";
 inline constexpr const char* kWatcherSource = R"(
@@ -44,18 +35,18 @@ function onDamaged(id, dmg) damagedCalls = damagedCalls + 1; lastId = id; lastDa
 function onDeath(id) diedId = id end
 )";
 
-// The pack of the sample world's tables, made once per test program.
+// The sample world's packs as the build makes them, with the tests' scripts on top;
+// opened once per test program.
 inline std::shared_ptr<drav::Datapack> samplePack() {
     static drav::test::TempDir dir;
     static std::shared_ptr<drav::Datapack> pack = [] {
         drav::PackWriter writer;
-        for (const char* name : {"Configs/Races.json", "Configs/CharacterClasses.json", "Configs/Items.json",
-                                 "Configs/ItemGen.json", "Configs/Strings.json", "Configs/creatures.json"})
-            writer.add(name, sourceFile(std::string("content/") + name));
         writer.add(kWatcherScript, kWatcherSource);
-        const std::string path = dir.file("sample.dat");
+        const std::string path = dir.file("tests.dat");
         writer.writeTo(path);
-        return std::make_shared<drav::Datapack>(std::vector<std::string>{path});
+        std::vector<std::string> paths = drav::standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/");
+        paths.push_back(path);
+        return std::make_shared<drav::Datapack>(paths);
     }();
     return pack;
 }
