@@ -22,6 +22,9 @@
 #include "render/Renderer.h"
 #include "render/SpriteIndex.h"
 #include "render/Window.h"
+#include "rpg/Race.h"
+#include "rpg/CharacterClass.h"
+#include "rpg/CreatureType.h"
 #include "rpg/ItemDatabase.h"
 #include "spells/SpellDatabase.h"
 #include "ui/SdlPlatform.h"
@@ -325,23 +328,28 @@ void Game::loadFonts() {
 
 std::vector<LoaderTask> Game::workerTasks() {
     std::vector<LoaderTask> tasks;
+    // The race and class tables read their pictures through the game's sprite index.
+    setTableSpriteIndex(sprites.get());
     // 1. block definitions: the world's tables are not part of this build yet.
     tasks.push_back({[] {}, "", 0});
     // 2. item database.
     tasks.push_back({[] { ItemDatabase::instance(); }, "Loaded item data...", 1});
     // 3. audio banks.
     tasks.push_back({[this] { audioBanks->loadConfig(); }, "Loaded audio banks...", 0});
-    // 4. races: not part of this build yet.
-    tasks.push_back({[] {}, "", 0});
-    // 5. character classes: not part of this build yet.
-    tasks.push_back({[] {}, "", 1});
+    // 4. races.
+    tasks.push_back({[] { RaceDatabase::instance(); }, "Loaded race configurations...", 0});
+    // 5. character classes.
+    tasks.push_back({[] { CharacterClasses::instance(); }, "Loaded character class configurations...", 1});
     // 6. entity database: not part of this build yet.
     tasks.push_back({[] {}, "", 2});
     // 7. level definitions: not part of this build yet.
     tasks.push_back({[] {}, "", 3});
-    // 8. various configurations: the spell table (the creature table is not part of
-    //    this build yet).
-    tasks.push_back({[] { SpellDatabase::instance(); }, "Loaded various configurations...", 1});
+    // 8. various configurations: the spell table, then the creature table.
+    tasks.push_back({[] {
+                         SpellDatabase::instance();
+                         CreatureDatabase::instance();
+                     },
+                     "Loaded various configurations...", 1});
     // 9. string table.
     tasks.push_back({[] {
                          if (!hasStringTable()) setStringTable(std::make_unique<StringTable>());
