@@ -98,13 +98,10 @@ inline constexpr std::int32_t kPowerHpDoesNotAffectStamina = 25;
 inline constexpr std::uint32_t kHeroismEffect = crc32("Heroism");
 inline constexpr std::uint32_t kBlessEffect = crc32("Bless");
 inline constexpr std::uint32_t kEnfeebledEffect = crc32("Enfeebled");
-inline constexpr std::uint32_t kConfuseMonsterEffect = crc32("Confuse Monster");
 inline constexpr std::uint32_t kAntiMagicEffect = crc32("Anti-magic");
 inline constexpr std::uint32_t kFireShieldEffect = crc32("Fire Shield");
 inline constexpr std::uint32_t kColdShieldEffect = crc32("Cold Shield");
 inline constexpr std::uint32_t kShockShieldEffect = crc32("Shock Shield");
-inline constexpr std::uint32_t kHolyShieldEffect = crc32("Holy Shield");
-inline constexpr std::uint32_t kMagicArmourEffect = crc32("Magic Armour");
 inline constexpr std::uint32_t kAnesthesiaEffect = crc32("Anesthesia");
 inline constexpr std::uint32_t kGreatAnesthesiaEffect = crc32("Great Anesthesia");
 inline constexpr std::uint32_t kRootsEffect = crc32("Roots");
@@ -162,13 +159,10 @@ static_assert(crc32("Frenzy koJNlLoJ") == kFrenzyEffect);
 // ---------------------------------------------------------------------------------
 // Properties (keys of a character's property map).
 
-inline constexpr std::uint32_t kStarvationProperty = 0xE2105D4Du;
 static_assert(crc32("StarvationSeconds_hIoJIlNN") == kStarvationProperty);
 // x 80 to Dodge and Stealth.
-inline constexpr std::uint32_t kEvasionProperty = 0x3A85B41Fu;
 static_assert(crc32("EvasionFactor_hJiMMOic") == kEvasionProperty);
 // x 50 to Poison resistance.
-inline constexpr std::uint32_t kPoisonHardinessProperty = 0xDFD11B54u;
 static_assert(crc32("PoisonHardiness_OjhkKMHO") == kPoisonHardinessProperty);
 inline constexpr std::uint32_t kVisibilityRadiusBonusProperty = 0xC5984701u;
 static_assert(crc32("VisibilityRadiusBonus_hkHliOnc") == kVisibilityRadiusBonusProperty);
@@ -179,9 +173,7 @@ static_assert(crc32("ArmourClassBonus_OOLnJhkb") == kArmourClassBonusProperty);
 inline constexpr std::uint32_t kCarryingCapacityBonusProperty = 0x2DBB9E10u;
 static_assert(crc32("CarryingCapacityBonus_lhMOhiNB") == kCarryingCapacityBonusProperty);
 // Maximum mana x 1.5^sqrt(value).
-inline constexpr std::uint32_t kManaGrowthProperty = 0x108260EEu;
 static_assert(crc32("ManaGrowth_JMMookoC") == kManaGrowthProperty);
-inline constexpr std::uint32_t kMaxHitPointBonusProperty = 0x7E7D4BF4u;
 static_assert(crc32("MaxHitPointBonus_lmNHHLIb") == kMaxHitPointBonusProperty);
 // x 25 to quickness, added to move points.
 inline constexpr std::uint32_t kSpeedProperty = 0x682C048Au;
