@@ -41,7 +41,7 @@ mkdir -p "$build"
 log="$build/build.log"
 echo "fuzz: building with clang in $build: ${targets[*]}"
 if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
     -DDRAV_FUZZ=ON -DDRAV_SANITIZE=OFF -DDRAV_TESTS=OFF &&
     cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"; } >"$log" 2>&1; then
     tail -n 100 "$log" >&2

@@ -18,10 +18,18 @@
 #include "core/ResourceManager.h"
 #include "core/Sound.h"
 #include "core/StringTable.h"
+#include "render/Font.h"
 #include "render/Renderer.h"
+#include "render/SpriteIndex.h"
 #include "render/Window.h"
+#include "rpg/Race.h"
+#include "rpg/CharacterClass.h"
+#include "rpg/CreatureType.h"
 #include "rpg/ItemDatabase.h"
 #include "spells/SpellDatabase.h"
+#include "ui/SdlPlatform.h"
+#include "ui/UIEngine.h"
+#include "views/MainMenuView.h"
 
 namespace drav {
 
@@ -159,15 +167,22 @@ Game& game() {
 
 bool hasGame() { return gGame != nullptr; }
 
-Game::Game() : sound(std::make_unique<SoundPlayer>()), random(std::make_unique<Random>()) {
+Game::Game()
+    : fonts(std::make_unique<FontManager>()),
+      sound(std::make_unique<SoundPlayer>()),
+      random(std::make_unique<Random>()) {
     gGame = this;
     setSharedRandom(random.get());
 }
 
 Game::~Game() {
+    // The screens hold textures and particle systems: they go while the renderer
+    // and its context still exist.
+    ui_.reset();
     releaseDisplay();
     setSoundServices(nullptr, nullptr);
     setSharedRandom(nullptr);
+    sprites.reset();
     random.reset();
     audioBanks.reset();
     sound.reset();
@@ -175,6 +190,7 @@ Game::~Game() {
     resources.reset();
     if (gamePack() == datapack) setGamePack(nullptr);
     datapack.reset();
+    fonts.reset();
     if (mixerOpen_) Mix_CloseAudio();
     if (sdlStarted_) {
         IMG_Quit();
@@ -207,13 +223,25 @@ int Game::run() {
     } catch (...) {
         const std::string message = describeError(std::current_exception());
         // The window goes first, so the box is the only thing left on screen.
+        ui_.reset();
         releaseDisplay();
         showStartupError(message);
         return 1;
     }
-    mainMenuLoop();
-    // Shutdown.
+    try {
+        mainMenuLoop();
+    } catch (...) {
+        // A screen that fails (a broken layout, a missing picture) ends the program
+        // with its reason shown, never with an unexplained abort.
+        const std::string message = describeError(std::current_exception());
+        ui_.reset();
+        releaseDisplay();
+        showStartupError(message);
+        return 1;
+    }
+    // Shutdown: the engine and its screens before the renderer they draw with.
     SDL_Delay(100);
+    ui_.reset();
     releaseDisplay();
     return 0;
 }
@@ -273,41 +301,73 @@ void Game::initResources() {
     resources = std::make_unique<ResourceManager>(datapack);
     audioBanks = std::make_unique<AudioBanks>(resources.get());
     setSoundServices(sound.get(), audioBanks.get());
-    resources->loadResourcesConfig();  // registers; the sprite index reads its own lists
+    sprites = std::make_unique<SpriteIndex>(resources.get(), datapack);
+    const nlohmann::json table = resources->loadResourcesConfig();
+    sprites->loadResourceTable(table);
 }
 
-void Game::loadFonts() {}
+SpriteIndex& Game::spriteIndex() {
+    if (!sprites) throw std::logic_error("The sprite index does not exist yet.");
+    return *sprites;
+}
+
+void Game::loadFonts() {
+    fonts->loadGameFonts();
+    // Spell icons are named by sprite; now that the sheets can be read, point each
+    // at its sheet and rectangle. An icon whose sprite is missing keeps its
+    // table rectangle rather than stopping the start-up.
+    SpellDatabase::instance().resolveIcons([this](const std::string& name) -> std::optional<ResolvedIcon> {
+        try {
+            const SpriteDef& def = sprites->sprite(name);
+            return ResolvedIcon{std::int32_t(def.textureIndex), def.rect()};
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    });
+}
 
 std::vector<LoaderTask> Game::workerTasks() {
     std::vector<LoaderTask> tasks;
+    // The race and class tables read their pictures through the game's sprite index.
+    setTableSpriteIndex(sprites.get());
     // 1. block definitions: the world's tables are not part of this build yet.
     tasks.push_back({[] {}, "", 0});
     // 2. item database.
     tasks.push_back({[] { ItemDatabase::instance(); }, "Loaded item data...", 1});
     // 3. audio banks.
     tasks.push_back({[this] { audioBanks->loadConfig(); }, "Loaded audio banks...", 0});
-    // 4. races: not part of this build yet.
-    tasks.push_back({[] {}, "", 0});
-    // 5. character classes: not part of this build yet.
-    tasks.push_back({[] {}, "", 1});
+    // 4. races.
+    tasks.push_back({[] { RaceDatabase::instance(); }, "Loaded race configurations...", 0});
+    // 5. character classes.
+    tasks.push_back({[] { CharacterClasses::instance(); }, "Loaded character class configurations...", 1});
     // 6. entity database: not part of this build yet.
     tasks.push_back({[] {}, "", 2});
     // 7. level definitions: not part of this build yet.
     tasks.push_back({[] {}, "", 3});
-    // 8. various configurations: the spell table (the creature table is not part of
-    //    this build yet).
-    tasks.push_back({[] { SpellDatabase::instance(); }, "Loaded various configurations...", 1});
+    // 8. various configurations: the spell table, then the creature table.
+    tasks.push_back({[] {
+                         SpellDatabase::instance();
+                         CreatureDatabase::instance();
+                     },
+                     "Loaded various configurations...", 1});
     // 9. string table.
     tasks.push_back({[] {
                          if (!hasStringTable()) setStringTable(std::make_unique<StringTable>());
                      },
                      "Loaded string tables...", 0});
-    // 10. UI engine: not part of this build yet.
-    tasks.push_back({[] {}, "", 0});
+    // 10. UI engine, on the SDL platform; its font and image lookups are the game's.
+    tasks.push_back({[this] {
+                         ui_.reset();
+                         auto engine = std::make_unique<UIEngine>();
+                         auto& platform = static_cast<SdlPlatform&>(engine->platform());
+                         platform.content = SdlPlatform::Content::from(fonts.get(), sprites.get(), resources.get());
+                         ui_ = std::move(engine);
+                     },
+                     "Initialized UI...", 0});
     return tasks;
 }
 
-std::vector<LoaderTask> Game::mainThreadTasks() { return {{[this] { loadFonts(); }, "", 0}}; }
+std::vector<LoaderTask> Game::mainThreadTasks() { return {{[this] { loadFonts(); }, "Loaded fonts...", 0}}; }
 
 void Game::loadEverything() {
     char line[64];
@@ -318,10 +378,19 @@ void Game::loadEverything() {
 }
 
 void Game::mainMenuLoop() {
-    // The interface engine and the menu's screens are not part of this build yet:
-    // say so plainly instead of showing an empty window.
-    std::fflush(stdout);
-    std::fprintf(stderr, "The main menu is not part of this build yet: nothing more to show.\n");
+    UIEngine& engine = *ui_;
+    MainMenuHooks hooks;
+    hooks.showMenu = [this, &engine](std::int32_t selection) {
+        engine.reset();
+        engine.pushView(std::make_unique<MainMenuView>(engine, selection, *sprites));
+        return engine.run(config().desiredFps);
+    };
+    // The menu's new-game and continue entries tell the player plainly that this
+    // build cannot start or enter a game; the loop only gets here if a later
+    // screen answers so, and then shows the menu again.
+    hooks.newGame = [] {};
+    hooks.enterLoadedGame = [](std::int32_t) {};
+    runMainMenuLoop(hooks);
 }
 
 void Game::releaseDisplay() {

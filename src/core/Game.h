@@ -20,6 +20,9 @@ namespace drav {
 
 class AudioBanks;
 class Datapack;
+class FontManager;
+class SpriteIndex;
+class UIEngine;
 class ResourceManager;
 class Random;
 class SoundPlayer;
@@ -117,13 +120,17 @@ void runMainMenuLoop(const MainMenuHooks& hooks);
 
 class Game {
 public:
-    // Owned services, created during start-up (see run); destroyed in reverse order.
+    // Owned services, created during start-up (see run); destroyed in reverse order,
+    // so the sprite index goes before the resource manager that holds its textures
+    // and the fonts after the packs they were read from.
+    std::unique_ptr<FontManager> fonts;
     std::shared_ptr<Datapack> datapack;
     std::unique_ptr<ResourceManager> resources;
     std::unique_ptr<Window> window;
     std::unique_ptr<SoundPlayer> sound;
     std::unique_ptr<AudioBanks> audioBanks;
     std::unique_ptr<Random> random;
+    std::unique_ptr<SpriteIndex> sprites;
 
     // Becomes the process-wide game (see game()).
     Game();
@@ -141,8 +148,13 @@ public:
     // datapacks.\n" when they hold no file), creates the resource manager, the audio
     // banks (empty) and registers "Configs/resources.json".
     void initResources();
-    // Registers the four bitmap fonts (main thread: they make OpenGL textures).
+    // Registers the four bitmap fonts (main thread: they make OpenGL textures), then
+    // points the spells' icons at their sprites.
     void loadFonts();
+
+    SpriteIndex& spriteIndex();
+    // The interface engine every screen is pushed on (null before loader task 10).
+    UIEngine* uiEngine() const { return ui_.get(); }
 
     // The ten start-up jobs with their messages and worker threads, in order.
     std::vector<LoaderTask> workerTasks();
@@ -161,6 +173,7 @@ private:
     // shutdown).
     void releaseDisplay();
 
+    std::unique_ptr<UIEngine> ui_;
     std::mutex log_;
     bool sdlStarted_ = false;
     bool mixerOpen_ = false;

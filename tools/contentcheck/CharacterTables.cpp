@@ -10,9 +10,11 @@
 #include "core/Datapack.h"
 #include "core/StringTable.h"
 #include "core/Vocabulary.h"
+#include "bindings/PartyBindings.h"
 #include "rpg/CharacterClass.h"
 #include "rpg/CreatureType.h"
 #include "rpg/ItemDatabase.h"
+#include "rpg/ItemGenerator.h"
 #include "rpg/Race.h"
 
 namespace contentcheck {
@@ -76,6 +78,21 @@ std::set<std::uint32_t> audioBanks(const drav::Datapack& pack, std::vector<Fault
     }
     return ids;
 }
+
+// The party the item expressions draw for while the check runs them.
+class CheckParty : public drav::lua::ScriptParty {
+public:
+    std::uint32_t randomSeed() const override { return 12345u; }
+    std::int32_t questData(std::int32_t key) const override {
+        const auto it = data.find(key);
+        return it == data.end() ? 0 : it->second;
+    }
+    void setQuestData(std::int32_t key, std::int32_t value) override { data[key] = value; }
+    bool isItemKindKnown(const drav::Item&) const override { return false; }
+
+private:
+    std::map<std::int32_t, std::int32_t> data;
+};
 
 void noticesToFaults(const std::vector<std::string>& notices, const std::string& file, std::vector<Fault>& faults) {
     // A name a vocabulary lacks is read as the vocabulary's default; in our own data
@@ -184,7 +201,29 @@ void checkClasses(const drav::Datapack& pack, std::vector<Fault>& faults, Notes&
     } catch (const std::exception& e) {
         notes.lines.push_back(file + ": starting items not checked: " + e.what());
     }
-    notes.lines.push_back(file + ": \"InitialBackpack\" expressions are checked when the item generator runs them");
+    // Each backpack expression must give an item: one run of the item generator each.
+    CheckParty party;
+    drav::lua::ScriptParty* previousParty = drav::lua::scriptParty();
+    drav::lua::installPartyBindings();
+    drav::lua::setScriptParty(&party);
+    try {
+        drav::ItemGenerator generator;
+        for (const auto& entry : drav::classTable()) {
+            if (!table->contains(entry.value)) continue;
+            const std::string id = "class \"" + std::string(entry.name) + "\"";
+            for (const auto& expression : table->at(entry.value).initialBackpack) {
+                try {
+                    if (generator.generateFromExpression(expression).empty())
+                        faults.push_back({file, "InitialBackpack", id, "\"" + expression + "\" gives no item"});
+                } catch (const std::exception& e) {
+                    faults.push_back({file, "InitialBackpack", id, "\"" + expression + "\": " + e.what()});
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        notes.lines.push_back(file + ": backpack expressions not checked: " + e.what());
+    }
+    drav::lua::setScriptParty(previousParty);
 }
 
 void checkCreatures(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes) {

@@ -1,0 +1,3 @@
+-- The environment of the menu, message-box, credits and closing screens. Their
+-- layouts are sized by expressions of the window (SW, SH); the screens need no
+-- functions of their own.

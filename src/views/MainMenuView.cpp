@@ -1,0 +1,205 @@
+#include "views/MainMenuView.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/Game.h"
+#include "core/Random.h"
+#include "core/Sound.h"
+#include "core/StringTable.h"
+#include "fx/ParticleSystem.h"
+#include "render/Renderer.h"
+#include "render/SpriteIndex.h"
+#include "render/Texture.h"
+#include "ui/UIEngine.h"
+#include "ui/UIImages.h"
+#include "ui/UIPlatform.h"
+#include "ui/UIText.h"
+#include "views/CreditsView.h"
+#include "views/MessageBox.h"
+#include "views/ViewIds.h"
+
+namespace drav {
+
+namespace {
+
+// Full until 3.75 s, then fading out over the last half second of 4.25.
+float emberAlpha(float age) { return std::clamp(1.0f - (age - 3.75f) * 2.0f, 0.0f, 1.0f); }
+
+}  // namespace
+
+MainMenuView::MainMenuView(UIEngine& engine, std::int32_t selectedEntry, SpriteIndex& sprites) : UIView(engine) {
+    loadFromJson(kLayout);
+    if (auto* version = findComponentAs<UILabel>("VersionLabel")) {
+        char text[32];
+        std::snprintf(text, sizeof text, "Version %.4f", double(float(kGameVersion)));
+        version->setText(text);
+    }
+    // The shell hands back the last exit code as the entry; one the menu does not
+    // have would highlight a row outside the picture.
+    selected = (selectedEntry >= 0 && selectedEntry < kEntryCount) ? selectedEntry : 0;
+
+    // The ember points follow the background picture when it is stretched.
+    const auto* background = findComponentAs<UIBackgroundImage>("Background");
+    for (const IntVector2& p : kEmberPoints) {
+        vec2 point{float(p.x), float(p.y)};
+        if (background && background->matchHeight && background->params.srcW > 0 && background->params.srcH > 0) {
+            const SpriteDrawParams& bp = background->params;
+            point.x = float(p.x - bp.srcX) / float(bp.srcW) * float(bp.destW) + float(background->offset.x);
+            point.y = float(p.y - bp.srcY) / float(bp.srcH) * float(bp.destH) + float(background->offset.y);
+        }
+        emberPoints.push_back(point);
+    }
+
+    particles = std::make_unique<fx::ParticleSystem>(sprites);
+    // Looked up once: a missing ember sheet stops the menu here, not mid-frame.
+    const SpriteDef ember = engine.platform().sprite(kEmberSprite);
+    random = std::make_unique<Random>();
+    const IntVector2 window = engine.windowSize();
+    const float scale = window.y > 0 ? 600.0f / float(window.y) : 1.0f;
+    for (const vec2& point : emberPoints) {
+        fx::Emitter emitter;
+        emitter.velocity = vec2{0.0f, 0.0f};
+        emitter.emitRate = 36.0f;
+        emitter.lifetime = 100000.0f;
+        emitter.fixedEmitCount = 0;
+        emitter.position = point;
+        Random* r = random.get();
+        emitter.generator = [point, r, scale, ember](const fx::Emitter&) { return makeEmber(point, *r, scale, ember); };
+        particles->addEmitter(std::move(emitter));
+    }
+}
+
+MainMenuView::~MainMenuView() {
+    random.reset();
+    particles.reset();
+}
+
+fx::Particle MainMenuView::makeEmber(vec2 point, Random& random, float scale, const SpriteDef& sprite) {
+    fx::Particle p;
+    if (std::rand() % 10 != 0) {
+        p.lifetime = 0.0f;  // removed at once
+        return p;
+    }
+    p.position = point;
+    p.velocity = vec2{float(random.normal()) * 2.0f * scale, 0.0f};
+    p.acceleration = vec2{0.0f, 90.0f * scale};
+    p.velocityDamp = 0.9f;
+    p.color = 0xFFFF0000u;
+    p.lifetime = 4.25f;
+    p.sprite = sprite;
+    p.kind = fx::kParticleSprite;
+    p.alphaFunction = &emberAlpha;
+    return p;
+}
+
+bool MainMenuView::update(float dt) {
+    UIView::update(dt);
+    particles->update(dt);
+    return false;
+}
+
+void MainMenuView::draw(UICanvas& target) {
+    UIView::draw(target);
+    const IntVector2 window = engine().windowSize();
+    UIPlatform& platform = engine().platform();
+    Texture& menu = platform.textureResource(kMainMenuPicture);
+    Texture& lit = platform.textureResource(kMainMenuLitPicture);
+    const std::int32_t left = window.x / 2 - kPictureWidth / 2;
+    const std::int32_t top = window.y / 2 - 90;
+
+    SpriteDrawParams whole;
+    whole.srcW = menu.width();
+    whole.srcH = menu.height();
+    whole.destX = left;
+    whole.destY = top;
+    target.drawSprite(menu, whole);
+
+    SpriteDrawParams row;
+    row.srcX = 0;
+    row.srcY = selected * kRowHeight;
+    row.srcW = kPictureWidth;
+    row.srcH = kRowHeight;
+    row.destX = left;
+    row.destY = top + selected * kRowHeight;
+    target.drawSprite(lit, row);
+
+    particles->render(target.renderTarget(), vec2{0.0f, 0.0f});
+
+    // The start-up benchmark asks when the first menu frame is ready.
+    if (!reportedFirstFrame_) {
+        reportedFirstFrame_ = true;
+        if (std::getenv("DRAV_REPORT_FIRST_FRAME")) {
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            std::fprintf(stderr, "First menu frame at %lld\n",
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+            std::fflush(stderr);
+        }
+    }
+}
+
+void MainMenuView::onKeyDown(const KeyboardResult& key) {
+    switch (key.keyCode) {
+        case SDLK_RETURN:
+        case SDLK_SPACE:
+        case SDLK_KP_ENTER:
+            activateSelection();
+            break;
+        case SDLK_DOWN:
+        case SDLK_KP_2:
+            selected = (selected + 1) % kEntryCount;
+            break;
+        case SDLK_UP:
+        case SDLK_KP_8:
+            selected = selected == 0 ? kEntryCount - 1 : selected - 1;
+            break;
+        default:
+            break;
+    }
+}
+
+std::int32_t MainMenuView::rowAt(std::int32_t y) const {
+    return (y - engine().windowSize().y / 2 + 90) / kRowHeight;
+}
+
+void MainMenuView::onMousePress(std::int32_t x, std::int32_t y, std::int32_t button) {
+    UIView::onMousePress(x, y, button);
+    if (std::abs(x - engine().windowSize().x / 2) < 200) selected = std::clamp(rowAt(y), 0, kEntryCount - 1);
+}
+
+void MainMenuView::onMouseRelease(std::int32_t x, std::int32_t y, std::int32_t button) {
+    UIView::onMouseRelease(x, y, button);
+    if (std::abs(x - engine().windowSize().x / 2) < 200 && rowAt(y) == selected) activateSelection();
+}
+
+void MainMenuView::endLoop(std::int32_t exitCode) {
+    engine().state->quitRequested = true;
+    engine().state->exitCode = exitCode;
+    engine().state->closeAllOnQuit = true;
+}
+
+void MainMenuView::activateSelection() {
+    playSound(kMenuClickSound);
+    switch (selected) {
+        case 3:
+            engine().pushView(std::make_unique<CreditsView>(engine()));
+            break;
+        case 0:  // new game: party creation
+        case 1:  // continue: the saved-game chooser
+        case 2:  // options
+        case 4:  // help
+            // These screens are not in this build: say so rather than pretend.
+            pushMessageBox(engine(), getStringTable().get(kNotAvailableText));
+            break;
+        default:
+            endLoop(selected);
+            break;
+    }
+}
+
+}  // namespace drav

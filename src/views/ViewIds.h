@@ -1,0 +1,29 @@
+#pragma once
+// Ids of content the game's screens know only by number. The sample world carries a
+// readable name hashing to each (content/ForgedNames.txt).
+#include <cstdint>
+
+#include "core/Crc32.h"
+
+namespace drav {
+
+// Main menu: the six entries, and the same six drawn highlighted (226 x 276, rows
+// of 46 pixels).
+inline constexpr std::uint32_t kMainMenuPicture = 0xA189BD0Eu;
+inline constexpr std::uint32_t kMainMenuLitPicture = 0xE629C7DEu;
+// The text a failed load of a saved game shows.
+inline constexpr std::uint32_t kLoadGameFailedText = 0x0153D65Bu;
+// The sound of a menu entry being chosen (an audio bank).
+inline constexpr std::uint32_t kMenuClickSound = crc32("Clop");
+// What the menu says about an entry whose screen this build does not have.
+inline constexpr std::uint32_t kNotAvailableText = crc32("MENU_NOT_AVAILABLE");
+
+// Message boxes: the names of the OK / yes and the no buttons of their layouts.
+inline constexpr std::uint32_t kMessageBoxOkButton = 0x9CCB53FFu;
+inline constexpr std::uint32_t kMessageBoxNoButton = 0xEBCC6369u;
+
+// Credits: the credits text ("%VERSION" is replaced by the version) and its title.
+inline constexpr std::uint32_t kCreditsText = 0x1A5CFA2Bu;
+inline constexpr std::uint32_t kCreditsTitle = crc32("MENU_TITLE_CREDITS");
+
+}  // namespace drav

@@ -1,0 +1,60 @@
+#pragma once
+// The game's own screens on the interface's fake platform: the real layouts and
+// texts of content/, fake fonts, and stand-in textures for the pictures.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/Crc32.h"
+#include "ui/UITestSupport.h"
+
+namespace drav::test {
+
+inline std::string contentFile(const std::string& path) {
+    std::ifstream in(std::string(DRAV_SOURCE_DIR) + "/content/" + path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// An engine over the real layouts of the screens and the real string table.
+struct ViewsFixture {
+    static std::map<std::string, std::string> layouts() {
+        std::map<std::string, std::string> files;
+        for (const char* f : {"UI/Views/MainMenu.json", "UI/Views/MessageBox.json", "UI/Views/MessageBoxYesNo.json",
+                              "UI/Views/MessageBoxChoice.json", "UI/Views/Credits.json", "UI/Views/GameClear.json"})
+            files[f] = contentFile(f);
+        files["UI/Scripts/Screens.lua"] = contentFile("UI/Scripts/Screens.lua");
+        return files;
+    }
+
+    explicit ViewsFixture(IntVector2 window = {960, 600})
+        : engine(layouts(), window, contentFile("Configs/Strings.json")) {
+        auto& p = *engine.platform;
+        p.fonts["TitleFont"] = std::make_unique<FakeFont>(12, 20);
+        p.fonts["TimesRoman"] = std::make_unique<FakeFont>(7, 12);
+        p.textures[crc32OfString("Textures/MainMenuBackground.png")] = std::make_unique<Texture>(960, 600);
+        p.textures[0xA189BD0Eu] = std::make_unique<Texture>(226, 276);
+        p.textures[0xE629C7DEu] = std::make_unique<Texture>(226, 276);
+        p.sprites["Particles1/WhiteLight3x3"] = SpriteDef{1, 4, 4, 3, 3};
+    }
+
+    UIEngine& ui() { return *engine.engine; }
+    FakePlatform& platform() { return *engine.platform; }
+
+    EngineFixture engine;
+};
+
+inline KeyboardResult keyOf(std::int32_t code, char character = 0, bool repeat = false) {
+    KeyboardResult k;
+    k.keyCode = code;
+    k.character = character;
+    k.repeat = repeat;
+    return k;
+}
+
+}  // namespace drav::test
