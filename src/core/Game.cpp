@@ -26,6 +26,7 @@
 #include "rpg/CharacterClass.h"
 #include "rpg/CreatureType.h"
 #include "rpg/ItemDatabase.h"
+#include "rpg/NpcDatabase.h"
 #include "spells/SpellDatabase.h"
 #include "ui/SdlPlatform.h"
 #include "ui/UIEngine.h"
@@ -340,8 +341,8 @@ std::vector<LoaderTask> Game::workerTasks() {
     tasks.push_back({[] { RaceDatabase::instance(); }, "Loaded race configurations...", 0});
     // 5. character classes.
     tasks.push_back({[] { CharacterClasses::instance(); }, "Loaded character class configurations...", 1});
-    // 6. entity database: not part of this build yet.
-    tasks.push_back({[] {}, "", 2});
+    // 6. entity database (its index; entity files are read when first needed).
+    tasks.push_back({[] { getNpcDatabase(); }, "Loaded NPC configurations...", 2});
     // 7. level definitions: not part of this build yet.
     tasks.push_back({[] {}, "", 3});
     // 8. various configurations: the spell table, then the creature table.

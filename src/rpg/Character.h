@@ -31,6 +31,9 @@ inline constexpr std::uint32_t kCharacterOverloaded = 8;     // above 1.5 times 
 // The name of an empty party slot.
 inline constexpr const char* kEmptySlotName = "#NOTHING";
 
+class CharacterClasses;
+struct CharacterClassDef;
+
 class Character {
 public:
     // Fields in declaration order, which is also the order of copy and move.
@@ -90,6 +93,17 @@ public:
     Character& moveAssign(Character&& other) noexcept;
     Character& operator=(Character&& other) noexcept { return moveAssign(std::move(other)); }
     ~Character() = default;
+
+    // The kit of a new party member (NewCharacter.cpp); the caller has set race, class
+    // and attributes. Rolls the skills and the food maximum from race and class and
+    // gives the class's equipment, backpack and spells and the weapon of the best
+    // weapon skill. Throws std::runtime_error naming the class for a class the table
+    // lacks or a backpack expression that cannot be evaluated.
+    void giveStartingKit();
+    void giveStartingKit(const RaceDatabase& races, const CharacterClasses& classes);
+    // Generates each "InitialBackpack" expression of the class in order and puts the
+    // items, identified, into the backpack; then removes the backpack's empty entries.
+    static void giveClassStartingItems(Inventory& inventory, const CharacterClassDef& classDef);
 
     // Property map.
     // The value cut toward zero to an int; 0 when absent (no entry is made). Values

@@ -30,5 +30,7 @@ void checkItemTables(const drav::Datapack& pack, std::vector<Fault>& faults, Not
 // The character tables: Configs/Races.json, Configs/CharacterClasses.json and
 // Configs/creatures.json.
 void checkCharacterTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes);
+// The entity table: Configs/EntityDefs/EntityDefs.json and the entity files it names.
+void checkEntityTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes);
 
 }  // namespace contentcheck

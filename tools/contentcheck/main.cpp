@@ -22,6 +22,7 @@ struct NamedChecker {
 const NamedChecker kCheckers[] = {
     {"item tables", &contentcheck::checkItemTables},
     {"character tables", &contentcheck::checkCharacterTables},
+    {"entity tables", &contentcheck::checkEntityTables},
 };
 
 }  // namespace
