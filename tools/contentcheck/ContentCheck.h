@@ -27,5 +27,8 @@ using Checker = void (*)(const drav::Datapack& pack, std::vector<Fault>& faults,
 
 // The item tables: Configs/Items.json and Configs/ItemGen.json.
 void checkItemTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes);
+// The character tables: Configs/Races.json, Configs/CharacterClasses.json and
+// Configs/creatures.json.
+void checkCharacterTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes);
 
 }  // namespace contentcheck

@@ -21,6 +21,7 @@ struct NamedChecker {
 // One entry per table; each later table adds its own.
 const NamedChecker kCheckers[] = {
     {"item tables", &contentcheck::checkItemTables},
+    {"character tables", &contentcheck::checkCharacterTables},
 };
 
 }  // namespace

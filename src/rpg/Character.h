@@ -1,0 +1,136 @@
+#pragma once
+// One living being of the game: a party member, a hired mercenary, a template of the
+// entity table or a creature in a battle. A plain value type: default-constructed,
+// copied (templates are copied into creatures, gladiators and mercenaries), moved
+// and saved whole. The rules that compute with these fields live elsewhere; here are
+// the fields, copy and move, and the small accessors of the property map, the
+// effect map and the special-power sets.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "core/Geometry.h"
+#include "render/Sprite.h"
+#include "rpg/Inventory.h"
+#include "rpg/Race.h"
+#include "spells/EffectState.h"
+
+namespace drav {
+
+// Bits of Character::flags.
+inline constexpr std::uint32_t kCharacterIsPartyMember = 1;  // eats; set once at creation
+inline constexpr std::uint32_t kCharacterDropFighter = 2;    // once dead, its fighter leaves the battle
+inline constexpr std::uint32_t kCharacterBurdened = 4;       // carried weight above capacity
+inline constexpr std::uint32_t kCharacterOverloaded = 8;     // above 1.5 times capacity
+
+// The name of an empty party slot.
+inline constexpr const char* kEmptySlotName = "#NOTHING";
+
+class Character {
+public:
+    // Fields in declaration order, which is also the order of copy and move.
+    std::int32_t size = 0;                       // body size value
+    std::map<std::uint32_t, double> properties;  // named numbers by CRC-32 id; absent reads 0
+    EffectMap effects;                           // by effect id; strength 0 counts as absent
+    std::set<std::uint32_t> knownSpells;
+    std::int32_t characterClass = 10;       // Generic
+    std::uint16_t hitPointFraction = 65535;  // of the maximum; 65535 = full
+    std::uint16_t manaFraction = 65535;
+    SpriteDef defaultSprite;
+    SpriteDef mapSprite;
+    SpriteDef activeSprite;
+    BitSet64 specialPowers = 0;           // the character's own
+    BitSet64 equipmentSpecialPowers = 0;  // granted by what it wears
+    std::uint32_t flags = 0;              // kCharacter... bits
+    Color32 bloodColor = 0xFFC80000u;
+    std::array<std::int32_t, kResistKindCount> resistBonus{};
+    std::string name;  // "#NOTHING" marks an empty party slot
+    std::string text2;
+    std::string text1;
+    // Body weight in kilograms. Starts at 0 rather than undefined: carrying capacity
+    // reads it for every character, including ones nobody gave a weight.
+    std::int32_t weight = 0;
+    std::uint32_t deathVoice = 0;  // audio bank id overriding the race's; 0 = the race's
+    std::uint32_t hurtVoice = 0;
+    std::uint32_t entityId = 0;  // entity the character was made from; 0 for party members
+    std::int32_t race = kGenericRace;
+    std::int32_t alignment = 1;  // 0 Evil, 1 Neutral, 2 Lawful
+    std::int64_t experience = 0;
+    Inventory inventory;
+    // Why the character died; 0 until a death sets it (never left undefined).
+    std::int32_t deathCause = 0;
+    std::array<std::int32_t, kAttributeCount> attributes{8, 8, 8, 8, 8, 8, 8, 8};
+    std::string aiScript;  // battle script name
+    std::int32_t combatTactic = 0;  // -10 most aggressive .. 10 most defensive
+    std::int32_t level = 1;
+    std::int32_t deadOrAbsent = 0;
+    std::array<double, kSkillSlotCount> skills{};  // entry 15 is the preferred hand
+    std::int32_t kills = 0;
+    std::string killedBy;
+    std::map<std::int32_t, std::int32_t> killCounts;  // by victim entity id
+    double food = 100.0;
+    double maxFood = 100.0;
+    std::int32_t heightOffset = 20;
+
+    Character() = default;
+    Character(const Character&) = default;
+    Character& operator=(const Character&) = default;
+    // Maps and the spell set are exchanged with the source, which keeps valid empty
+    // containers; strings are moved and the source's left empty; the inventory's
+    // backpack is taken and its slots and ammunition copied; plain members are copied
+    // (the source keeps them).
+    Character(Character&& other) noexcept;
+    // As the move constructor, after emptying this character's own maps. A self move
+    // changes nothing.
+    Character& moveAssign(Character&& other) noexcept;
+    Character& operator=(Character&& other) noexcept { return moveAssign(std::move(other)); }
+    ~Character() = default;
+
+    // Property map.
+    // The value cut toward zero to an int; 0 when absent (no entry is made). Values
+    // beyond the int range saturate, and a value that is not a number reads 0.
+    std::int32_t getProperty(std::uint32_t id) const;
+    // The value as stored; 0 when absent.
+    double propertyValue(std::uint32_t id) const;
+    // Present and non-zero.
+    bool hasProperty(std::uint32_t id) const;
+    void setProperty(std::uint32_t id, std::int32_t value) { properties[id] = value; }
+    void setVariableDouble(std::uint32_t id, double value) { properties[id] = value; }
+    // Values of 2^31 and above stay positive.
+    void setVariableUInt(std::uint32_t id, std::uint32_t value) { properties[id] = static_cast<double>(value); }
+    void setVariableBool(std::uint32_t id, bool value) { properties[id] = value ? 1.0 : 0.0; }
+    void setVariableFloat(std::uint32_t id, float value) { properties[id] = static_cast<double>(value); }
+
+    // Effect queries; an entry with strength 0 counts as absent.
+    bool hasEffect(std::uint32_t id) const;
+    bool hasEitherEffect(std::uint32_t a, std::uint32_t b) const { return hasEffect(a) || hasEffect(b); }
+    std::int16_t effectStrength(std::uint32_t id) const;
+    std::set<std::uint32_t> activeEffectIds() const;
+
+    // Special powers: the character's own, its race's or its equipment's.
+    void addSpecialPower(std::int32_t n) { setBit64(specialPowers, n); }
+    bool hasSpecialPower(std::int32_t n) const;
+    bool hasSpecialPower(std::int32_t n, const RaceDatabase& races) const;
+
+    void setCombatTactic(std::int32_t t) { combatTactic = t < -10 ? -10 : t > 10 ? 10 : t; }
+    // 1: text1, 2: text2, any other kind: the name.
+    const std::string& titleText(std::int32_t kind) const;
+    void setSprites(const SpriteDef& map, const SpriteDef& defaultSpr, const SpriteDef& active);
+
+    // Voices: the character's own bank when set, else its race's.
+    std::uint32_t deathVoiceId() const { return deathVoiceId(RaceDatabase::instance()); }
+    std::uint32_t deathVoiceId(const RaceDatabase& races) const;
+    std::uint32_t hurtVoiceId() const { return hurtVoiceId(RaceDatabase::instance()); }
+    std::uint32_t hurtVoiceId(const RaceDatabase& races) const;
+    // The race's melee hit sound, or none when the character has a hurt voice of its own.
+    std::uint32_t meleeHitSound() const { return meleeHitSound(RaceDatabase::instance()); }
+    std::uint32_t meleeHitSound(const RaceDatabase& races) const;
+    // Plays a sample of deathVoiceId(), but only when the race has a death voice: a
+    // race without one stays silent whatever the character's own voice.
+    void playDeathVoice() const { playDeathVoice(RaceDatabase::instance()); }
+    void playDeathVoice(const RaceDatabase& races) const;
+};
+
+}  // namespace drav
