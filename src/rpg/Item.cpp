@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <random>
 #include <stdexcept>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "core/Crc32.h"
+#include "core/Random.h"
 #include "rpg/ItemDatabase.h"
+#include "rpg/ItemQueries.h"
 
 namespace drav {
 
@@ -20,11 +20,7 @@ namespace {
 double unitDraw() {
     const auto& services = itemServices();
     if (services.unitRandom) return services.unitRandom();
-    static std::mutex lock;
-    static std::mt19937 engine{std::random_device{}()};
-    static std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::lock_guard<std::mutex> guard(lock);
-    return unit(engine);
+    return sharedRandom().drawUnit();
 }
 
 std::string hex8(std::uint32_t v) {
@@ -98,6 +94,10 @@ Item makeItemByBase(std::uint32_t baseId, std::int32_t count) {
 }
 
 Item Item::makePotion(std::uint32_t spellId) {
+    return makePotion(spellId, static_cast<std::uint32_t>(std::rand()));
+}
+
+Item Item::makePotion(std::uint32_t spellId, std::uint32_t appearanceDraw) {
     const auto& db = ItemDatabase::instance();
     if (!db.baseById(kPotionBase)) throw std::runtime_error("The item table has no \"Potion\".");
     ItemDescriptor d;
@@ -108,7 +108,7 @@ Item Item::makePotion(std::uint32_t spellId) {
     // rather than dividing by an empty list.
     auto words = db.adjectivesByType().find(kItemTypePotion);
     if (words != db.adjectivesByType().end() && !words->second.empty())
-        d.appearance = crc32OfString(words->second[static_cast<std::size_t>(std::rand()) % words->second.size()]);
+        d.appearance = crc32OfString(words->second[appearanceDraw % words->second.size()]);
     Item item;
     item.setDescriptor(d);
     item.identified = spellId == 0;
@@ -220,8 +220,7 @@ std::uint32_t Item::identityHash() const {
 Color32 Item::nameColor() const {
     Color32 c = 0xFFE2C081u;  // tan
     if (empty()) return c;
-    const auto& services = itemServices();
-    if (services.itemValue && services.itemValue(*this) > 150) c = 0xFF00B6B6u;  // teal
+    if (value() > 150) c = 0xFF00B6B6u;  // teal
     if (!identified) c = 0xFFFF560Bu;                                          // orange
     if (hasStatus(kStatusBroken)) c = 0xFF646464u;                             // grey
     if (hasStatus(kStatusEnchantWeapon) || hasStatus(kStatusFireWeapon) || hasStatus(kStatusShockWeapon) ||
@@ -254,6 +253,9 @@ float Item::weight() const {
         const auto& services = itemServices();
         const std::vector<Item>* items = services.containerItems ? services.containerItems(tag) : nullptr;
         if (!items) return 0.0f;
+        // A container found inside itself (bad save data) weighs nothing the second time.
+        ContainerVisit visit(tag);
+        if (!visit.first()) return 0.0f;
         // The sum is cut to whole pounds at every step.
         std::int32_t sum = 0;
         for (const auto& inner : *items) sum = static_cast<std::int32_t>(static_cast<float>(sum) + inner.weight());

@@ -61,8 +61,11 @@ public:
     static Item fromJson(const nlohmann::json& value);
     // The plain item of a base id. Throws std::runtime_error for an id the table lacks.
     static Item fromBaseId(std::uint32_t baseId);
-    // An identified potion holding the spell (spell 0: an identified empty potion).
+    // A potion holding the spell: unidentified, with an appearance word of the potion
+    // list drawn with the C library's rand(); spell 0 gives an identified empty potion.
     static Item makePotion(std::uint32_t spellId);
+    // The same with the draw for the appearance word given (word = draw modulo count).
+    static Item makePotion(std::uint32_t spellId, std::uint32_t appearanceDraw);
     // An identified scroll holding the spell.
     static Item makeScroll(std::uint32_t spellId);
 
@@ -99,6 +102,45 @@ public:
     // The picture: the post-attribute's override, else the base item's, else the default.
     ItemSpriteDef spriteDef() const;
 
+    // Properties computed from the item tables (ItemQueries.cpp). An adjective whose
+    // id is 0 adds nothing; without a base record the base adds nothing either.
+    //
+    // The weapon kind of a weapon; 0 for anything else (0 is also Sword: test the type).
+    std::int32_t weaponKind() const;
+    bool requiresTwoHands() const;
+    bool isThrowable() const;
+    // The base item's PossibleActions hold the action (ItemAction).
+    bool allowsAction(int action) const;
+    bool canBeZapped() const { return allowsAction(kActionZap); }
+    // The base item's Tags or the ProvidesTags of any adjective hold the tag.
+    bool hasTag(std::uint32_t tagId) const;
+    bool hasStunningAttack() const;
+    // What a blow does to the item: 0 nothing, 1 it may break (equipment), 2 it is
+    // fragile (potions, elixirs).
+    int damageableKind() const;
+    // bonus + the Bonus of the base and of the pre-attribute, race and material;
+    // 5 less when broken.
+    std::int32_t goodness() const;
+    std::int32_t weaponDamage() const;
+    std::int32_t throwDamage() const;
+    std::int32_t rangedAttackRange() const;
+    std::int32_t throwRange() const;
+    std::int32_t knockback() const;
+    // Factor on the damage of the wearer's spells of a kind (3 ice, 4 fire, 5 shock).
+    float spellDamageMultiplier(int spellKind) const;
+    std::int32_t armourClass() const;
+    std::int32_t defensiveBonus() const;
+    // Resistance bonus of a kind: 0 Fire, 1 Cold, 2 Magic, 3 Shock, 4 Poison, 5 Fear.
+    std::int32_t resistBonus(int kind) const;
+    // Gold for recharging a wand of the spell it holds; never negative.
+    std::int32_t rechargeCost() const;
+    // Worth in gold pieces, worked out from the tables; never throws.
+    std::int32_t baseValue() const;
+    // baseValue() kept per full name and tag for as long as the item tables live.
+    std::int32_t cachedValue() const;
+    // A container item is worth its contents; every other item its cached value.
+    std::int32_t value() const;
+
     static const Item* findMatching(const std::vector<Item>& items, const Item& pattern);
     static Item* findMatching(std::vector<Item>& items, const Item& pattern);
     static bool containsMatching(const std::vector<Item>& items, const Item& pattern);
@@ -107,5 +149,9 @@ public:
 // The item of a base id with a count; identified, no unidentified name.
 // Throws std::runtime_error for an id the table lacks.
 Item makeItemByBase(std::uint32_t baseId, std::int32_t count);
+
+// One random piece of food (goodness 0 to 5, never cursed or unique), from the item
+// generator (ItemGenerator.cpp).
+Item makeRandomFood();
 
 }  // namespace drav

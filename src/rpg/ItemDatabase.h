@@ -238,9 +238,8 @@ struct ItemDataFault {
 };
 
 // Services the item rules take from other parts of the game (sprites, the world's
-// containers, item values, the shared random generator). Install them at start-up
-// before the item database is first used; an unset service gives the plain answer
-// named at each member.
+// containers, the shared random generator). Install them at start-up before the item
+// database is first used; an unset service gives the plain answer named at each member.
 struct ItemServices {
     // Fills the rectangle of a picture given by sprite or atlas name (unset: a named
     // picture stays unresolved and items show the default picture).
@@ -248,9 +247,8 @@ struct ItemServices {
     // The name and the items of the world container with an id (unset or unknown: none).
     std::function<const std::string*(int)> containerName;
     std::function<const std::vector<Item>*(int)> containerItems;
-    // The value of an item in gold pieces (unset: the value takes no part in colours).
-    std::function<int(const Item&)> itemValue;
-    // A uniform draw in [0, 1) from the shared generator (unset: a private generator).
+    // A uniform draw in [0, 1) for the wear of enchantments (unset: the game's shared
+    // generator, sharedRandom()).
     std::function<double()> unitRandom;
 };
 ItemServices& itemServices();
@@ -331,6 +329,16 @@ public:
     // as the same item.
     std::vector<ItemDataFault> checkContent() const;
 
+    // Whether an enchantment may raise the item's bonus: a weapon, helmet, amulet,
+    // cloak, armour, shield, gauntlets or ring read from its texts, not unique, and
+    // not of a post-attribute that refuses a bonus on its type (ItemQueries.cpp).
+    bool canBeEnchanted(const Item& item) const;
+
+    // The value cache of Item::cachedValue: worth per full name and tag, kept for as
+    // long as these tables live (ItemQueries.cpp).
+    bool cachedValue(const char* fullName, std::int16_t tag, std::int32_t& value) const;
+    void storeValue(const char* fullName, std::int16_t tag, std::int32_t value) const;
+
 private:
     friend class ItemTableLoader;
     template <class Record>
@@ -362,6 +370,8 @@ private:
     mutable std::map<ParseKey, ItemDescriptor> parseCache_;
     mutable std::mutex nameLock_;
     mutable std::map<std::pair<ItemDescriptor, bool>, const char*> nameCache_;
+    mutable std::mutex valueLock_;
+    mutable std::map<std::pair<std::string, std::int16_t>, std::int32_t> valueCache_;
 };
 
 }  // namespace drav

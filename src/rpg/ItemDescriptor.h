@@ -26,6 +26,10 @@ struct ItemDescriptor {
     static constexpr std::uint32_t kNoBase = 0xFFFFFFFFu;
 
     bool empty() const { return baseId == kNoBase; }
+    // How good the item generator counts the combination: the Goodness of the base
+    // item, of the bonus ("BonusGoodness") and of each adjective present. A bonus of 0
+    // without an entry counts 0; another bonus without one throws std::runtime_error.
+    std::int32_t goodness() const;
     auto tie() const {
         return std::tie(baseId, bonus, material, preAttribute, postAttribute, race, content, count, type, appearance,
                         cursed);

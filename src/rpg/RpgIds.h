@@ -32,3 +32,41 @@ inline constexpr std::uint32_t kPotionBase = crc32("Potion");
 inline constexpr std::uint32_t kScrollBase = crc32("Scroll");
 
 }  // namespace drav
+
+// ---------------------------------------------------------------------------------
+// Entries the item queries and the item generator recognise by role.
+
+namespace drav {
+
+// A blow never harms an item of this material, nor equipment whose base carries the tag.
+inline constexpr std::uint32_t kUndamageableMaterial = crc32("Adamant");
+inline constexpr std::uint32_t kUndamageableTag = crc32("Unbreakable");
+// Weapons with this tag stun.
+inline constexpr std::uint32_t kStunningAttackTag = crc32("Stunning Attack");
+
+// Base items that always need both hands, whatever their weapon kind.
+inline constexpr std::uint32_t kMaulBase = 0x17635E2Bu;
+static_assert(crc32("Maul") == kMaulBase);
+inline constexpr const char* kTwoHandedBaseNames[2] = {"Bardiche", "Halberd"};
+inline constexpr std::uint32_t kTwoHandedBases[2] = {0x95409967u, 0xFD072AA5u};
+static_assert(crc32(kTwoHandedBaseNames[0]) == kTwoHandedBases[0]);
+static_assert(crc32(kTwoHandedBaseNames[1]) == kTwoHandedBases[1]);
+
+// Post-attributes that strengthen the wearer's spells of one element.
+inline constexpr std::uint32_t kFireSpellPostAttribute = crc32("of flames");
+inline constexpr std::uint32_t kIceSpellPostAttribute = crc32("of frost");
+inline constexpr std::uint32_t kShockSpellPostAttribute = crc32("of sparks");
+// Post-attributes that add 3 to armour class and to defensive bonus.
+inline constexpr std::uint32_t kArmourClassPostAttribute = crc32("of warding");
+inline constexpr std::uint32_t kDefensiveBonusPostAttribute = crc32("of evasion");
+// Pre-attributes that multiply armour class by 5/2 and by 3/2, and the one that keeps
+// the defensive bonus from going below 0.
+inline constexpr std::uint32_t kArmourFiveHalvesPreAttribute = crc32("Reinforced");
+inline constexpr std::uint32_t kArmourThreeHalvesPreAttribute = crc32("Padded");
+inline constexpr std::uint32_t kNonNegativeDefencePreAttribute = crc32("Blessed");
+
+// What a forced unique gives once every unique it could give has been found.
+inline constexpr const char* kUniqueFallbackName = "Faded keepsake";
+inline constexpr std::uint32_t kUniqueFallbackBase = crc32("Faded keepsake");
+
+}  // namespace drav

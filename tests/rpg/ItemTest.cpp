@@ -167,19 +167,17 @@ TEST_F(ItemTest, TemporaryEnchantmentsWearOff) {
 }
 
 TEST_F(ItemTest, NameColoursTakeTheLastRuleThatHolds) {
-    int value = 0;
-    drav::itemServices().itemValue = [&](const Item&) { return value; };
+    // Gold coins are worth one piece each, so a heap's count is its value.
     struct Case {
         const char* name;
         std::function<Item()> make;
-        int value;
         drav::Color32 colour;
     };
     const Case cases[] = {
-        {"plain", [] { return Item("Long sword"); }, 10, 0xFFE2C081u},
-        {"valuable", [] { return Item("Long sword"); }, 151, 0xFF00B6B6u},
-        {"exactly 150 is not", [] { return Item("Long sword"); }, 150, 0xFFE2C081u},
-        {"unidentified beats valuable", [] { return Item("Long sword", "Unfamiliar long sword", 0); }, 500,
+        {"plain", [] { return Item("Long sword"); }, 0xFFE2C081u},
+        {"valuable", [] { return Item("151 gold coins"); }, 0xFF00B6B6u},
+        {"exactly 150 is not", [] { return Item("150 gold coins"); }, 0xFFE2C081u},
+        {"unidentified beats valuable", [] { return Item("+3 long sword", "Unfamiliar long sword", 0); },
          0xFFFF560Bu},
         {"broken beats unidentified",
          [] {
@@ -187,7 +185,7 @@ TEST_F(ItemTest, NameColoursTakeTheLastRuleThatHolds) {
              i.setStatus(drav::kStatusBroken, true);
              return i;
          },
-         0, 0xFF646464u},
+         0xFF646464u},
         {"enchanted beats broken",
          [] {
              Item i("Long sword");
@@ -195,21 +193,17 @@ TEST_F(ItemTest, NameColoursTakeTheLastRuleThatHolds) {
              i.setStatus(drav::kStatusIceWeapon, true);
              return i;
          },
-         0, 0xFFFFAEC9u},
+         0xFFFFAEC9u},
         {"green beats everything",
          [] {
              Item i("Moonstone key", "Unfamiliar moonstone key", 0);
              i.setStatus(drav::kStatusEnchantWeapon, true);
              return i;
          },
-         900, 0xFF04C800u},
-        {"empty", [] { return Item(); }, 900, 0xFFE2C081u},
+         0xFF04C800u},
+        {"empty", [] { return Item(); }, 0xFFE2C081u},
     };
-    for (const auto& c : cases) {
-        value = c.value;
-        EXPECT_EQ(c.make().nameColor(), c.colour) << c.name;
-    }
-    value = 0;
+    for (const auto& c : cases) EXPECT_EQ(c.make().nameColor(), c.colour) << c.name;
     Item potion("Potion of fire dart", "Murky potion", 0);
     EXPECT_EQ(potion.nameWithColorCoding(), "<color=\"ffff560b\">Murky potion</color>");
     // A name with markup or format characters goes in as plain text.

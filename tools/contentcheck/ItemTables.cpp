@@ -4,8 +4,13 @@
 #include <nlohmann/json.hpp>
 
 #include "ContentCheck.h"
+#include "bindings/PartyBindings.h"
 #include "core/Datapack.h"
 #include "rpg/ItemDatabase.h"
+#include "rpg/ItemGenerator.h"
+#include "rpg/ItemQueries.h"
+#include "script/ScriptEnvironment.h"
+#include "script/ScriptHost.h"
 
 namespace contentcheck {
 
@@ -54,15 +59,60 @@ void checkPictures(const drav::Datapack& pack, const drav::ItemDatabase& db, std
         notes.lines.push_back("the sprite sheet \"" + sheet + "\" is not in the packs yet; its frames are not checked");
 }
 
+// Scripts/ItemGenerator.lua must load, define randomItem, and name in its type tables
+// only item types the generator can make from these tables.
+void checkGeneratorScript(const drav::ItemDatabase& db, std::vector<Fault>& faults) {
+    const std::string file = drav::kItemGeneratorScript;
+    drav::lua::installPartyBindings();
+    try {
+        auto host = drav::lua::newHost();
+        drav::lua::ScriptEnvironment env(file, host);
+        if (!env.hasFunction("randomItem")) faults.push_back({file, "randomItem", "", "the function is missing"});
+        auto checkTypes = [&](const drav::lua::Object& table, const std::string& key) {
+            if (table.type() != LUA_TTABLE) {
+                faults.push_back({file, key, "", "must be a table of item type names and weights"});
+                return;
+            }
+            table.as<drav::lua::Table>().forEach([&](drav::lua::Object name, drav::lua::Object weight) {
+                const auto text = name.tryAs<std::string>();
+                if (name.type() != LUA_TSTRING || !text || weight.type() != LUA_TNUMBER) {
+                    faults.push_back({file, key, "", "must map item type names to weights"});
+                    return;
+                }
+                const std::int32_t type = drav::itemTypeByName(*text);
+                bool makeable = type == drav::kItemTypeScroll || type == drav::kItemTypePotion ||
+                                type == drav::kItemTypeBook || type == drav::kItemTypeWand ||
+                                type == drav::kItemTypeArrows || type == drav::kItemTypeBolts;
+                for (const auto& b : db.baseItems()) makeable = makeable || (!b.Unique && b.ItemType == type);
+                if (!drav::isItemTypeName(*text) || text->empty())
+                    faults.push_back({file, key, "\"" + *text + "\"", "is not an item type"});
+                else if (!makeable)
+                    faults.push_back({file, key, "\"" + *text + "\"", "no base item of this type can be generated"});
+            });
+        };
+        checkTypes(env.get("defaultItemTypeDistribution"), "defaultItemTypeDistribution");
+        const auto shops = env.get("shopItemTypes");
+        if (shops.type() == LUA_TTABLE) {
+            shops.as<drav::lua::Table>().forEach([&](drav::lua::Object kind, drav::lua::Object types) {
+                const auto name = kind.tryAs<std::string>();
+                checkTypes(types, "shopItemTypes." + name.value_or("?"));
+            });
+        }
+    } catch (const std::exception& e) {
+        faults.push_back({file, "", "", e.what()});
+    }
+}
+
 }  // namespace
 
 void checkItemTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes) {
     std::vector<drav::ItemDataFault> found;
     drav::ItemDatabase db(pack, &found);
-    const auto more = db.checkContent();
-    found.insert(found.end(), more.begin(), more.end());
+    for (const auto& more : {db.checkContent(), drav::checkItemQueryContent(db), drav::checkItemGeneratorContent(db)})
+        found.insert(found.end(), more.begin(), more.end());
     for (const auto& f : found) faults.push_back({f.file, f.key, f.id, f.message});
     checkPictures(pack, db, faults, notes);
+    checkGeneratorScript(db, faults);
     notes.lines.push_back("item tables: " + std::to_string(db.baseItems().size()) + " base items, " +
                           std::to_string(db.materials().size()) + " materials, " +
                           std::to_string(db.preAttributes().size()) + " pre-attributes, " +

@@ -1,0 +1,86 @@
+#pragma once
+// The party, item and shop bindings: the script view of an item (the usertype
+// `Item`), the functions scripts use to make random items, and the item tools
+// interface. The rest of the family's functions join these as their parts of the game
+// arrive.
+#include <cstdint>
+#include <string>
+
+#include "core/Geometry.h"
+#include "script/CoreTypes.h"
+#include "script/LuaValue.h"
+
+namespace drav {
+class Item;
+class GeneratedUniqueItems;
+}  // namespace drav
+
+namespace drav::lua {
+
+// An item as scripts see it: a copy, so changing it changes no item. Turn it back into
+// an item with toItem(), which reads the two names and the tag.
+struct LuaItemWrapper {
+    std::uint32_t baseItemTypeId = 0;  // CRC-32 of the base item's name
+    IntVector2 position;               // a map cell that goes with the item; (0, 0) for none
+    std::string fullName;              // the identified name
+    std::string visibleName;           // the name the player sees
+    std::int32_t tag = 0;              // container id, wand charges, ... (16 bits widened)
+
+    LuaItemWrapper() = default;
+    // The view of an item: a container item shows its container's name, an
+    // identified item its full name, any other its unidentified name.
+    LuaItemWrapper(const Item& item, IntVector2 cell);
+
+    // The item the names and the tag describe (texts that name nothing give the
+    // fallback item). Throws std::runtime_error for a tag outside -32768..32767.
+    Item toItem() const;
+};
+
+template <>
+struct UsertypeName<LuaItemWrapper> {
+    static constexpr const char* value = "Item";
+};
+
+// Key of the party's quest data under which the number of random items made by
+// scripts is counted; it seeds the next one.
+inline constexpr std::int32_t kScriptRandomItemCounterKey = static_cast<std::int32_t>(0xF9E1BF5Fu);
+
+// What the party bindings need of the party. The party record implements it and
+// installs itself with setScriptParty while a game runs; until the party exists, tests
+// and tools install their own.
+class ScriptParty {
+public:
+    virtual ~ScriptParty() = default;
+    // The party's random seed, fixed when the party was made.
+    virtual std::uint32_t randomSeed() const = 0;
+    // The quest data under a key; 0 when the key is absent.
+    virtual std::int32_t questData(std::int32_t key) const = 0;
+    virtual void setQuestData(std::int32_t key, std::int32_t value) = 0;
+    // The party has learnt what items of this kind are.
+    virtual bool isItemKindKnown(const Item& item) const = 0;
+};
+
+void setScriptParty(ScriptParty* party);
+ScriptParty* scriptParty();
+
+// itmCreateRandomItem(options): a random item for a script. Options "forceUnique",
+// "canBeUnique" (both false when absent), "canBeCursed" (true when absent),
+// "minGoodness", "maxGoodness" (integers, nil reads 0) and "desiredItemTypes" (item
+// type name -> weight). The n-th item scripts make in a game is always the same item:
+// it is drawn from a generator seeded with n XOR the party's seed, and n is kept in the
+// party's quest data. Throws std::runtime_error without a party, and for options of the
+// wrong shape or a definition no item fits.
+LuaItemWrapper createRandomItemForScript(const Table* options);
+
+// The usertype `Item` (the damage record joins it here when battle brings it).
+void registerItemTypes(lua_State* L);
+// The always-registered functions of the family.
+void registerPartyBindings(lua_State* L);
+// The item tools interface, loaded on request: itmtlGetItemNameWithColorCoding.
+void registerItemToolInterface(lua_State* L);
+
+// Puts the three registrars above into the script host's slots; call once at start-up
+// before the first script host is made.
+void installPartyBindings();
+
+}  // namespace drav::lua
