@@ -73,6 +73,12 @@ std::optional<std::uint32_t> SpriteIndex::findTextureId(std::uint32_t nameId) co
     return findTextureIdLocked(nameId);
 }
 
+std::optional<std::uint32_t> SpriteIndex::textureNameId(std::uint32_t index) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (index >= textures_.size()) return std::nullopt;
+    return textures_[index].resourceId;
+}
+
 std::uint32_t SpriteIndex::textureId(std::uint32_t nameId) const { return findTextureId(nameId).value_or(0); }
 
 std::uint32_t SpriteIndex::textureIdByName(const std::string& textureName) const { return textureId(crc32OfString(textureName)); }

@@ -7,6 +7,7 @@
 // effect map and the special-power sets.
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <set>
 #include <string>
@@ -131,6 +132,11 @@ public:
     // race without one stays silent whatever the character's own voice.
     void playDeathVoice() const { playDeathVoice(RaceDatabase::instance()); }
     void playDeathVoice(const RaceDatabase& races) const;
+
+    // The save record (SaveRecords.cpp). The reader throws std::runtime_error on a bad
+    // record and then leaves the character as it was.
+    void write(std::ostream& out) const;
+    std::istream& read(std::istream& in);
 };
 
 }  // namespace drav
