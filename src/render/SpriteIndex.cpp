@@ -124,7 +124,10 @@ void SpriteIndex::loadSheetLocked(const std::string& sheet) {
     const std::string image = "GeneratedSpriteSheets/" + sheet + ".png";
     const std::optional<std::uint32_t> textureIndex = findTextureIdLocked(crc32OfString(image));
     if (!textureIndex) throw std::runtime_error(image + " is not listed under \"Sprites\" in Configs/resources.json");
-    for (const auto& [frame, value] : root.items()) {
+    for (const auto& entry : root.items()) {
+        // Named copies: clang does not let a lambda capture structured bindings.
+        const std::string& frame = entry.key();
+        const nlohmann::json& value = entry.value();
         const nlohmann::json* r = value.is_object() && value.contains("frame") ? &value["frame"] : nullptr;
         auto field = [&](const char* key) -> std::int32_t {
             if (!r || !r->is_object() || !r->contains(key) || !(*r)[key].is_number_integer())
