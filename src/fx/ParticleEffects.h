@@ -1,0 +1,82 @@
+#pragma once
+// Particle effects read from files: the generator of a file's emitter, the updater
+// that plays its over-lifetime curves, and the random-point functions its Lua
+// expressions call.
+//
+// An effect file ("ParticleFX/<name>.json") is one emitter object or an array of
+// them:
+//   "EmitRate" (1), "Lifetime" (1), "FixedEmitCount" (0)      the emitter
+//   "ParticleColor" ("0xffffffff"; six digits are opaque), "ParticleBlendMode"
+//   ("Blend" or "Add"), "ParticleScale" (1), "ParticleLifetime" (1),
+//   "ParticleVelocityDamp" (1), "Sprite" ("Sheet/Frame"), "SpriteAnimation"
+//   ({"Name", "FramesPerSecond", "RandomFrameOffset"})       each particle
+//   "ParticlePosition", "ParticleVelocity" ("VEC2_ZERO")      Lua expressions run
+//       for every particle, giving a vec2; EMIT_LOCAL_POSITION holds the position's
+//       value while the velocity runs, when either text names it
+//   "ParticleAlphaOverLifetime" (age, lifetime) -> 0..1, "ParticleColorOverLifetime"
+//   (age) -> Color, "ParticleRotationOverLifetime" (age) -> radians,
+//   "ParticleScaleOverLifetime" (age) -> vec2              Lua expressions evaluated
+//       once per system, normally naming a function of "ParticleFX/PS.lua"
+#include <memory>
+#include <optional>
+
+#include "fx/ParticleSystem.h"
+#include "script/Lua.h"
+
+namespace drav::fx {
+
+// The evaluated over-lifetime curves of one emitter, kept in one Lua table so that
+// a particle's curves run inside one protected call: [1] colour (age) -> Color,
+// [2] alpha (age, lifetime) -> 0..1, [3] rotation (age) -> radians, [4] scale (age)
+// -> vec2; an absent curve is nil.
+struct ParticleCurves {
+    enum Slot { kColor = 1, kAlpha = 2, kRotation = 3, kScale = 4 };
+    lua::Table table;
+    bool hasColor = false;
+    bool hasAlpha = false;
+    bool any = false;
+};
+
+// Plays the curves on its particle, each only when present, in the order colour,
+// alpha, rotation, scale. When the emitter has neither a colour nor an alpha curve,
+// the alpha byte of the file's "ParticleColor" is put back (the frame set it to 255),
+// so that a translucent colour in a file shows as written.
+class LuaParticleUpdater : public ParticleUpdater {
+public:
+    LuaParticleUpdater(std::shared_ptr<const ParticleCurves> curves, std::uint32_t fileAlpha)
+        : curves_(std::move(curves)), fileAlpha_(fileAlpha) {}
+    void update(Particle& particle, float dt) override;
+
+private:
+    std::shared_ptr<const ParticleCurves> curves_;
+    std::uint32_t fileAlpha_;
+};
+
+// The generator of an emitter read from a file.
+struct JsonParticleGenerator {
+    std::int32_t kind = kParticleNoSprite;
+    float velocityDamp = 1.0f;
+    SpriteDef sprite;
+    const std::vector<SpriteDef>* animationFrames = nullptr;
+    float framesPerSecond = 0.0f;
+    bool randomFrameOffset = false;
+    std::int32_t blendMode = kParticleBlendAlpha;
+    float lifetime = 1.0f;
+    float scale = 1.0f;
+    Color32 color = 0xFFFFFFFFu;
+    lua::Function position;  // compiled "return " .. text
+    lua::Function velocity;
+    bool setsLocalPosition = false;  // EMIT_LOCAL_POSITION appears in either text
+    std::shared_ptr<const ParticleCurves> curves;
+
+    Particle operator()(const Emitter& emitter) const;
+};
+
+// "ParticleColor": hexadecimal with an optional "0x"; texts shorter than 7
+// characters and "0x" with six digits are opaque. Empty for a text that is not hex.
+std::optional<Color32> parseParticleColor(const std::string& text);
+
+// The conversion of a colour curve's Color: each channel x 255 + 0.5, within 0..255.
+Color32 colorToColor32(const Color& c);
+
+}  // namespace drav::fx

@@ -1,0 +1,325 @@
+#include "ui/UIEngine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "script/LuaState.h"
+#include "script/ScriptEnvironment.h"
+#include "script/ScriptHost.h"
+#include "ui/SdlPlatform.h"
+#include "ui/UIComponent.h"
+#include "ui/UIPlatform.h"
+#include "ui/UIView.h"
+
+namespace drav {
+
+UIEngine::UIEngine() : UIEngine(std::make_unique<SdlPlatform>()) {}
+
+UIEngine::UIEngine(std::unique_ptr<UIPlatform> platform)
+    : state(std::make_unique<UIEngineState>()), platform_(std::move(platform)) {
+    if (!platform_) throw std::invalid_argument("UIEngine needs a platform");
+    registerComponentTypes();
+    initLua();
+}
+
+UIEngine::~UIEngine() {
+    state.reset();
+    for (auto& view : views) view.reset();
+    views.clear();
+}
+
+void UIEngine::initLua() {
+    state->luaState = lua::newHost();
+    const IntVector2 window = windowSize();
+    runLua("SW=" + std::to_string(window.x));
+    runLua("SH=" + std::to_string(window.y));
+    lua::ScriptEnvironment setup(kSetupScript, state->luaState);
+    try {
+        readTheme(setup, state->theme);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(kSetupScript) + ": the theme cannot be read: " + e.what());
+    }
+}
+
+void UIEngine::readTheme(lua::ScriptEnvironment& environment, UITheme& theme) {
+    auto colour = [&](const char* expression) {
+        return themeColorFromString(evaluateUIStringExpression(environment, expression));
+    };
+    theme.textColor = colour("theme.TEXT_COLOR");
+    theme.componentBorderColor = colour("theme.COMPONENT_BORDER_COLOR");
+    theme.selectionBarColor = colour("theme.SELECTION_BAR_COLOR");
+    theme.dimTextColor = colour("theme.DIM_TEXT_COLOR");
+    theme.defaultButtonHeight = evaluateUIIntExpression(environment, "theme.DEFAULT_BUTTON_HEIGHT");
+    theme.defaultComponentSpacing = evaluateUIIntExpression(environment, "theme.DEFAULT_COMPONENT_SPACING");
+    theme.defaultMargin = evaluateUIIntExpression(environment, "theme.DEFAULT_MARGIN");
+}
+
+const lua::StatePtr& UIEngine::luaState() const { return state->luaState; }
+
+void UIEngine::runLua(const std::string& chunk) { state->luaState->run(chunk); }
+
+IntVector2 UIEngine::windowSize() const { return platform_->windowSize(); }
+
+IntVector2 UIEngine::mousePosition() const { return platform_->mousePosition(); }
+
+// --- the stack -------------------------------------------------------------------------
+
+void UIEngine::pushView(std::unique_ptr<UIView> view, bool immediate) {
+    if (!view) return;
+    if (state->running && !immediate) {
+        state->pendingPushes.push_back(std::move(view));
+        return;
+    }
+    placeOnStack(std::move(view));
+}
+
+void UIEngine::placeOnStack(std::unique_ptr<UIView> view) {
+    if (!views.empty()) resetTopInputState();
+    views.push_back(std::move(view));
+    views.back()->activate();
+}
+
+void UIEngine::resetTopInputState() {
+    UIView* top = topView();
+    if (!top) return;
+    for (UIComponent* component : top->getAllComponents()) component->resetInputState(0);
+}
+
+UIView* UIEngine::findView(const std::string& wanted) const {
+    for (const auto& view : views) {
+        if (view->name == wanted) return view.get();
+    }
+    return nullptr;
+}
+
+bool UIEngine::isBusy() const {
+    return state->replacementView || pendingPops > 0 || !state->pendingPushes.empty();
+}
+
+void UIEngine::closeTop() {
+    // Taken off the stack before it is deleted, so that nothing reaches a view that
+    // is half gone.
+    views.back()->onClose();
+    std::unique_ptr<UIView> view = std::move(views.back());
+    views.pop_back();
+    view.reset();
+}
+
+void UIEngine::reset() {
+    pendingPops = 0;
+    time = 0.0f;
+    state->quitRequested = false;
+    state->exitCode = 0;
+    while (!views.empty()) {
+        std::unique_ptr<UIView> view = std::move(views.back());
+        views.pop_back();
+    }
+}
+
+// --- the main loop ---------------------------------------------------------------------
+
+void UIEngine::walk(bool late, float dt) {
+    if (views.empty()) return;
+    std::size_t i = views.size() - 1;
+    for (;;) {
+        UIView* view = views[i].get();
+        const bool goOn = late ? view->lateUpdate(dt) : view->update(dt);
+        if (!goOn || i == 0 || i >= views.size()) break;
+        --i;
+    }
+}
+
+std::int32_t UIEngine::run(std::int32_t requestedFps) {
+    fps = requestedFps;
+    // A frame rate of 0 or less would mean an endless (or undefined) sleep per frame.
+    const std::int64_t framesPerSecond = requestedFps > 0 ? requestedFps : kFallbackFps;
+    const double frameTime = 1.0 / double(framesPerSecond);
+    state->running = true;
+    struct RunningFlag {
+        bool& flag;
+        ~RunningFlag() { flag = false; }
+    } runningFlag{state->running};
+
+    float dt = 0.0f;
+    for (;;) {
+        // 1. Views queued during the last frame reach the stack; they start with a
+        //    time step of 0.
+        if (!state->pendingPushes.empty()) {
+            dt = 0.0f;
+            while (!state->pendingPushes.empty()) {
+                std::unique_ptr<UIView> view = std::move(state->pendingPushes.front());
+                state->pendingPushes.erase(state->pendingPushes.begin());
+                placeOnStack(std::move(view));
+            }
+        }
+        // With no view and nothing on the way there is nothing to run: a loop
+        // waiting here could never be ended.
+        if (views.empty() && !state->replacementView && !state->quitRequested) {
+            pendingPops = 0;
+            return state->exitCode;
+        }
+
+        const std::int64_t frameStart = platform_->nowMicroseconds();
+        if (!views.empty()) {
+            walk(false, dt);
+            time += dt;
+        }
+        handleEvents();
+        walk(true, dt);
+
+        // A frame with anything pending draws nothing.
+        if (pendingPops == 0 && !state->replacementView && !state->quitRequested && state->pendingPushes.empty()) {
+            render();
+        }
+
+        if (pendingPops > 0) {
+            while (pendingPops > 0 && !views.empty()) {
+                --pendingPops;
+                closeTop();
+            }
+            pendingPops = 0;  // pops beyond the last view close nothing
+            if (views.empty()) return state->exitCode;
+        }
+        if (state->replacementView) {
+            std::unique_ptr<UIView> replacement = std::move(state->replacementView);
+            if (!views.empty()) {
+                views.back().reset();
+                views.back() = std::move(replacement);
+            } else {
+                views.push_back(std::move(replacement));
+            }
+            views.back()->activate();
+        }
+        if (state->quitRequested) {
+            pendingPops = 0;
+            state->quitRequested = false;
+            if (state->closeAllOnQuit) {
+                while (!views.empty()) closeTop();
+            }
+            return state->exitCode;
+        }
+
+        // Pace the frame by sleeping for the rest of its time.
+        double elapsed = double(platform_->nowMicroseconds() - frameStart) / 1000000.0;
+        if (elapsed < frameTime) {
+            platform_->sleepMicroseconds(static_cast<std::int64_t>((frameTime - elapsed) * 1000000.0));
+            elapsed = double(platform_->nowMicroseconds() - frameStart) / 1000000.0;
+        }
+        dt = std::min(static_cast<float>(elapsed), kMaxTimeStep);
+    }
+}
+
+void UIEngine::render() {
+    UICanvas& canvas = platform_->canvas();
+    canvas.clear(0xFF000000u);
+    if (views.empty()) return;
+    std::size_t first = views.size() - 1;
+    while (first > 0 && views[first]->isTransparent()) --first;
+    for (std::size_t i = first; i < views.size(); ++i) views[i]->draw(canvas);
+    platform_->present();
+}
+
+// --- input -------------------------------------------------------------------------------
+
+bool UIEngine::ctrlHeld() const {
+    return platform_->isKeyHeld(SDL_SCANCODE_LCTRL) || platform_->isKeyHeld(SDL_SCANCODE_RCTRL);
+}
+
+bool UIEngine::shiftHeld() const {
+    return platform_->isKeyHeld(SDL_SCANCODE_LSHIFT) || platform_->isKeyHeld(SDL_SCANCODE_RSHIFT);
+}
+
+KeyboardResult UIEngine::keyResult(std::int32_t keyCode, const UIEngineState::KeyState& entry, bool ctrl, bool shift,
+                                   bool repeat) const {
+    KeyboardResult r;
+    r.character = characterForKey(keyCode, entry.shift);
+    r.keyCode = keyCode;
+    r.ctrl = ctrl;
+    r.shift = shift;
+    r.repeat = repeat;
+    return r;
+}
+
+void UIEngine::handleEvents() {
+    UIView* rememberedTop = topView();
+    SDL_Event event;
+    while (platform_->pollEvent(event)) handleEvent(event, rememberedTop);
+}
+
+void UIEngine::handleEvent(const SDL_Event& event, UIView* rememberedTop) {
+    if (pendingPops != 0) return;
+    switch (event.type) {
+        case SDL_KEYDOWN: {
+            const std::int32_t key = event.key.keysym.sym;
+            UIEngineState::KeyState& entry = state->keyStates[key];
+            entry.pressed = true;
+            entry.ctrl = ctrlHeld();
+            entry.shift = shiftHeld();
+            const KeyboardResult r = keyResult(key, entry, entry.ctrl, entry.shift, event.key.repeat != 0);
+            if (!isBusy() && rememberedTop) rememberedTop->onKeyDown(r);
+            break;
+        }
+        case SDL_KEYUP: {
+            const std::int32_t key = event.key.keysym.sym;
+            const UIEngineState::KeyState entry = state->keyStates[key];
+            // Shift let go before the key still counts: the key went down shifted.
+            const KeyboardResult r =
+                keyResult(key, entry, entry.ctrl || ctrlHeld(), entry.shift || shiftHeld(), event.key.repeat != 0);
+            state->keyStates.erase(key);
+            if (!isBusy() && rememberedTop) rememberedTop->onKeyUp(r);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (!isBusy() && rememberedTop) {
+                rememberedTop->onTextInput(std::string(event.text.text, strnlen(event.text.text, sizeof event.text.text)));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (!isBusy() && topView()) topView()->onMouseMove(event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (isBusy() || !topView()) break;
+            const std::int32_t button = event.button.button == SDL_BUTTON_LEFT    ? kMouseLeft
+                                        : event.button.button == SDL_BUTTON_RIGHT ? kMouseRight
+                                                                                  : kMouseOther;
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                topView()->onMousePress(event.button.x, event.button.y, button);
+            } else {
+                topView()->onMouseRelease(event.button.x, event.button.y, button);
+            }
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (isBusy() || !topView()) break;
+            const IntVector2 mouse = platform_->mousePosition();
+            topView()->onMouseWheel(mouse.x, mouse.y, {kWheelStep * event.wheel.x, kWheelStep * event.wheel.y});
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// --- components -----------------------------------------------------------------------------
+
+void UIEngine::registerComponentType(const std::string& typeName, UIComponentFactory factory) {
+    state->componentFactories[typeName] = std::move(factory);
+}
+
+std::shared_ptr<UIComponent> UIEngine::createComponent(const char* typeName, UIView& view,
+                                                       const nlohmann::json& element) {
+    const std::string type = typeName ? typeName : "";
+    auto it = state->componentFactories.find(type);
+    if (it == state->componentFactories.end() || !it->second) {
+        throw std::runtime_error("unknown component type \"" + type + "\"");
+    }
+    std::shared_ptr<UIComponent> component = it->second(view, element);
+    if (!component) throw std::runtime_error("the component type \"" + type + "\" made no component");
+    return component;
+}
+
+}  // namespace drav

@@ -1,0 +1,382 @@
+// The frame loop, the view stack and the translation of input events.
+#include <gtest/gtest.h>
+
+#include "script/LuaState.h"
+#include "ui/UITestSupport.h"
+
+namespace drav::test {
+namespace {
+
+// A view that records what the engine does with it.
+class ProbeView : public UIView {
+public:
+    ProbeView(UIEngine& engine, std::string label, std::vector<std::string>& log)
+        : UIView(engine), label_(std::move(label)), log_(log) {
+        name = label_;
+    }
+    ~ProbeView() override { log_.push_back("delete " + label_); }
+
+    bool update(float dt) override {
+        dts.push_back(dt);
+        log_.push_back("update " + label_);
+        if (onUpdate) onUpdate(dt);
+        return passUpdates;
+    }
+    bool lateUpdate(float) override {
+        log_.push_back("late " + label_);
+        return passUpdates;
+    }
+    void draw(UICanvas&) override { log_.push_back("draw " + label_); }
+    bool isTransparent() override { return transparent; }
+    void activate() override {
+        UIView::activate();
+        log_.push_back("activate " + label_);
+    }
+    void onClose() override { log_.push_back("close " + label_); }
+    void onKeyDown(const KeyboardResult& k) override { keysDown.push_back(k); }
+    void onKeyUp(const KeyboardResult& k) override { keysUp.push_back(k); }
+    void onTextInput(const std::string& t) override { texts.push_back(t); }
+    void onMouseMove(std::int32_t x, std::int32_t y) override { log_.push_back("move " + pos(x, y)); }
+    void onMousePress(std::int32_t x, std::int32_t y, std::int32_t b) override {
+        log_.push_back("press " + pos(x, y) + " " + std::to_string(b));
+    }
+    void onMouseRelease(std::int32_t x, std::int32_t y, std::int32_t b) override {
+        log_.push_back("release " + pos(x, y) + " " + std::to_string(b));
+    }
+    void onMouseWheel(std::int32_t x, std::int32_t y, IntVector2 d) override {
+        log_.push_back("wheel " + pos(x, y) + " " + pos(d.x, d.y));
+    }
+
+    static std::string pos(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+
+    std::vector<float> dts;
+    std::vector<KeyboardResult> keysDown, keysUp;
+    std::vector<std::string> texts;
+    std::function<void(float)> onUpdate;
+    bool passUpdates = false;
+    bool transparent = false;
+
+private:
+    std::string label_;
+    std::vector<std::string>& log_;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    ProbeView* push(const std::string& label) {
+        auto v = std::make_unique<ProbeView>(engine(), label, log);
+        ProbeView* raw = v.get();
+        engine().pushView(std::move(v));
+        return raw;
+    }
+    UIEngine& engine() { return *f.engine; }
+    FakePlatform& platform() { return *f.platform; }
+    // Ends the run at the update of the given frame (counted from 1 by the view).
+    void quitAtFrame(ProbeView* v, int frame) {
+        auto count = std::make_shared<int>(0);
+        auto previous = v->onUpdate;
+        v->onUpdate = [this, count, frame, previous](float dt) {
+            if (previous) previous(dt);
+            if (++*count == frame) engine().state->quitRequested = true;
+        };
+    }
+    std::size_t countOf(const std::string& entry) const { return std::count(log.begin(), log.end(), entry); }
+
+    std::vector<std::string> log;  // outlives the engine, whose views write to it
+    EngineFixture f;
+};
+
+TEST_F(EngineTest, ReadsTheThemeAndSetsTheWindowSize) {
+    const UITheme& t = engine().theme();
+    EXPECT_EQ(t.textColor, 0xFFC0C0C0u);
+    EXPECT_EQ(t.dimTextColor, 0xFF808080u);
+    EXPECT_EQ(t.componentBorderColor, 0xFF0000FFu);
+    EXPECT_EQ(t.selectionBarColor, 0xFF800000u);
+    EXPECT_EQ(t.reserved, 20);
+    EXPECT_EQ(t.defaultButtonHeight, 26);
+    EXPECT_EQ(t.defaultComponentSpacing, 6);
+    EXPECT_EQ(t.defaultMargin, 10);
+    engine().runLua("assert(SW == 800 and SH == 600)");
+}
+
+TEST(EngineSetupTest, ThemeColourTexts) {
+    struct Case {
+        const char* text;
+        Color32 expected;
+    } cases[] = {
+        {"C0C0C0", 0xFFC0C0C0u},      // six characters: opaque
+        {"0xC0C0C0", 0xFFC0C0C0u},    // "0x" and six digits: opaque
+        {"0x40C0C0C0", 0x40C0C0C0u},  // eight digits keep their alpha
+        {"40C0C0C0", 0x40C0C0C0u},
+        {"zz", 0u},
+    };
+    for (const auto& c : cases) EXPECT_EQ(themeColorFromString(c.text), c.expected) << c.text;
+}
+
+TEST(EngineSetupTest, AMissingOrBrokenSetupScriptIsAnErrorNamingIt) {
+    for (const char* script : {"theme = {", ""}) {
+        PackScope pack(std::map<std::string, std::string>{{"UI/EngineSetup.lua", script}, {"Other.txt", "x"}});
+        try {
+            UIEngine engine(std::make_unique<FakePlatform>());
+            FAIL() << "no error for \"" << script << "\"";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("EngineSetup.lua"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(EngineSetupTest, TheGameEngineStartsWithoutAWindowOrRenderer) {
+    // It is made on a loader thread during start-up, before anything is drawn.
+    PackScope pack(std::map<std::string, std::string>{{"UI/EngineSetup.lua", kTestEngineSetup}});
+    UIEngine engine;
+    EXPECT_EQ(engine.theme().defaultMargin, 10);
+    EXPECT_THROW(engine.platform().font("SmallFont"), std::runtime_error);  // no fonts wired yet
+}
+
+TEST_F(EngineTest, FramesArePacedAndTheTimeStepIsClamped) {
+    ProbeView* a = push("A");
+    // Frames take 5 ms, then 50 ms, then 5 ms.
+    const std::int64_t work[] = {5000, 50000, 5000};
+    auto frame = std::make_shared<int>(0);
+    a->onUpdate = [this, frame, &work](float) {
+        platform().now += work[*frame];
+        if (++*frame == 3) engine().state->quitRequested = true;
+    };
+    EXPECT_EQ(engine().run(60), 0);
+    ASSERT_EQ(a->dts.size(), 3u);
+    EXPECT_EQ(a->dts[0], 0.0f);  // the first frame
+    EXPECT_NEAR(a->dts[1], 1.0f / 60.0f, 1e-5f);
+    EXPECT_EQ(a->dts[2], 0.033333335f);  // the slow frame's step, clamped
+    // Only the 5 ms frame slept, for the rest of its 1/60 s; the quitting frame ends at once.
+    EXPECT_EQ(platform().sleeps, std::vector<std::int64_t>{11666});
+    EXPECT_NEAR(engine().time, 1.0f / 60.0f + 0.033333335f, 1e-5f);
+}
+
+TEST_F(EngineTest, AFrameRateOfZeroOrLessStillPaces) {
+    for (int fps : {0, -5}) {
+        platform().sleeps.clear();
+        ProbeView* a = push("A");
+        quitAtFrame(a, 3);
+        engine().state->closeAllOnQuit = true;
+        engine().run(fps);
+        EXPECT_EQ(a == nullptr, false);
+        EXPECT_EQ(platform().sleeps, (std::vector<std::int64_t>{16666, 16666})) << "fps " << fps;
+    }
+}
+
+TEST_F(EngineTest, AQueuedViewArrivesAtTheNextFrameWithTimeStepZero) {
+    ProbeView* a = push("A");
+    ProbeView* b = nullptr;
+    auto frame = std::make_shared<int>(0);
+    a->onUpdate = [&, frame](float) {
+        if (++*frame == 2) {
+            auto v = std::make_unique<ProbeView>(engine(), "B", log);
+            b = v.get();
+            b->onUpdate = [&](float) { engine().state->quitRequested = true; };
+            engine().pushView(std::move(v));
+            EXPECT_TRUE(engine().isBusy());
+        }
+    };
+    engine().run(60);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->dts, std::vector<float>{0.0f});
+    // Frame 1 drew A; frame 2 (push pending) and frame 3 (quit pending) drew nothing.
+    EXPECT_EQ(countOf("draw A"), 1u);
+    EXPECT_EQ(platform().presents, 1);
+    EXPECT_EQ(countOf("activate B"), 1u);
+    EXPECT_EQ(engine().views.size(), 2u);  // a quit without close-all keeps the stack
+}
+
+TEST_F(EngineTest, UpdatesGoDownTheStackWhileViewsReturnTrue) {
+    ProbeView* a = push("A");
+    ProbeView* b = push("B");
+    ProbeView* c = push("C");
+    a->passUpdates = true;
+    b->passUpdates = true;
+    c->passUpdates = false;
+    quitAtFrame(c, 1);
+    engine().run(60);
+    EXPECT_EQ(countOf("update C"), 1u);
+    EXPECT_EQ(countOf("update B"), 0u);
+
+    log.clear();
+    c->passUpdates = true;
+    quitAtFrame(c, 1);
+    engine().run(60);
+    const std::vector<std::string> updates(log.begin(), log.begin() + 3);
+    EXPECT_EQ(updates, (std::vector<std::string>{"update C", "update B", "update A"}));
+    EXPECT_EQ(countOf("late A"), 1u);
+}
+
+TEST_F(EngineTest, DrawsFromTheLowestOpaqueViewUp) {
+    struct Case {
+        std::vector<bool> transparent;  // bottom first
+        std::vector<std::string> drawn;
+    } cases[] = {
+        {{false, true}, {"draw V0", "draw V1"}},
+        {{false, true, true}, {"draw V0", "draw V1", "draw V2"}},
+        {{false, false, true}, {"draw V1", "draw V2"}},
+        {{true, true, true}, {"draw V0", "draw V1", "draw V2"}},
+        {{false, false}, {"draw V1"}},
+    };
+    for (const auto& c : cases) {
+        engine().reset();
+        for (std::size_t i = 0; i < c.transparent.size(); ++i) push("V" + std::to_string(i))->transparent = c.transparent[i];
+        log.clear();
+        engine().render();
+        EXPECT_EQ(log, c.drawn);
+    }
+}
+
+TEST_F(EngineTest, PopsCloseThenDeleteAndTheLastPopEndsTheRun) {
+    push("A");
+    ProbeView* b = push("B");
+    auto frame = std::make_shared<int>(0);
+    b->onUpdate = [&, frame](float) {
+        if (++*frame == 1) {
+            engine().pendingPops = 5;  // more than there are views
+            engine().state->exitCode = 7;
+        }
+    };
+    log.clear();
+    EXPECT_EQ(engine().run(60), 7);
+    EXPECT_TRUE(engine().views.empty());
+    const std::vector<std::string> expected{"update B", "late B", "close B", "delete B", "close A", "delete A"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(engine().pendingPops, 0);
+    EXPECT_FALSE(engine().state->running);
+}
+
+TEST_F(EngineTest, AReplacedViewIsDeletedWithoutClose) {
+    ProbeView* a = push("A");
+    ProbeView* b = nullptr;
+    a->onUpdate = [&](float) {
+        auto v = std::make_unique<ProbeView>(engine(), "B", log);
+        b = v.get();
+        b->onUpdate = [&](float) { engine().state->quitRequested = true; };
+        engine().state->replacementView = std::move(v);
+    };
+    engine().run(60);
+    EXPECT_EQ(countOf("close A"), 0u);
+    EXPECT_EQ(countOf("delete A"), 1u);
+    EXPECT_EQ(countOf("activate B"), 1u);
+    ASSERT_EQ(engine().views.size(), 1u);
+    EXPECT_EQ(engine().views[0].get(), b);
+    EXPECT_EQ(b->dts.size(), 1u);
+}
+
+TEST_F(EngineTest, QuitKeepsOrClosesTheStack) {
+    ProbeView* a = push("A");
+    quitAtFrame(a, 1);
+    engine().state->exitCode = 3;
+    EXPECT_EQ(engine().run(60), 3);
+    EXPECT_EQ(engine().views.size(), 1u);
+    EXPECT_FALSE(engine().state->quitRequested);
+
+    // The next run carries on with the same view, and may close everything.
+    ProbeView* b = push("B");  // not running: pushed at once
+    EXPECT_EQ(engine().views.size(), 2u);
+    quitAtFrame(b, 2);
+    engine().state->closeAllOnQuit = true;
+    log.clear();
+    engine().run(60);
+    EXPECT_TRUE(engine().views.empty());
+    EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
+              (std::vector<std::string>{"close B", "delete B", "close A", "delete A"}));
+}
+
+TEST_F(EngineTest, RunWithNothingToShowEndsAtOnce) {
+    engine().state->exitCode = 4;
+    EXPECT_EQ(engine().run(60), 4);
+    EXPECT_TRUE(platform().sleeps.empty());
+}
+
+TEST_F(EngineTest, KeysBecomeKeyboardResults) {
+    ProbeView* a = push("A");
+    // Shift+a, Ctrl+s, then a key released after Shift was let go.
+    platform().heldKeys = {SDL_SCANCODE_LSHIFT};
+    platform().keyDown(SDLK_a);
+    engine().handleEvents();
+    platform().heldKeys = {SDL_SCANCODE_RCTRL};
+    platform().keyDown(SDLK_s, true);
+    engine().handleEvents();
+    platform().heldKeys = {};
+    platform().keyUp(SDLK_a);
+    platform().keyDown(SDLK_UP);
+    platform().keyDown(SDLK_F1);
+    engine().handleEvents();
+
+    ASSERT_EQ(a->keysDown.size(), 4u);
+    EXPECT_EQ(a->keysDown[0].character, 'A');
+    EXPECT_TRUE(a->keysDown[0].shift);
+    EXPECT_FALSE(a->keysDown[0].ctrl);
+    EXPECT_EQ(a->keysDown[1].character, 's');
+    EXPECT_TRUE(a->keysDown[1].ctrl);
+    EXPECT_TRUE(a->keysDown[1].repeat);
+    ASSERT_EQ(a->keysUp.size(), 1u);
+    EXPECT_EQ(a->keysUp[0].character, 'A');
+    EXPECT_TRUE(a->keysUp[0].shift);
+    EXPECT_EQ(a->keysUp[0].keyCode, SDLK_a);
+    // Navigation and function keys type no character (their code's low byte would).
+    EXPECT_EQ(a->keysDown[2].keyCode, SDLK_UP);
+    EXPECT_EQ(a->keysDown[2].character, 0);
+    EXPECT_EQ(a->keysDown[3].character, 0);
+    EXPECT_EQ(engine().state->keyStates.count(SDLK_a), 0u);
+    EXPECT_EQ(engine().state->keyStates.count(SDLK_s), 1u);
+}
+
+TEST_F(EngineTest, MouseButtonsAndTheWheel) {
+    push("A");
+    platform().mouse = {40, 50};
+    platform().button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 2);
+    platform().button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 3, 4);
+    platform().button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 5, 6);
+    platform().button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 7, 8);
+    platform().motion(9, 10);
+    platform().wheel(0, 1);
+    platform().text("h\xC3\xA9");
+    engine().handleEvents();
+    const std::vector<std::string> expected{"press 1,2 0",   "release 3,4 2", "press 5,6 1",
+                                            "press 7,8 1",   "move 9,10",     "wheel 40,50 0,35"};
+    EXPECT_EQ(log.size() >= expected.size(), true);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 6, log.end()), expected);
+    EXPECT_EQ(static_cast<ProbeView*>(engine().topView())->texts, std::vector<std::string>{"h\xC3\xA9"});
+}
+
+TEST_F(EngineTest, EventsAreDroppedWhileBusy) {
+    ProbeView* a = push("A");
+    engine().state->running = true;
+    engine().pushView(std::make_unique<ProbeView>(engine(), "B", log));  // queued
+    platform().keyDown(SDLK_x);
+    platform().motion(1, 1);
+    engine().handleEvents();
+    EXPECT_TRUE(a->keysDown.empty());
+    EXPECT_EQ(countOf("move 1,1"), 0u);
+    EXPECT_EQ(engine().state->keyStates.count(SDLK_x), 1u);  // the key state still follows
+
+    // While a pop is pending even the key state is left alone.
+    engine().state->pendingPushes.clear();
+    engine().state->running = false;
+    engine().pendingPops = 1;
+    platform().keyUp(SDLK_x);
+    engine().handleEvents();
+    EXPECT_EQ(engine().state->keyStates.count(SDLK_x), 1u);
+    EXPECT_TRUE(a->keysUp.empty());
+    engine().pendingPops = 0;
+}
+
+TEST_F(EngineTest, FindViewAndImmediatePush) {
+    push("Main");
+    engine().state->running = true;
+    auto v = std::make_unique<ProbeView>(engine(), "Box", log);
+    engine().pushView(std::move(v), true);
+    engine().state->running = false;
+    EXPECT_EQ(engine().views.size(), 2u);
+    EXPECT_EQ(engine().findView("Box"), engine().views[1].get());
+    EXPECT_EQ(engine().findView("Main"), engine().views[0].get());
+    EXPECT_EQ(engine().findView("Mai"), nullptr);
+    EXPECT_EQ(countOf("activate Box"), 1u);
+}
+
+}  // namespace
+}  // namespace drav::test
