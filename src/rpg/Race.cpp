@@ -1,5 +1,6 @@
 #include "rpg/Race.h"
 
+#include <atomic>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -181,7 +182,37 @@ Race readRace(RaceReader& r, const json& o, const SpriteReader& reader, std::vec
 
 }  // namespace
 
-SpriteDef readGameSprite(const SpriteDef& def, const nlohmann::json& value) { return readSpriteDef(def, value); }
+namespace {
+
+std::atomic<SpriteIndex*> installedSpriteIndex{nullptr};
+
+SpriteIndex& ownSpriteIndex() {
+    static const std::unique_ptr<SpriteIndex> index = [] {
+        const auto pack = gamePack();
+        auto made = std::make_unique<SpriteIndex>(nullptr, pack);
+        constexpr const char* kResources = "Configs/resources.json";
+        if (pack && pack->contains(kResources)) {
+            json resources;
+            try {
+                resources = json::parse(pack->readText(kResources));
+            } catch (const json::exception& e) {
+                throw std::runtime_error(std::string(kResources) + ": " + e.what());
+            }
+            made->loadResourceTable(resources, kResources);
+        }
+        return made;
+    }();
+    return *index;
+}
+
+}  // namespace
+
+void setTableSpriteIndex(SpriteIndex* index) { installedSpriteIndex.store(index); }
+
+SpriteDef readGameSprite(const SpriteDef& def, const nlohmann::json& value) {
+    SpriteIndex* index = installedSpriteIndex.load();
+    return readSpriteDef(index ? *index : ownSpriteIndex(), def, value);
+}
 
 RaceDatabase::RaceDatabase(const std::string& jsonText, const std::string& fileName, const SpriteReader& readSprite,
                            std::vector<std::string>* notices) {

@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "render/Sprite.h"
+#include "render/SpriteIndex.h"
 
 namespace drav {
 
@@ -35,8 +36,14 @@ constexpr void clearBitSet64(BitSet64& set) { set = 0; }
 // "Y", "W", "H"} whose missing fields keep the given default. Loaders take one so
 // tests and tools can run without a sprite index.
 using SpriteReader = std::function<SpriteDef(const SpriteDef& def, const nlohmann::json& value)>;
-// The game's reader, through the sprite index.
+// The game's reader: through the sprite index installed with setTableSpriteIndex,
+// or, when none is installed, through one of its own over the game's packs (made on
+// first need from "Configs/resources.json", so texture indices come out as the game
+// numbers them).
 SpriteDef readGameSprite(const SpriteDef& def, const nlohmann::json& value);
+// The sprite index the tables read sprite names through (not owned; null to stop
+// using it). Start-up installs the game's before the loader tasks run.
+void setTableSpriteIndex(SpriteIndex* index);
 
 // One portrait choice.
 struct RaceSprite {

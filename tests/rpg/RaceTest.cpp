@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/Crc32.h"
+#include "core/Datapack.h"
+#include "render/SpriteIndex.h"
 #include "core/Vocabulary.h"
 #include "rpg/Race.h"
 
@@ -237,6 +239,27 @@ TEST(RaceTest, EveryRaceOfTheSampleWorldLoads) {
     EXPECT_EQ(db.races[0].sprites[0].defaultSprite, (SpriteDef{fighter.textureIndex, fighter.x, fighter.y, 32, 32}));
     EXPECT_EQ(db.races[0].sprites[0].activeSprite, (SpriteDef{fighter.textureIndex, fighter.x, fighter.y + 32, 32, 32}));
     for (const auto& n : names) EXPECT_NE(n.find('/'), std::string::npos) << n << " names no sheet";
+}
+
+// The sample races read their figures from the generated sheets of the built packs.
+TEST(RaceTest, SampleRacesResolveTheirFiguresInTheBuiltPacks) {
+    const std::string data = std::string(DRAV_BINARY_DIR) + "/data/";
+    const auto pack = std::make_shared<drav::Datapack>(drav::standardPackPaths(data));
+    ASSERT_TRUE(pack->contains(RaceDatabase::kFileName)) << "the packs are not built in " << data;
+    drav::SpriteIndex index(nullptr, pack);
+    index.loadResourceTable(nlohmann::json::parse(pack->readText("Configs/resources.json")));
+    drav::setTableSpriteIndex(&index);
+    const RaceDatabase db(pack->readText(RaceDatabase::kFileName), RaceDatabase::kFileName, drav::readGameSprite);
+    drav::setTableSpriteIndex(nullptr);
+
+    const SpriteDef frame = index.sprite("Humans/FighterM");
+    ASSERT_EQ(frame.h, 64);
+    const auto& first = db.races[0].sprites.at(0);
+    EXPECT_EQ(first.defaultSprite, index.sprite("Humans/FighterM_Default"));
+    EXPECT_EQ(first.activeSprite, index.sprite("Humans/FighterM_Active"));
+    EXPECT_EQ(first.mapSprite, first.defaultSprite);
+    EXPECT_NE(first.defaultSprite.textureIndex, 0u);
+    EXPECT_EQ(db.races[0].partyGenGfx, index.sprite("Portraits/HumanM1"));
 }
 
 TEST(RaceTest, OutOfRangeRaceValuesReadGeneric) {
