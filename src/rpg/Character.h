@@ -20,6 +20,8 @@
 
 namespace drav {
 
+struct Damage;
+
 // Bits of Character::flags.
 inline constexpr std::uint32_t kCharacterIsPartyMember = 1;  // eats; set once at creation
 inline constexpr std::uint32_t kCharacterDropFighter = 2;    // once dead, its fighter leaves the battle
@@ -132,6 +134,33 @@ public:
     // race without one stays silent whatever the character's own voice.
     void playDeathVoice() const { playDeathVoice(RaceDatabase::instance()); }
     void playDeathVoice(const RaceDatabase& races) const;
+
+    // Effects and the passing of time (CharacterUpkeep.cpp).
+    // Sets the effect's strength and adds the seconds to what it has left (a negative
+    // remainder is replaced); flags stay. Returns the seconds it now has.
+    std::int32_t addEffect(std::uint32_t id, std::int16_t strength, std::int32_t seconds);
+    // Erases the effect; when it was active and a spell has its id, the spell's
+    // removal hooks run (with the character, then in a battle with its fighter).
+    void removeEffect(std::uint32_t id);
+    // The upkeep of elapsed game seconds: items age, effects run out, three values
+    // decay, poison hurts, mana and hit points come back, food is eaten, and the
+    // encumbrance bits are refreshed.
+    void advanceTime(std::int32_t seconds);
+    // Eating for elapsed seconds, hunger messages and starvation.
+    void foodUpkeep(std::int32_t seconds);
+
+    // Harm and death (CharacterDamage.cpp).
+    // Reduces each kind of damage its own way and takes the rest; returns the hit
+    // points lost. Never kills by itself: the caller runs die().
+    std::int32_t takeDamage(Character* attacker, Damage damage);
+    // Hit points lost, taken from mana first while a Mana Shield holds.
+    void loseHitPoints(std::int32_t amount);
+    // With fewer than 1 hit point: the character dies of the cause, leaving its
+    // belongings behind; returns true. Otherwise nothing happens and false.
+    bool die(std::int32_t cause);
+    void dropBelongingsOnDeath();
+    // Back from the dead with full hit points and mana and a quarter of its food.
+    void resurrect();
 
     // The save record (SaveRecords.cpp). The reader throws std::runtime_error on a bad
     // record and then leaves the character as it was.

@@ -31,6 +31,65 @@ inline constexpr std::uint32_t kDefaultAppearance = crc32("Unfamiliar");
 inline constexpr std::uint32_t kPotionBase = crc32("Potion");
 inline constexpr std::uint32_t kScrollBase = crc32("Scroll");
 
+// ---------------------------------------------------------------------------
+// Character upkeep, damage and death.
+
+// Numbers kept in a character's property map.
+inline constexpr std::uint32_t kMaxHitPointBonusProperty = 0x7E7D4BF4u;   // extra maximum hit points
+inline constexpr std::uint32_t kManaGrowthProperty = 0x108260EEu;         // decays, half-life 12 h
+inline constexpr std::uint32_t kEvasionProperty = 0x3A85B41Fu;            // decays, half-life 5 h
+inline constexpr std::uint32_t kPoisonHardinessProperty = 0xDFD11B54u;    // decays, half-life 8 h
+inline constexpr std::uint32_t kPoisonDamageAccumulator = 0xC9100CA4u;    // hit points still to lose
+inline constexpr std::uint32_t kManaRegenAccumulator = 0x5935F137u;       // mana still to gain
+inline constexpr std::uint32_t kHitPointRegenAccumulator = 0xC895202Au;   // hit points still to gain
+inline constexpr std::uint32_t kStarvationProperty = 0xE2105D4Du;         // seconds spent starving
+inline constexpr std::uint32_t kLastDamageProperty = 0x0A4BA384u;         // rounded total of the last hit
+inline constexpr std::uint32_t kLastPhysicalDamageProperty = 0x5E7A0D45u; // its physical part after armour
+inline constexpr std::uint32_t kFrozenProperty = 0x48BD6D04u;             // cold brought a small body to 0
+inline constexpr std::uint32_t kKillerIdProperty = crc32("KillerId");
+inline constexpr std::uint32_t kProxyKillerIdProperty = crc32("ProxyKillerId");
+inline constexpr std::uint32_t kShopIdProperty = crc32("ShopId");
+
+// Seconds of starvation that kill.
+inline constexpr double kStarvationDeathSeconds = 151200.0;
+
+// The ring that feeds its wearer instead of making it hungry.
+inline constexpr const char* kNourishingRingName = "Hearth ring hKoHKHkO";
+inline constexpr std::uint32_t kNourishingRingBase = 0x5B8BB2E9u;
+static_assert(crc32(kNourishingRingName) == kNourishingRingBase);
+
+// Display texts (each formatted with a character's name where it has a %s).
+inline constexpr std::uint32_t kPoisonDeathText = 0xB659A4FBu;
+inline constexpr std::uint32_t kHungryText = 0xF178D9DBu;
+inline constexpr std::uint32_t kStarvingText = 0xFBA23320u;
+inline constexpr std::uint32_t kStarvedText = 0x936FE03Du;
+inline constexpr std::uint32_t kBelongingsContainerText = 0x914665E1u;  // name of a dead member's heap
+inline constexpr std::uint32_t kPanicConditionText = 0xFB639C44u;
+inline constexpr std::uint32_t kPoisonConditionText = 0x2A9AEC7Cu;
+inline constexpr std::uint32_t kConfusionConditionText = 0x46F17526u;
+inline constexpr std::uint32_t kSicknessConditionText = 0x0877E258u;
+
+// Death causes.
+inline constexpr std::int32_t kDeathByPoison = 4;
+inline constexpr std::int32_t kDeathByDeathPotion = 6;
+inline constexpr std::int32_t kDeathByLethalPotion = 9;
+inline constexpr std::int32_t kDeathByStarvation = 11;
+inline constexpr std::int32_t kDeathByScript = 12;
+
+// Effects the upkeep and the damage rules look at.
+inline constexpr std::uint32_t kPoisonEffect = crc32("Poison");
+inline constexpr std::uint32_t kRegenerationEffect = crc32("Regeneration");
+inline constexpr std::uint32_t kSleepEffect = crc32("Sleep");
+inline constexpr std::uint32_t kPetrifyEffect = crc32("Petrify");
+inline constexpr std::uint32_t kManaShieldEffect = crc32("Mana Shield");
+inline constexpr std::uint32_t kHolyShieldEffect = crc32("Holy Shield");
+inline constexpr std::uint32_t kMagicArmourEffect = crc32("Magic Armour");
+inline constexpr std::uint32_t kConfuseMonsterEffect = crc32("Confuse Monster");
+static_assert(kPoisonEffect == 0xFED81C7Fu && kRegenerationEffect == 0xBABA3CCBu && kSleepEffect == 0xCEF2EDA8u);
+static_assert(kPetrifyEffect == 0x769C732Eu && kManaShieldEffect == 0xA7DE3FB8u);
+static_assert(kHolyShieldEffect == 0x49E8A151u && kMagicArmourEffect == 0x37F3DBBDu);
+static_assert(kConfuseMonsterEffect == 0xEE6070BBu);
+
 }  // namespace drav
 
 // ---------------------------------------------------------------------------------

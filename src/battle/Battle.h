@@ -1,0 +1,60 @@
+#pragma once
+// The battle in progress: its fighters by id, its event queue, its field and the
+// items lying on it. Outside a battle there is none.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "battle/BattleEvent.h"
+#include "battle/BattleField.h"
+#include "battle/Fighter.h"
+#include "rpg/GroundItem.h"
+
+namespace drav {
+
+class Character;
+
+// The battle grid is this many cells wide and high.
+inline constexpr std::int32_t kBattleGridSize = 54;
+
+class Battle {
+public:
+    std::map<std::int32_t, std::unique_ptr<Fighter>> fighters;
+    Fighter* activeFighter = nullptr;  // whose turn it is
+    BattleState state;
+    BattleField field;
+    std::vector<GroundItem> groundItems;  // dropped during the battle, by field cell
+    // Characters that came into being during the battle (halves of divided
+    // creatures); their fighters point at them.
+    std::vector<std::unique_ptr<Character>> spawnedCharacters;
+
+    Battle();
+    ~Battle();
+    Battle(const Battle&) = delete;
+    Battle& operator=(const Battle&) = delete;
+
+    // Stores a fighter under its id (replacing one stored there) and returns it.
+    Fighter& addFighter(std::unique_ptr<Fighter> fighter);
+    // The fighter whose character is this very record, or null.
+    Fighter* findFighterOfCharacter(const Character* character) const;
+    // The fighter with this id, or null.
+    Fighter* findFighter(std::int32_t id) const;
+    // Whether a fighter covers the cell.
+    bool fighterAt(IntVector2 cell) const;
+};
+
+// True while a battle is in progress, and the battle itself (null outside one).
+extern bool battleRunning;
+extern Battle* currentBattle;
+
+// A damaged creature with the Divides power splits in two: a new fighter on the
+// same side takes the first free neighbouring cell of the grid (left, right, up,
+// down) with a copy of the creature and its active effects; the original loses half
+// its current hit points (rounded down) and the new half gets exactly what the
+// original has left. Without a free neighbour, or for a dead creature, nothing
+// happens. (The sliding presentation comes with the
+// battle's event runner.)
+void Divide(Fighter& fighter);
+
+}  // namespace drav
