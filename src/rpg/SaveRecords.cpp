@@ -1,5 +1,6 @@
 #include "rpg/SaveRecords.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "rpg/Inventory.h"
 #include "rpg/Item.h"
 #include "rpg/ItemDatabase.h"
+#include "rpg/Party.h"
 #include "rpg/ItemDescriptor.h"
 #include "rpg/Race.h"
 
@@ -550,6 +552,100 @@ std::istream& Character::read(std::istream& in) {
         c.alignment = a;
     }
     *this = std::move(c);
+    return in;
+}
+
+// ---------------------------------------------------------------------------------
+// The party
+
+void PartyData::write(std::ostream& out) const {
+    std::size_t hiredCount = 0;
+    if (members)
+        for (const auto& c : members->hired)
+            if (c) ++hiredCount;  // a dismissed character's empty entry is not saved
+
+    binio::writeInt32(out, kPartyRecordVersion);
+    writeU32(out, seed);
+    binio::writeInt32(out, money);
+    binio::writeInt16(out, static_cast<std::int16_t>(saveSlot));
+    // The name and NULs after it: never what memory held beyond the name.
+    std::array<char, kPartyNameSize> name{};
+    const std::string text = partyNameText();
+    std::copy_n(text.begin(), std::min(text.size(), kPartyNameSize - 1), name.begin());
+    out.write(name.data(), static_cast<std::streamsize>(name.size()));
+    writeIntSet(out, generatedUniques);
+    writeIntSet(out, knownItemKinds);
+    writeCount(out, levelVisits.size(), kMaxSavedEntries, "level visits");
+    for (const auto& [level, visit] : levelVisits) {
+        binio::writeInt32(out, level);
+        binio::writeInt8(out, visit.visited ? 1 : 0);
+        binio::writeInt32(out, visit.alarm);
+        binio::writeInt32(out, visit.lastEntered);
+    }
+    writeIntIntMap(out, questData);
+    writeU32(out, time);
+    writeCount(out, hiredCount, kMaxSavedHiredCharacters, "hired characters");
+    if (members)
+        for (const auto& c : members->hired)
+            if (c) c->write(out);
+    writeCellMap(out, partyCells);
+    writeStringSet(out, members ? members->questNames : std::set<std::string>{});
+}
+
+std::istream& PartyData::read(std::istream& in) {
+    RecordIn r(in, "the party record");
+    const std::int32_t v = r.version(kPartyRecordVersion);
+    // Everything is read aside first and put in place at the end, so that a bad record
+    // leaves the party as it was.
+    const std::uint32_t newSeed = r.u32();
+    const std::int32_t newMoney = r.i32();
+    const std::uint16_t newSlot = r.u16();
+    std::array<char, kPartyNameSize> nameBytes{};
+    if (!in.read(nameBytes.data(), static_cast<std::streamsize>(nameBytes.size()))) r.ended();
+    // The name ends at its NUL; a name without one is cut to the room there is.
+    const std::string newName(nameBytes.data(),
+                              std::find(nameBytes.begin(), nameBytes.end(), '\0') - nameBytes.begin());
+    std::set<std::uint32_t> uniques, kinds;
+    readIntSet(in, uniques);
+    readIntSet(in, kinds);
+    std::map<std::int32_t, LevelVisit> visits = levelVisits;  // entries are added or overwritten
+    const std::int32_t visitCount = r.count("level visit", kMaxSavedEntries);
+    for (std::int32_t i = 0; i < visitCount; ++i) {
+        const std::int32_t level = r.i32();
+        LevelVisit visit;
+        visit.visited = r.u8() != 0;
+        visit.alarm = r.i32();
+        visit.lastEntered = r.i32();
+        visits[level] = visit;
+    }
+    std::map<std::int32_t, std::int32_t> quests;
+    readIntIntMap(in, quests);
+    const std::uint32_t newTime = r.u32();
+    const std::int32_t hiredCount = r.count("hired character", kMaxSavedHiredCharacters);
+    std::vector<std::unique_ptr<Character>> newHired;
+    for (std::int32_t i = 0; i < hiredCount; ++i) {
+        auto c = std::make_unique<Character>();
+        c->read(in);
+        newHired.push_back(std::move(c));
+    }
+    std::map<std::int32_t, IntVector2> cells = partyCells;
+    if (v > 2) readCellMap(in, cells);
+    std::set<std::string> names = members ? members->questNames : std::set<std::string>{};
+    if (v > 3) readStringSet(in, names);
+
+    seed = newSeed;
+    money = newMoney;
+    saveSlot = newSlot;
+    setPartyName(newName);
+    generatedUniques = std::move(uniques);
+    knownItemKinds = std::move(kinds);
+    levelVisits = std::move(visits);
+    questData = std::move(quests);
+    time = newTime;
+    if (!members) members = std::make_unique<PartyMembers>();
+    for (auto& c : newHired) members->hired.push_back(std::move(c));  // hired characters already there stay
+    partyCells = std::move(cells);
+    members->questNames = std::move(names);
     return in;
 }
 
