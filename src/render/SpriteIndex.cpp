@@ -73,6 +73,12 @@ std::optional<std::uint32_t> SpriteIndex::findTextureId(std::uint32_t nameId) co
     return findTextureIdLocked(nameId);
 }
 
+std::optional<std::uint32_t> SpriteIndex::textureNameId(std::uint32_t index) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (index >= textures_.size()) return std::nullopt;
+    return textures_[index].resourceId;
+}
+
 std::uint32_t SpriteIndex::textureId(std::uint32_t nameId) const { return findTextureId(nameId).value_or(0); }
 
 std::uint32_t SpriteIndex::textureIdByName(const std::string& textureName) const { return textureId(crc32OfString(textureName)); }
@@ -118,7 +124,10 @@ void SpriteIndex::loadSheetLocked(const std::string& sheet) {
     const std::string image = "GeneratedSpriteSheets/" + sheet + ".png";
     const std::optional<std::uint32_t> textureIndex = findTextureIdLocked(crc32OfString(image));
     if (!textureIndex) throw std::runtime_error(image + " is not listed under \"Sprites\" in Configs/resources.json");
-    for (const auto& [frame, value] : root.items()) {
+    for (const auto& entry : root.items()) {
+        // Named copies: clang does not let a lambda capture structured bindings.
+        const std::string& frame = entry.key();
+        const nlohmann::json& value = entry.value();
         const nlohmann::json* r = value.is_object() && value.contains("frame") ? &value["frame"] : nullptr;
         auto field = [&](const char* key) -> std::int32_t {
             if (!r || !r->is_object() || !r->contains(key) || !(*r)[key].is_number_integer())

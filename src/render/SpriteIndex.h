@@ -57,6 +57,9 @@ public:
     std::uint32_t textureId(std::uint32_t nameId) const;
     // The same, or nothing for an unknown name id.
     std::optional<std::uint32_t> findTextureId(std::uint32_t nameId) const;
+    // The name id a texture index was numbered under (saves store textures by it), or
+    // nothing for an index past the list.
+    std::optional<std::uint32_t> textureNameId(std::uint32_t index) const;
     std::size_t textureCount() const;
 
     // The texture of an index, loaded through the resource manager on first use

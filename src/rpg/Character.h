@@ -7,6 +7,7 @@
 // effect map and the special-power sets.
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <set>
 #include <string>
@@ -235,6 +236,11 @@ public:
     void dropBelongingsOnDeath();
     // Back from the dead with full hit points and mana and a quarter of its food.
     void resurrect();
+
+    // The save record (SaveRecords.cpp). The reader throws std::runtime_error on a bad
+    // record and then leaves the character as it was.
+    void write(std::ostream& out) const;
+    std::istream& read(std::istream& in);
 };
 
 }  // namespace drav

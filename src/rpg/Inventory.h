@@ -3,6 +3,7 @@
 // equipment slots and three ammunition counters.
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,12 @@ public:
 
     // Removes the empty items of a list, keeping the others in order.
     static void removeEmptyItems(std::vector<Item>& items);
+
+    // The save record (SaveRecords.cpp): only non-empty backpack items are written. The
+    // reader throws std::runtime_error on a bad record and then leaves the inventory as
+    // it was.
+    void write(std::ostream& out) const;
+    std::istream& read(std::istream& in);
 };
 
 }  // namespace drav

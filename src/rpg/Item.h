@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,11 @@ public:
     static const Item* findMatching(const std::vector<Item>& items, const Item& pattern);
     static Item* findMatching(std::vector<Item>& items, const Item& pattern);
     static bool containsMatching(const std::vector<Item>& items, const Item& pattern);
+
+    // The save record (SaveRecords.cpp); the names are rebuilt from the descriptor. The
+    // reader throws std::runtime_error on a bad record and then leaves the item as it was.
+    void write(std::ostream& out) const;
+    std::istream& read(std::istream& in);
 };
 
 // The item of a base id with a count; identified, no unidentified name.

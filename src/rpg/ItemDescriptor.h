@@ -2,6 +2,7 @@
 // What an item is, as ids into the item tables: its base item, bonus, adjectives, the
 // spell it holds, its count, type, appearance and curse.
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <tuple>
 
@@ -37,6 +38,11 @@ struct ItemDescriptor {
     bool operator==(const ItemDescriptor& o) const { return tie() == o.tie(); }
     bool operator!=(const ItemDescriptor& o) const { return !(*this == o); }
     bool operator<(const ItemDescriptor& o) const { return tie() < o.tie(); }
+
+    // The save record (SaveRecords.cpp); the reader throws std::runtime_error on a bad
+    // record and then leaves the descriptor as it was.
+    void write(std::ostream& out) const;
+    std::istream& read(std::istream& in);
 };
 
 // The fields as one line of text, for messages about content and for test output.

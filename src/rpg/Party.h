@@ -5,6 +5,7 @@
 // instance per process, made on first use and replaced by a new or loaded game.
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <set>
@@ -112,6 +113,12 @@ public:
     // Whether the backpack of an active member holds an item of the base (equipment
     // is not searched).
     bool anyMemberHasItem(std::uint32_t baseId) const;
+
+    // The save record (SaveRecords.cpp): everything but the eight members, which the
+    // game file writes as character records of their own. The reader throws
+    // std::runtime_error on a bad record and then leaves the party as it was.
+    void write(std::ostream& out) const;
+    std::istream& read(std::istream& in);
 
     Character& member(int slot) { return members->characters[static_cast<std::size_t>(slot)]; }
     const Character& member(int slot) const { return members->characters[static_cast<std::size_t>(slot)]; }
