@@ -22,11 +22,13 @@
 #include "render/Renderer.h"
 #include "render/SpriteIndex.h"
 #include "render/Window.h"
+#include "bindings/PartyBindings.h"
 #include "rpg/Race.h"
 #include "rpg/CharacterClass.h"
 #include "rpg/CreatureType.h"
 #include "rpg/ItemDatabase.h"
 #include "rpg/NpcDatabase.h"
+#include "rpg/SaveRecords.h"
 #include "spells/SpellDatabase.h"
 #include "ui/SdlPlatform.h"
 #include "ui/UIEngine.h"
@@ -183,6 +185,8 @@ Game::~Game() {
     releaseDisplay();
     setSoundServices(nullptr, nullptr);
     setSharedRandom(nullptr);
+    setTableSpriteIndex(nullptr);
+    setSaveSpriteIndex(nullptr);
     sprites.reset();
     random.reset();
     audioBanks.reset();
@@ -275,6 +279,9 @@ void Game::initLibraries() {
 
 void Game::startUp() {
     config().load();
+    // Scripts loaded from here on find the game's functions and interfaces.
+    lua::installPartyBindings();
+    lua::installNpcDatabaseInterface();
     sound->muted = !config().audioEnabled;
     sound->volume = config().volume;
     initResources();
@@ -331,6 +338,8 @@ std::vector<LoaderTask> Game::workerTasks() {
     std::vector<LoaderTask> tasks;
     // The race and class tables read their pictures through the game's sprite index.
     setTableSpriteIndex(sprites.get());
+    // Loaded characters get their pictures back through it too.
+    setSaveSpriteIndex(sprites.get());
     // 1. block definitions: the world's tables are not part of this build yet.
     tasks.push_back({[] {}, "", 0});
     // 2. item database.

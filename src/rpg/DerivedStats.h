@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/Crc32.h"
+#include "core/IntClamp.h"
 #include "rpg/Item.h"
 #include "rpg/RpgIds.h"
 #include "spells/SpellIds.h"
@@ -262,10 +263,5 @@ void changeHitPoints(Character& c, std::int32_t delta);
 void changeMana(Character& c, std::int32_t delta);
 double foodFraction(const Character& c);
 float equipmentSpellDurationMultiplier(const Character& c);
-
-// Conversions that never overflow: a double cut toward zero (NaN reads 0), and a
-// 64-bit sum, both saturated to the int range.
-std::int32_t truncToInt32(double v);
-std::int32_t saturateToInt32(std::int64_t v);
 
 }  // namespace drav

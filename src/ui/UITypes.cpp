@@ -16,13 +16,6 @@ char characterForKey(std::int32_t keyCode, bool shift) {
 
 namespace {
 
-std::int32_t clampToInt32(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
-
 // Hexadecimal digits as strtoul reads them: an optional "0x", then digits up to the
 // first other character; the low 32 bits are kept.
 Color32 parseHex(const std::string& text, std::size_t start) {
@@ -42,10 +35,6 @@ Color32 parseHex(const std::string& text, std::size_t start) {
 }
 
 }  // namespace
-
-std::int32_t roundToInt32(double value) { return clampToInt32(std::round(value)); }
-
-std::int32_t truncToInt32(double value) { return clampToInt32(std::trunc(value)); }
 
 Color32 themeColorFromString(const std::string& text) {
     Color32 colour = parseHex(text, 0);

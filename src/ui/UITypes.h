@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Geometry.h"
+#include "core/IntClamp.h"
 
 namespace drav {
 
@@ -75,12 +76,6 @@ struct UIDragEvent {
     UIComponent* dragged = nullptr;
     UIComponent* target = nullptr;
 };
-
-// Rounds to the nearest integer, halves away from zero, limited to the int32 range
-// (NaN gives 0).
-std::int32_t roundToInt32(double value);
-// Truncates toward zero, limited to the int32 range (NaN gives 0).
-std::int32_t truncToInt32(double value);
 
 // A theme colour text as scripts write it: hexadecimal with an optional "0x"; a
 // text of exactly six characters, or "0x" and six digits, is made opaque.
