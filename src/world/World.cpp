@@ -70,6 +70,10 @@ World& getWorld() {
 
 void deleteWorld() { worldSlot().reset(); }
 
+bool hasWorld() { return worldSlot() != nullptr; }
+
+void World::restockAllShops() {}
+
 void identifyKnownItems() {
     PartyData& party = getParty();
     auto identify = [&party](Item& item) {

@@ -50,6 +50,9 @@ public:
     Container& createContainer();
     // The container with that id, or null.
     Container* findContainer(std::int32_t id);
+    // Fills every shop's stock. The world reads no shop definitions yet, so there
+    // is no shop to fill and the stock stays as it is.
+    void restockAllShops();
 };
 
 // The world of the running game, created on first use; from then on items find
@@ -57,6 +60,8 @@ public:
 World& getWorld();
 // Deletes the world (a new game creates the next on first use).
 void deleteWorld();
+// Whether a world exists (does not make one).
+bool hasWorld();
 
 // The party's cell on the current level and that level's id.
 extern IntVector2 partyCell;
