@@ -69,6 +69,30 @@ inline constexpr std::uint32_t kPoisonConditionText = 0x2A9AEC7Cu;
 inline constexpr std::uint32_t kConfusionConditionText = 0x46F17526u;
 inline constexpr std::uint32_t kSicknessConditionText = 0x0877E258u;
 
+// Races, classes and alignments the rules single out.
+inline constexpr std::int32_t kRaceGolem = 3;
+inline constexpr std::int32_t kRaceHalfling = 4;
+inline constexpr std::int32_t kRaceLizardman = 6;
+inline constexpr std::int32_t kRaceOrc = 7;
+inline constexpr std::int32_t kClassMage = 1;
+inline constexpr std::int32_t kClassPriest = 2;
+inline constexpr std::int32_t kClassBard = 4;
+inline constexpr std::int32_t kClassRanger = 5;
+inline constexpr std::int32_t kClassBarbarian = 6;
+inline constexpr std::int32_t kClassMonk = 7;
+inline constexpr std::int32_t kClassShaman = 9;
+inline constexpr std::int32_t kAlignmentLawful = 2;
+
+// Special powers (bits of a character's special-power sets) the rules look at.
+inline constexpr std::int32_t kPowerDivides = 6;
+inline constexpr std::int32_t kPowerDoesNotBleed = 8;
+inline constexpr std::int32_t kPowerNeverLeaveItems = 13;
+inline constexpr std::int32_t kPowerImmuneToAcidicSlime = 22;
+inline constexpr std::int32_t kPowerHpDoesNotAffectStamina = 25;  // wounds do not slow it down
+inline constexpr std::int32_t kPowerShopkeeper = 39;
+inline constexpr std::int32_t kPowerHasNoAnimation = 44;  // one still picture
+inline constexpr std::int32_t kPowerDoesNotRequireFood = 50;
+
 // Death causes.
 inline constexpr std::int32_t kDeathByPoison = 4;
 inline constexpr std::int32_t kDeathByDeathPotion = 6;
