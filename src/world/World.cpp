@@ -85,6 +85,23 @@ void identifyKnownItems() {
         for (Item& item : party.members->characters[static_cast<std::size_t>(slot)].inventory.backpack) identify(item);
 }
 
+std::string& messageBuffer() {
+    static std::string buffer;
+    return buffer;
+}
+
+void showMessage(const std::string& text) {
+    std::string& buffer = messageBuffer();
+    buffer += text;
+    buffer += ' ';
+}
+
+std::string flushMessageBuffer() {
+    std::string text;
+    text.swap(messageBuffer());
+    return text;
+}
+
 void advanceTime(std::uint32_t seconds, bool withParty) {
     PartyData& party = getParty();
     party.time += seconds;  // unsigned: wraps after about 136 game years

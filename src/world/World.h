@@ -71,6 +71,14 @@ extern std::int32_t currentLevelId;
 // of the party's active members whose kind the party knows.
 void identifyKnownItems();
 
+// The game's one-line message buffer, shown by the exploration screen.
+std::string& messageBuffer();
+// Appends the text and one blank to the message buffer.
+void showMessage(const std::string& text);
+// Hands the buffer's text over (to the exploration screen's message line) and
+// empties it.
+std::string flushMessageBuffer();
+
 // Game time passes: the party's clock moves on by the seconds; with the party, each
 // active member and then each hired character has its upkeep for that time.
 // (Shops, ground items, the daily and yearly updates and the level script's clock
