@@ -64,6 +64,15 @@ public:
 extern bool battleRunning;
 extern Battle* currentBattle;
 
+// The battle in progress, or null.
+inline Battle* runningBattle() { return battleRunning ? currentBattle : nullptr; }
+// The fighter of a character in the battle in progress, or null (outside a battle,
+// or for a character the battle does not hold).
+inline Fighter* fighterOf(const Character& c) {
+    Battle* battle = runningBattle();
+    return battle ? battle->findFighterOfCharacter(&c) : nullptr;
+}
+
 // A damaged creature with the Divides power splits in two: a new fighter on the
 // same side takes the first free neighbouring cell of the grid (left, right, up,
 // down) with a copy of the creature (without its belongings) and its active effects; the original loses half

@@ -37,8 +37,6 @@ constexpr std::uint32_t kResurrectionClears[] = {crc32("Haste"), kMagicArmourEff
 constexpr std::uint32_t kShatterSound = spellid::kSampleCreateIce;
 constexpr Color32 kIceTint = 0xFF07DFF2u;
 
-Battle* runningBattle() { return battleRunning ? currentBattle : nullptr; }
-
 // Where a dead character's things go: the battle's ground around its fighter, or the
 // ground of the current level at the party's cell.
 class DropPlace {

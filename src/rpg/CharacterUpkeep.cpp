@@ -29,8 +29,6 @@ std::string nameMessage(std::uint32_t textId, const std::string& name) {
     return formatString(getStringTable().get(textId), name);
 }
 
-Battle* runningBattle() { return battleRunning ? currentBattle : nullptr; }
-
 // How fast confusion wears off: doubled for every equipped item made for it.
 std::int32_t confusionRate(const Character& c) {
     std::int32_t rate = 1;

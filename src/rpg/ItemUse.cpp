@@ -31,17 +31,7 @@ namespace drav {
 
 namespace {
 
-constexpr std::int32_t kCanNotGetConfused = 2;
 constexpr std::int32_t kMinute = 60;
-
-Battle* runningBattle() { return battleRunning ? currentBattle : nullptr; }
-
-// The fighter of a character in the running battle, or null (outside a battle, or
-// for a character the battle does not hold).
-Fighter* fighterOf(const Character& c) {
-    Battle* battle = runningBattle();
-    return battle ? battle->findFighterOfCharacter(&c) : nullptr;
-}
 
 bool isPartyMember(const Character& c) { return (c.flags & kCharacterIsPartyMember) != 0; }
 
@@ -103,7 +93,6 @@ constexpr PowerEffect kPowerEffects[] = {
     {35, crc32("Aural Perception")}, {46, crc32("Mana Shield")}, {30, crc32("Diabolic Afterlife")},
     {45, crc32("Invisibility")},
 };
-constexpr std::int32_t kDiabolicAfterlifePower = 30;
 
 void grantEffect(Character& c, std::uint32_t id, std::int32_t flag) {
     EffectState& e = c.effects[id];
@@ -201,7 +190,7 @@ void Character::refreshPermanentEffects() {
     for (const PowerEffect& pe : kPowerEffects) {
         if (!hasSpecialPower(pe.power)) continue;
         grantEffect(*this, pe.effect, kEffectPermanent);
-        if (pe.power == kDiabolicAfterlifePower) setProperty(kAfterlifeSideProperty, 0);
+        if (pe.power == kPowerDiabolicAfterlife) setProperty(kAfterlifeSideProperty, 0);
     }
     for (auto& [id, e] : effects) {
         if ((e.flags & kEffectFromEquipment) == 0) continue;
@@ -316,7 +305,7 @@ void drinkPotion(Character& c, Item potion) {
         c.addEffect(spellid::kDiseasedEffect, 1, 172800);
         postActionMessage(withName(kDiseaseText, c.name));
     }
-    if (potion.hasTag(kAlcoholTag) && !c.hasSpecialPower(kCanNotGetConfused)) c.addEffect(kDrunkEffect, 1, 900);
+    if (potion.hasTag(kAlcoholTag) && !c.hasSpecialPower(kPowerCanNotGetConfused)) c.addEffect(kDrunkEffect, 1, 900);
 
     const ItemPostAttribute* post = db.postAttributeOf(potion);
     if (post) {

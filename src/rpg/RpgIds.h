@@ -84,11 +84,13 @@ inline constexpr std::int32_t kClassShaman = 9;
 inline constexpr std::int32_t kAlignmentLawful = 2;
 
 // Special powers (bits of a character's special-power sets) the rules look at.
+inline constexpr std::int32_t kPowerCanNotGetConfused = 2;
 inline constexpr std::int32_t kPowerDivides = 6;
 inline constexpr std::int32_t kPowerDoesNotBleed = 8;
 inline constexpr std::int32_t kPowerNeverLeaveItems = 13;
 inline constexpr std::int32_t kPowerImmuneToAcidicSlime = 22;
 inline constexpr std::int32_t kPowerHpDoesNotAffectStamina = 25;  // wounds do not slow it down
+inline constexpr std::int32_t kPowerDiabolicAfterlife = 30;
 inline constexpr std::int32_t kPowerShopkeeper = 39;
 inline constexpr std::int32_t kPowerHasNoAnimation = 44;  // one still picture
 inline constexpr std::int32_t kPowerDoesNotRequireFood = 50;
