@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battle/Battle.h"
+#include "battle/Fighter.h"
+#include "core/Config.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
 #include "core/Vocabulary.h"
@@ -62,10 +65,16 @@ void UIMenuHeader::setPortrait(const SpriteDef& sprite) {
 
 void UIMenuHeader::setCharacter(const Character& character) {
     setPortrait(character.mapSprite);
-    // The movement points of a fighter are added by the battle screens, which know
-    // the battle; elsewhere the title is the same.
     const std::string race = RaceDatabase::instance().race(character.race).name;
-    setTitle(formatText("%s (%s %s)", {character.name, race, toLowerCopy(classNameByValue(character.characterClass))}));
+    const std::string characterClass = toLowerCopy(classNameByValue(character.characterClass));
+    // In a battle a fighter's header can also tell the moves it has left.
+    const Fighter* fighter = nullptr;
+    if (showMovementPoints && battleRunning && currentBattle && !config().experimentalCombatMechanics)
+        fighter = currentBattle->findFighterOfCharacter(&character);
+    if (fighter)
+        setTitle(formatText("%s (%s %s) Mo: %d", {character.name, race, characterClass, fighter->turn.movesLeft}));
+    else
+        setTitle(formatText("%s (%s %s)", {character.name, race, characterClass}));
 }
 
 void UIMenuHeader::createInfoLabel() {
