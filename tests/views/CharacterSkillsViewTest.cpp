@@ -8,6 +8,7 @@
 
 #include "battle/Battle.h"
 #include "core/Datapack.h"
+#include "core/Random.h"
 #include "rpg/Character.h"
 #include "rpg/CharacterClass.h"
 #include "rpg/DerivedStats.h"
@@ -288,6 +289,46 @@ TEST_F(SkillsScreen, ViewClosesOnEscOrZ) {
         press(code, character);
         EXPECT_EQ(fixture.ui().pendingPops, 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkillsScreen, CreationSpaceRollsTheSkillsAgainAndOtherKeysLeadOn) {
+    drav::Random random(99u);
+    drav::setSharedRandom(&random);
+    hero().characterClass = drav::kGenericClass;  // no starting kit to find in the item tables
+    hero().skills.fill(0);
+    hero().attributes.fill(20);  // strong enough that rolled skills pass 100
+    auto& view = open(1);
+    EXPECT_TRUE(view.rows[0].empty());
+    press(SDLK_SPACE);
+    std::size_t listed = 0;
+    for (const auto& list : view.rows) {
+        for (const auto& row : list) EXPECT_EQ(row.value, hero().skillValue(row.skill) - 100);
+        listed += list.size();
+    }
+    EXPECT_GT(listed, 0u);
+    drav::setSharedRandom(nullptr);
+
+    std::string called;
+    auto& links = CharacterSkillsView::links();
+    const auto saved = links;
+    links.openStats = [&](drav::UIEngine&, drav::Character&, bool creation) { called = creation ? "stats creation" : "stats"; };
+    links.startNextPartyMember = [&](drav::UIEngine&) { called = "next"; };
+    links.restartPartyMember = [&](drav::UIEngine&) { called = "restart"; };
+    links.askAbandonPartyCreation = [&](drav::UIEngine&) { called = "abandon"; };
+    const std::tuple<std::int32_t, char, const char*> keys[] = {
+        {SDLK_RETURN, 0, "next"}, {SDLK_KP_ENTER, 0, "next"}, {'r', 'r', "restart"},
+        {SDLK_ESCAPE, 0, "abandon"}, {'x', 'x', "stats creation"}};
+    for (const auto& [code, character, expected] : keys) {
+        called.clear();
+        press(code, character);
+        EXPECT_EQ(called, expected);
+    }
+    links = saved;
+    EXPECT_EQ(fixture.ui().pendingPops, 0);
 }
 
 }  // namespace
