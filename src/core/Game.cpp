@@ -27,12 +27,14 @@
 #include "rpg/CharacterClass.h"
 #include "rpg/CreatureType.h"
 #include "rpg/ItemDatabase.h"
+#include "rpg/ItemUse.h"
 #include "rpg/NpcDatabase.h"
 #include "rpg/SaveRecords.h"
 #include "spells/SpellDatabase.h"
 #include "ui/SdlPlatform.h"
 #include "ui/UIEngine.h"
 #include "views/MainMenuView.h"
+#include "views/ReadLetterView.h"
 
 namespace drav {
 
@@ -182,6 +184,7 @@ Game::~Game() {
     // The screens hold textures and particle systems: they go while the renderer
     // and its context still exist.
     ui_.reset();
+    itemUseServices().readLetter = nullptr;
     releaseDisplay();
     setSoundServices(nullptr, nullptr);
     setSharedRandom(nullptr);
@@ -282,6 +285,10 @@ void Game::startUp() {
     // Scripts loaded from here on find the game's functions and interfaces.
     lua::installPartyBindings();
     lua::installNpcDatabaseInterface();
+    // Reading a letter opens the letter screen on top of whatever screen is shown.
+    itemUseServices().readLetter = [this](Item& letter) {
+        if (ui_) ui_->pushView(std::make_unique<ReadLetterView>(*ui_, letter));
+    };
     sound->muted = !config().audioEnabled;
     sound->volume = config().volume;
     initResources();

@@ -21,6 +21,7 @@
 namespace drav {
 
 class CharacterClasses;
+class UIEngine;
 struct Damage;
 
 // Bits of Character::flags.
@@ -242,10 +243,18 @@ public:
     // Back from the dead with full hit points and mana and a quarter of its food.
     void resurrect();
 
+    // Pushes the level-up skills screen for this character on the game's interface
+    // engine (the screen is defined with the other screens).
+    void openSkillsView();
+
     // The save record (SaveRecords.cpp). The reader throws std::runtime_error on a bad
     // record and then leaves the character as it was.
     void write(std::ostream& out) const;
     std::istream& read(std::istream& in);
 };
+
+// Pushes the skills screen of a character in one of its kinds (0 view, 1 creation,
+// 2 level-up, 3-5 training); defined with the screen.
+void openCharacterSkillsView(UIEngine& engine, Character& character, std::int32_t kind);
 
 }  // namespace drav

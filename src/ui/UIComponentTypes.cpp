@@ -4,6 +4,7 @@
 #include "ui/UIEngine.h"
 #include "ui/UIImages.h"
 #include "ui/UIList.h"
+#include "ui/UIMenuHeader.h"
 #include "ui/UIOptions.h"
 #include "ui/UIScroller.h"
 #include "ui/UIText.h"
@@ -29,8 +30,8 @@ IntVector2 requiredIntPair(const nlohmann::json& element, const char* key) {
 }  // namespace
 
 void UIEngine::registerComponentTypes() {
-    // The game's own widgets (the menu header, the spell table, the saved-game list
-    // and the inventory slots) are registered with registerComponentType by the code
+    // The game's other widgets (the spell table, the saved-game list and the
+    // inventory slots) are registered with registerComponentType by the code
     // that defines them.
     registerComponentType("UIBackgroundImage", factoryOf<UIBackgroundImage>());
     registerComponentType("UILabel", factoryOf<UILabel>());
@@ -51,6 +52,7 @@ void UIEngine::registerComponentTypes() {
     });
     registerComponentType("UILegacyImage", factoryOf<UILegacyImage>());
     registerComponentType("UILine", factoryOf<UILine>());
+    registerComponentType("UIMenuHeader", factoryOf<UIMenuHeader>());
 }
 
 }  // namespace drav

@@ -10,6 +10,9 @@ namespace drav {
 inline constexpr std::uint32_t kOptionOnText = crc32("OPTIONS_ON");
 inline constexpr std::uint32_t kOptionOffText = crc32("OPTIONS_OFF");
 
+// The menu header's money label: one integer.
+inline constexpr std::uint32_t kHeaderMoneyText = crc32("MENU_HEADER_MONEY");
+
 // The sprite a sprite image shows after setWhiteSprite.
 inline constexpr const char* kWhiteSpriteName = "Misc1/White32x32";
 

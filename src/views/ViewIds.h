@@ -26,4 +26,20 @@ inline constexpr std::uint32_t kMessageBoxNoButton = 0xEBCC6369u;
 inline constexpr std::uint32_t kCreditsText = 0x1A5CFA2Bu;
 inline constexpr std::uint32_t kCreditsTitle = crc32("MENU_TITLE_CREDITS");
 
+// Skills screen. Level-up: the points left (one integer) and the help with and
+// without points left. Training: the price of the selected skill (one integer), the
+// answer when the character knows none of the skills offered, and when the party
+// cannot pay.
+inline constexpr std::uint32_t kSkillsPointsLeftText = 0x9F79C1E8u;
+inline constexpr std::uint32_t kSkillsLevelUpDoneHelp = 0xE47FF293u;
+inline constexpr std::uint32_t kSkillsLevelUpHelp = 0x10116C49u;
+inline constexpr std::uint32_t kSkillsTrainingPriceText = 0x800FA396u;
+inline constexpr std::uint32_t kSkillsNothingToTrainText = 0xAE834BD2u;
+inline constexpr std::uint32_t kSkillsCannotPayText = 0x22331D8Eu;
+// The sound of the starting skills being rolled again (an audio bank).
+inline constexpr std::uint32_t kSkillsRerollSound = 0x79C358F3u;
+
+// Letters: the title of the letter screen.
+inline constexpr std::uint32_t kLetterTitle = 0x572FEC06u;
+
 }  // namespace drav

@@ -26,9 +26,10 @@ struct ViewsFixture {
     static std::map<std::string, std::string> layouts() {
         std::map<std::string, std::string> files;
         for (const char* f : {"UI/Views/MainMenu.json", "UI/Views/MessageBox.json", "UI/Views/MessageBoxYesNo.json",
-                              "UI/Views/MessageBoxChoice.json", "UI/Views/Credits.json", "UI/Views/GameClear.json"})
+                              "UI/Views/MessageBoxChoice.json", "UI/Views/Credits.json", "UI/Views/GameClear.json",
+                              "UI/Views/CharacterSkills.json", "UI/Views/ReadLetter.json"})
             files[f] = contentFile(f);
-        files["UI/Scripts/Screens.lua"] = contentFile("UI/Scripts/Screens.lua");
+        for (const char* f : {"UI/Scripts/Screens.lua", "UI/Scripts/CharacterSkills.lua"}) files[f] = contentFile(f);
         return files;
     }
 
@@ -41,6 +42,7 @@ struct ViewsFixture {
         p.textures[0xA189BD0Eu] = std::make_unique<Texture>(226, 276);
         p.textures[0xE629C7DEu] = std::make_unique<Texture>(226, 276);
         p.sprites["Particles1/WhiteLight3x3"] = SpriteDef{1, 4, 4, 3, 3};
+        p.sprites["Misc1/White32x32"] = SpriteDef{1, 0, 0, 32, 32};
     }
 
     UIEngine& ui() { return *engine.engine; }
