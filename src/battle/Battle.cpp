@@ -1,5 +1,6 @@
 #include "battle/Battle.h"
 
+#include "core/Config.h"
 #include "rpg/Character.h"
 #include "rpg/DerivedStats.h"
 
@@ -33,6 +34,28 @@ bool Battle::fighterAt(IntVector2 cell) const {
     for (const auto& [id, f] : fighters)
         if (f && f->x == cell.x && f->y == cell.y) return true;
     return false;
+}
+
+void Battle::queueMessage(const std::string& text, double waitFactor) {
+    pushMessage(text);
+    if (waitFactor > 0.0) queueWait(messageWaitSeconds() * waitFactor);
+}
+
+void Battle::pushMessage(const std::string& text) { state.pushEvent(makeMessageEventFromString(text)); }
+
+void Battle::queueWait(double seconds) { state.pushEvent(std::make_unique<WaitEvent>(seconds)); }
+
+double Battle::messageWaitSeconds() const {
+    const double seconds = config().messageDelay / 1000.0;
+    return quickCombat ? seconds * 0.1 : seconds;
+}
+
+void Battle::queueLoseAllMoves(std::int32_t fighterId) {
+    state.pushEvent(std::make_unique<LoseAllMovesEvent>(fighterId));
+}
+
+void Battle::queueCheckDeath(std::int32_t fighterId, std::int32_t cause, bool flag) {
+    state.pushEvent(std::make_unique<CheckDeathEvent>(fighterId, cause, flag));
 }
 
 void Divide(Fighter& fighter) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/BattleEvent.h"
@@ -28,6 +29,8 @@ public:
     // Characters that came into being during the battle (halves of divided
     // creatures); their fighters point at them.
     std::vector<std::unique_ptr<Character>> spawnedCharacters;
+    // Quick combat shortens every message wait to a tenth.
+    bool quickCombat = false;
 
     Battle();
     ~Battle();
@@ -42,6 +45,19 @@ public:
     Fighter* findFighter(std::int32_t id) const;
     // Whether a fighter covers the cell.
     bool fighterAt(IntVector2 cell) const;
+
+    // Queues a message and, for a positive factor, a wait of the MessageDelay setting
+    // times the factor.
+    void queueMessage(const std::string& text, double waitFactor);
+    // Queues a message without a wait.
+    void pushMessage(const std::string& text);
+    void queueWait(double seconds);
+    // The seconds a message waits: MessageDelay / 1000, a tenth of it in quick combat.
+    double messageWaitSeconds() const;
+    // Queues the loss of all the fighter's moves (and 10000 more initiative delay).
+    void queueLoseAllMoves(std::int32_t fighterId);
+    // Queues a death check of the fighter with that cause.
+    void queueCheckDeath(std::int32_t fighterId, std::int32_t cause, bool flag);
 };
 
 // True while a battle is in progress, and the battle itself (null outside one).

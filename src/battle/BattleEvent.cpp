@@ -12,4 +12,8 @@ std::unique_ptr<BattleEvent> makeWaitTimerUntilDefaultMessageDelayEvent() {
     return std::make_unique<WaitUntilDefaultMessageDelayEvent>();
 }
 
+std::unique_ptr<ApplyDamageEvent> makeApplyDamageEventWithText(const Damage& damage, const std::string& text) {
+    return std::make_unique<ApplyDamageEvent>(damage, text);
+}
+
 }  // namespace drav

@@ -25,5 +25,6 @@ inline std::int32_t saturateToInt32(std::int64_t v) {
     return static_cast<std::int32_t>(
         std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
+inline std::int32_t clampToInt32(std::int64_t v) { return saturateToInt32(v); }
 
 }  // namespace drav

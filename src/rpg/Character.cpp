@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/IntClamp.h"
 #include "core/Sound.h"
 
 namespace drav {
@@ -124,10 +125,7 @@ std::int32_t Character::getProperty(std::uint32_t id) const {
     const double v = propertyValue(id);
     // Converting a double outside the int range is undefined; scripts can store any
     // number here (an unsigned id, a huge sum), so saturate instead.
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
+    return clampToInt32(v);
 }
 
 double Character::propertyValue(std::uint32_t id) const {

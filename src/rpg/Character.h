@@ -171,6 +171,11 @@ public:
     bool addItem(const Item& item);
     // Burdened above the capacity, overloaded above 1.5 times it.
     void updateEncumbrance();
+    // The effects the character's special powers and equipment grant (ItemUse.cpp):
+    // powers give permanent effects; worn items give effects kept while worn and
+    // their bestowed powers. An effect of an item no longer worn stays with strength
+    // 0 unless time is left on it.
+    void refreshPermanentEffects();
     std::int32_t maxHitPoints() const;
     std::int32_t maxHitPoints(const CharacterClasses& classes) const;
     std::int32_t maxMana() const;

@@ -9,6 +9,7 @@
 
 #include "battle/Battle.h"
 #include "battle/Damage.h"
+#include "core/IntClamp.h"
 #include "core/Crc32.h"
 #include "core/Sound.h"
 #include "core/StringTable.h"
@@ -27,13 +28,6 @@ namespace drav {
 
 namespace {
 
-// Special powers the damage and death rules look at.
-constexpr std::int32_t kDivides = 6;
-constexpr std::int32_t kDoesNotBleed = 8;
-constexpr std::int32_t kNeverLeaveItems = 13;
-constexpr std::int32_t kImmuneToAcidicSlime = 22;
-constexpr std::int32_t kShopkeeper = 39;
-
 // The effects resurrection takes away, in the order it removes them.
 constexpr std::uint32_t kResurrectionClears[] = {crc32("Haste"), kMagicArmourEffect, kHolyShieldEffect,
                                                   crc32("Levitation"), crc32("Bless"), crc32("Hallucination"),
@@ -42,13 +36,6 @@ constexpr std::uint32_t kResurrectionClears[] = {crc32("Haste"), kMagicArmourEff
 // The sound of a frozen body shattering (the same samples as Create Ice).
 constexpr std::uint32_t kShatterSound = spellid::kSampleCreateIce;
 constexpr Color32 kIceTint = 0xFF07DFF2u;
-
-std::int32_t truncToInt(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
 
 Battle* runningBattle() { return battleRunning ? currentBattle : nullptr; }
 
@@ -136,9 +123,9 @@ std::int32_t Character::takeDamage(Character* attacker, Damage d) {
     }
 
     double acid = d[DamageKind::Acid];
-    if (hasSpecialPower(kImmuneToAcidicSlime)) acid = 0;
+    if (hasSpecialPower(kPowerImmuneToAcidicSlime)) acid = 0;
     double bleeding = d[DamageKind::Bleeding];
-    if (bleeding > 0 && hasSpecialPower(kDoesNotBleed)) bleeding = 0;
+    if (bleeding > 0 && hasSpecialPower(kPowerDoesNotBleed)) bleeding = 0;
     const double total = d[DamageKind::Shock] + d[DamageKind::Fire] + d[DamageKind::Cold] + d[DamageKind::Poison] +
                          physical + magic + acid + bleeding + d[DamageKind::Plain];
     const double dmg = std::round(total);
@@ -149,15 +136,15 @@ std::int32_t Character::takeDamage(Character* attacker, Damage d) {
     if (dmg > 0) {
         removeEffect(kSleepEffect);
         if (victimFighter && victimFighter->script && victimFighter->script->hasFunction("onDamaged"))
-            victimFighter->script->call("onDamaged", victimFighter->id, truncToInt(dmg));
-        const std::int32_t heavy = truncToInt(static_cast<float>(maxHitPoints()) * 0.33f);
+            victimFighter->script->call("onDamaged", victimFighter->id, truncToInt32(dmg));
+        const std::int32_t heavy = truncToInt32(static_cast<float>(maxHitPoints()) * 0.33f);
         if (dmg > heavy && victimFighter && !hasEffect(kPetrifyEffect)) victimFighter->playHurtVoice();
-        loseHitPoints(truncToInt(dmg));
+        loseHitPoints(truncToInt32(dmg));
         const bool frozen = d[DamageKind::Cold] > 0 && hitPoints() <= 0 && size == 0;
         setVariableDouble(kFrozenProperty, frozen ? 1.0 : 0.0);
     }
 
-    if (battle && hitPoints() >= 1 && dmg > 0 && hasSpecialPower(kDivides) && victimFighter)
+    if (battle && hitPoints() >= 1 && dmg > 0 && hasSpecialPower(kPowerDivides) && victimFighter)
         Divide(*victimFighter);
 
     if (hitPoints() < 1 && attackerFighter) {
@@ -176,7 +163,7 @@ std::int32_t Character::takeDamage(Character* attacker, Damage d) {
         else if (dmg > m / 6)
             toughness += 0.05;
     }
-    return truncToInt(dmg);
+    return truncToInt32(dmg);
 }
 
 void Character::loseHitPoints(std::int32_t amount) {
@@ -245,7 +232,7 @@ void Character::dropBelongingsOnDeath() {
     if (!place.exists()) return;
     World& world = getWorld();
 
-    if (hasSpecialPower(kShopkeeper)) {
+    if (hasSpecialPower(kPowerShopkeeper)) {
         if (auto it = world.stock.find(getProperty(kShopIdProperty)); it != world.stock.end()) {
             for (const Item& item : it->second.items) place.drop(item);
             it->second.items.clear();
@@ -276,7 +263,7 @@ void Character::dropBelongingsOnDeath() {
         return;
     }
 
-    if (hasSpecialPower(kNeverLeaveItems)) return;
+    if (hasSpecialPower(kPowerNeverLeaveItems)) return;
     const PartyData& party = getParty();
     const auto leave = [&](Item item) {
         if (item.empty()) return;

@@ -10,6 +10,7 @@
 
 #include "battle/Battle.h"
 #include "battle/Damage.h"
+#include "core/IntClamp.h"
 #include "core/MessageLog.h"
 #include "core/Random.h"
 #include "core/StringTable.h"
@@ -23,21 +24,6 @@
 namespace drav {
 
 namespace {
-
-constexpr std::int32_t kDoesNotRequireFood = 50;
-
-std::int32_t saturate(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
-
-// A float cut toward zero into the int range.
-std::int32_t truncToInt(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
 
 std::string nameMessage(std::uint32_t textId, const std::string& name) {
     return formatString(getStringTable().get(textId), name);
@@ -56,7 +42,7 @@ std::int32_t confusionRate(const Character& c) {
 // A regeneration accumulator gains `gain`; its whole part comes back through `add`.
 void regenerate(Character& c, std::uint32_t accumulator, float gain, void (*add)(Character&, std::int32_t)) {
     float acc = static_cast<float>(c.propertyValue(accumulator)) + gain;
-    const std::int32_t n = truncToInt(std::floor(acc));
+    const std::int32_t n = truncToInt32(std::floor(acc));
     if (n >= 1) {
         acc -= static_cast<float>(n);
         add(c, n);
@@ -96,7 +82,7 @@ const ConditionDisplay* conditionDisplay(std::uint32_t conditionId) {
 std::int32_t Character::addEffect(std::uint32_t id, std::int16_t strength, std::int32_t seconds) {
     EffectState& e = effects[id];
     e.strength = strength;
-    e.seconds = e.seconds >= 0 ? saturate(std::int64_t{e.seconds} + seconds) : seconds;
+    e.seconds = e.seconds >= 0 ? saturateToInt32(std::int64_t{e.seconds} + seconds) : seconds;
     return e.seconds;
 }
 
@@ -141,7 +127,7 @@ void Character::advanceTime(std::int32_t a) {
         if (acc >= 1.0f) {
             // The poison of the upkeep is taken as it is: resistance to poison decides
             // whether a poison takes hold, not how much an active one hurts.
-            takeDamage(nullptr, Damage(DamageKind::Plain, truncToInt(std::round(acc))));
+            takeDamage(nullptr, Damage(DamageKind::Plain, truncToInt32(std::round(acc))));
             setVariableFloat(kPoisonDamageAccumulator, 0.0f);
             if (die(kDeathByPoison)) {
                 removeEffect(kPoisonEffect);
@@ -178,7 +164,7 @@ void Character::advanceTime(std::int32_t a) {
 }
 
 void Character::foodUpkeep(std::int32_t a) {
-    if (deadOrAbsent != 0 || (flags & kCharacterIsPartyMember) == 0 || hasSpecialPower(kDoesNotRequireFood)) return;
+    if (deadOrAbsent != 0 || (flags & kCharacterIsPartyMember) == 0 || hasSpecialPower(kPowerDoesNotRequireFood)) return;
     const double before = foodFraction();
 
     // A race's consumption factor of 0 (or one that is not a number) would divide by

@@ -76,20 +76,6 @@ enum ResistKind : int {
     kResistFear = 5,
 };
 
-// Race and class values the statistics single out.
-inline constexpr std::int32_t kRaceGolem = 3;
-inline constexpr std::int32_t kRaceHalfling = 4;
-inline constexpr std::int32_t kRaceLizardman = 6;
-inline constexpr std::int32_t kClassMage = 1;
-inline constexpr std::int32_t kClassPriest = 2;
-inline constexpr std::int32_t kClassBard = 4;
-inline constexpr std::int32_t kClassRanger = 5;
-inline constexpr std::int32_t kClassMonk = 7;
-inline constexpr std::int32_t kClassShaman = 9;
-inline constexpr std::int32_t kAlignmentLawful = 2;
-
-// The special power that keeps wounds from slowing a character down.
-inline constexpr std::int32_t kPowerHpDoesNotAffectStamina = 25;
 
 // ---------------------------------------------------------------------------------
 // Effects (keys of a character's effect map). Spells leave effects under their own

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "core/IntClamp.h"
 #include "core/Crc32.h"
 #include "rpg/Item.h"
 #include "rpg/RpgIds.h"
@@ -18,18 +19,6 @@ namespace drav {
 namespace {
 
 thread_local std::vector<int> containersBeingSummed;
-
-std::int32_t clampToInt32(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);  // toward zero
-}
-
-std::int32_t clampToInt32(std::int64_t v) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 bool isArmourSlotType(std::int32_t type) {
     return type == kItemTypeCloak || type == kItemTypeArmour || type == kItemTypeShield ||

@@ -22,13 +22,6 @@ namespace drav {
 
 namespace {
 
-constexpr std::int32_t kGolemRace = 3;
-constexpr std::int32_t kOrcRace = 7;
-constexpr std::int32_t kMageClass = 1;
-constexpr std::int32_t kBarbarianClass = 6;
-constexpr std::int32_t kMonkClass = 7;
-constexpr std::int32_t kShamanClass = 9;
-
 // The spell lists of a new character; one of several is chosen with the C library's
 // rand() modulo the count, over the list in its order.
 constexpr std::array<const char*, 3> kDarts{"Fire Dart", "Cold Dart", "Shock Dart"};
@@ -120,7 +113,7 @@ void Character::giveStartingKit(const RaceDatabase& races, const CharacterClasse
         if (isSkillSlot(skill)) skills[static_cast<std::size_t>(skill)] += bonus;
 
     // 3. Orc shamans are closer to the spirits.
-    if (characterClass == kShamanClass && race == kOrcRace) {
+    if (characterClass == kClassShaman && race == kRaceOrc) {
         skills[kSkillMagic] += randBelow(5) + 15;
         skills[kSkillPrayer] += randBelow(5) + 15;
     }
@@ -149,17 +142,17 @@ void Character::giveStartingKit(const RaceDatabase& races, const CharacterClasse
     }
 
     // 7. Rules of a few classes.
-    if (characterClass == kBarbarianClass) {
+    if (characterClass == kClassBarbarian) {
         const std::int32_t extra = randBelow(6);
         for (std::int32_t i = 0; i < extra; ++i) {
             const bool food = randBelow(3) != 2;
             addItem(food ? makeRandomFood() : Item(kBandageName));
         }
-    } else if (characterClass == kMonkClass) {
+    } else if (characterClass == kClassMonk) {
         inventory.equipment[kSlotBody] = Item("Leather armour");
         inventory.equipment[kSlotGauntlets] = Item("Gloves");
         inventory.equipment[kSlotCloak] = Item("Cloak");
-    } else if (characterClass == kShamanClass) {
+    } else if (characterClass == kClassShaman) {
         inventory.equipment[kSlotBody] = Item("Rags");
         inventory.equipment[kSlotLeftRing] = Item("Brass ring");
     }
@@ -167,7 +160,7 @@ void Character::giveStartingKit(const RaceDatabase& races, const CharacterClasse
     // 8. Spells by the effective Magic and Prayer skills.
     const std::int32_t magic = skillValue(kSkillMagic);
     const std::int32_t prayer = skillValue(kSkillPrayer);
-    if (characterClass == kShamanClass) {
+    if (characterClass == kClassShaman) {
         learnAll(knownSpells, kShamanFixed);
         learnOneOf(knownSpells, kShamanFirstChoice);
         learnOneOf(knownSpells, kShamanSecondChoice);
@@ -189,13 +182,13 @@ void Character::giveStartingKit(const RaceDatabase& races, const CharacterClasse
     for (std::int32_t s : kStartingWeaponSkills)
         if (skills[static_cast<std::size_t>(s)] > skills[static_cast<std::size_t>(best)]) best = s;
     std::string weapon;
-    if (characterClass == kMageClass) {
+    if (characterClass == kClassMage) {
         weapon = kMageWeaponName;
     } else if (skills[kSkillMartialArts] > skills[static_cast<std::size_t>(best)]) {
         inventory.equipment[kSlotRightHand].clear();
         inventory.equipment[kSlotLeftHand].clear();
     } else {
-        weapon = std::string(startingWeaponName(best, race == kGolemRace));
+        weapon = std::string(startingWeaponName(best, race == kRaceGolem));
         const bool twoHanded = best == 23 || best == 22 || best == 19 || best == 25 || best == 26;
         if (best == 25) {
             inventory.addToBackpack(makeItemByBase(crc32OfString(kArrowsName), kStartingAmmunition));

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/IntClamp.h"
 #include "core/Datapack.h"
 #include "core/Random.h"
 #include "core/Vocabulary.h"
@@ -30,8 +31,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::int32_t kHasNoAnimation = 44;  // special power: one still picture
-
 std::string hexId(std::uint32_t id) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08X", id);
@@ -39,16 +38,6 @@ std::string hexId(std::uint32_t id) {
 }
 
 std::string entityFilePath(const std::string& baseName) { return std::string(kEntityFolder) + baseName + ".json"; }
-
-// A JSON number as a 32-bit integer: a fraction is cut toward zero, values beyond the
-// range saturate (a converted double outside it would be undefined).
-std::int32_t toInt32(double v) {
-    if (std::isnan(v)) return 0;
-    v = std::trunc(v);
-    if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
 
 // Checked reads of one entity object; every error names the file and the entity.
 class EntityReader {
@@ -70,7 +59,7 @@ public:
     }
     std::int32_t integer(const json& value, const std::string& key) const {
         if (!value.is_number()) fail("\"" + key + "\" must be a number");
-        return toInt32(value.get<double>());
+        return truncToInt32(value.get<double>());  // a fraction is cut, the ends saturate
     }
     const json& object(const json& value, const std::string& key) const {
         if (!value.is_object()) fail("\"" + key + "\" must be an object");
@@ -224,7 +213,7 @@ void readSprites(const EntityReader& r, const json& o, const SpriteReader& reade
         SpriteDef base;
         base.w = base.h = 32;
         SpriteDef graphics = r.sprite(reader, base, *g, "Graphics");
-        const bool still = c.hasSpecialPower(kHasNoAnimation, races);
+        const bool still = c.hasSpecialPower(kPowerHasNoAnimation, races);
         // A named figure frame holds the figure at rest above the figure acting.
         if (g->is_string() && !still) graphics.h /= 2;
         SpriteDef map = graphics;

@@ -69,6 +69,30 @@ inline constexpr std::uint32_t kPoisonConditionText = 0x2A9AEC7Cu;
 inline constexpr std::uint32_t kConfusionConditionText = 0x46F17526u;
 inline constexpr std::uint32_t kSicknessConditionText = 0x0877E258u;
 
+// Races, classes and alignments the rules single out.
+inline constexpr std::int32_t kRaceGolem = 3;
+inline constexpr std::int32_t kRaceHalfling = 4;
+inline constexpr std::int32_t kRaceLizardman = 6;
+inline constexpr std::int32_t kRaceOrc = 7;
+inline constexpr std::int32_t kClassMage = 1;
+inline constexpr std::int32_t kClassPriest = 2;
+inline constexpr std::int32_t kClassBard = 4;
+inline constexpr std::int32_t kClassRanger = 5;
+inline constexpr std::int32_t kClassBarbarian = 6;
+inline constexpr std::int32_t kClassMonk = 7;
+inline constexpr std::int32_t kClassShaman = 9;
+inline constexpr std::int32_t kAlignmentLawful = 2;
+
+// Special powers (bits of a character's special-power sets) the rules look at.
+inline constexpr std::int32_t kPowerDivides = 6;
+inline constexpr std::int32_t kPowerDoesNotBleed = 8;
+inline constexpr std::int32_t kPowerNeverLeaveItems = 13;
+inline constexpr std::int32_t kPowerImmuneToAcidicSlime = 22;
+inline constexpr std::int32_t kPowerHpDoesNotAffectStamina = 25;  // wounds do not slow it down
+inline constexpr std::int32_t kPowerShopkeeper = 39;
+inline constexpr std::int32_t kPowerHasNoAnimation = 44;  // one still picture
+inline constexpr std::int32_t kPowerDoesNotRequireFood = 50;
+
 // Death causes.
 inline constexpr std::int32_t kDeathByPoison = 4;
 inline constexpr std::int32_t kDeathByDeathPotion = 6;
@@ -148,7 +172,6 @@ inline constexpr const char* kFrighteningPostAttributeName = "of terror hIKiKJMn
 inline constexpr std::uint32_t kFrighteningPostAttribute = 0x6D42CBD3u;
 static_assert(crc32(kFrighteningPostAttributeName) == kFrighteningPostAttribute);
 // Post-attributes whose one line says what they do.
-inline constexpr std::uint32_t kSkillDrainPostAttribute = crc32("of feebleness");
 inline constexpr std::uint32_t kInvisibilityPostAttribute = crc32("of vanishing");
 inline constexpr std::uint32_t kReturningPostAttribute = crc32("of returning");
 inline constexpr std::uint32_t kWaterBreathingPostAttribute = crc32("of the eel");
@@ -215,5 +238,105 @@ inline constexpr std::uint32_t kDescCanNotStunText = crc32("ITEM_DESC_CAN_NOT_ST
 inline constexpr std::uint32_t kDescCanNotGetConfusedText = crc32("ITEM_DESC_CAN_NOT_GET_CONFUSED");
 inline constexpr std::uint32_t kDescEnchantmentsText = crc32("ITEM_DESC_ENCHANTMENTS");  // followed by the names
 inline constexpr std::uint32_t kDescBrokenText = crc32("ITEM_DESC_BROKEN");
+
+}  // namespace drav
+
+// ---------------------------------------------------------------------------------
+// Item use: what eating, drinking, reading, zapping and using recognise by role.
+
+namespace drav {
+
+// Base-item tags.
+inline constexpr std::uint32_t kNutritionTag = crc32("Nutrition");  // feeds; may rot
+inline constexpr std::uint32_t kLetterTag = crc32("Letter");        // read on the letter screen
+inline constexpr std::uint32_t kUncleanTag = crc32("Unclean");      // a drink that may sicken
+inline constexpr std::uint32_t kAlcoholTag = crc32("Alcohol");      // a drink that makes drunk
+
+// Food pre-attributes.
+inline constexpr std::uint32_t kRottenPreAttribute = crc32("Rotten");
+inline constexpr std::uint32_t kHalfEatenPreAttribute = crc32("Half-eaten");
+
+// Effects of food and drink that are not spells of their own.
+inline constexpr std::uint32_t kDrunkEffect = crc32("Drunk");
+inline constexpr std::uint32_t kSpellPowerEffect = crc32("Spell power");  // doubles the level of cast spells
+inline constexpr std::uint32_t kDeathSpell = crc32("Death");
+
+// The property that records the side a Diabolic Afterlife raises the dead for (0:
+// the fighter's own side).
+inline constexpr std::uint32_t kAfterlifeSideProperty = 0x8CA1CFDCu;
+static_assert(crc32("AfterlifeSide_HJnkINmC") == kAfterlifeSideProperty);
+
+// Special foods (base items).
+inline constexpr std::uint32_t kManaGrowthFood = crc32("Starwort");       // maximum mana grows
+inline constexpr std::uint32_t kPoisonToleranceFood = crc32("Bitter root");
+inline constexpr std::uint32_t kAgilityFood = crc32("Hare's fern");      // dodge and stealth
+inline constexpr std::uint32_t kManaFood = crc32("Blue moss");           // mana to full
+inline constexpr std::uint32_t kMindFood = crc32("Sage leaf");
+inline constexpr std::uint32_t kSoberingFood = crc32("Black tea");
+inline constexpr std::uint32_t kCourageFood = crc32("Lionheart berry");
+inline constexpr std::uint32_t kQuickeningFood = crc32("Honey cake");
+// Magic skill +15, +35 and +75 for a while.
+inline constexpr std::uint32_t kMagicFoods[3] = {crc32("Mage's cress"), crc32("Mage's plum"), crc32("Mage's pearl")};
+// Prayer skill +15, +35 and +75 for a while.
+inline constexpr std::uint32_t kPrayerFoods[3] = {crc32("Lotus flower"), crc32("Holy thistle"),
+                                                  crc32("Saint's loaf")};
+inline constexpr std::uint32_t kVigourFood = crc32("Troll jerky");
+inline constexpr std::uint32_t kSpellPowerFood = crc32("Spellcap");
+// +2 to the own resistance bonus of magic, fire, cold and shock.
+inline constexpr std::uint32_t kResistanceFoods[4] = {crc32("Ward nut"), crc32("Salamander tail"),
+                                                      crc32("Frost berry"), crc32("Storm pepper")};
+inline constexpr std::uint32_t kAntidoteFood = crc32("Snakeweed");
+inline constexpr std::uint32_t kHealingFood = crc32("Healing herb");
+inline constexpr std::uint32_t kCureFood = crc32("Garlic bulb");
+
+// Potions by base item.
+inline constexpr std::uint32_t kMagicPotionBase = crc32("Sage's draught");
+inline constexpr std::uint32_t kPrayerPotionBase = crc32("Pilgrim's draught");
+inline constexpr std::uint32_t kEvilPotionBase = crc32("Black draught");
+
+// Potions by post-attribute.
+inline constexpr std::uint32_t kMessagePostAttribute = crc32("of whispers");
+inline constexpr std::uint32_t kLethalPostAttribute = crc32("of doom");
+inline constexpr std::uint32_t kWeaponMasteryPostAttribute = crc32("of the duellist");
+inline constexpr std::uint32_t kOddityPostAttribute = crc32("of oddity");
+inline constexpr std::uint32_t kChangelingPostAttribute = crc32("of changing");
+inline constexpr std::uint32_t kSkillDrainPostAttribute = crc32("of withering");  // rings carry it too
+inline constexpr std::uint32_t kPoisonPostAttribute = crc32("of venom");
+// Elixirs by post-attribute.
+inline constexpr std::uint32_t kExperienceElixirPostAttribute = crc32("of experience");
+inline constexpr std::uint32_t kPointsElixirPostAttribute = crc32("of power");
+inline constexpr std::uint32_t kLifeElixirPostAttribute = crc32("of life");
+
+// Books and writings with fixed answers.
+inline constexpr std::uint32_t kDullTomeBase = crc32("Dull tome");
+inline constexpr std::uint32_t kEvilTomeBase = crc32("Black grimoire");
+inline constexpr std::uint32_t kWorshipTomeBase = crc32("Hellward codex");
+inline constexpr std::uint32_t kBoringWritingBases[6] = {crc32("Ledger"),    crc32("Almanac"),   crc32("Tax roll"),
+                                                         crc32("Tide table"), crc32("Herd book"), crc32("Drainage treatise")};
+
+inline constexpr std::uint32_t kBandageBase = crc32("Bandage");
+
+// Audio banks of a scroll read and a wand zapped.
+inline constexpr std::uint32_t kScrollCastSound = crc32("ScrollCast");
+inline constexpr std::uint32_t kWandZapSound = crc32("WandZap");
+
+// Display texts.
+inline constexpr std::uint32_t kEatAnnounceText = crc32("ITEM_EAT_ANNOUNCE");  // "%pcname", "%foodname"
+inline constexpr std::uint32_t kRottenFoodText = crc32("ITEM_EAT_ROTTEN");     // %s: the eater
+inline constexpr std::uint32_t kDiseaseText = crc32("ITEM_DISEASE_CAUGHT");    // %s
+inline constexpr std::uint32_t kNothingHappenedText = crc32("ITEM_NOTHING_HAPPENED");
+inline constexpr std::uint32_t kDrinkAnnounceText = crc32("ITEM_DRINK_ANNOUNCE");  // "%drinker", "%target"
+inline constexpr std::uint32_t kDrinkDeathText = crc32("ITEM_DRINK_DEATH");        // %s
+inline constexpr std::uint32_t kMessagePotionText = crc32("POTION_WHISPERS");
+inline constexpr std::uint32_t kLethalPotionText = crc32("POTION_DOOM");
+inline constexpr std::uint32_t kOddityPotionText = crc32("POTION_ODDITY");
+inline constexpr std::uint32_t kChangelingPotionText = crc32("POTION_CHANGING");  // %s
+inline constexpr std::uint32_t kPointsElixirText = crc32("ELIXIR_POWER");         // %s
+inline constexpr std::uint32_t kBattleOnlyText = crc32("ITEM_BATTLE_ONLY");
+inline constexpr std::uint32_t kCannotReadText = crc32("ITEM_CANNOT_READ");
+inline constexpr std::uint32_t kWandEmptyText = crc32("ITEM_WAND_EMPTY");
+inline constexpr std::uint32_t kBandageText = crc32("ITEM_BANDAGE");             // %s
+inline constexpr std::uint32_t kNothingHereText = crc32("BATTLE_NOTHING_HERE");
+inline constexpr std::uint32_t kPickUpText = crc32("BATTLE_PICK_UP");  // %s the fighter, %s the item
 
 }  // namespace drav

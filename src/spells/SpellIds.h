@@ -62,6 +62,15 @@ inline constexpr std::uint32_t kPromptTeleportation = 0xca462501u;
 inline constexpr std::uint32_t kPromptFingerOfDeath = 0x54ca8ff6u;
 inline constexpr std::uint32_t kPromptAngledColdBall = 0x5437042au;
 
+// Texts of learning from a book: everything already known (a book of one spell, of
+// several), a spell learnt ("%learner", "%spellname"), the reading failed, the
+// book lost.
+inline constexpr std::uint32_t kBookAlreadyKnownText = 0x6a077177u;
+inline constexpr std::uint32_t kBookAllKnownText = 0xcb7054ebu;
+inline constexpr std::uint32_t kSpellLearntText = 0x6602656du;
+inline constexpr std::uint32_t kSpellNotLearntText = 0x61067bf6u;
+inline constexpr std::uint32_t kBookLostText = 0x3b3fdc5du;
+
 // A spell that describes itself by level: the text, and for range texts the two
 // placeholders and the factors that, times the level, fill them (min first).
 // Texts without placeholders leave the keys empty.

@@ -70,6 +70,10 @@ World& getWorld() {
 
 void deleteWorld() { worldSlot().reset(); }
 
+bool hasWorld() { return worldSlot() != nullptr; }
+
+void World::restockAllShops() {}
+
 void identifyKnownItems() {
     PartyData& party = getParty();
     auto identify = [&party](Item& item) {
@@ -79,6 +83,23 @@ void identifyKnownItems() {
         for (GroundItem& g : level->data.groundItems) identify(g.item);
     for (int slot = 0; slot < party.membersEnd(); ++slot)
         for (Item& item : party.members->characters[static_cast<std::size_t>(slot)].inventory.backpack) identify(item);
+}
+
+std::string& messageBuffer() {
+    static std::string buffer;
+    return buffer;
+}
+
+void showMessage(const std::string& text) {
+    std::string& buffer = messageBuffer();
+    buffer += text;
+    buffer += ' ';
+}
+
+std::string flushMessageBuffer() {
+    std::string text;
+    text.swap(messageBuffer());
+    return text;
 }
 
 void advanceTime(std::uint32_t seconds, bool withParty) {

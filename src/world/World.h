@@ -50,6 +50,9 @@ public:
     Container& createContainer();
     // The container with that id, or null.
     Container* findContainer(std::int32_t id);
+    // Fills every shop's stock. The world reads no shop definitions yet, so there
+    // is no shop to fill and the stock stays as it is.
+    void restockAllShops();
 };
 
 // The world of the running game, created on first use; from then on items find
@@ -57,6 +60,8 @@ public:
 World& getWorld();
 // Deletes the world (a new game creates the next on first use).
 void deleteWorld();
+// Whether a world exists (does not make one).
+bool hasWorld();
 
 // The party's cell on the current level and that level's id.
 extern IntVector2 partyCell;
@@ -65,6 +70,14 @@ extern std::int32_t currentLevelId;
 // Marks as identified every item lying on the current level and in the backpacks
 // of the party's active members whose kind the party knows.
 void identifyKnownItems();
+
+// The game's one-line message buffer, shown by the exploration screen.
+std::string& messageBuffer();
+// Appends the text and one blank to the message buffer.
+void showMessage(const std::string& text);
+// Hands the buffer's text over (to the exploration screen's message line) and
+// empties it.
+std::string flushMessageBuffer();
 
 // Game time passes: the party's clock moves on by the seconds; with the party, each
 // active member and then each hired character has its upkeep for that time.

@@ -19,6 +19,7 @@
 #include "script/ScriptIds.h"
 #include "support/TempDir.h"
 #include "rpg/ItemTestSupport.h"
+#include "support/FakeScriptParty.h"
 
 namespace {
 
@@ -26,20 +27,9 @@ using drav::crc32;
 using drav::Item;
 namespace lua = drav::lua;
 
-// The party as the bindings see it: a seed, quest data and the kinds it knows.
-class TestParty : public lua::ScriptParty {
+// The party as the bindings see it, with the counter the random-item function keeps.
+class TestParty : public drav::test::FakeScriptParty {
 public:
-    std::uint32_t seed = 1234;
-    std::map<std::int32_t, std::int32_t> quests;
-    bool knowsEverything = false;
-
-    std::uint32_t randomSeed() const override { return seed; }
-    std::int32_t questData(std::int32_t key) const override {
-        auto it = quests.find(key);
-        return it == quests.end() ? 0 : it->second;
-    }
-    void setQuestData(std::int32_t key, std::int32_t value) override { quests[key] = value; }
-    bool isItemKindKnown(const Item&) const override { return knowsEverything; }
     std::int32_t counter() const { return questData(lua::kScriptRandomItemCounterKey); }
 };
 

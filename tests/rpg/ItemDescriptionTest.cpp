@@ -253,7 +253,7 @@ TEST_F(ItemDescriptionTest, ResistancesShowAllInOneLineOnlyWhenEqual) {
 TEST_F(ItemDescriptionTest, AdjectivesAddTheirLines) {
     const std::pair<const char*, const char*> cases[] = {
         {"Jade ring of might jmoNOONB", "Damage: +5\n"},
-        {"Talisman of feebleness", "Carrier's all skills are strongly reduced.\n"},
+        {"Gold ring of withering", "Carrier's all skills are strongly reduced.\n"},
         {"Pendant of steadiness", "Carrier can not be stunned.\n"},
         {"Pendant of the eel", "Carrier can breath in water.\n"},
         {"Gold ring of vanishing", "Carrier becomes invisible.\n"},

@@ -28,6 +28,7 @@
 #include "script/ScriptIds.h"
 #include "spells/SpellDatabase.h"
 #include "support/TempDir.h"
+#include "support/FakeScriptParty.h"
 
 namespace {
 
@@ -36,18 +37,6 @@ using drav::crc32OfString;
 using drav::Item;
 using nlohmann::json;
 namespace lua = drav::lua;
-
-class TestParty : public lua::ScriptParty {
-public:
-    std::map<std::int32_t, std::int32_t> quests;
-    std::uint32_t randomSeed() const override { return 99; }
-    std::int32_t questData(std::int32_t key) const override {
-        auto it = quests.find(key);
-        return it == quests.end() ? 0 : it->second;
-    }
-    void setQuestData(std::int32_t key, std::int32_t value) override { quests[key] = value; }
-    bool isItemKindKnown(const Item&) const override { return false; }
-};
 
 drav::SpriteDef noSprite(const drav::SpriteDef& def, const json&) { return def; }
 
@@ -128,7 +117,7 @@ protected:
     }
 
     drav::test::TempDir dir;
-    TestParty party;
+    drav::test::FakeScriptParty party{99};
     drav::GeneratedUniqueItems uniques;
     drav::Random random{1};
     std::unique_ptr<drav::RaceDatabase> sampleRaces;

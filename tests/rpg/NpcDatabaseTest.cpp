@@ -31,6 +31,7 @@
 #include "script/ScriptHost.h"
 #include "script/ScriptIds.h"
 #include "support/TempDir.h"
+#include "support/FakeScriptParty.h"
 
 namespace {
 
@@ -62,19 +63,6 @@ SpriteDef testSprite(const SpriteDef& def, const json& value) {
     if (value.contains("H")) s.h = value["H"].get<int>();
     return s;
 }
-
-// The party as the item scripts see it.
-class TestParty : public lua::ScriptParty {
-public:
-    std::map<std::int32_t, std::int32_t> quests;
-    std::uint32_t randomSeed() const override { return 777; }
-    std::int32_t questData(std::int32_t key) const override {
-        auto it = quests.find(key);
-        return it == quests.end() ? 0 : it->second;
-    }
-    void setQuestData(std::int32_t key, std::int32_t value) override { quests[key] = value; }
-    bool isItemKindKnown(const Item&) const override { return false; }
-};
 
 // The files an entity table reads, counted.
 struct FakeFiles {
@@ -165,7 +153,7 @@ protected:
     FakeFiles files;
     std::unique_ptr<drav::RaceDatabase> races;
     std::map<std::uint32_t, std::uint32_t> creatureEntities;
-    TestParty party;
+    drav::test::FakeScriptParty party{777};
     drav::GeneratedUniqueItems uniques;
     drav::Random random{4242};
 };

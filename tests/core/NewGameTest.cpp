@@ -1,0 +1,63 @@
+#include "core/NewGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "rpg/Party.h"
+#include "world/World.h"
+
+namespace drav {
+namespace {
+
+TEST(NewGameTest, FreshPartyStandsOnTheStartCellWithFedPartyCharacters) {
+    std::srand(7);
+    getParty().money = 123456;
+    partyCell = {3, 4};
+    currentLevelId = 9;
+    startNewGame(false);
+
+    PartyData& party = getParty();
+    EXPECT_NE(party.money, 123456);
+    ASSERT_EQ(party.questData.count(kNewGameClearedFlag), 1u);
+    EXPECT_EQ(party.flag(kNewGameClearedFlag), 0);
+    EXPECT_EQ(partyCell.x, 36);
+    EXPECT_EQ(partyCell.y, 27);
+    EXPECT_EQ(currentLevelId, 1);
+    EXPECT_FALSE(hasWorld());
+    for (int slot = 0; slot < party.membersEnd(); ++slot) {
+        const Character& c = party.member(slot);
+        EXPECT_EQ(c.flags, kCharacterIsPartyMember);
+        EXPECT_GE(c.food, 144.0);
+        EXPECT_LE(c.food, 191.0);
+        EXPECT_EQ(c.food, c.maxFood);
+        EXPECT_TRUE(c.skills[15] == 0 || c.skills[15] == 1 || c.skills[15] == 2);
+    }
+}
+
+TEST(NewGameTest, HandednessFollowsTheDrawShares) {
+    std::srand(11);
+    int counts[3] = {};
+    for (int game = 0; game < 40; ++game) {
+        startNewGame(false);
+        for (int slot = 0; slot < getParty().membersEnd(); ++slot)
+            ++counts[static_cast<int>(getParty().member(slot).skills[15])];
+    }
+    // 320 characters: right-handed near 80 %, left 17 %, both hands 3 %.
+    EXPECT_GT(counts[0], 220);
+    EXPECT_GT(counts[1], 25);
+    EXPECT_GT(counts[2], 0);
+    EXPECT_LT(counts[2], 30);
+}
+
+TEST(NewGameTest, OldWorldGoesAndANewOneIsMadeWhenAsked) {
+    getWorld().createContainer().name = "left behind";
+    startNewGame(true);
+    ASSERT_TRUE(hasWorld());
+    EXPECT_TRUE(getWorld().containers.empty());
+    startNewGame(false);
+    EXPECT_FALSE(hasWorld());
+}
+
+}  // namespace
+}  // namespace drav
