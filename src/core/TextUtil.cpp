@@ -187,6 +187,12 @@ std::string formatStringTwoArgs(std::string_view format, const FormatArg& first,
 std::string formatStringFloat(std::string_view format, float value) {
     return formatText(format, {FormatArg(double(value))});
 }
+std::string formatStringAndShort(std::string_view format, std::int16_t value) {
+    return formatText(format, {FormatArg(int(value))});
+}
+std::string formatStringAndInt(std::string_view format, const char* text, std::int32_t value) {
+    return formatText(format, {FormatArg(text), FormatArg(value)});
+}
 
 Placeholder makeNamePlaceholder(const char* text) { return {"%name", text ? text : ""}; }
 Placeholder makeTextPlaceholder(std::string text) { return {"%text", std::move(text)}; }

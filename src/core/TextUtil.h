@@ -68,6 +68,9 @@ std::string formatStringI(std::string_view format, std::int32_t value);
 std::string formatStringTwoArgs(std::string_view format, const FormatArg& first, const FormatArg& second);
 // The float is widened to double before formatting, as C's varargs would.
 std::string formatStringFloat(std::string_view format, float value);
+// A 16-bit number, and a text followed by a number ("%s: %+d"), formatted the same way.
+std::string formatStringAndShort(std::string_view format, std::int16_t value);
+std::string formatStringAndInt(std::string_view format, const char* text, std::int32_t value);
 
 // {pattern, replacement}: a named token such as "%name" and what replaces it.
 using Placeholder = std::pair<std::string, std::string>;

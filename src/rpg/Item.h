@@ -146,6 +146,11 @@ public:
     static Item* findMatching(std::vector<Item>& items, const Item& pattern);
     static bool containsMatching(const std::vector<Item>& items, const Item& pattern);
 
+    // The text shown when the player examines the item: one fact a line, from its
+    // name, weight and value down to its enchantments (ItemDescription.cpp). The
+    // empty item gives the empty text.
+    std::string describe() const;
+
     // The save record (SaveRecords.cpp); the names are rebuilt from the descriptor. The
     // reader throws std::runtime_error on a bad record and then leaves the item as it was.
     void write(std::ostream& out) const;

@@ -157,6 +157,93 @@ inline constexpr std::uint32_t kUniqueFallbackBase = crc32("Faded keepsake");
 }  // namespace drav
 
 // ---------------------------------------------------------------------------------
+// Entries the item description recognises by role, besides the ones above, the
+// post-attributes of the character statistics and the confusion-recovery one. Where
+// the battle rules fix the number, the name is forged to hash to it.
+
+namespace drav {
+
+// Post-attributes of weapons whose blows lay an effect on the target.
+inline constexpr const char* kParalysingPostAttributeName = "of paralysis hjilHONN";
+inline constexpr std::uint32_t kParalysingPostAttribute = 0x8431CE85u;
+static_assert(crc32(kParalysingPostAttributeName) == kParalysingPostAttribute);
+inline constexpr const char* kWeakeningPostAttributeName = "of weakness hjONnink";
+inline constexpr std::uint32_t kWeakeningPostAttribute = 0xFC09C7A6u;
+static_assert(crc32(kWeakeningPostAttributeName) == kWeakeningPostAttribute);
+inline constexpr const char* kFrighteningPostAttributeName = "of terror hIKiKJMn";
+inline constexpr std::uint32_t kFrighteningPostAttribute = 0x6D42CBD3u;
+static_assert(crc32(kFrighteningPostAttributeName) == kFrighteningPostAttribute);
+// Post-attributes whose one line says what they do.
+inline constexpr std::uint32_t kInvisibilityPostAttribute = crc32("of vanishing");
+inline constexpr std::uint32_t kReturningPostAttribute = crc32("of returning");
+inline constexpr std::uint32_t kWaterBreathingPostAttribute = crc32("of the eel");
+inline constexpr std::uint32_t kWaterWalkingPostAttribute = crc32("of the heron");
+
+// Pre-attributes whose weapons deal extra elemental damage on every hit.
+inline constexpr std::uint32_t kFireEdgePreAttribute = crc32("Flaming");
+static_assert(kFireEdgePreAttribute == 0xC7316342u);
+inline constexpr const char* kIceEdgePreAttributeName = "Frosted nJOjLkLB";
+inline constexpr std::uint32_t kIceEdgePreAttribute = 0xE7039EA1u;
+static_assert(crc32(kIceEdgePreAttributeName) == kIceEdgePreAttribute);
+inline constexpr const char* kShockEdgePreAttributeName = "Crackling NnlhIllC";
+inline constexpr std::uint32_t kShockEdgePreAttribute = 0xA26BABA3u;
+static_assert(crc32(kShockEdgePreAttributeName) == kShockEdgePreAttribute);
+
+// Materials that deal double damage to the undead and to ethereal creatures.
+inline constexpr std::uint32_t kUndeadBaneMaterial = crc32("Silver");
+static_assert(kUndeadBaneMaterial == 0x28F71D6Du);
+inline constexpr const char* kGhostBaneMaterialName = "Ghostglass lnNmIjlg";
+inline constexpr std::uint32_t kGhostBaneMaterial = 0x655329F3u;
+static_assert(crc32(kGhostBaneMaterialName) == kGhostBaneMaterial);
+
+// Weapons with this tag make their target bleed badly.
+inline constexpr const char* kGreatBleedingTagName = "Serrated nonkijOO";
+inline constexpr std::uint32_t kGreatBleedingTag = 0x4F99E030u;
+static_assert(crc32(kGreatBleedingTagName) == kGreatBleedingTag);
+
+// What weapons' post-hit effects are called in the item tables ("PostHitEffects").
+inline constexpr std::uint32_t kFireHit1 = crc32("FireHit1");
+inline constexpr std::uint32_t kFireHit2 = crc32("FireHit2");
+inline constexpr std::uint32_t kIceHit1 = crc32("IceHit1");
+inline constexpr std::uint32_t kIceHit2 = crc32("IceHit2");
+inline constexpr std::uint32_t kShockHit1 = crc32("ShockHit1");
+inline constexpr std::uint32_t kShockHit2 = crc32("ShockHit2");
+
+}  // namespace drav
+
+// ---------------------------------------------------------------------------------
+// Display texts of the item description (Configs/Strings.json).
+
+namespace drav {
+
+inline constexpr std::uint32_t kDescKnockbackText = crc32("ITEM_DESC_KNOCKBACK");
+inline constexpr std::uint32_t kDescContainerContentsText = crc32("ITEM_DESC_CONTAINER_CONTENTS");  // %d items
+inline constexpr std::uint32_t kDescMovesText = crc32("ITEM_DESC_MOVES");                // %d move points
+inline constexpr std::uint32_t kDescQuicknessText = crc32("ITEM_DESC_QUICKNESS");        // %d quickness
+inline constexpr std::uint32_t kDescReinforcedWeaponText = crc32("ITEM_DESC_REINFORCED_WEAPON");
+inline constexpr std::uint32_t kDescClearMindText = crc32("ITEM_DESC_CLEAR_MIND");
+inline constexpr std::uint32_t kDescManaPointsText = crc32("ITEM_DESC_MANA_POINTS");     // %d mana
+inline constexpr std::uint32_t kDescFireHit1Text = crc32("ITEM_DESC_FIREHIT1");
+inline constexpr std::uint32_t kDescFireHit2Text = crc32("ITEM_DESC_FIREHIT2");
+inline constexpr std::uint32_t kDescIceHit1Text = crc32("ITEM_DESC_ICEHIT1");
+inline constexpr std::uint32_t kDescIceHit2Text = crc32("ITEM_DESC_ICEHIT2");
+inline constexpr std::uint32_t kDescShockHit1Text = crc32("ITEM_DESC_SHOCKHIT1");
+inline constexpr std::uint32_t kDescShockHit2Text = crc32("ITEM_DESC_SHOCKHIT2");
+inline constexpr std::uint32_t kDescVisibilityText = crc32("ITEM_DESC_VISIBILITY");      // %d cells
+inline constexpr std::uint32_t kDescManaText = crc32("ITEM_DESC_MANA");                  // %d mana
+inline constexpr std::uint32_t kDescHealthText = crc32("ITEM_DESC_HEALTH");              // %d hit points
+inline constexpr std::uint32_t kDescHealthMulText = crc32("ITEM_DESC_HEALTH_MUL");       // %d percent
+inline constexpr std::uint32_t kDescIceSpellsText = crc32("ITEM_DESC_ICE_SPELLS");       // %d percent
+inline constexpr std::uint32_t kDescFireSpellsText = crc32("ITEM_DESC_FIRE_SPELLS");     // %d percent
+inline constexpr std::uint32_t kDescShockSpellsText = crc32("ITEM_DESC_SHOCK_SPELLS");   // %d percent
+inline constexpr std::uint32_t kDescCanNotStunText = crc32("ITEM_DESC_CAN_NOT_STUN");
+inline constexpr std::uint32_t kDescCanNotGetConfusedText = crc32("ITEM_DESC_CAN_NOT_GET_CONFUSED");
+inline constexpr std::uint32_t kDescEnchantmentsText = crc32("ITEM_DESC_ENCHANTMENTS");  // followed by the names
+inline constexpr std::uint32_t kDescBrokenText = crc32("ITEM_DESC_BROKEN");
+
+}  // namespace drav
+
+// ---------------------------------------------------------------------------------
 // Item use: what eating, drinking, reading, zapping and using recognise by role.
 
 namespace drav {
