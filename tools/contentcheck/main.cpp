@@ -23,6 +23,7 @@ const NamedChecker kCheckers[] = {
     {"item tables", &contentcheck::checkItemTables},
     {"character tables", &contentcheck::checkCharacterTables},
     {"entity tables", &contentcheck::checkEntityTables},
+    {"string table", &contentcheck::checkStringTables},
 };
 
 }  // namespace
