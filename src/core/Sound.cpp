@@ -37,6 +37,8 @@ void setSoundServices(SoundPlayer* player, AudioBanks* banks) {
     gBanks = banks;
 }
 
+SoundPlayer* soundPlayer() { return gPlayer; }
+
 void playSound(std::uint32_t bankId) {
     if (!gPlayer || !gBanks) return;
     try {

@@ -46,6 +46,9 @@ class AudioBanks;
 
 // The sound player and banks that playSound uses (the game's; not owned).
 void setSoundServices(SoundPlayer* player, AudioBanks* banks);
+// The game's sound player, or null when none is installed (the options screen
+// mutes and unmutes it).
+SoundPlayer* soundPlayer();
 
 // Plays a random sample of the audio bank with that id (the CRC-32 of the bank's
 // name) on the game's player. This is the call the rest of the game uses. A bank

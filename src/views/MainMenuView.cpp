@@ -21,6 +21,8 @@
 #include "ui/UIPlatform.h"
 #include "ui/UIText.h"
 #include "views/CreditsView.h"
+#include "views/GameOptionsView.h"
+#include "views/HelpView.h"
 #include "views/MessageBox.h"
 #include "views/ViewIds.h"
 
@@ -189,10 +191,14 @@ void MainMenuView::activateSelection() {
         case 3:
             engine().pushView(std::make_unique<CreditsView>(engine()));
             break;
+        case 2:
+            engine().pushView(std::make_unique<GameOptionsView>(engine()));
+            break;
+        case 4:
+            engine().pushView(std::make_unique<HelpView>(engine(), 0));
+            break;
         case 0:  // new game: party creation
         case 1:  // continue: the saved-game chooser
-        case 2:  // options
-        case 4:  // help
             // These screens are not in this build: say so rather than pretend.
             pushMessageBox(engine(), getStringTable().get(kNotAvailableText));
             break;

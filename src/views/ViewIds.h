@@ -42,4 +42,29 @@ inline constexpr std::uint32_t kSkillsRerollSound = 0x79C358F3u;
 // Letters: the title of the letter screen.
 inline constexpr std::uint32_t kLetterTitle = 0x572FEC06u;
 
+// Options screen: its title, the label of each settings row, the choice texts of the
+// inventory order and of the window mode, and the message after a change that takes
+// effect at the next start.
+inline constexpr std::uint32_t kOptionsTitle = crc32("OPTIONS_SCREEN_TITLE");
+inline constexpr std::uint32_t kOptionsSoundLabel = 0xC58A2875u;
+inline constexpr std::uint32_t kOptionsVolumeLabel = 0x77D24AB8u;
+inline constexpr std::uint32_t kOptionsMessageDelayLabel = 0xE3050BBDu;
+inline constexpr std::uint32_t kOptionsTransparentItemsLabel = 0x4BD94B52u;
+inline constexpr std::uint32_t kOptionsSortLabel = 0x5883E0D7u;
+inline constexpr std::uint32_t kOptionsSortChoice0 = 0x4A4B1A6Bu;
+inline constexpr std::uint32_t kOptionsSortChoice1 = 0x3D4C2AFDu;
+inline constexpr std::uint32_t kOptionsWindowModeLabel = 0xBC7CD8B5u;
+inline constexpr std::uint32_t kOptionsWindowedChoice = 0x4B99DFAFu;
+inline constexpr std::uint32_t kOptionsFullScreenChoice = 0x3C9EEF39u;
+inline constexpr std::uint32_t kOptionsResolutionLabel = 0x6BA0A361u;
+inline constexpr std::uint32_t kOptionsFpsLabel = 0x0B8E20F8u;
+inline constexpr std::uint32_t kOptionsRestartText = 0xFC76E9E3u;
+// Said when the settings file could not be written (the reason follows it).
+inline constexpr std::uint32_t kOptionsSaveFailedText = crc32("OPTIONS_SAVE_FAILED");
+
+// Help: its title and the line telling how to use the screen. Topic titles and pages
+// are numbered texts ("HELP_TOPIC_<topic>", "HELP_TEXT_<topic>_<page>").
+inline constexpr std::uint32_t kHelpTitle = crc32("MENU_TITLE_HELP");
+inline constexpr std::uint32_t kHelpInstructions = 0x22AA575Fu;
+
 }  // namespace drav

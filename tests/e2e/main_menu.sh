@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program under X, driven with real input (xdotool): it starts, prints its
 # loading lines and shows the main menu; the keys move the highlighted entry; the
-# credits open over the menu and close again; the mouse chooses Quit and the program
-# ends with status 0. Screenshots of the menu and the credits are left in the build
-# folder (e2e-main-menu.png, e2e-credits.png) for a person to look at.
+# credits, the help and the options open over the menu and close again; the mouse
+# chooses Quit and the program ends with status 0. Screenshots of the menu, the
+# credits, the help and the options are left in the build folder (e2e-main-menu.png,
+# e2e-credits.png, e2e-help.png, e2e-options.png) for a person to look at.
 # Arguments: build dir, source dir.
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -87,6 +88,29 @@ kill -0 "$game_pid" 2>/dev/null || fail "the program ended on the credits"
 xdotool key Escape
 settle
 [[ "$(row_hash 3)" == "$row3_lit" ]] || fail "the credits did not close back to the menu on entry 3"
+
+# Help (entry 4) and options (entry 2) open over the menu; Escape closes each.
+xdotool key Down
+settle
+row4_lit="$(row_hash 4)"
+xdotool key Return
+settle
+"$build/tools/drav_xshot" "$build/e2e-help.png" "$window"
+[[ "$(row_hash 4)" != "$row4_lit" ]] || fail "the help did not open over the menu"
+xdotool key Right Down Escape
+settle
+[[ "$(row_hash 4)" == "$row4_lit" ]] || fail "Escape did not close the help back to the menu"
+xdotool key Up Up
+settle
+row2_lit="$(row_hash 2)"
+xdotool key Return
+settle
+"$build/tools/drav_xshot" "$build/e2e-options.png" "$window"
+[[ "$(row_hash 2)" != "$row2_lit" ]] || fail "the options did not open over the menu"
+xdotool key Escape
+settle
+[[ "$(row_hash 2)" == "$row2_lit" ]] || fail "Escape did not close the options back to the menu"
+kill -0 "$game_pid" 2>/dev/null || fail "the program ended on the options or the help"
 
 # The mouse: a click on the last row chooses Quit.
 xdotool mousemove --window "$window" $((W / 2)) $((top + 5 * 46 + 23)) click 1

@@ -11,6 +11,8 @@
 #include "render/SpriteIndex.h"
 #include "ui/UIText.h"
 #include "views/CreditsView.h"
+#include "views/GameOptionsView.h"
+#include "views/HelpView.h"
 #include "views/MainMenuView.h"
 #include "views/MessageBox.h"
 #include "views/ViewIds.h"
@@ -64,8 +66,18 @@ TEST(MainMenu, ActivationEndsTheLoopOrOpensAScreen) {
     EXPECT_FALSE(f.ui().state->quitRequested);
     ASSERT_EQ(f.ui().views.size(), 1u);
     EXPECT_NE(dynamic_cast<CreditsView*>(f.ui().views.back().get()), nullptr);
+    menu.selected = 2;
+    menu.activateSelection();
+    EXPECT_NE(dynamic_cast<GameOptionsView*>(f.ui().views.back().get()), nullptr);
+    menu.selected = 4;
+    menu.activateSelection();
+    auto* help = dynamic_cast<HelpView*>(f.ui().views.back().get());
+    ASSERT_NE(help, nullptr);
+    help->lateUpdate(0.0f);
+    EXPECT_EQ(help->topicShown(), 0);
+    EXPECT_FALSE(f.ui().state->quitRequested);
     // The screens this build does not have say so, and the menu goes on.
-    for (std::int32_t entry : {0, 1, 2, 4}) {
+    for (std::int32_t entry : {0, 1}) {
         menu.selected = entry;
         menu.activateSelection();
         EXPECT_FALSE(f.ui().state->quitRequested) << entry;
