@@ -19,7 +19,7 @@ namespace drav {
 
 namespace {
 
-constexpr double kSecondsToStarve = 151200.0;  // a week without food
+constexpr double kSecondsToStarve = 151200.0;  // 42 game hours without food
 
 // A double cut toward zero into 64 bits; NaN reads 0 and the ends saturate.
 std::int64_t toInt64(double v) {
@@ -267,8 +267,9 @@ std::int32_t Character::attribute(std::int32_t index) const {
         if (index == kDexterity && hasEffect(kAgilityBoostEffect)) a += 2;
     }
     if (hasEffect(kSickCondition)) a /= 2;
-    // Starving wears every attribute down over a week. The fraction is a real
-    // division: cut to an integer it would stay 0 until the week was over.
+    // Starving wears every attribute down over the 42 game hours it takes to starve.
+    // The fraction is a real division: cut to an integer it would stay 0 until the
+    // character had starved, and half-way would not mean half strength.
     const std::int64_t s = toInt64(propertyValue(kStarvationProperty));
     if (s >= 1) {
         const double starved = std::min(static_cast<double>(s) / kSecondsToStarve, 1.0);
