@@ -76,9 +76,9 @@ TEST_F(StatsTest, Attributes) {
              c.setVariableDouble(kStarvationProperty, 75600);
          },
          kStrength, 5},
-        {"a week of starving leaves 1", [](Character& c) { c.setVariableDouble(kStarvationProperty, 151200); },
+        {"starving to the end leaves 1", [](Character& c) { c.setVariableDouble(kStarvationProperty, 151200); },
          kStrength, 1},
-        {"beyond a week as well", [](Character& c) { c.setVariableDouble(kStarvationProperty, 1e9); },
+        {"beyond the end as well", [](Character& c) { c.setVariableDouble(kStarvationProperty, 1e9); },
          kWisdom, 1},
         {"less than a second counts not", [](Character& c) { c.setVariableDouble(kStarvationProperty, 0.9); },
          kStrength, 8},
