@@ -41,14 +41,14 @@ namespace drav {
 namespace {
 Game* gGame = nullptr;
 
-// The text of an error that left a start-up step, whatever its type.
+// The text of an error, whatever its type.
 std::string describeError(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
-        return "An unknown error stopped the start-up.";
+        return "An unknown error stopped the game.";
     }
 }
 }  // namespace
@@ -145,19 +145,34 @@ MenuDecision decideMenuResult(std::int32_t result) {
 
 void runMainMenuLoop(const MainMenuHooks& hooks) {
     std::int32_t selection = kMenuNewGame;
+    int failuresInARow = 0;
     for (;;) {
-        const MenuDecision d = decideMenuResult(hooks.showMenu(selection));
-        switch (d.action) {
-            case MenuAction::Quit:
-                return;
-            case MenuAction::NewGame:
-                hooks.newGame();
-                break;
-            case MenuAction::EnterLoadedGame:
-                hooks.enterLoadedGame(d.slot);
-                break;
-            case MenuAction::ShowMenu:
-                break;
+        MenuDecision d;
+        try {
+            d = decideMenuResult(hooks.showMenu(selection));
+        } catch (...) {
+            if (!hooks.reportError || ++failuresInARow >= kMenuFailuresBeforeGivingUp) throw;
+            hooks.reportError(describeError(std::current_exception()));
+            continue;
+        }
+        failuresInARow = 0;
+        try {
+            switch (d.action) {
+                case MenuAction::Quit:
+                    return;
+                case MenuAction::NewGame:
+                    hooks.newGame();
+                    break;
+                case MenuAction::EnterLoadedGame:
+                    hooks.enterLoadedGame(d.slot);
+                    break;
+                case MenuAction::ShowMenu:
+                    break;
+            }
+        } catch (...) {
+            // A game that fails goes back to the menu; nothing is saved on the way.
+            if (!hooks.reportError) throw;
+            hooks.reportError(describeError(std::current_exception()));
         }
         selection = d.selection;
     }
@@ -239,8 +254,8 @@ int Game::run() {
     try {
         mainMenuLoop();
     } catch (...) {
-        // A screen that fails (a broken layout, a missing picture) ends the program
-        // with its reason shown, never with an unexplained abort.
+        // A menu that keeps failing (a broken layout, a missing picture) ends the
+        // program with its reason shown, never with an unexplained abort.
         const std::string message = describeError(std::current_exception());
         ui_.reset();
         releaseDisplay();
@@ -407,6 +422,9 @@ void Game::mainMenuLoop() {
     // screen answers so, and then shows the menu again.
     hooks.newGame = [] {};
     hooks.enterLoadedGame = [](std::int32_t) {};
+    // A screen that fails (a broken layout or text) is reported and the menu comes
+    // back; only a menu that keeps failing ends the program.
+    hooks.reportError = [](const std::string& message) { showStartupError(message); };
     runMainMenuLoop(hooks);
 }
 

@@ -111,9 +111,18 @@ struct MainMenuHooks {
     std::function<void()> newGame;
     // Enters the game the menu has loaded from the slot.
     std::function<void(std::int32_t slot)> enterLoadedGame;
+    // Shows the text of an error that a screen raised; the menu is then shown again.
+    // When empty, such an error leaves the loop.
+    std::function<void(const std::string& message)> reportError;
 };
 
-// Shows the menu, acts on its answers and returns when it answers quit.
+// After this many menu runs in a row that ended in an error, the menu itself is
+// taken to be broken and the error leaves the loop.
+inline constexpr int kMenuFailuresBeforeGivingUp = 3;
+
+// Shows the menu, acts on its answers and returns when it answers quit. An error
+// raised by the menu or a screen it opened, or by a game, is reported and the menu
+// shown again, unless the menu keeps failing (see above) or no one reports errors.
 void runMainMenuLoop(const MainMenuHooks& hooks);
 
 // ---------------------------------------------------------------------------
@@ -183,8 +192,8 @@ private:
 Game& game();
 bool hasGame();
 
-// Shows a start-up error: the text on standard error and in a message box titled
-// "Dravimoor" (no parent window). Returns when the box has been closed, or at once
+// Shows an error (of the start-up, or of a screen): the text on standard error and
+// in a message box titled "Dravimoor" (no parent window). Returns when the box has been closed, or at once
 // when no box can be shown.
 void showStartupError(const std::string& message);
 

@@ -226,3 +226,50 @@ TEST(MainMenuLoop, DispatchesEachAnswerAndStartsTheNextMenuOnTheRightEntry) {
 
 }  // namespace
 }  // namespace drav
+
+namespace drav {
+namespace {
+
+// A menu whose runs follow a script: a number is the menu's answer, "throw" an error
+// raised by a screen it opened.
+struct ScriptedMenu {
+    std::vector<std::string> runs;
+    std::vector<std::string> reported;
+    MainMenuHooks hooks() {
+        MainMenuHooks h;
+        h.showMenu = [this](std::int32_t) -> std::int32_t {
+            const std::string run = runs.front();
+            runs.erase(runs.begin());
+            if (run == "throw") throw std::runtime_error("Resource not found: UI/Views/Help.json");
+            return std::stoi(run);
+        };
+        h.newGame = [] { throw std::runtime_error("the game failed"); };
+        h.enterLoadedGame = [](std::int32_t) {};
+        h.reportError = [this](const std::string& m) { reported.push_back(m); };
+        return h;
+    }
+};
+
+TEST(MainMenuLoop, AFailingScreenOrGameIsReportedAndTheMenuComesBack) {
+    ScriptedMenu menu{{"throw", "2", "throw", "0", "5"}, {}};
+    runMainMenuLoop(menu.hooks());
+    EXPECT_TRUE(menu.runs.empty());
+    EXPECT_EQ(menu.reported, (std::vector<std::string>{"Resource not found: UI/Views/Help.json",
+                                                       "Resource not found: UI/Views/Help.json", "the game failed"}));
+}
+
+TEST(MainMenuLoop, AMenuThatKeepsFailingEndsTheLoopWithItsError) {
+    ScriptedMenu menu{{"throw", "throw", "throw", "5"}, {}};
+    EXPECT_THROW(runMainMenuLoop(menu.hooks()), std::runtime_error);
+    EXPECT_EQ(menu.reported.size(), std::size_t(kMenuFailuresBeforeGivingUp - 1));
+    EXPECT_EQ(menu.runs, std::vector<std::string>{"5"});
+
+    // Without anyone to report to, the first error leaves the loop.
+    ScriptedMenu silent{{"throw", "5"}, {}};
+    MainMenuHooks hooks = silent.hooks();
+    hooks.reportError = nullptr;
+    EXPECT_THROW(runMainMenuLoop(hooks), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace drav
