@@ -31,8 +31,6 @@ std::unique_ptr<UIView> makeChoosePlayerCharacterImageView(UIEngine&, PartyData&
     notBuilt("ChoosePlayerCharacterImage");
 }
 
-std::unique_ptr<UIView> makeCharacterStatsView(UIEngine&, Character&, std::int32_t) { notBuilt("CharacterStats"); }
-
 std::unique_ptr<UIView> makeShowStoryView(UIEngine&) { notBuilt("ShowStory"); }
 
 void replaceTopView(UIEngine&, std::unique_ptr<UIView>) { notBuilt("party creation"); }

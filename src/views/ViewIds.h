@@ -39,6 +39,47 @@ inline constexpr std::uint32_t kSkillsCannotPayText = 0x22331D8Eu;
 // The sound of the starting skills being rolled again (an audio bank).
 inline constexpr std::uint32_t kSkillsRerollSound = 0x79C358F3u;
 
+// Statistics screen: the label of each row, the alignment and handedness texts, the
+// creation header (member number, party size) and the character property holding the
+// age in years.
+inline constexpr std::uint32_t kStatsCreationHeaderText = 0x830BE00Eu;
+inline constexpr std::uint32_t kStatsAgeProperty = 0x997D5652u;
+inline constexpr std::uint32_t kStatsMaxHitPointsLabel = 0x446243D8u;
+inline constexpr std::uint32_t kStatsMaxManaLabel = 0x3915B79Du;
+inline constexpr std::uint32_t kStatsRightHandLabel = 0xD5E56DBAu;
+inline constexpr std::uint32_t kStatsLeftHandLabel = 0x2FEA50D9u;
+inline constexpr std::uint32_t kStatsRightThrownLabel = 0x7EF0F95Bu;
+inline constexpr std::uint32_t kStatsLeftThrownLabel = 0x84FFC438u;
+inline constexpr std::uint32_t kStatsMeleeLabel = 0x2C8DCA62u;
+inline constexpr std::uint32_t kStatsMissileLabel = 0x1694CE33u;
+inline constexpr std::uint32_t kStatsThrownLabel = 0xE47F5D9Bu;
+inline constexpr std::uint32_t kStatsArmourClassLabel = 0xD869F185u;
+inline constexpr std::uint32_t kStatsDefensiveBonusLabel = 0xD2193556u;
+inline constexpr std::uint32_t kStatsQuicknessLabel = 0xE14861CCu;
+inline constexpr std::uint32_t kStatsMovePointsLabel = 0xB90DB214u;
+inline constexpr std::uint32_t kStatsLevelLabel = 0x66D87635u;
+inline constexpr std::uint32_t kStatsExperienceLabel = 0x8A5CC361u;
+inline constexpr std::uint32_t kStatsNextLevelLabel = 0xCE0D8183u;
+inline constexpr std::uint32_t kStatsCarryingCapacityLabel = 0x07DC250Au;
+inline constexpr std::uint32_t kStatsKillsLabel = 0xD3558587u;
+inline constexpr std::uint32_t kStatsWeightLabel = 0xEE52C2CEu;
+inline constexpr std::uint32_t kStatsHeightLabel = 0x1CD27280u;
+inline constexpr std::uint32_t kStatsAlignmentLabel = 0x0EB0928Au;
+inline constexpr std::uint32_t kStatsEvilText = 0x08115636u;
+inline constexpr std::uint32_t kStatsLawfulText = 0xBAF564D0u;
+inline constexpr std::uint32_t kStatsNeutralText = 0x173E3205u;
+inline constexpr std::uint32_t kStatsAgeLabel = 0x2DD281C8u;
+inline constexpr std::uint32_t kStatsHandLabel = 0xE8B686E3u;
+inline constexpr std::uint32_t kStatsRightHandedText = 0x5E17FD7Bu;
+inline constexpr std::uint32_t kStatsLeftHandedText = 0x72A8B1CCu;
+inline constexpr std::uint32_t kStatsAmbidextrousText = 0xF3156FB5u;
+inline constexpr std::uint32_t kStatsFireResistLabel = 0x2E207E40u;
+inline constexpr std::uint32_t kStatsColdResistLabel = 0xBE35FD89u;
+inline constexpr std::uint32_t kStatsShockResistLabel = 0x17E6FE49u;
+inline constexpr std::uint32_t kStatsMagicResistLabel = 0x4F19A920u;
+inline constexpr std::uint32_t kStatsPoisonResistLabel = 0x25E40BC6u;
+inline constexpr std::uint32_t kStatsFearResistLabel = 0xC5064371u;
+
 // Letters: the title of the letter screen.
 inline constexpr std::uint32_t kLetterTitle = 0x572FEC06u;
 
