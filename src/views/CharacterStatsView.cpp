@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -46,12 +47,14 @@ std::int32_t scriptValue(UIView& view, const char* expression) {
 
 std::int32_t topOfColumns(UIView& view) { return scriptValue(view, "theme.HEADER_HEIGHT_WITH_BORDER+TOP_MARGIN"); }
 
+// Vertical alignment 0 top, 1 centre.
 std::shared_ptr<UILabel> makeLabel(UIView& view, const std::string& text, std::int32_t x, std::int32_t y,
-                                   std::int32_t height) {
+                                   std::int32_t height, std::int32_t verticalAlignment) {
     auto label = std::make_shared<UILabel>(view);
     label->setPosition({x, y});
     label->setSize(kRowWidth, height);
     label->setFont(kRowFont);
+    label->setVerticalAlignment(verticalAlignment);
     label->setText(text);
     return label;
 }
@@ -147,10 +150,8 @@ bool CharacterStatsView::switchesMembers() const {
 }
 
 void CharacterStatsView::addRow(const std::string& label, const std::string& value, std::uint32_t labelId) {
-    rowsContainer->addChild(makeLabel(*this, label, penX, penY, textHeight_));
-    rowsContainer->addChild(makeLabel(*this, value, penX + valueOffset_, penY, textHeight_));
-    for (auto it = rowsContainer->children.end() - 2; it != rowsContainer->children.end(); ++it)
-        static_cast<UILabel&>(**it).setVerticalAlignment(1);
+    rowsContainer->addChild(makeLabel(*this, label, penX, penY, textHeight_, 1));
+    rowsContainer->addChild(makeLabel(*this, value, penX + valueOffset_, penY, textHeight_, 1));
     rows.push_back(Row{labelId, label, value});
     penY += textHeight_;
 }
@@ -240,8 +241,7 @@ void CharacterStatsView::refresh(Character* c) {
 
     gap();
     statusText = links().describeStatus ? links().describeStatus(*c) : std::string();
-    auto status = makeLabel(*this, statusText, penX, penY, 10);
-    status->setVerticalAlignment(0);
+    auto status = makeLabel(*this, statusText, penX, penY, 10, 0);
     status->setLineHeight(textHeight_);
     rowsContainer->addChild(std::move(status));
 

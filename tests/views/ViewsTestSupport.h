@@ -31,6 +31,7 @@ struct ViewsFixture {
                               "UI/Views/GameOptions.json", "UI/Views/Help.json"})
             files[f] = contentFile(f);
         for (const char* f : {"UI/Scripts/Screens.lua", "UI/Scripts/CharacterSkills.lua"}) files[f] = contentFile(f);
+        for (const char* f : {"UI/Views/CharacterStats.json", "UI/Scripts/CharacterStats.lua"}) files[f] = contentFile(f);
         return files;
     }
 
