@@ -123,8 +123,9 @@ TEST_F(StatsScreen, WeaponRowsFollowWhatTheHandsHold) {
          {{kStatsMeleeLabel, 1, false}, {kStatsMissileLabel, -1, false}, {kStatsThrownLabel, 1, true}}},
         {"a sword and a shield", "Long sword", "Buckler",
          {{kStatsMeleeLabel, 0, false}, {kStatsMissileLabel, -1, false}, {kStatsThrownLabel, -1, false}}},
+        // Without a right-hand weapon the left hand's numbers count, fists too.
         {"empty hands fight with the fists", "", "",
-         {{kStatsMeleeLabel, 0, false}, {kStatsMissileLabel, -1, false}, {kStatsThrownLabel, -1, false}}},
+         {{kStatsMeleeLabel, 1, false}, {kStatsMissileLabel, -1, false}, {kStatsThrownLabel, -1, false}}},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
