@@ -18,10 +18,13 @@
 #include "rpg/CharacterClass.h"
 #include "rpg/Party.h"
 #include "rpg/Race.h"
+#include "render/Texture.h"
+#include "ui/UIContainer.h"
 #include "ui/UIImages.h"
 #include "ui/UIText.h"
 #include "views/CharacterNameViews.h"
 #include "views/RandomAttribsView.h"
+#include "views/ViewIds.h"
 #include "views/ViewsTestSupport.h"
 
 namespace {
@@ -127,6 +130,18 @@ TEST_F(PartyMemberScreens, OnlyRollsAskedForWithSpacePlayTheRollSound) {
     EXPECT_EQ(member().attributes, before);
     // Esc asks whether to abandon the party.
     EXPECT_TRUE(throwsNotBuilt([&] { view.onKeyDown(keyOf(SDLK_ESCAPE)); }));
+}
+
+TEST_F(PartyMemberScreens, AttributeRowsGoWithoutIconsWhenTheGameHasNoIconStrip) {
+    for (const bool strip : {false, true}) {
+        SCOPED_TRACE(strip);
+        if (strip) fixture.platform().textures[drav::kAttributeIconStrip] = std::make_unique<drav::Texture>(256, 32);
+        drav::RandomAttribsView view(fixture.ui(), party, 0);
+        const auto* area = view.findComponentAs<drav::UIContainer>("ContentArea");
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getChildren().size(), strip ? 32u : 24u);
+        view.draw(fixture.platform().canvas());
+    }
 }
 
 TEST_F(PartyMemberScreens, EveryAttributeHasANameAndADescription) {
