@@ -50,7 +50,8 @@ public:
     std::array<UILabel*, kRolledAttributeCount> valueLabels{};
 };
 
-// The text of an attribute value as the screen shows and stores it.
+// An attribute as the screen shows and stores it: the value plus the addition, at
+// least 1.
 inline std::int32_t rolledAttributeValue(std::int32_t attribute, std::int32_t addition) {
     const std::int64_t v = static_cast<std::int64_t>(attribute) + addition;
     return v < 1 ? 1 : static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : v);
