@@ -21,16 +21,6 @@ std::unique_ptr<UIView> makeChooseRaceView(UIEngine&, PartyData&, int) { notBuil
 
 std::unique_ptr<UIView> makeChooseClassView(UIEngine&, PartyData&, int) { notBuilt("ChooseClass"); }
 
-std::unique_ptr<UIView> makeRandomAttribsView(UIEngine&, PartyData&, int) { notBuilt("RandomAttribs"); }
-
-std::unique_ptr<UIView> makeChooseCharacterNameView(UIEngine&, bool, PartyData&, int) {
-    notBuilt("ChooseCharacterName");
-}
-
-std::unique_ptr<UIView> makeChoosePlayerCharacterImageView(UIEngine&, PartyData&, int, bool) {
-    notBuilt("ChoosePlayerCharacterImage");
-}
-
 std::unique_ptr<UIView> makeShowStoryView(UIEngine&) { notBuilt("ShowStory"); }
 
 void replaceTopView(UIEngine&, std::unique_ptr<UIView>) { notBuilt("party creation"); }

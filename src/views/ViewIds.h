@@ -80,6 +80,17 @@ inline constexpr std::uint32_t kStatsMagicResistLabel = 0x4F19A920u;
 inline constexpr std::uint32_t kStatsPoisonResistLabel = 0x25E40BC6u;
 inline constexpr std::uint32_t kStatsFearResistLabel = 0xC5064371u;
 
+// Making a party member: the attribute icons (a strip of 32 x 32 cells), the sound
+// of a new roll of the attributes (an audio bank), the texts of the name screen
+// (making a member: what to do and the keys; renaming: what to do) and the keys of
+// the portrait screen.
+inline constexpr std::uint32_t kAttributeIconStrip = 0x5F8D89D1u;
+inline constexpr std::uint32_t kAttributeRollSound = kSkillsRerollSound;
+inline constexpr std::uint32_t kCharacterNameInfoText = 0x07CC21DCu;
+inline constexpr std::uint32_t kCharacterNameHelpText = 0xE6A9141Cu;
+inline constexpr std::uint32_t kCharacterRenameInfoText = 0x51649F27u;
+inline constexpr std::uint32_t kCharacterImageHelpText = 0x537DC9F1u;
+
 // Letters: the title of the letter screen.
 inline constexpr std::uint32_t kLetterTitle = 0x572FEC06u;
 

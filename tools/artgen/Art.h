@@ -73,6 +73,7 @@ inline constexpr const char* kSpellIcons2Name = "Textures/SpellIcons2.BAHGKJGH.p
 inline constexpr const char* kArenaFightersName = "Textures/ArenaFighters_HI@JKAB@.png"; // 0xE192D917
 inline constexpr const char* kMainMenuName = "Textures/MainMenu_CDJ@GGN@.png";           // 0xA189BD0E
 inline constexpr const char* kMainMenuLitName = "Textures/MainMenuLit_EJEKOMK@.png";     // 0xE629C7DE
+inline constexpr const char* kAttributeIconsName = "Textures/AttributeIconsIIjJjhnO.png"; // 0x5F8D89D1
 
 // Finishes an object sprite: a dark outline around everything drawn in the box.
 inline void finish(Image& img) { outline(img, 0, 0, img.w, img.h, pal::kInk); }

@@ -5,6 +5,8 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <stdexcept>
 
 #include "Art.h"
@@ -236,6 +238,64 @@ Image menuBackground() {
     return t;
 }
 
+// The attribute icons of a new member's roll, 32 x 32 each, left to right: Strength
+// (a fist), Dexterity (a feather), Intelligence (an eye), Constitution (a heart),
+// Wisdom (an owl's face), WillPower (a flame), Charisma (a star), Learning (a book).
+Image attributeIcons() {
+    Image t(256, 32);
+    auto cell = [&](int i, const std::function<void(Image&)>& draw) {
+        Image c(32, 32);
+        draw(c);
+        finish(c);
+        t.blit(c, i * 32, 0);
+    };
+    cell(0, [](Image& c) {
+        paint(c, unite(rectMask(8, 10, 16, 14), ellipseMask(16, 24, 9, 5)), kSkinTan, dome(2, 3));
+        for (int k = 0; k < 4; ++k) line(c, 10 + k * 4, 10, 10 + k * 4, 17, shade(kSkinTan, 0));
+        paint(c, rectMask(11, 26, 10, 5), kBronze, bevel());
+    });
+    cell(1, [](Image& c) {
+        paint(c, polyMask({{6, 28}, {12, 14}, {24, 3}, {27, 6}, {19, 18}}), kSnow, dome(2, 3));
+        line(c, 6, 28, 25, 5, shade(kStone, 1));
+    });
+    cell(2, [](Image& c) {
+        paint(c, ellipseMask(16, 16, 13, 8), kSnow, dome(2, 2));
+        paint(c, ellipseMask(16, 16, 6, 6), kMagic, dome(2, 3));
+        paint(c, ellipseMask(16, 16, 2.5f, 2.5f), kDeepWater, {Style::Flat, 0});
+    });
+    cell(3, [](Image& c) {
+        paint(c, unite(unite(ellipseMask(11, 12, 7, 7), ellipseMask(21, 12, 7, 7)), polyMask({{4.5f, 14}, {27.5f, 14}, {16, 29}})),
+              kBlood, dome(3, 3));
+    });
+    cell(4, [](Image& c) {
+        paint(c, ellipseMask(16, 17, 13, 12), kWood, dome(2, 3));
+        for (float x : {10.0f, 22.0f}) {
+            paint(c, ellipseMask(x, 15, 5, 5), kSand, dome(3, 2));
+            paint(c, ellipseMask(x, 15, 2, 2), kDeepWater, {Style::Flat, 0});
+        }
+        paint(c, polyMask({{14, 20}, {18, 20}, {16, 25}}), kGold, {Style::Flat, 3});
+    });
+    cell(5, [](Image& c) { paint(c, unite(ellipseMask(16, 22, 8, 7), polyMask({{8, 22}, {24, 22}, {17, 2}})), kFire, dome(3, 3)); });
+    cell(6, [](Image& c) {
+        std::vector<std::array<float, 2>> star;
+        for (int k = 0; k < 10; ++k) {
+            const float a = float(k) * 3.14159265f / 5.0f - 1.5707963f, r = k % 2 == 0 ? 14.0f : 6.0f;
+            star.push_back({16.0f + std::cos(a) * r, 17.0f + std::sin(a) * r});
+        }
+        paint(c, polyMask(star), kHoly, dome(3, 3));
+    });
+    cell(7, [](Image& c) {
+        paint(c, rectMask(4, 7, 24, 19), kRed, bevel(2));
+        paint(c, rectMask(6, 8, 20, 16), kSand, {Style::Flat, 4});
+        line(c, 16, 8, 16, 24, shade(kRed, 0));
+        for (int y = 11; y < 23; y += 3) {
+            line(c, 8, y, 14, y, shade(kStone, 2));
+            line(c, 18, y, 24, y, shade(kStone, 2));
+        }
+    });
+    return t;
+}
+
 }  // namespace
 
 void drawFixedTextures(Output& out) {
@@ -252,6 +312,7 @@ void drawFixedTextures(Output& out) {
     out.textures.push_back({kMainMenuLitName, menuPicture(font, true), false});
     TTF_CloseFont(font);
     out.textures.push_back({"Textures/MainMenuBackground.png", menuBackground(), false});
+    out.textures.push_back({kAttributeIconsName, attributeIcons(), false});
 }
 
 }  // namespace art
