@@ -15,8 +15,6 @@ namespace {
 }
 }  // namespace
 
-std::unique_ptr<UIView> makeChoosePartyNameView(UIEngine&, PartyData&) { notBuilt("ChoosePartyName"); }
-
 std::unique_ptr<UIView> makeChooseRaceView(UIEngine&, PartyData&, int) { notBuilt("ChooseRace"); }
 
 std::unique_ptr<UIView> makeChooseClassView(UIEngine&, PartyData&, int) { notBuilt("ChooseClass"); }
@@ -32,17 +30,5 @@ std::unique_ptr<UIView> makeChoosePlayerCharacterImageView(UIEngine&, PartyData&
 }
 
 std::unique_ptr<UIView> makeCharacterStatsView(UIEngine&, Character&, std::int32_t) { notBuilt("CharacterStats"); }
-
-std::unique_ptr<UIView> makeShowStoryView(UIEngine&) { notBuilt("ShowStory"); }
-
-void replaceTopView(UIEngine&, std::unique_ptr<UIView>) { notBuilt("party creation"); }
-
-void startNextPartyMember(UIEngine&, Character&) { notBuilt("party creation"); }
-
-void restartPartyMember(UIEngine&, Character&) { notBuilt("party creation"); }
-
-void askAbandonPartyCreation(UIEngine&) { notBuilt("party creation"); }
-
-void abandonPartyCreation(UIEngine&) { notBuilt("party creation"); }
 
 }  // namespace drav
