@@ -13,6 +13,8 @@
 #include "core/AudioBanks.h"
 #include "core/Config.h"
 #include "core/Datapack.h"
+#include "core/GameFlags.h"
+#include "core/NewGame.h"
 #include "core/Paths.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
@@ -29,11 +31,16 @@
 #include "rpg/ItemDatabase.h"
 #include "rpg/ItemUse.h"
 #include "rpg/NpcDatabase.h"
+#include "rpg/Party.h"
 #include "rpg/SaveRecords.h"
 #include "spells/SpellDatabase.h"
 #include "ui/SdlPlatform.h"
 #include "ui/UIEngine.h"
 #include "views/MainMenuView.h"
+#include "views/MessageBox.h"
+#include "views/PartyCreation.h"
+#include "views/PartyCreationFlow.h"
+#include "views/ViewIds.h"
 #include "views/ReadLetterView.h"
 
 namespace drav {
@@ -417,10 +424,26 @@ void Game::mainMenuLoop() {
         engine.pushView(std::make_unique<MainMenuView>(engine, selection, *sprites));
         return engine.run(config().desiredFps);
     };
-    // The menu's new-game and continue entries tell the player plainly that this
-    // build cannot start or enter a game; the loop only gets here if a later
-    // screen answers so, and then shows the menu again.
-    hooks.newGame = [] {};
+    // A new game: party creation, its screens handing over to one another until
+    // the story ends the loop, or the player abandons it.
+    hooks.newGame = [&engine] {
+        leaveGameRequested = false;
+        startNewGame(true);
+        PartyData& party = getParty();
+        installPartyCreationLinks();
+        engine.reset();
+        engine.pushView(makeChoosePartyNameView(engine, party));
+        if (engine.run(config().desiredFps) == kPartyCreationAbandoned) return;
+        // The world the party would enter is not in this build. Nothing is saved
+        // and no game is listed, so the saved-game list never names a game that
+        // cannot be loaded; the player is told so and the menu comes back.
+        engine.reset();
+        engine.pushView(std::make_unique<MessageBox>(engine, getStringTable().get(kWorldNotBuiltText)));
+        engine.run(config().desiredFps);
+    };
+    // The continue entry tells the player plainly that this build cannot enter a
+    // saved game; the loop only gets here if a later screen answers so, and then
+    // shows the menu again.
     hooks.enterLoadedGame = [](std::int32_t) {};
     // A screen that fails (a broken layout or text) is reported and the menu comes
     // back; only a menu that keeps failing ends the program.

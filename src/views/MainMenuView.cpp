@@ -197,12 +197,12 @@ void MainMenuView::activateSelection() {
         case 4:
             engine().pushView(std::make_unique<HelpView>(engine(), 0));
             break;
-        case 0:  // new game: party creation
         case 1:  // continue: the saved-game chooser
-            // These screens are not in this build: say so rather than pretend.
+            // That screen is not in this build: say so rather than pretend.
             pushMessageBox(engine(), getStringTable().get(kNotAvailableText));
             break;
         default:
+            // New game (0) and quit (5) end the menu's loop; the shell takes over.
             endLoop(selected);
             break;
     }

@@ -15,22 +15,8 @@ namespace {
 }
 }  // namespace
 
-std::unique_ptr<UIView> makeChoosePartyNameView(UIEngine&, PartyData&) { notBuilt("ChoosePartyName"); }
-
 std::unique_ptr<UIView> makeChooseRaceView(UIEngine&, PartyData&, int) { notBuilt("ChooseRace"); }
 
 std::unique_ptr<UIView> makeChooseClassView(UIEngine&, PartyData&, int) { notBuilt("ChooseClass"); }
-
-std::unique_ptr<UIView> makeShowStoryView(UIEngine&) { notBuilt("ShowStory"); }
-
-void replaceTopView(UIEngine&, std::unique_ptr<UIView>) { notBuilt("party creation"); }
-
-void startNextPartyMember(UIEngine&, Character&) { notBuilt("party creation"); }
-
-void restartPartyMember(UIEngine&, Character&) { notBuilt("party creation"); }
-
-void askAbandonPartyCreation(UIEngine&) { notBuilt("party creation"); }
-
-void abandonPartyCreation(UIEngine&) { notBuilt("party creation"); }
 
 }  // namespace drav

@@ -91,6 +91,17 @@ inline constexpr std::uint32_t kCharacterNameHelpText = 0xE6A9141Cu;
 inline constexpr std::uint32_t kCharacterRenameInfoText = 0x51649F27u;
 inline constexpr std::uint32_t kCharacterImageHelpText = 0x537DC9F1u;
 
+// Party creation: the header of every member's screens (member number, party
+// size), the title of the party-name screen, the message when every saved-game slot
+// is taken, the party-of-one question, the abandon question, and what the shell says
+// when a finished party has no world to enter in this build.
+inline constexpr std::uint32_t kCreationHeaderText = 0x830BE00Eu;
+inline constexpr std::uint32_t kPartyNameTitle = 0xEEE3B95Cu;
+inline constexpr std::uint32_t kNoFreeSaveSlotText = 0x84A6A298u;
+inline constexpr std::uint32_t kSingleCharacterQuestion = 0x24569203u;
+inline constexpr std::uint32_t kAbandonCreationQuestion = 0x938DCFAFu;
+inline constexpr std::uint32_t kWorldNotBuiltText = crc32("NEW_GAME_WORLD_NOT_BUILT");
+
 // Letters: the title of the letter screen.
 inline constexpr std::uint32_t kLetterTitle = 0x572FEC06u;
 

@@ -2,9 +2,11 @@
 # The real program under X, driven with real input (xdotool): it starts, prints its
 # loading lines and shows the main menu; the keys move the highlighted entry; the
 # credits, the help and the options open over the menu and close again; the mouse
-# chooses Quit and the program ends with status 0. Screenshots of the menu, the
-# credits, the help and the options are left in the build folder (e2e-main-menu.png,
-# e2e-credits.png, e2e-help.png, e2e-options.png) for a person to look at.
+# chooses Quit and the program ends with status 0; a new game opens the party-name
+# screen, and Escape there brings the menu back. Screenshots of the menu, the
+# party-name screen, the credits, the help and the options are left in the build
+# folder (e2e-main-menu.png, e2e-party-name.png, e2e-credits.png, e2e-help.png,
+# e2e-options.png) for a person to look at.
 # Arguments: build dir, source dir.
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -75,6 +77,17 @@ xdotool key Up
 settle
 [[ "$(row_hash 0)" == "$row0_lit" ]] || fail "Up did not bring the highlight back to entry 0"
 [[ "$(row_hash 1)" == "$row1_plain" ]] || fail "Up left entry 1 highlighted"
+
+# New game (entry 0): the party-name screen replaces the menu; Escape abandons the
+# new party at once and the menu comes back on entry 0.
+xdotool key Return
+settle
+"$build/tools/drav_xshot" "$build/e2e-party-name.png" "$window"
+[[ "$(row_hash 0)" != "$row0_lit" ]] || fail "Enter on new game did not open the party-name screen"
+kill -0 "$game_pid" 2>/dev/null || fail "the program ended on the party-name screen"
+xdotool key Escape
+settle
+[[ "$(row_hash 0)" == "$row0_lit" ]] || fail "Escape on the party-name screen did not return to the menu"
 
 # Credits: entry 3, Enter; they cover the menu; any key closes them.
 xdotool key Down Down Down

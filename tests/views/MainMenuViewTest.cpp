@@ -76,15 +76,19 @@ TEST(MainMenu, ActivationEndsTheLoopOrOpensAScreen) {
     help->lateUpdate(0.0f);
     EXPECT_EQ(help->topicShown(), 0);
     EXPECT_FALSE(f.ui().state->quitRequested);
-    // The screens this build does not have say so, and the menu goes on.
-    for (std::int32_t entry : {0, 1}) {
-        menu.selected = entry;
-        menu.activateSelection();
-        EXPECT_FALSE(f.ui().state->quitRequested) << entry;
-        auto* box = dynamic_cast<MessageBox*>(f.ui().views.back().get());
-        ASSERT_NE(box, nullptr) << entry;
-        EXPECT_EQ(box->findComponentAs<UILabel>("MessageText")->getText(), getStringTable().get(kNotAvailableText));
-    }
+    // The saved-game chooser is not in this build: the menu says so and goes on.
+    menu.selected = 1;
+    menu.activateSelection();
+    EXPECT_FALSE(f.ui().state->quitRequested);
+    auto* box = dynamic_cast<MessageBox*>(f.ui().views.back().get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->findComponentAs<UILabel>("MessageText")->getText(), getStringTable().get(kNotAvailableText));
+    // A new game ends the menu's loop with 0; the shell starts party creation.
+    menu.selected = 0;
+    menu.activateSelection();
+    EXPECT_TRUE(f.ui().state->quitRequested);
+    EXPECT_TRUE(f.ui().state->closeAllOnQuit);
+    EXPECT_EQ(f.ui().state->exitCode, 0);
 }
 
 TEST(MainMenu, MouseRules) {

@@ -30,7 +30,8 @@ struct ViewsFixture {
                               "UI/Views/CharacterSkills.json", "UI/Views/ReadLetter.json",
                               "UI/Views/GameOptions.json", "UI/Views/Help.json",
                               "UI/Views/RandomAttribs.json", "UI/Views/ChooseCharacterName.json",
-                              "UI/Views/ChoosePlayerCharacterImage.json"})
+                              "UI/Views/ChoosePlayerCharacterImage.json",
+                              "UI/Views/ChoosePartyName.json", "UI/Views/ShowStory.json"})
             files[f] = contentFile(f);
         for (const char* f : {"UI/Scripts/Screens.lua", "UI/Scripts/CharacterSkills.lua"}) files[f] = contentFile(f);
         for (const char* f : {"UI/Views/CharacterStats.json", "UI/Scripts/CharacterStats.lua"}) files[f] = contentFile(f);

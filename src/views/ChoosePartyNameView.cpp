@@ -1,0 +1,88 @@
+#include "views/ChoosePartyNameView.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "core/Config.h"
+#include "core/IniFile.h"
+#include "core/Paths.h"
+#include "core/StringTable.h"
+#include "rpg/Party.h"
+#include "ui/UIEngine.h"
+#include "ui/UIMenuHeader.h"
+#include "ui/UIText.h"
+#include "views/MessageBox.h"
+#include "views/PartyCreation.h"
+#include "views/ViewIds.h"
+
+namespace drav {
+
+std::string savedGamesListPath() { return savePath() + "sgames.cfg"; }
+
+std::int32_t findFreeSaveSlot(const std::string& listPath) {
+    const IniFile list(listPath);
+    for (std::int32_t slot = 0; slot < kSaveSlotCount; ++slot)
+        if (list.get("Games", std::to_string(slot), "").empty()) return slot;
+    return -1;
+}
+
+std::int32_t findFreeSaveSlot() { return findFreeSaveSlot(savedGamesListPath()); }
+
+ChoosePartyNameView::ChoosePartyNameView(UIEngine& engine, PartyData* party)
+    : UIView(engine), party(party), savedGamesList(savedGamesListPath()) {
+    loadFromJson(kLayout);
+    if (auto* header = findComponentAs<UIMenuHeader>("MenuHeader"))
+        header->setTitle(getStringTable().get(kPartyNameTitle));
+    // Typing goes straight into the name.
+    if (auto* field = findComponentAs<UITextField>("PartyName")) setFocus(field);
+}
+
+void ChoosePartyNameView::refuseForWantOfSlot() {
+    UIEngine* e = &engine();
+    engine().pushView(std::make_unique<MessageBox>(engine(), getStringTable().get(kNoFreeSaveSlotText),
+                                                   [e] { abandonPartyCreation(*e); }));
+}
+
+void ChoosePartyNameView::activate() {
+    UIView::activate();
+    if (findFreeSaveSlot(savedGamesList) < 0) refuseForWantOfSlot();
+}
+
+void ChoosePartyNameView::onKeyDown(const KeyboardResult& key) {
+    UIView::onKeyDown(key);
+    if (key.keyCode == SDLK_ESCAPE) {
+        abandonPartyCreation(engine());
+        return;
+    }
+    if (key.keyCode != SDLK_RETURN && key.keyCode != SDLK_KP_ENTER) return;
+    const auto* field = findComponentAs<UITextField>("PartyName");
+    if (!field || field->getText().empty()) return;
+    if (config().enableSingleCharacterMode) {
+        engine().pushView(std::make_unique<ConfirmationBox>(engine(), getStringTable().get(kSingleCharacterQuestion),
+                                                            [this](bool single) { accept(single); }));
+    } else {
+        accept(false);
+    }
+}
+
+void ChoosePartyNameView::accept(bool single) {
+    const auto* field = findComponentAs<UITextField>("PartyName");
+    const std::string name = field ? field->getText() : std::string();
+    const std::int32_t slot = findFreeSaveSlot(savedGamesList);
+    // The slots may have filled since the screen opened: never set up a party
+    // without a slot of its own.
+    if (slot < 0) {
+        refuseForWantOfSlot();
+        return;
+    }
+    // The record keeps at most 14 bytes of the name, cut at a character boundary.
+    party->setupNewParty(static_cast<std::uint16_t>(slot), name, single);
+    replaceTopView(engine(), makeChooseRaceView(engine(), *party, 0));
+}
+
+std::unique_ptr<UIView> makeChoosePartyNameView(UIEngine& engine, PartyData& party) {
+    return std::make_unique<ChoosePartyNameView>(engine, &party);
+}
+
+}  // namespace drav

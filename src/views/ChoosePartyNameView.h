@@ -1,0 +1,43 @@
+#pragma once
+// The first screen of a new game: the party's name. Enter with a name sets up the
+// party in the first free saved-game slot and goes on to the first member's race;
+// Escape abandons the new game at once.
+#include <cstdint>
+#include <string>
+
+#include "ui/UIView.h"
+
+namespace drav {
+
+class PartyData;
+
+// The list of saved games: the save folder's "sgames.cfg".
+std::string savedGamesListPath();
+// The first of the 20 saved-game slots whose key in section "Games" of the list is
+// missing or empty, or -1 when all are taken. The file is only read.
+inline constexpr std::int32_t kSaveSlotCount = 20;
+std::int32_t findFreeSaveSlot(const std::string& listPath);
+std::int32_t findFreeSaveSlot();
+
+class ChoosePartyNameView : public UIView {
+public:
+    static constexpr const char* kLayout = "UI/Views/ChoosePartyName.json";
+
+    ChoosePartyNameView(UIEngine& engine, PartyData* party);
+
+    // Tells the player when no saved-game slot is free; closing that abandons.
+    void activate() override;
+    void onKeyDown(const KeyboardResult& key) override;
+    // Sets up the party with the typed name (a party of one when single) and opens
+    // the first member's race screen.
+    void accept(bool single);
+
+    PartyData* party;
+    // The list of saved games searched for a free slot.
+    std::string savedGamesList;
+
+private:
+    void refuseForWantOfSlot();
+};
+
+}  // namespace drav
