@@ -17,10 +17,6 @@ namespace {
 
 std::unique_ptr<UIView> makeChoosePartyNameView(UIEngine&, PartyData&) { notBuilt("ChoosePartyName"); }
 
-std::unique_ptr<UIView> makeChooseRaceView(UIEngine&, PartyData&, int) { notBuilt("ChooseRace"); }
-
-std::unique_ptr<UIView> makeChooseClassView(UIEngine&, PartyData&, int) { notBuilt("ChooseClass"); }
-
 std::unique_ptr<UIView> makeRandomAttribsView(UIEngine&, PartyData&, int) { notBuilt("RandomAttribs"); }
 
 std::unique_ptr<UIView> makeChooseCharacterNameView(UIEngine&, bool, PartyData&, int) {

@@ -39,6 +39,12 @@ inline constexpr std::uint32_t kSkillsCannotPayText = 0x22331D8Eu;
 // The sound of the starting skills being rolled again (an audio bank).
 inline constexpr std::uint32_t kSkillsRerollSound = 0x79C358F3u;
 
+// Race chooser: the line of classes a race may not take (one text) and the word it
+// shows when there is none. A party member's age is the character property below.
+inline constexpr std::uint32_t kDisabledClassesText = 0x1208DB54u;
+inline constexpr std::uint32_t kNoDisabledClassText = 0xED12445Bu;
+inline constexpr std::uint32_t kCharacterAgeProperty = 0x997D5652u;
+
 // Letters: the title of the letter screen.
 inline constexpr std::uint32_t kLetterTitle = 0x572FEC06u;
 

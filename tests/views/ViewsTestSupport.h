@@ -28,7 +28,8 @@ struct ViewsFixture {
         for (const char* f : {"UI/Views/MainMenu.json", "UI/Views/MessageBox.json", "UI/Views/MessageBoxYesNo.json",
                               "UI/Views/MessageBoxChoice.json", "UI/Views/Credits.json", "UI/Views/GameClear.json",
                               "UI/Views/CharacterSkills.json", "UI/Views/ReadLetter.json",
-                              "UI/Views/GameOptions.json", "UI/Views/Help.json"})
+                              "UI/Views/GameOptions.json", "UI/Views/Help.json",
+                              "UI/Views/ChooseRace.json", "UI/Views/ChooseClass.json"})
             files[f] = contentFile(f);
         for (const char* f : {"UI/Scripts/Screens.lua", "UI/Scripts/CharacterSkills.lua"}) files[f] = contentFile(f);
         return files;
