@@ -121,7 +121,7 @@ std::int32_t CharacterStatsView::weightInPounds(std::int32_t kilograms) {
 }
 
 std::string CharacterStatsView::ageText(const Character& c) {
-    const std::int32_t age = c.getProperty(kStatsAgeProperty);
+    const std::int32_t age = c.getProperty(kCharacterAgeProperty);
     return age == kUnknownAge ? std::string("???") : std::to_string(age);
 }
 

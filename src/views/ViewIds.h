@@ -43,7 +43,6 @@ inline constexpr std::uint32_t kSkillsRerollSound = 0x79C358F3u;
 // creation header (member number, party size) and the character property holding the
 // age in years.
 inline constexpr std::uint32_t kStatsCreationHeaderText = 0x830BE00Eu;
-inline constexpr std::uint32_t kStatsAgeProperty = 0x997D5652u;
 inline constexpr std::uint32_t kStatsMaxHitPointsLabel = 0x446243D8u;
 inline constexpr std::uint32_t kStatsMaxManaLabel = 0x3915B79Du;
 inline constexpr std::uint32_t kStatsRightHandLabel = 0xD5E56DBAu;
@@ -101,6 +100,12 @@ inline constexpr std::uint32_t kNoFreeSaveSlotText = 0x84A6A298u;
 inline constexpr std::uint32_t kSingleCharacterQuestion = 0x24569203u;
 inline constexpr std::uint32_t kAbandonCreationQuestion = 0x938DCFAFu;
 inline constexpr std::uint32_t kWorldNotBuiltText = crc32("NEW_GAME_WORLD_NOT_BUILT");
+
+// Race chooser: the line of classes a race may not take (one text) and the word it
+// shows when there is none. A party member's age is the character property below.
+inline constexpr std::uint32_t kDisabledClassesText = 0x1208DB54u;
+inline constexpr std::uint32_t kNoDisabledClassText = 0xED12445Bu;
+inline constexpr std::uint32_t kCharacterAgeProperty = 0x997D5652u;
 
 // Letters: the title of the letter screen.
 inline constexpr std::uint32_t kLetterTitle = 0x572FEC06u;

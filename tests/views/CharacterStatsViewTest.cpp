@@ -154,9 +154,9 @@ TEST_F(StatsScreen, BodyAndAgeValues) {
 
     drav::Character c;
     EXPECT_EQ(CharacterStatsView::ageText(c), "0");
-    c.setVariableDouble(drav::kStatsAgeProperty, 34.7);
+    c.setVariableDouble(drav::kCharacterAgeProperty, 34.7);
     EXPECT_EQ(CharacterStatsView::ageText(c), "34");
-    c.setProperty(drav::kStatsAgeProperty, 15000);
+    c.setProperty(drav::kCharacterAgeProperty, 15000);
     EXPECT_EQ(CharacterStatsView::ageText(c), "???");
 }
 
@@ -167,7 +167,7 @@ TEST_F(StatsScreen, RowsShowTheCharacter) {
     c.heightOffset = 20;
     c.weight = 70;
     c.alignment = kAlignmentLawful;
-    c.setProperty(kStatsAgeProperty, 15000);
+    c.setProperty(kCharacterAgeProperty, 15000);
     c.skills[kSkillPreferredHand] = 1.0;
     auto& view = open(CharacterStatsView::kViewStats);
     ASSERT_GE(view.rows.size(), 8u);

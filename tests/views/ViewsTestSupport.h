@@ -31,7 +31,8 @@ struct ViewsFixture {
                               "UI/Views/GameOptions.json", "UI/Views/Help.json",
                               "UI/Views/RandomAttribs.json", "UI/Views/ChooseCharacterName.json",
                               "UI/Views/ChoosePlayerCharacterImage.json",
-                              "UI/Views/ChoosePartyName.json", "UI/Views/ShowStory.json"})
+                              "UI/Views/ChoosePartyName.json", "UI/Views/ShowStory.json",
+                              "UI/Views/ChooseRace.json", "UI/Views/ChooseClass.json"})
             files[f] = contentFile(f);
         for (const char* f : {"UI/Scripts/Screens.lua", "UI/Scripts/CharacterSkills.lua"}) files[f] = contentFile(f);
         for (const char* f : {"UI/Views/CharacterStats.json", "UI/Scripts/CharacterStats.lua"}) files[f] = contentFile(f);
