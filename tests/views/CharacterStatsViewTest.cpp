@@ -230,8 +230,8 @@ TEST_F(StatsScreen, APartyOfOneKeepsItsMember) {
 }
 
 TEST_F(StatsScreen, CreationKeysAskForTheNextStep) {
-    // Each goes through a step of party creation; the steps themselves are made
-    // elsewhere, and until they are linked in they say they are missing.
+    // Each hands over to a step of party creation: a screen waiting to replace this
+    // one, or the question whether to abandon.
     struct Case {
         const char* what;
         std::int32_t code;
@@ -245,12 +245,14 @@ TEST_F(StatsScreen, CreationKeysAskForTheNextStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         open(CharacterStatsView::kCreation);
-        try {
-            press(c.code, c.character);
-            ADD_FAILURE() << "no step of party creation was asked for";
-        } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("party creation"), std::string::npos) << e.what();
-        }
+        fixture.ui().state->replacementView.reset();
+        const std::size_t pushes = fixture.ui().state->pendingPushes.size();
+        const std::size_t views = fixture.ui().views.size();
+        press(c.code, c.character);
+        const bool handedOver = fixture.ui().state->replacementView != nullptr ||
+                                fixture.ui().state->pendingPushes.size() > pushes ||
+                                fixture.ui().views.size() > views;
+        EXPECT_TRUE(handedOver) << "no step of party creation was asked for";
     }
 }
 

@@ -25,6 +25,8 @@
 #include "views/MessageBox.h"
 #include "views/PartyCreation.h"
 #include "views/PartyCreationFlow.h"
+#include "views/ChooseRaceView.h"
+#include "views/CharacterStatsView.h"
 #include "views/ShowStoryView.h"
 #include "views/ViewIds.h"
 #include "views/ViewsTestSupport.h"
@@ -33,6 +35,8 @@ namespace drav {
 namespace {
 
 using test::keyOf;
+
+void loadSampleTables();
 
 // A saved-games list of its own for each test.
 struct TempList {
@@ -155,9 +159,11 @@ TEST_F(PartyCreation, EnterWithoutANameDoesNothing) {
 }
 
 TEST_F(PartyCreation, AcceptingSetsUpThePartyInTheFreeSlotAndAsksForTheFirstRace) {
+    loadSampleTables();  // the race screen lists the races
     auto& view = nameScreen("[Games]\n0=Alpha\n1=Beta\n");
     nameField().setText("Wanderers");
-    EXPECT_NE(failureOf([&] { view.onKeyDown(keyOf(SDLK_RETURN)); }).find("ChooseRace"), std::string::npos);
+    view.onKeyDown(keyOf(SDLK_RETURN));
+    EXPECT_NE(dynamic_cast<ChooseRaceView*>(ui().state->replacementView.get()), nullptr);
     EXPECT_EQ(party().saveSlot, 2);
     EXPECT_EQ(party().partyNameText(), "Wanderers");
     EXPECT_FALSE(party().isSingleCharacterParty());
@@ -165,11 +171,12 @@ TEST_F(PartyCreation, AcceptingSetsUpThePartyInTheFreeSlotAndAsksForTheFirstRace
     // A name longer than the record holds is cut, never written past it.
     nameField().maxChars = 100;
     nameField().setText("The Company of the Long Road");
-    failureOf([&] { view.accept(false); });
+    view.accept(false);
     EXPECT_EQ(party().partyNameText(), "The Company of");
 }
 
 TEST_F(PartyCreation, SingleCharacterModeAsksFirstAndAYesMakesAPartyOfOne) {
+    loadSampleTables();  // the race screen lists the races
     config().enableSingleCharacterMode = true;
     auto& view = nameScreen();
     nameField().setText("Loner");
@@ -178,7 +185,8 @@ TEST_F(PartyCreation, SingleCharacterModeAsksFirstAndAYesMakesAPartyOfOne) {
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->findComponentAs<UILabel>("MessageText")->getText(),
               getStringTable().get(kSingleCharacterQuestion));
-    EXPECT_NE(failureOf([&] { question->onKeyDown(keyOf(SDLK_y, 'y')); }).find("ChooseRace"), std::string::npos);
+    question->onKeyDown(keyOf(SDLK_y, 'y'));
+    EXPECT_NE(dynamic_cast<ChooseRaceView*>(ui().state->replacementView.get()), nullptr);
     EXPECT_TRUE(party().isSingleCharacterParty());
     EXPECT_EQ(partyCreationHeaderTitle(party(), 0), "New party: member 1 of 1");
 }
@@ -207,11 +215,13 @@ TEST_F(PartyCreation, HeaderNamesTheMemberAndThePartySize) {
 }
 
 TEST_F(PartyCreation, FinishingAMemberGoesOnToTheNextOrToTheStory) {
+    loadSampleTables();  // the race screen lists the races
     startNextPartyMember(ui(), party().member(7));
     EXPECT_NE(dynamic_cast<ShowStoryView*>(ui().state->replacementView.get()), nullptr);
-    EXPECT_NE(failureOf([&] { startNextPartyMember(ui(), party().member(6)); }).find("ChooseRace"),
-              std::string::npos);
-    EXPECT_NE(failureOf([&] { restartPartyMember(ui(), party().member(3)); }).find("ChooseRace"), std::string::npos);
+    startNextPartyMember(ui(), party().member(6));
+    EXPECT_NE(dynamic_cast<ChooseRaceView*>(ui().state->replacementView.get()), nullptr);
+    restartPartyMember(ui(), party().member(3));
+    EXPECT_NE(dynamic_cast<ChooseRaceView*>(ui().state->replacementView.get()), nullptr);
     // A character outside the party is a fault, not some other member's turn.
     Character stranger;
     EXPECT_THROW(startNextPartyMember(ui(), stranger), std::logic_error);
@@ -266,8 +276,10 @@ TEST_F(PartyCreation, SkillsScreenKeysLeadIntoTheLineForItsOwnCharacter) {
     ASSERT_NE(skills, nullptr);
     skills->onKeyDown(keyOf(SDLK_RETURN));
     EXPECT_NE(dynamic_cast<ShowStoryView*>(ui().state->replacementView.get()), nullptr);
-    EXPECT_NE(failureOf([&] { skills->onKeyDown(keyOf(SDLK_r, 'r')); }).find("ChooseRace"), std::string::npos);
-    EXPECT_NE(failureOf([&] { skills->onKeyDown(keyOf(SDLK_x, 'x')); }).find("CharacterStats"), std::string::npos);
+    skills->onKeyDown(keyOf(SDLK_r, 'r'));
+    EXPECT_NE(dynamic_cast<ChooseRaceView*>(ui().state->replacementView.get()), nullptr);
+    skills->onKeyDown(keyOf(SDLK_x, 'x'));
+    EXPECT_NE(dynamic_cast<CharacterStatsView*>(ui().state->replacementView.get()), nullptr);
     skills->onKeyDown(keyOf(SDLK_ESCAPE));
     EXPECT_NE(topAs<ConfirmationBox>(), nullptr);
     EXPECT_FALSE(ui().state->quitRequested);

@@ -46,18 +46,23 @@ void loadSampleTables() {
     (void)loaded;
 }
 
-// The screens' way on is not built in this test program: handing over to the next
-// screen throws, and so does the question whether to abandon the party.
-bool throwsNotBuilt(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return std::string(e.what()).find("not part of this build yet") != std::string::npos;
-    }
-    return false;
-}
 
 class PartyMemberScreens : public ::testing::Test {
+protected:
+    // True when the action handed over: a screen now waits to replace this one, or a
+    // question (whether to abandon the party) was put on top. Clears what it found.
+    bool handsOver(const std::function<void()>& action) {
+        drav::UIEngine& ui = fixture.ui();
+        ui.state->replacementView.reset();
+        const std::size_t pushes = ui.state->pendingPushes.size();
+        const std::size_t views = ui.views.size();
+        action();
+        const bool moved =
+            ui.state->replacementView != nullptr || ui.state->pendingPushes.size() > pushes || ui.views.size() > views;
+        ui.state->replacementView.reset();
+        return moved;
+    }
+
 protected:
     void SetUp() override {
         loadSampleTables();
@@ -114,7 +119,7 @@ TEST_F(PartyMemberScreens, AttributeRowsShowAttributePlusRollAtLeastOneInDisplay
     }
     // Shown only: the member's attributes change on Enter.
     EXPECT_EQ(member().attributes[2], 2);
-    EXPECT_TRUE(throwsNotBuilt([&] { view.onKeyDown(keyOf(SDLK_RETURN)); }));
+    EXPECT_TRUE(handsOver([&] { view.onKeyDown(keyOf(SDLK_RETURN)); }));
     const std::array<std::int32_t, 8> stored = {11, 9, 1, 13, 19, 15, 1, 20};
     EXPECT_EQ(member().attributes, stored);
 }
@@ -129,7 +134,7 @@ TEST_F(PartyMemberScreens, OnlyRollsAskedForWithSpacePlayTheRollSound) {
     EXPECT_EQ(played, (std::vector<std::uint32_t>(3, drav::crc32("SkillReroll_ookJMlnC"))));
     EXPECT_EQ(member().attributes, before);
     // Esc asks whether to abandon the party.
-    EXPECT_TRUE(throwsNotBuilt([&] { view.onKeyDown(keyOf(SDLK_ESCAPE)); }));
+    EXPECT_TRUE(handsOver([&] { view.onKeyDown(keyOf(SDLK_ESCAPE)); }));
 }
 
 TEST_F(PartyMemberScreens, AttributeRowsGoWithoutIconsWhenTheGameHasNoIconStrip) {
@@ -179,7 +184,7 @@ TEST_F(PartyMemberScreens, NameScreenKeys) {
         fixture.ui().pendingPops = 0;
         drav::ChooseCharacterNameView view(fixture.ui(), c.creation, party, 0);
         view.nameField->setText(c.typed);
-        EXPECT_EQ(throwsNotBuilt([&] { view.onKeyDown(keyOf(c.key)); }), c.handsOver);
+        EXPECT_EQ(handsOver([&] { view.onKeyDown(keyOf(c.key)); }), c.handsOver);
         EXPECT_EQ(member().name, c.name);
         EXPECT_EQ(member().text1, c.name);
         EXPECT_EQ(member().text2, c.name);
@@ -273,9 +278,9 @@ TEST_F(PortraitScreen, MovingTheSelectionSwapsTheSpritesOnTheNextFrameAndEnterTa
 TEST_F(PortraitScreen, WhileMakingAPartyEnterGoesOnAndEscAsksFirst) {
     drav::ChoosePlayerCharacterImageView view(fixture.ui(), party, 0, true);
     view.imageList->select(1);
-    EXPECT_TRUE(throwsNotBuilt([&] { view.onKeyDown(keyOf(SDLK_ESCAPE)); }));
+    EXPECT_TRUE(handsOver([&] { view.onKeyDown(keyOf(SDLK_ESCAPE)); }));
     EXPECT_NE(member().defaultSprite, race_->sprites[1].defaultSprite);
-    EXPECT_TRUE(throwsNotBuilt([&] { view.onKeyDown(keyOf(SDLK_RETURN)); }));
+    EXPECT_TRUE(handsOver([&] { view.onKeyDown(keyOf(SDLK_RETURN)); }));
     EXPECT_EQ(member().activeSprite, race_->sprites[1].activeSprite);
     EXPECT_EQ(fixture.ui().pendingPops, 0);
 }
