@@ -9,6 +9,7 @@
 
 #include "core/Random.h"
 #include "rpg/Item.h"
+#include "rpg/Party.h"
 #include "rpg/ItemDatabase.h"
 #include "rpg/ItemGenerator.h"
 #include "script/LuaUsertype.h"
@@ -78,6 +79,21 @@ Item LuaItemWrapper::toItem() const { return Item(fullName, visibleName, checked
 void setScriptParty(ScriptParty* party) { installedParty().store(party, std::memory_order_release); }
 
 ScriptParty* scriptParty() { return installedParty().load(std::memory_order_acquire); }
+
+namespace {
+class GameScriptParty : public ScriptParty {
+public:
+    std::uint32_t randomSeed() const override { return getParty().seed; }
+    std::int32_t questData(std::int32_t key) const override { return getParty().flag(key); }
+    void setQuestData(std::int32_t key, std::int32_t value) override { getParty().setFlag(key, value); }
+    bool isItemKindKnown(const Item& item) const override { return getParty().isItemKindKnown(item); }
+};
+}  // namespace
+
+ScriptParty& gameScriptParty() {
+    static GameScriptParty party;
+    return party;
+}
 
 LuaItemWrapper createRandomItemForScript(const Table* options) {
     ScriptParty* party = scriptParty();

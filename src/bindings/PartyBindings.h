@@ -61,6 +61,9 @@ public:
 };
 
 void setScriptParty(ScriptParty* party);
+
+// The running game's party (drav::getParty) as item scripts see it.
+ScriptParty& gameScriptParty();
 ScriptParty* scriptParty();
 
 // itmCreateRandomItem(options): a random item for a script. Options "forceUnique",

@@ -207,6 +207,7 @@ Game::~Game() {
     // and its context still exist.
     ui_.reset();
     itemUseServices().readLetter = nullptr;
+    lua::setScriptParty(nullptr);
     releaseDisplay();
     setSoundServices(nullptr, nullptr);
     setSharedRandom(nullptr);
@@ -306,6 +307,8 @@ void Game::startUp() {
     config().load();
     // Scripts loaded from here on find the game's functions and interfaces.
     lua::installPartyBindings();
+    // Item scripts (random items of a starting kit, loot) read the running party.
+    lua::setScriptParty(&lua::gameScriptParty());
     lua::installNpcDatabaseInterface();
     // Reading a letter opens the letter screen on top of whatever screen is shown.
     itemUseServices().readLetter = [this](Item& letter) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bindings/PartyBindings.h"
+#include "rpg/Party.h"
 #include "core/CrcForge.h"
 #include "core/Datapack.h"
 #include "core/PackWriter.h"
@@ -228,3 +229,15 @@ TEST_F(PartyBindingsTest, TheItemViewAndTheItemToolsInterface) {
 }
 
 }  // namespace
+
+TEST(GameScriptParty, ReadsAndWritesTheRunningParty) {
+    drav::setParty(std::make_unique<drav::PartyData>());
+    drav::PartyData& party = drav::getParty();
+    party.seed = 4242;
+    lua::ScriptParty& view = lua::gameScriptParty();
+    EXPECT_EQ(view.randomSeed(), 4242u);
+    view.setQuestData(17, 5);
+    EXPECT_EQ(party.flag(17), 5);
+    EXPECT_EQ(view.questData(17), 5);
+    EXPECT_EQ(view.questData(18), 0);
+}
