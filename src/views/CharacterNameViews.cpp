@@ -15,7 +15,7 @@
 #include "ui/UIMenuHeader.h"
 #include "ui/UIText.h"
 #include "views/CharacterSkillsView.h"
-#include "views/MemberCreationTitle.h"
+#include "views/PartyCreationFlow.h"
 #include "views/PartyCreation.h"
 #include "views/ViewIds.h"
 
@@ -49,7 +49,7 @@ ChooseCharacterNameView::ChooseCharacterNameView(UIEngine& engine, bool isCreati
     auto* header = findComponentAs<UIMenuHeader>("MenuHeader");
     const StringTable& strings = getStringTable();
     if (creation) {
-        if (header) header->setTitle(memberCreationTitle(*party, index));
+        if (header) header->setTitle(partyCreationHeaderTitle(*party, index));
         setLabel(*this, "InfoText", strings.get(kCharacterNameInfoText));
         setLabel(*this, "HelpTextClassicUI", strings.get(kCharacterNameHelpText));
         nameField->setText("");
@@ -99,7 +99,7 @@ ChoosePlayerCharacterImageView::ChoosePlayerCharacterImageView(UIEngine& engine,
     if (!imageList) throw std::runtime_error(std::string(kLayout) + ": no image list \"ImageList\"");
     auto* header = findComponentAs<UIMenuHeader>("MenuHeader");
     if (creation) {
-        if (header) header->setTitle(memberCreationTitle(*party, index));
+        if (header) header->setTitle(partyCreationHeaderTitle(*party, index));
         setLabel(*this, "ClassicUIHelpText", getStringTable().get(kCharacterImageHelpText));
     } else if (header) {
         header->setCharacter(*member);

@@ -23,6 +23,7 @@
 #include "ui/UIText.h"
 #include "views/CharacterSkillsView.h"
 #include "views/PartyCreation.h"
+#include "views/PartyCreationFlow.h"
 #include "views/ViewIds.h"
 
 namespace drav {
@@ -57,12 +58,6 @@ std::shared_ptr<UILabel> makeLabel(UIView& view, const std::string& text, std::i
     label->setVerticalAlignment(verticalAlignment);
     label->setText(text);
     return label;
-}
-
-// The creation header: the member's number and the size of the party.
-std::string creationHeaderText(const PartyData& party, const Character& member) {
-    const std::int32_t size = party.isSingleCharacterParty() ? 1 : kPartySlotCount;
-    return formatText(getStringTable().get(kStatsCreationHeaderText), {party.slotIndexOf(member) + 1, size});
 }
 
 bool isKey(const KeyboardResult& key, char c) { return key.character == c; }
@@ -179,7 +174,7 @@ void CharacterStatsView::refresh(Character* c) {
     // The header.
     if (auto* header = findComponentAs<UIMenuHeader>("MenuHeader")) {
         header->setCharacter(*c);
-        if (kind == kCreation) header->setTitle(creationHeaderText(party, *c));
+        if (kind == kCreation) header->setTitle(partyCreationHeaderTitle(party, party.slotIndexOf(*c)));
         if (switchesMembers()) header->selectMember(true, party.slotIndexOf(*c));
     }
 

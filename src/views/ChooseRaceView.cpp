@@ -22,6 +22,7 @@
 #include "ui/UIMenuHeader.h"
 #include "ui/UIText.h"
 #include "views/PartyCreation.h"
+#include "views/PartyCreationFlow.h"
 #include "views/ViewIds.h"
 
 namespace drav {
@@ -29,7 +30,6 @@ namespace drav {
 namespace {
 
 // The creation screens' title: member number and party size.
-constexpr std::uint32_t kPartyMemberHeaderText = 0x830BE00Eu;
 
 constexpr std::int32_t kGolemRace = 3;
 // The classes in the order the chooser offers them; Generic is never offered.
@@ -49,7 +49,7 @@ Character& memberOf(PartyData& party, std::int32_t index, const char* screen) {
 
 void setHeader(UIView& view, std::int32_t memberIndex, const PartyData& party) {
     if (auto* header = view.findComponentAs<UIMenuHeader>("MenuHeader"))
-        header->setTitle(partyMemberHeaderText(memberIndex, party.isSingleCharacterParty()));
+        header->setTitle(partyCreationHeaderTitle(party, memberIndex));
 }
 
 // The row value the list highlights, when it names one of the rows.
@@ -83,10 +83,6 @@ std::string disabledClassesLine(const Race& race) {
     return formatText(strings.get(kDisabledClassesText), {list});
 }
 
-std::string partyMemberHeaderText(std::int32_t memberIndex, bool singleCharacterParty) {
-    return formatText(getStringTable().get(kPartyMemberHeaderText),
-                      {memberIndex + 1, singleCharacterParty ? 1 : kPartySlotCount});
-}
 
 void applyRaceChoice(Character& member, std::int32_t raceValue, const Race& race, bool singleCharacterParty,
                      Random& random) {

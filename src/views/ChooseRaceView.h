@@ -24,8 +24,6 @@ struct Race;
 std::vector<std::int32_t> classChoicesFor(const Race& race);
 // The line naming the classes a race may not take.
 std::string disabledClassesLine(const Race& race);
-// The title of a creation screen: member number (index + 1) and party size.
-std::string partyMemberHeaderText(std::int32_t memberIndex, bool singleCharacterParty);
 
 // Gives a member everything its race decides. The attributes are set, not added, so a
 // member made again starts from the race alone. The age and weight come from

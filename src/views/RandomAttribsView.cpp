@@ -22,7 +22,7 @@
 #include "ui/UIPlatform.h"
 #include "ui/UIText.h"
 #include "views/PartyCreation.h"
-#include "views/MemberCreationTitle.h"
+#include "views/PartyCreationFlow.h"
 #include "views/ViewIds.h"
 
 namespace drav {
@@ -98,7 +98,7 @@ RandomAttribsView::RandomAttribsView(UIEngine& engine, PartyData* partyData, std
     rollAttributes(roll);
 
     loadFromJson(kLayout);
-    if (auto* header = findComponentAs<UIMenuHeader>("MenuHeader")) header->setTitle(memberCreationTitle(*party, index));
+    if (auto* header = findComponentAs<UIMenuHeader>("MenuHeader")) header->setTitle(partyCreationHeaderTitle(*party, index));
 
     auto* area = findComponentAs<UIContainer>("ContentArea");
     if (!area) throw std::runtime_error(std::string(kLayout) + ": no container \"ContentArea\"");

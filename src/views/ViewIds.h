@@ -42,7 +42,6 @@ inline constexpr std::uint32_t kSkillsRerollSound = 0x79C358F3u;
 // Statistics screen: the label of each row, the alignment and handedness texts, the
 // creation header (member number, party size) and the character property holding the
 // age in years.
-inline constexpr std::uint32_t kStatsCreationHeaderText = 0x830BE00Eu;
 inline constexpr std::uint32_t kStatsMaxHitPointsLabel = 0x446243D8u;
 inline constexpr std::uint32_t kStatsMaxManaLabel = 0x3915B79Du;
 inline constexpr std::uint32_t kStatsRightHandLabel = 0xD5E56DBAu;
