@@ -26,25 +26,10 @@ namespace {
 using drav::CharacterSkillsView;
 using drav::test::keyOf;
 
-// The race and class tables come from the sample world's packs; they are read once
-// and then kept by the process, so the screens' own pack can replace them after.
-void loadSampleTables() {
-    static const bool loaded = [] {
-        const auto previous = drav::gamePack();
-        drav::setGamePack(std::make_shared<drav::Datapack>(
-            drav::standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
-        drav::RaceDatabase::instance();
-        drav::CharacterClasses::instance();
-        drav::setGamePack(previous);
-        return true;
-    }();
-    (void)loaded;
-}
-
 class SkillsScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        loadSampleTables();
+        drav::test::loadSampleTables();
         drav::setParty(std::make_unique<drav::PartyData>());
         drav::battleRunning = false;
         for (int i = 0; i < drav::kPartySlotCount; ++i) party().member(i).name = "Member " + std::to_string(i + 1);

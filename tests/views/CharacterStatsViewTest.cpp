@@ -38,23 +38,10 @@ const drav::Datapack& samplePack() {
     return pack;
 }
 
-void loadSampleTables() {
-    static const bool loaded = [] {
-        const auto previous = drav::gamePack();
-        drav::setGamePack(std::make_shared<drav::Datapack>(
-            drav::standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
-        drav::RaceDatabase::instance();
-        drav::CharacterClasses::instance();
-        drav::setGamePack(previous);
-        return true;
-    }();
-    (void)loaded;
-}
-
 class StatsScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        loadSampleTables();
+        drav::test::loadSampleTables();
         drav::ItemDatabase::install(std::make_unique<drav::ItemDatabase>(samplePack()));
         drav::setParty(std::make_unique<drav::PartyData>());
         drav::battleRunning = false;

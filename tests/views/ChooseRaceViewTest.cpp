@@ -36,21 +36,6 @@ constexpr std::uint16_t bits(std::initializer_list<int> classes) {
     return set;
 }
 
-// The sample world's tables, read once from its packs and then kept by the process.
-void loadSampleTables() {
-    static const bool loaded = [] {
-        const auto previous = drav::gamePack();
-        drav::setGamePack(std::make_shared<drav::Datapack>(
-            drav::standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
-        drav::RaceDatabase::instance();
-        drav::CharacterClasses::instance();
-        drav::ItemDatabase::instance();
-        drav::setGamePack(previous);
-        return true;
-    }();
-    (void)loaded;
-}
-
 drav::Race raceWith(std::int32_t attributeBase) {
     drav::Race race;
     for (int i = 0; i < drav::kAttributeCount; ++i) race.attributes[static_cast<std::size_t>(i)] = attributeBase + i;
@@ -146,7 +131,7 @@ TEST(RaceChoice, ARaceWithoutFiguresLeavesTheMembersSprites) {
 class Choosers : public ::testing::Test {
 protected:
     void SetUp() override {
-        loadSampleTables();
+        drav::test::loadSampleTables(true);
         savedRaces_ = drav::RaceDatabase::instance().races;
         drav::setParty(std::make_unique<drav::PartyData>());
         party().setupNewParty(0, "Testers", false);

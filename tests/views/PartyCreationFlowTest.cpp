@@ -36,7 +36,6 @@ namespace {
 
 using test::keyOf;
 
-void loadSampleTables();
 
 // A saved-games list of its own for each test.
 struct TempList {
@@ -159,7 +158,7 @@ TEST_F(PartyCreation, EnterWithoutANameDoesNothing) {
 }
 
 TEST_F(PartyCreation, AcceptingSetsUpThePartyInTheFreeSlotAndAsksForTheFirstRace) {
-    loadSampleTables();  // the race screen lists the races
+    drav::test::loadSampleTables();  // the race screen lists the races
     auto& view = nameScreen("[Games]\n0=Alpha\n1=Beta\n");
     nameField().setText("Wanderers");
     view.onKeyDown(keyOf(SDLK_RETURN));
@@ -176,7 +175,7 @@ TEST_F(PartyCreation, AcceptingSetsUpThePartyInTheFreeSlotAndAsksForTheFirstRace
 }
 
 TEST_F(PartyCreation, SingleCharacterModeAsksFirstAndAYesMakesAPartyOfOne) {
-    loadSampleTables();  // the race screen lists the races
+    drav::test::loadSampleTables();  // the race screen lists the races
     config().enableSingleCharacterMode = true;
     auto& view = nameScreen();
     nameField().setText("Loner");
@@ -215,7 +214,7 @@ TEST_F(PartyCreation, HeaderNamesTheMemberAndThePartySize) {
 }
 
 TEST_F(PartyCreation, FinishingAMemberGoesOnToTheNextOrToTheStory) {
-    loadSampleTables();  // the race screen lists the races
+    drav::test::loadSampleTables();  // the race screen lists the races
     startNextPartyMember(ui(), party().member(7));
     EXPECT_NE(dynamic_cast<ShowStoryView*>(ui().state->replacementView.get()), nullptr);
     startNextPartyMember(ui(), party().member(6));
@@ -254,22 +253,8 @@ TEST_F(PartyCreation, AbandoningAsksFirstAndOnlyYesAbandons) {
     expectAbandoned();
 }
 
-// The race and class tables come from the sample world's packs; they are read once
-// and then kept by the process.
-void loadSampleTables() {
-    static const bool loaded = [] {
-        const auto previous = gamePack();
-        setGamePack(std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
-        RaceDatabase::instance();
-        CharacterClasses::instance();
-        setGamePack(previous);
-        return true;
-    }();
-    (void)loaded;
-}
-
 TEST_F(PartyCreation, SkillsScreenKeysLeadIntoTheLineForItsOwnCharacter) {
-    loadSampleTables();
+    drav::test::loadSampleTables();
     installPartyCreationLinks();
     ui().pushView(std::make_unique<CharacterSkillsView>(ui(), &party().member(7), CharacterSkillsView::kCreation));
     auto* skills = topAs<CharacterSkillsView>();

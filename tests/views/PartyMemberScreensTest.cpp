@@ -31,21 +31,6 @@ namespace {
 
 using drav::test::keyOf;
 
-// The race and class tables come from the sample world's packs; they are read once and
-// then kept by the process.
-void loadSampleTables() {
-    static const bool loaded = [] {
-        const auto previous = drav::gamePack();
-        drav::setGamePack(std::make_shared<drav::Datapack>(
-            drav::standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
-        drav::RaceDatabase::instance();
-        drav::CharacterClasses::instance();
-        drav::setGamePack(previous);
-        return true;
-    }();
-    (void)loaded;
-}
-
 
 class PartyMemberScreens : public ::testing::Test {
 protected:
@@ -65,7 +50,7 @@ protected:
 
 protected:
     void SetUp() override {
-        loadSampleTables();
+        drav::test::loadSampleTables();
         drav::setParty(std::make_unique<drav::PartyData>());
         party = &drav::getParty();
         for (int i = 0; i < drav::kPartySlotCount; ++i) party->member(i).name = "Member " + std::to_string(i + 1);

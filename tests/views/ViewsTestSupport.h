@@ -10,6 +10,10 @@
 #include <string>
 
 #include "core/Crc32.h"
+#include "core/Datapack.h"
+#include "rpg/CharacterClass.h"
+#include "rpg/ItemDatabase.h"
+#include "rpg/Race.h"
 #include "ui/UITestSupport.h"
 
 namespace drav::test {
@@ -63,6 +67,30 @@ inline KeyboardResult keyOf(std::int32_t code, char character = 0, bool repeat =
     k.character = character;
     k.repeat = repeat;
     return k;
+}
+
+// The race and class tables (and, when asked, the item tables) of the sample world's
+// built packs, read once and then kept by the process.
+inline void loadSampleTables(bool withItems = false) {
+    static const bool loaded = [] {
+        const auto previous = gamePack();
+        setGamePack(std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
+        RaceDatabase::instance();
+        CharacterClasses::instance();
+        setGamePack(previous);
+        return true;
+    }();
+    (void)loaded;
+    if (withItems) {
+        static const bool items = [] {
+            const auto previous = gamePack();
+            setGamePack(std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
+            ItemDatabase::instance();
+            setGamePack(previous);
+            return true;
+        }();
+        (void)items;
+    }
 }
 
 }  // namespace drav::test
