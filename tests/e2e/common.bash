@@ -88,3 +88,49 @@ run_expecting_failure() {
     set -e
     if [[ $boxes -gt 0 ]]; then echo "(a message box titled Dravimoor was shown and closed)"; fi
 }
+
+# Starts the game (reporting its first menu frame on standard error) with its output
+# in $tmp/out and $tmp/err, leaves its process id in $game_pid and waits (at most
+# 60 s) for the first frame of the main menu.
+start_game_to_menu() {
+    DRAV_REPORT_FIRST_FRAME=1 "$1" >"$tmp/out" 2>"$tmp/err" &
+    game_pid=$!
+    for _ in $(seq 600); do
+        grep -q "^First menu frame at" "$tmp/err" && return 0
+        kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended before the menu"; }
+        sleep 0.1
+    done
+    cat "$tmp/out" "$tmp/err"
+    fail "no menu within 60 s"
+}
+
+# Finds and focuses the game's window and the menu's rows: sets $window, $W, $H and
+# the top left corner ($left, $top) of the first of six rows 226 x 46 pixels.
+find_menu_layout() {
+    window="$(find_dravimoor_window)"
+    [[ -n "$window" ]] || fail "no window titled Dravimoor"
+    xdotool windowfocus --sync "$window"
+    read -r W H < <(xdotool getwindowgeometry "$window" | awk '/Geometry/{split($2, s, "x"); print s[1], s[2]}')
+    left=$((W / 2 - 113))
+    top=$((H / 2 - 90))
+}
+# A hash of menu row n as drawn now.
+row_hash() { "$build/tools/drav_xshot" --hash "$window" "$left" $((top + $1 * 46)) 226 46; }
+# The screen settles one frame after the input that changed it.
+settle() { sleep 0.4; }
+
+# A click on the menu's last row chooses Quit: the program must end with status 0
+# and no sanitizer report.
+quit_by_mouse() {
+    xdotool mousemove --window "$window" $((W / 2)) $((top + 5 * 46 + 23)) click 1
+    for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$game_pid" 2>/dev/null; then fail "Quit did not end the program"; fi
+    set +e
+    wait "$game_pid"
+    status=$?
+    set -e
+    game_pid=""
+    cat "$tmp/err"
+    [[ $status -eq 0 ]] || fail "exit status $status after Quit"
+    if grep -q "AddressSanitizer\|runtime error:" "$tmp/err"; then fail "sanitizer report"; fi
+}

@@ -25,22 +25,7 @@ ensure_display
 
 make_game_copy "$tmp/game"
 cp "$build/data/"*.dat "$tmp/game/data/"
-DRAV_REPORT_FIRST_FRAME=1 "$tmp/game/dravimoor" >"$tmp/out" 2>"$tmp/err" &
-game_pid=$!
-
-for _ in $(seq 600); do
-    grep -q "^First menu frame at" "$tmp/err" && break
-    if ! kill -0 "$game_pid" 2>/dev/null; then
-        cat "$tmp/out" "$tmp/err"
-        if grep -q "The main menu is not part of this build yet" "$tmp/err"; then
-            echo "SKIPPED: the build has no main menu yet"
-            exit 77
-        fi
-        fail "the program ended before the menu"
-    fi
-    sleep 0.1
-done
-grep -q "^First menu frame at" "$tmp/err" || { cat "$tmp/out" "$tmp/err"; fail "no menu within 60 s"; }
+start_game_to_menu "$tmp/game/dravimoor"
 cat "$tmp/out"
 
 # The loading lines.
@@ -53,15 +38,7 @@ for line in "Loading Dravimoor 2.1055" "Loaded audio banks..." "Loaded string ta
     grep -qxF "$line" "$tmp/out" || fail "no line '$line'"
 done
 
-window="$(find_dravimoor_window)"
-[[ -n "$window" ]] || fail "no window titled Dravimoor"
-xdotool windowfocus --sync "$window"
-read -r W H < <(xdotool getwindowgeometry "$window" | awk '/Geometry/{split($2, s, "x"); print s[1], s[2]}')
-left=$((W / 2 - 113))
-top=$((H / 2 - 90))
-row_hash() { "$build/tools/drav_xshot" --hash "$window" "$left" $((top + $1 * 46)) 226 46; }
-# The screen settles one frame after the input that changed it.
-settle() { sleep 0.4; }
+find_menu_layout
 
 "$build/tools/drav_xshot" "$build/e2e-main-menu.png" "$window"
 settle
@@ -126,15 +103,5 @@ settle
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended on the options or the help"
 
 # The mouse: a click on the last row chooses Quit.
-xdotool mousemove --window "$window" $((W / 2)) $((top + 5 * 46 + 23)) click 1
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$game_pid" 2>/dev/null; then fail "Quit did not end the program"; fi
-set +e
-wait "$game_pid"
-status=$?
-set -e
-game_pid=""
-cat "$tmp/err"
-[[ $status -eq 0 ]] || fail "exit status $status after Quit"
-if grep -q "AddressSanitizer\|runtime error:" "$tmp/err"; then fail "sanitizer report"; fi
+quit_by_mouse
 echo "OK"

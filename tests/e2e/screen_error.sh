@@ -23,23 +23,9 @@ make_game_copy "$tmp/game"
 mkdir -p "$tmp/overlay/UI/Views"
 printf '{ "Children": [ ' >"$tmp/overlay/UI/Views/Help.json"
 make_packs_with_overlay "$tmp/game" "$tmp/overlay"
-DRAV_REPORT_FIRST_FRAME=1 "$tmp/game/dravimoor" >"$tmp/out" 2>"$tmp/err" &
-game_pid=$!
-for _ in $(seq 600); do
-    grep -q "^First menu frame at" "$tmp/err" && break
-    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended before the menu"; }
-    sleep 0.1
-done
-grep -q "^First menu frame at" "$tmp/err" || fail "no menu within 60 s"
+start_game_to_menu "$tmp/game/dravimoor"
 
-window="$(find_dravimoor_window)"
-[[ -n "$window" ]] || fail "no window titled Dravimoor"
-xdotool windowfocus --sync "$window"
-read -r W H < <(xdotool getwindowgeometry "$window" | awk '/Geometry/{split($2, s, "x"); print s[1], s[2]}')
-left=$((W / 2 - 113))
-top=$((H / 2 - 90))
-row_hash() { "$build/tools/drav_xshot" --hash "$window" "$left" $((top + $1 * 46)) 226 46; }
-settle() { sleep 0.4; }
+find_menu_layout
 
 settle
 row0_lit="$(row_hash 0)"
@@ -75,15 +61,5 @@ done
 [[ -n "$ok" ]] || fail "the menu did not come back"
 
 # Quit by the mouse; the program ends normally.
-xdotool mousemove --window "$window" $((W / 2)) $((top + 5 * 46 + 23)) click 1
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$game_pid" 2>/dev/null; then fail "Quit did not end the program"; fi
-set +e
-wait "$game_pid"
-status=$?
-set -e
-game_pid=""
-cat "$tmp/err"
-[[ $status -eq 0 ]] || fail "exit status $status after Quit"
-if grep -q "AddressSanitizer\|runtime error:" "$tmp/err"; then fail "sanitizer report"; fi
+quit_by_mouse
 echo "OK"
