@@ -5,17 +5,23 @@
 
 #include "render/Renderer.h"
 #include "render/Texture.h"
+#include "rpg/Character.h"
+#include "rpg/CreatureType.h"
+#include "rpg/NpcDatabase.h"
 #include "rpg/Party.h"
 #include "ui/UIEngine.h"
+#include "ui/UIIds.h"
 #include "ui/UIPlatform.h"
 #include "ui/UIView.h"
+#include "world/BlockDefinitions.h"
+#include "world/Level.h"
+#include "world/LevelInfos.h"
 #include "world/World.h"
 
 namespace drav {
 
 namespace {
 
-constexpr const char* kFogSpriteName = "Fog/Fog1";
 constexpr std::uint8_t kHalfFog = 128;
 constexpr std::uint8_t kFullFog = 255;
 
@@ -44,6 +50,28 @@ private:
 
 // The unit vectors of the eight neighbours, north first and then clockwise.
 constexpr IntVector2 kNeighbours[8] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+
+const Level* currentLevel() { return hasWorld() ? getWorld().level.get() : nullptr; }
+
+// The sprite of a block layer's variant at a moment: an animated one runs through
+// its frames, each cell starting at its own frame.
+SpriteDef variantSprite(const BlockSprite& variant, float timer, std::uint32_t hash) {
+    if (!variant.animation || variant.animation->empty()) return variant.sprite;
+    const float frames = variant.framesPerSecond * timer;
+    const auto tick = frames > 0.0f ? std::uint32_t(frames) : 0u;
+    return (*variant.animation)[(tick + hash) % variant.animation->size()];
+}
+
+// The fog of one cell (its top-left corner given): a soft quad twice the cell's size,
+// centred on the cell, so that neighbouring quads overlap into one cover.
+SpriteDrawParams fogQuad(const SpriteDef& fog, IntVector2 cellCorner, std::uint8_t alpha) {
+    SpriteDrawParams p = SpriteDrawParams::region(fog.rect(), {cellCorner.x - kMapCellSize / 2, cellCorner.y - kMapCellSize / 2},
+                                                  std::uint32_t(alpha) << 24 | 0xFFFFFFu);
+    p.useDestSize = true;
+    p.destW = 2 * kMapCellSize;
+    p.destH = 2 * kMapCellSize;
+    return p;
+}
 
 }  // namespace
 
@@ -87,6 +115,23 @@ IntVector2 directionCursorCell(IntVector2 p, IntVector2 mouse) {
         }
     }
     return {p.x + kNeighbours[best].x, p.y + kNeighbours[best].y};
+}
+
+std::vector<FogCell> computeFogCells(const Level& level, const Rect& visible) {
+    std::vector<FogCell> cells;
+    for (std::int32_t cx = 0; cx < visible.w; ++cx)
+        for (std::int32_t cy = 0; cy < visible.h; ++cy) {
+            const IntVector2 cell{visible.x + cx, visible.y + cy};
+            std::uint8_t alpha = kFullFog;
+            if (level.contains(cell)) {
+                const std::size_t i = level.indexOf(cell);
+                const bool explored = i < level.data.explored.size() && level.data.explored[i] != 0;
+                const bool seen = i < level.data.visible.size() && level.data.visible[i] != 0;
+                if (explored && level.cells[i].block != kVoidBlock) alpha = seen ? 0 : kHalfFog;
+            }
+            if (alpha != 0) cells.push_back({cx, cy, alpha});
+        }
+    return cells;
 }
 
 UIGameView::UIGameView(UIView& view) : UIComponent(view) {}
@@ -175,6 +220,161 @@ void UIGameView::draw(UICanvas& target, IntVector2 origin) {
         target.fillRect(cell, fillAlpha << 24 | 0xFFFFFFu);
         target.drawRect(cell, lineAlpha << 24 | 0xFFFFFFu);
     }
+}
+
+void UIGameView::renderWorld(UICanvas& target, const Rect& dest, const Rect& r) {
+    UIPlatform& platform = view().engine().platform();
+    SpriteLayer& layer = state.spriteLayer;
+    layer.clear();
+    const Level* level = currentLevel();
+    if (!level) return;
+    const float timer = view().timer;
+    const BlockDefinitions& blocks = getBlockDefinitions();
+
+    // 1. The blocks of the explored cells.
+    for (std::int32_t row = 0; row < r.h; ++row)
+        for (std::int32_t column = 0; column < r.w; ++column) {
+            const IntVector2 cell{r.x + column, r.y + row};
+            if (!level->contains(cell)) continue;
+            const std::size_t i = level->indexOf(cell);
+            if (i >= level->data.explored.size() || level->data.explored[i] == 0) continue;
+            const BlockDefinition& block = blocks.at(level->cells[i].block);
+            const std::uint32_t h = cellVariantHash(cell.x, cell.y);
+            const IntVector2 at{column * kMapCellSize, row * kMapCellSize};
+            if (!block.backgroundSprites.empty()) {
+                const BlockSprite& v = block.backgroundSprites[h % block.backgroundSprites.size()];
+                layer.addSprite(v.sprite, {at.x + v.renderOffset.x, at.y + v.renderOffset.y},
+                                layerKey(v.sortOrder.global, row, v.sortOrder.withinRow, column), 0, 0xFFFFFFFFu);
+            }
+            if (!block.sprites.empty()) {
+                const BlockSprite& v = block.sprites[h % block.sprites.size()];
+                const std::uint32_t key = layerKey(v.sortOrder.global, row, v.sortOrder.withinRow, column);
+                layer.addSprite(variantSprite(v, timer, h), {at.x + v.renderOffset.x, at.y + v.renderOffset.y}, key, 0,
+                                0xFFFFFFFFu);
+                if (block.hasExtraSprite()) layer.addSprite(block.extraSprite, at, key, 0, 0xFFFFFFFFu);
+            }
+        }
+
+    // 2. Items on the ground, unless the cell's block hides them.
+    for (const GroundItem& g : level->data.groundItems) {
+        if (g.item.empty() || g.sprite.texture < 0 || !level->contains(g.cell)) continue;
+        if (blocks.at(level->blockAt(g.cell)).hasFlag(BlockFlag::CanContain)) continue;
+        const std::int32_t column = g.cell.x - r.x, row = g.cell.y - r.y;
+        const SpriteDef sprite{std::uint32_t(g.sprite.texture), g.sprite.x, g.sprite.y, g.sprite.w, g.sprite.h};
+        layer.addSprite(sprite, {column * kMapCellSize + g.pixelOffset.x, row * kMapCellSize + g.pixelOffset.y},
+                        layerKey(kThingGlobal, row, kThingWithinRow, column), 0, 0xFFFFFFFFu);
+    }
+
+    // 3. The creature groups the party sees, on levels drawn at a walking scale.
+    const LevelInfo* info = getLevelInfos().find(std::uint32_t(currentLevelId));
+    if (!(info && info->largeScale)) {
+        for (const CreatureGroup& group : level->data.groups) {
+            if (!group.used() || group.sleeping || !r.contains(group.cell()) || !level->contains(group.cell())) continue;
+            const std::size_t i = level->indexOf(group.cell());
+            if (i >= level->data.visible.size() || level->data.visible[i] == 0) continue;
+            if (!isCreatureType(group.representativeType)) continue;
+            const std::uint32_t entity = creatureTypes[std::size_t(group.representativeType)].entityId;
+            if (entity == 0) continue;
+            // A group whose entity cannot be found is not drawn rather than ending the game.
+            const Character* npc = nullptr;
+            try {
+                npc = getNpcDatabase().definition(entity);
+            } catch (const std::exception&) {
+                npc = nullptr;
+            }
+            if (!npc) continue;
+            std::uint32_t alpha = 255;
+            if (const auto it = npc->properties.find(kMapAlphaProperty); it != npc->properties.end() && it->second > 0)
+                alpha = std::uint32_t(std::min(it->second, 255.0));
+            const std::int32_t column = group.x - r.x, row = group.y - r.y;
+            layer.addSprite(npc->mapSprite, {column * kMapCellSize, row * kMapCellSize},
+                            layerKey(kThingGlobal, row, kThingWithinRow, column), 0, alpha << 24 | 0xFFFFFFu);
+        }
+    }
+
+    // 4. Everything in sort order.
+    CanvasSink sink(target, platform);
+    layer.draw(sink, target.renderTarget(), {dest.x, dest.y});
+
+    // 5. The party, facing the way it last stepped.
+    PartyData& party = getParty();
+    const std::int32_t active = party.members->activeMember;
+    if (active < 0 || active >= kPartySlotCount) return;
+    const Character& leader = party.member(active);
+    const IntVector2 at{dest.x + (partyCell.x - r.x) * kMapCellSize, dest.y + (partyCell.y - r.y) * kMapCellSize};
+    SpriteDrawParams p = SpriteDrawParams::region(leader.mapSprite.rect(), at);
+    p.blendMode = kBlendAlpha;
+    p.flipX = party.flag(kPartyFacesLeftFlag) == 0;
+    target.drawSprite(platform.spriteTexture(leader.mapSprite.textureIndex), p);
+
+    // 6. Wading: water round the legs of a party that neither flies nor levitates.
+    if (!blocks.at(level->blockAt(partyCell)).hasFlag(BlockFlag::Water)) return;
+    if (leader.hasSpecialPower(kFlyingPower) || leader.effectStrength(kLevitationEffect) != 0) return;
+    if (!state.wadingLookedUp) {
+        state.wadingLookedUp = true;
+        try {
+            state.wadingSprite = platform.sprite(kWadingSpriteName);
+        } catch (const std::exception&) {
+            state.wadingSprite = SpriteDef{};  // the packs have no ripples: none are drawn
+        }
+    }
+    if (state.wadingSprite.w > 0)
+        target.drawSprite(platform.spriteTexture(state.wadingSprite.textureIndex),
+                          SpriteDrawParams::region(state.wadingSprite.rect(), {at.x, at.y + 18}));
+}
+
+void UIGameView::drawFog(UICanvas& target, const Rect& dest, const Rect& r) {
+    const Level* level = currentLevel();
+    if (!level || width <= 0 || height <= 0) return;
+    UIPlatform& platform = view().engine().platform();
+    const std::uint32_t time = getParty().time;
+    const IntVector2 origin{r.x, r.y};
+    Renderer* renderer = Renderer::instance();
+    // A layer of another size (the window changed) is made again.
+    if (state.fogTexture && (state.fogTexture->width() != width || state.fogTexture->height() != height))
+        state.fogTexture.reset();
+    const bool stale = !state.fogBuilt || (renderer && !state.fogTexture) || state.fogPartyPosition != partyCell || state.fogViewOrigin != origin ||
+                       state.fogGameTime != time;
+    if (stale) {
+        state.fogBuilt = true;
+        state.fogPartyPosition = partyCell;
+        state.fogViewOrigin = origin;
+        state.fogGameTime = time;
+        state.fogCells = computeFogCells(*level, r);
+    }
+    SpriteDef fog;
+    try {
+        fog = platform.sprite(kFogSpriteName);
+    } catch (const std::exception&) {
+        return;  // no fog picture in the packs
+    }
+    Texture& fogSheet = platform.spriteTexture(fog.textureIndex);
+    if (!renderer) {
+        // No renderer to build the cached layer with: the fog goes straight onto the canvas.
+        target.pushClip(dest);
+        for (const FogCell& c : state.fogCells) {
+            SpriteDrawParams p = fogQuad(fog, {dest.x + c.x * kMapCellSize, dest.y + c.y * kMapCellSize}, c.alpha);
+            p.blendMode = kBlendAlpha;
+            target.drawSprite(fogSheet, p);
+        }
+        target.popClip();
+        return;
+    }
+    if (stale) {
+        if (!state.fogTexture) state.fogTexture = std::make_unique<RenderTexture>(width, height);
+        state.fogTexture->clear();
+        // Overlapping fog keeps the strongest cover rather than adding up.
+        glBlendEquation(GL_MAX);
+        for (const FogCell& c : state.fogCells) {
+            SpriteDrawParams p = fogQuad(fog, {c.x * kMapCellSize, c.y * kMapCellSize}, c.alpha);
+            p.blendMode = kBlendAdditive;
+            renderer->drawSprite(fogSheet, RenderTarget::of(*state.fogTexture), p);
+        }
+        glBlendEquation(GL_FUNC_ADD);
+    }
+    SpriteDrawParams p = SpriteDrawParams::region(Rect(0, 0, width, height), {dest.x, dest.y});
+    p.blendMode = kBlendAlpha;
+    target.drawSprite(*state.fogTexture, p);
 }
 
 }  // namespace drav

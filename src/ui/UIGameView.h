@@ -31,6 +31,7 @@ struct UIGameViewState {
     IntVector2 fogViewOrigin;
     IntVector2 fogPartyPosition;
     std::uint32_t fogGameTime = 0;
+    bool fogBuilt = false;  // fogCells hold the fog of the recorded values
     bool mouseInside = false;
     IntVector2 mousePosition;
     IntVector2 cursorCell;
