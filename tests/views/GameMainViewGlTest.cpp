@@ -24,6 +24,7 @@
 #include "ui/UIEngine.h"
 #include "ui/UIGameView.h"
 #include "ui/UIPartyWidgets.h"
+#include "ui/UIText.h"
 #include "views/GameMainView.h"
 #include "world/Level.h"
 #include "world/World.h"
@@ -114,7 +115,7 @@ TEST_F(GameMainViewGlTest, TheScreenOverASmallLevelDrawsAFrame) {
     engine->pushView(std::move(owned));
     view.mapView->centerOnParty();
     view.mapView->onMouseMove(100, 100);
-    view.setMessageLine("The wind carries the smell of peat across the moor.");
+    showMessage("The wind carries the smell of peat across the moor.");
     for (int frame = 0; frame < 2; ++frame) {
         view.update(1.0f / 60.0f);
         view.lateUpdate(1.0f / 60.0f);
@@ -148,6 +149,8 @@ TEST_F(GameMainViewGlTest, TheScreenOverASmallLevelDrawsAFrame) {
     EXPECT_EQ(pixel(view.mapView->x - 1, view.mapView->y + 100), border);
     // The clock shows the party's time.
     EXPECT_EQ(view.timeLabel->getText(), "13:01:01");
+    // The first turn handed the message to the message line.
+    EXPECT_EQ(view.messageLabel->getText(), "The wind carries the smell of peat across the moor. ");
 }
 
 }  // namespace

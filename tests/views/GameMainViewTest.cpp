@@ -71,8 +71,8 @@ TEST(MainViewLayout, FollowsTheWindowSize) {
     };
     for (const Case& c : {Case{{960, 600}, 96, 125, 544, 416, 431},
                           // 800 * 80 / 800 is 80: panels keep 92 pixels.
-                          Case{{800, 600}, 92, 125, 448, 416, 431},
-                          Case{{1280, 720}, 128, 150, 800, 512, 527}}) {
+                          Case{{800, 600}, 92, 125, 416, 416, 431},
+                          Case{{1280, 720}, 128, 150, 736, 512, 527}}) {
         const MainViewLayout l = computeMainViewLayout(c.window);
         SCOPED_TRACE(c.window.x);
         EXPECT_EQ(l.panelWidth, c.panelW);

@@ -53,7 +53,7 @@ TEST(PartyPanelColours, HitPointBarThresholds) {
 
 TEST_F(PartyPanelTest, ALivingMemberWithoutSpellsHasOneBar) {
     member().food = member().maxFood * 0.5;
-    member().hitPointFraction = 32767;  // about half: yellow
+    member().hitPointFraction = 32768;  // half: yellow
     const auto ops = drawn();
     // Panel fill and frame in the plain colours: not the active member.
     ASSERT_GE(ops.size(), 2u);

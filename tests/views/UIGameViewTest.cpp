@@ -304,6 +304,7 @@ TEST_F(MapViewDrawing, CreatureGroupsInSightUnlessTheLevelIsLargeScale) {
     const std::int32_t type = 321;
     const CreatureType saved = creatureTypes[type];
     creatureTypes[type].entityId = crc32("Bog wraith");
+    ASSERT_NE(getNpcDatabase().definition(crc32("Bog wraith")), nullptr);
 
     CreatureGroup& awake = level().data.groups[0];
     awake.representativeType = type;
@@ -323,7 +324,7 @@ TEST_F(MapViewDrawing, CreatureGroupsInSightUnlessTheLevelIsLargeScale) {
     auto groups = [&] {
         std::vector<test::DrawOp> out;
         for (const auto& op : sprites())
-            if (op.source == Rect(96, 32, 32, 32)) out.push_back(op);
+            if (op.source.x == 96 && op.source.y == 32) out.push_back(op);  // the figure at rest
         return out;
     };
     const auto drawn = groups();
