@@ -170,6 +170,7 @@ TEST_F(MainScreenTest, HungerLines) {
 }
 
 TEST_F(MainScreenTest, EffectsSharingLetterAndColourGiveOneLine) {
+    test::ViewsFixture texts;  // the sample world's string table
     // Two spells of the table whose status letter and colour agree.
     const auto& records = SpellDatabase::instance().records();
     const Spell* first = nullptr;
@@ -209,6 +210,7 @@ TEST(MainViewText, ColouredLineFormat) {
 }
 
 TEST_F(MainScreenTest, ClockOfGameTimeZero) {
+    test::ViewsFixture texts;  // the sample world's string table
     const ClockTexts t = clockTexts(0, 0);
     EXPECT_EQ(t.time, "00:00:00");
     EXPECT_EQ(t.day, formatText(getStringTable().get(kMainDayText), {0}));
