@@ -24,6 +24,7 @@ const NamedChecker kCheckers[] = {
     {"character tables", &contentcheck::checkCharacterTables},
     {"entity tables", &contentcheck::checkEntityTables},
     {"string table", &contentcheck::checkStringTables},
+    {"world tables", &contentcheck::checkWorldTables},
 };
 
 }  // namespace
