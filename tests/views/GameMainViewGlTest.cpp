@@ -103,6 +103,11 @@ TEST_F(GameMainViewGlTest, TheScreenOverASmallLevelDrawsAFrame) {
     getWorld().level = std::make_unique<Level>(40, 30);
     Level& level = *getWorld().level;
     partyCell = {20, 15};
+    // Open ground with a few trees and a pond, the party wading at its edge.
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) level.setBlock({x, y}, (x * 7 + y * 3) % 11 == 0 ? 10 : 2);
+    for (int y = 14; y <= 17; ++y)
+        for (int x = 20; x <= 23; ++x) level.setBlock({x, y}, 14);
     for (int y = 10; y <= 20; ++y)
         for (int x = 14; x <= 26; ++x) {
             const std::size_t i = level.indexOf({x, y});
