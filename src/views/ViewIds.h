@@ -134,4 +134,17 @@ inline constexpr std::uint32_t kOptionsSaveFailedText = crc32("OPTIONS_SAVE_FAIL
 inline constexpr std::uint32_t kHelpTitle = crc32("MENU_TITLE_HELP");
 inline constexpr std::uint32_t kHelpInstructions = 0x22AA575Fu;
 
+// Exploration screen: the statistics lines (level; current and maximum hit points;
+// current and maximum mana), the clock lines (day of the year, year, money) and the
+// bleeding line of the status text (one integer each unless said otherwise).
+inline constexpr std::uint32_t kMainLevelText = 0x13A300D7u;
+inline constexpr std::uint32_t kMainHitPointsText = 0x43BB3271u;
+inline constexpr std::uint32_t kMainManaText = 0x3ECCC634u;
+inline constexpr std::uint32_t kMainDayText = 0xCD25B0D8u;
+inline constexpr std::uint32_t kMainYearText = 0xF8C31FC4u;
+inline constexpr std::uint32_t kMainMoneyText = 0x04E871A2u;
+inline constexpr std::uint32_t kMainBleedingText = crc32("STATUS_BLEEDING");
+// The small logo between the party panels and the boxes.
+inline constexpr const char* kMainLogoName = "Graphics/DravSmallLogo.pcx";
+
 }  // namespace drav

@@ -296,6 +296,22 @@ Image attributeIcons() {
     return t;
 }
 
+// The small logo of the exploration screen: the name in gold with a shadow, between
+// two diamonds, on nothing.
+Image smallLogo(TTF_Font* font) {
+    const Image shadow = textImage(font, "DRAVIMOOR", kInk);
+    const Image text = textImage(font, "DRAVIMOOR", rgb(0xe8c860));
+    Image t(text.w + 40, std::max(text.h + 2, 20));
+    const int tx = 20, ty = (t.h - text.h) / 2;
+    t.blit(shadow, tx + 1, ty + 1, true);
+    t.blit(text, tx, ty, true);
+    for (const int cx : {8, t.w - 9}) {
+        const float cy = float(t.h) / 2.0f;
+        paint(t, polyMask({{float(cx), cy - 6}, {float(cx) + 5, cy}, {float(cx), cy + 6}, {float(cx) - 5, cy}}), kGold, bevel(3));
+    }
+    return t;
+}
+
 }  // namespace
 
 void drawFixedTextures(Output& out) {
@@ -310,6 +326,7 @@ void drawFixedTextures(Output& out) {
     if (!font) throw std::runtime_error(std::string("cannot open ") + fontPath + ": " + TTF_GetError());
     out.textures.push_back({kMainMenuName, menuPicture(font, false), false});
     out.textures.push_back({kMainMenuLitName, menuPicture(font, true), false});
+    out.textures.push_back({"Graphics/DravSmallLogo.pcx", smallLogo(font), false});
     TTF_CloseFont(font);
     out.textures.push_back({"Textures/MainMenuBackground.png", menuBackground(), false});
     out.textures.push_back({kAttributeIconsName, attributeIcons(), false});

@@ -344,6 +344,20 @@ Image fog(int seed) {
 
 }  // namespace
 
+// The rings of water round the legs of a party that wades: drawn 18 pixels below
+// the party's cell, over the lower part of its picture.
+static Image wadingRipples() {
+    Image t(32, 14);
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float dx = (float(x) + 0.5f - 16.0f) / 15.0f, dy = (float(y) + 0.5f - 5.0f) / 5.0f;
+            const float r = dx * dx + dy * dy;
+            if (y >= 5 && r <= 1.0f) t.set(x, y, withAlpha(shade(kWater, 2), 200));  // the water in front
+            if (r > 0.62f && r <= 1.0f) t.set(x, y, shade(kWater, r > 0.85f ? 4 : 3));  // the ring
+        }
+    return t;
+}
+
 void drawInterface(Output& out) {
     Sheet& ui = out.sheet("UI");
     ui.add("Panel64", panel(64, 64, kPanel, true));
@@ -375,6 +389,7 @@ void drawInterface(Output& out) {
     misc.add("White32x32", Image(32, 32, rgb(0xffffff)));
     misc.add("Skull", smallIcon(7));
     misc.add("Marker", smallIcon(8));
+    misc.add("Wading", wadingRipples());
 
     Sheet& b = out.sheet("Battle1");
     for (int d = 1; d <= 9; ++d)

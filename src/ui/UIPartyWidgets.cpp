@@ -1,0 +1,173 @@
+#include "ui/UIPartyWidgets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "render/Font.h"
+#include "render/Renderer.h"
+#include "rpg/Character.h"
+#include "rpg/CharacterUpkeep.h"
+#include "rpg/DerivedStats.h"
+#include "rpg/Party.h"
+#include "rpg/RpgIds.h"
+#include "spells/SpellDatabase.h"
+#include "ui/UIEngine.h"
+#include "ui/UIPlatform.h"
+#include "ui/UIText.h"
+#include "ui/UIView.h"
+
+namespace drav {
+
+namespace {
+
+constexpr Color32 kDeadGrey = 0xFF656565u;
+constexpr Color32 kRed = 0xFFFF0000u;
+constexpr Color32 kSatedGrey = 0xFFCECECEu;
+constexpr Color32 kHallucinationTeal = 0xFF009191u;
+constexpr Color32 kEnfeebledGrey = 0xFF808080u;
+constexpr Color32 kBurdenGrey = 0xFF717171u;
+constexpr Color32 kManaBlue = 0xFF0000E2u;
+constexpr std::int32_t kLineHeight = 19;
+constexpr std::int32_t kPictureSize = 32;
+
+// The tombstones on the legacy atlas (texture 0): a golem gets a heap of stones.
+constexpr Rect kTombstone{256, 160, 32, 32};
+constexpr Rect kGolemTombstone{288, 160, 32, 32};
+
+// The channels of a colour times a factor, each at most 255.
+Color32 scaleColour(Color32 c, float factor) {
+    auto channel = [&](int shift) {
+        const float v = float((c >> shift) & 0xFFu) * factor;
+        return std::uint32_t(std::clamp(v, 0.0f, 255.0f)) << shift;
+    };
+    return channel(24) | channel(16) | channel(8) | channel(0);
+}
+
+}  // namespace
+
+Color32 hitPointBarColour(double fraction) {
+    if (fraction < 0.33) return 0xFFFF0000u;
+    if (fraction < 0.66) return 0xFFFFF620u;
+    return 0xFF00D600u;
+}
+
+std::vector<PanelStatusLetter> panelStatusLetters(const Character& member) {
+    std::vector<PanelStatusLetter> out;
+    auto add = [&](char letter, Color32 colour) {
+        if (out.size() < kPanelStatusLetterLimit) out.push_back({letter, colour});
+    };
+    if (member.deadOrAbsent != 0) {
+        add('D', kDeadGrey);
+        return out;
+    }
+    if (member.race != kRaceGolem) {
+        const double f = member.foodFraction();
+        if (f < 0.1) add('S', kRed);
+        else if (f < 0.45) add('H', kRed);
+        else if (f >= 0.9) add('S', kSatedGrey);
+    }
+    // Effects and conditions that share a letter and colour show it once.
+    std::set<std::pair<char, Color32>> shown;
+    auto addOnce = [&](char letter, Color32 colour) {
+        if (shown.insert({letter, colour}).second) add(letter, colour);
+    };
+    const std::set<std::uint32_t> effects = member.activeEffectIds();
+    const SpellDatabase& spells = SpellDatabase::instance();
+    for (const std::uint32_t id : effects) {
+        if (!spells.contains(id)) continue;
+        const Spell& spell = spells.find(id);
+        if (spell.hasStatusLetter()) addOnce(spell.statusLetter, spell.statusColor);
+    }
+    for (const std::uint32_t id : effects)
+        if (const ConditionDisplay* c = conditionDisplay(id)) addOnce(char(c->letter), c->color);
+    if (member.isHallucinating()) add('H', kHallucinationTeal);
+    if (member.hasEffect(kEnfeebledEffect)) add('E', kEnfeebledGrey);
+    if (member.flags & kCharacterBurdened) {
+        add('B', kBurdenGrey);
+    } else if (member.flags & kCharacterOverloaded) {
+        add('B', kBurdenGrey);
+        add('!', kBurdenGrey);
+    }
+    return out;
+}
+
+UIPCPanel::UIPCPanel(UIView& view) : UIPanel(view) {
+    smallFont_ = &view.engine().platform().font("SmallFont");
+    mainFont_ = &view.engine().platform().font("MainFont");
+    backgroundColor = 0xFF000000u;
+    borderColor = view.theme().componentBorderColor;
+}
+
+UIPCPanel::~UIPCPanel() = default;
+
+void UIPCPanel::draw(UICanvas& target, IntVector2 origin) {
+    if (!visible) return;
+    if (memberIndex < 0 || memberIndex >= kPartySlotCount) return;
+    PartyData& party = getParty();
+    const Character& member = party.member(memberIndex);
+    const IntVector2 a{origin.x + x, origin.y + y};
+    const float t = view().timer;
+    const UITheme& theme = view().theme();
+    UIPlatform& platform = view().engine().platform();
+
+    // 1. The frame: the active member's stands out.
+    if (party.members->activeMember != memberIndex) {
+        backgroundColor = 0xFF000000u;
+        borderColor = theme.componentBorderColor;
+    } else if (highlightMode == 1) {
+        const float c = std::sin(3.0f * t) * 0.5f + 1.5f;
+        borderColor = scaleColour(theme.selectionBarColor, c);
+        const auto grey = std::uint32_t(std::clamp(0.06f * c, 0.0f, 1.0f) * 255.0f);
+        backgroundColor = 0xFF000000u | grey << 16 | grey << 8 | grey;
+    } else {
+        borderColor = theme.selectionBarColor;
+        backgroundColor = 0xFF000000u;
+    }
+    UIPanel::draw(target, origin);
+
+    const bool dead = member.deadOrAbsent != 0;
+    const std::int32_t centre = a.x + width / 2;
+
+    // 2. The name.
+    const std::int32_t nameWidth = uiTextWidth(*smallFont_, member.name);
+    target.drawText(*smallFont_, member.name.c_str(), centre - nameWidth / 2, a.y + height * 6 / 125,
+                    dead ? kDeadGrey : theme.textColor, kLineHeight);
+
+    // 3. The picture.
+    const std::int32_t pictureY = a.y + height * 35 / 125;
+    if (dead) {
+        const Rect source = member.race == kRaceGolem ? kGolemTombstone : kTombstone;
+        target.drawSprite(platform.spriteTexture(0),
+                          SpriteDrawParams::region(source, {centre - kPictureSize / 2, pictureY}));
+    } else {
+        const SpriteDef& s = member.defaultSprite;
+        target.drawSprite(platform.spriteTexture(s.textureIndex),
+                          SpriteDrawParams::region(s.rect(), {centre - s.w / 2, pictureY}));
+    }
+
+    // 4. The bars.
+    if (!dead) {
+        const std::int32_t windowHeight = view().engine().windowSize().y;
+        const std::int32_t b = windowHeight * 6 / 600;
+        const std::int32_t y1 = a.y + windowHeight * 78 / 600;
+        auto bar = [&](std::int32_t top, double fraction, Color32 colour) {
+            target.drawRect(Rect(a.x + 4, top, width - 8, b), theme.componentBorderColor);
+            const auto fill = std::int32_t(double(width - 10) * fraction);
+            if (fill > 0) target.fillRect(Rect(a.x + 5, top + 1, fill, b - 2), colour);
+        };
+        const double hp = member.hitPointFraction / 65535.0;
+        bar(y1, hp, hitPointBarColour(hp));
+        if (!member.knownSpells.empty()) bar(y1 + b + 2, member.manaFraction / 65535.0, kManaBlue);
+    }
+
+    // 5. The status letters, one after the other.
+    std::int32_t letterX = a.x + 5;
+    const std::int32_t letterY = a.y + height * 97 / 125;
+    for (const PanelStatusLetter& s : panelStatusLetters(member)) {
+        const char text[2] = {s.letter, 0};
+        letterX += target.drawText(*mainFont_, text, letterX, letterY, s.colour, kLineHeight);
+    }
+}
+
+}  // namespace drav
