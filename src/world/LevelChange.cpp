@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/Paths.h"
+#include "core/StringTable.h"
 #include "rpg/CreatureType.h"
 #include "rpg/Party.h"
 #include "script/ScriptEnvironment.h"
@@ -15,6 +16,7 @@
 #include "world/Level.h"
 #include "world/LevelFile.h"
 #include "world/LevelInfos.h"
+#include "world/NpcNames.h"
 #include "world/World.h"
 
 namespace drav {
@@ -42,15 +44,6 @@ const LevelInfo* levelInfo(std::int32_t levelId) {
 
 const BlockDefinition& blockDefinition(std::int32_t block) { return getBlockDefinitions().at(block); }
 
-// Personal names for townspeople.
-std::string randomTownsmanName() {
-    static constexpr std::array<const char*, 24> kNames = {
-        "Aldric", "Bertolf", "Cedran", "Dobrin", "Edmar",  "Feliks", "Gorvan",  "Hadrik",
-        "Ivor",   "Jaromir", "Kasper", "Lutold", "Marek",  "Nestor", "Osric",   "Pavel",
-        "Radek",  "Stanek",  "Tomas",  "Ulrik",  "Vilem",  "Wendel", "Zbynek",  "Oldrich"};
-    return kNames[static_cast<std::size_t>(std::rand()) % kNames.size()];
-}
-
 // Creature types whose groups are townspeople with a personal name.
 bool isTownsmanType(std::int32_t type) {
     switch (type) {
@@ -67,13 +60,20 @@ std::string creatureTypeName(std::int32_t type) {
     return creatureTypes[static_cast<std::size_t>(type)].name;
 }
 
-// A random personal name in a creature type's name text ("%s the smith").
+// A random personal name in a creature type's name text ("%s the smith"), that of
+// the string table when the type names one.
 std::string randomCreatureName(std::int32_t type) {
     const CreatureType& ct = creatureTypes[static_cast<std::size_t>(type)];
     std::string pattern = ct.name;
+    if (ct.randomNameTextId != 0) {
+        const StringTable& texts = getStringTable();
+        if (texts.has(ct.randomNameTextId)) pattern = texts.get(ct.randomNameTextId);
+    }
     const std::string::size_type at = pattern.find("%s");
     if (at == std::string::npos) return pattern;
-    const std::string personal = (ct.randomNameType == 0 || ct.randomNameType == 1) ? randomTownsmanName() : "";
+    // Gender values other than 0 and 1 have no name list.
+    const std::string personal =
+        (ct.randomNameType == 0 || ct.randomNameType == 1) ? randomNpcName(ct.randomNameType) : std::string();
     return pattern.replace(at, 2, personal);
 }
 
@@ -261,7 +261,7 @@ void nameCreatureGroups(Level& level) {
         if (isCreatureType(type) && creatureTypes[static_cast<std::size_t>(type)].hasRandomName)
             g.setName(randomCreatureName(type));
         else if (isTownsmanType(type))
-            g.setName(randomTownsmanName() + " the townsman");
+            g.setName(randomNpcName(0) + " the townsman");
         else
             g.setName(creatureTypeName(type));
     }
