@@ -214,6 +214,11 @@ SpriteDef readGameSprite(const SpriteDef& def, const nlohmann::json& value) {
     return readSpriteDef(index ? *index : ownSpriteIndex(), def, value);
 }
 
+const std::vector<SpriteDef>* gameSpriteAnimation(std::uint32_t id) {
+    SpriteIndex* index = installedSpriteIndex.load();
+    return (index ? *index : ownSpriteIndex()).animation(id);
+}
+
 RaceDatabase::RaceDatabase(const std::string& jsonText, const std::string& fileName, const SpriteReader& readSprite,
                            std::vector<std::string>* notices) {
     json doc;

@@ -41,6 +41,9 @@ using SpriteReader = std::function<SpriteDef(const SpriteDef& def, const nlohman
 // first need from "Configs/resources.json", so texture indices come out as the game
 // numbers them).
 SpriteDef readGameSprite(const SpriteDef& def, const nlohmann::json& value);
+// The frames of a sprite animation (by the CRC-32 of its name) through the same
+// sprite index, or null when there is none.
+const std::vector<SpriteDef>* gameSpriteAnimation(std::uint32_t id);
 // The sprite index the tables read sprite names through (not owned; null to stop
 // using it). Start-up installs the game's before the loader tasks run.
 void setTableSpriteIndex(SpriteIndex* index);

@@ -148,6 +148,7 @@ public:
 
 private:
     void load(const nlohmann::json& doc);
+    void applyKeys(const nlohmann::json& object, std::int32_t id, BlockDefinition& def);
     [[noreturn]] void fail(const std::string& what) const;
 
     std::vector<BlockDefinition> blocks_;

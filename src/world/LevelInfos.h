@@ -87,6 +87,7 @@ public:
     const std::map<std::uint32_t, LevelInfo>& levels() const { return levels_; }
 
 private:
+    static std::string describe(const nlohmann::json& level, std::size_t index);
     std::map<std::uint32_t, LevelInfo> levels_;
 };
 
