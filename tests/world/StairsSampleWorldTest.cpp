@@ -63,7 +63,9 @@ TEST(StairsSampleWorldTest, NewGameGoesDownToTheDungeonAndBackUp) {
     // The way up from the dungeon always arrives on this cell: the village's stairs
     // down must be there.
     EXPECT_EQ(drav::partyCell, (drav::IntVector2{36, 11}));
-    EXPECT_EQ(drav::partyCell, villageStairs);
+    EXPECT_EQ(drav::partyCell, villageStairs)
+        << "the village's stairs down (the last '>' in row order) must be on (36, 11), where the way up from "
+           "the cellars arrives";
     EXPECT_TRUE(drav::levelStateFileWritten[1]);
     EXPECT_TRUE(drav::levelStateFileWritten[39]);
 }
