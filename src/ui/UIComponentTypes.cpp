@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ui/UIEngine.h"
+#include "ui/UIGameList.h"
 #include "ui/UIImages.h"
 #include "ui/UIList.h"
 #include "ui/UIMenuHeader.h"
@@ -41,6 +42,7 @@ void UIEngine::registerComponentTypes() {
     registerComponentType("UIContainer", factoryOf<UIContainer>());
     registerComponentType("UIScrollBar", factoryOf<UIScrollBar>());
     registerComponentType("UIOptionsList", factoryOf<UIOptionsList>());
+    registerComponentType("UIGameList", factoryOf<UIGameList>());
     registerComponentType("UITextField", factoryOf<UITextField>());
     registerComponentType("UIButton", factoryOf<UIButton>());
     registerComponentType("UIImageList", [](UIView& view, const nlohmann::json& element) {

@@ -134,4 +134,12 @@ inline constexpr std::uint32_t kOptionsSaveFailedText = crc32("OPTIONS_SAVE_FAIL
 inline constexpr std::uint32_t kHelpTitle = crc32("MENU_TITLE_HELP");
 inline constexpr std::uint32_t kHelpInstructions = 0x22AA575Fu;
 
+// Saved-game chooser: its title and the question before a game is taken off the list.
+inline constexpr std::uint32_t kContinueGameTitle = crc32("Continue Game");
+inline constexpr std::uint32_t kDeleteSavedGameQuestion = 0xF0791FF0u;
+
+// Game-over screen: the character property holding the text id of a death the
+// table of causes does not name.
+inline constexpr std::uint32_t kDeathTextProperty = 0x69DD84BEu;
+
 }  // namespace drav
