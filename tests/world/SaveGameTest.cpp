@@ -19,7 +19,8 @@
 #include "rpg/Party.h"
 #include "rpg/SaveRecords.h"
 #include "support/TempDir.h"
-#include "world/LevelChangeTestSupport.h"
+#include "world/BlockDefinitions.h"
+#include "world/LevelInfos.h"
 #include "world/Level.h"
 #include "world/LevelChange.h"
 #include "world/SaveGame.h"
@@ -32,26 +33,49 @@ using namespace drav;
 
 constexpr std::int32_t kSlot = 3;
 constexpr std::int32_t kLevelId = 5;
-constexpr std::int32_t kOtherLevelId = 6;
 const IntVector2 kCell{4, 7};
 
-class SaveGameTest : public levelchangetest::LevelWorld {
+// The level script every level of these tests gets; it counts its "onLoaded" calls.
+constexpr const char* kLevelScript = "loaded = 0\nfunction onLoaded() loaded = loaded + 1 end\n"
+                                     "function loadedCount() return loaded end\n";
+
+class SaveGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        LevelWorld::SetUp();
+        std::srand(11);
+        PackWriter writer;
+        writer.add("Configs/blocks.json", R"({"SortingLayers": {}, "Blocks": []})");
+        writer.add("Configs/Levels.json", R"({"BattleArenaNoiseData": {}, "Levels": []})");
+        writer.add("Scripts/Levels/LevelBase.lua", kLevelScript);
+        const std::string pack = packs.file("save.dat");
+        writer.writeTo(pack);
+        setGamePack(std::make_shared<Datapack>(std::vector<std::string>{pack}));
+        // The game's tables as they are, put back afterwards; these tests use an empty
+        // block table of the default size and no level definitions.
+        savedBlocks = std::make_unique<BlockDefinitions>(getBlockDefinitions());
+        savedLevels = getLevelInfos();
+        getBlockDefinitions() = BlockDefinitions();
+        getLevelInfos() = LevelInfos();
+
         itemServices() = ItemServices{};
         ItemDatabase::install(
             std::make_unique<ItemDatabase>(itemtest::sampleItemsJson(), itemtest::sampleItemGenJson()));
-        addLevelFile("six.al3", *makeLevel(6, 6));
-        install(levelEntry(kLevelId, "five.al3") + "," + levelEntry(kOtherLevelId, "six.al3"));
-        folder = saves_.path().string() + "/";
+        folder = saves.path().string() + "/";
+        setLevelStateFolder(folder);
+        levelStateFileWritten.clear();
         startRunningGame();
     }
     void TearDown() override {
         detail::setSaveWriteFault(nullptr);
+        levelStateFileWritten.clear();
+        setLevelStateFolder("");
+        deleteWorld();
+        setParty(nullptr);
         ItemDatabase::discard();
         itemServices() = ItemServices{};
-        LevelWorld::TearDown();
+        getBlockDefinitions() = std::move(*savedBlocks);
+        getLevelInfos() = std::move(savedLevels);
+        setGamePack(nullptr);
     }
 
     // A running game on level 5 with something in every part of the save.
@@ -126,9 +150,13 @@ protected:
     }
 
     // Writes a file into the save folder.
-    void putFile(const std::string& name, const std::string& bytes) { saves_.write(name, bytes); }
+    void putFile(const std::string& name, const std::string& bytes) { saves.write(name, bytes); }
 
+    test::TempDir saves;
+    test::TempDir packs;
     std::string folder;
+    std::unique_ptr<BlockDefinitions> savedBlocks;
+    LevelInfos savedLevels;
 };
 
 TEST_F(SaveGameTest, SavedGameComesBackWhole) {
@@ -328,7 +356,7 @@ TEST_F(SaveGameTest, InterruptedSaveLeavesThePreviousSaveLoadable) {
     ASSERT_TRUE(loadGame(kSlot));
     EXPECT_EQ(partyCell, kCell);
     EXPECT_EQ(getParty().money, 1234);
-    for (const auto& entry : std::filesystem::directory_iterator(saves_.path()))
+    for (const auto& entry : std::filesystem::directory_iterator(saves.path()))
         EXPECT_EQ(entry.path().string().find(".saving"), std::string::npos) << entry.path();
 }
 
@@ -410,7 +438,7 @@ TEST_F(OldSaveTest, OldSpriteSheetPositionsGetTheirOwnSprites) {
     w.add("GeneratedSpriteSheets/Orcs.json",
           "{\"Orc2_Default\": " + frame(0, 0) + ", \"Orc2_Active\": " + frame(32, 0) + "}");
     w.add("GeneratedSpriteSheets/Elves.json", "{\"Elf1_Default\": " + frame(64, 0) + "}");
-    const std::string packPath = packs_.file("sprites.dat");
+    const std::string packPath = packs.file("sprites.dat");
     w.writeTo(packPath);
     auto pack = std::make_shared<Datapack>(std::vector<std::string>{packPath});
     SpriteIndex sprites(nullptr, pack);
