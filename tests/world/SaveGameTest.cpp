@@ -18,11 +18,13 @@
 #include "rpg/ItemTestSupport.h"
 #include "rpg/Party.h"
 #include "rpg/SaveRecords.h"
+#include "script/ScriptEnvironment.h"
 #include "support/TempDir.h"
 #include "world/BlockDefinitions.h"
-#include "world/LevelInfos.h"
 #include "world/Level.h"
 #include "world/LevelChange.h"
+#include "world/LevelFile.h"
+#include "world/LevelInfos.h"
 #include "world/SaveGame.h"
 #include "world/SavedGames.h"
 #include "world/World.h"
@@ -256,6 +258,42 @@ TEST_F(SaveGameTest, LevelsLeftSinceTheLastSaveArePromotedOnce) {
     putFile("lvl9.g3", "changed");
     save();
     EXPECT_EQ(test::TempDir::read(savedLevel(9)), "state of nine");
+}
+
+TEST_F(SaveGameTest, LevelsThePartyWalkedThroughComeBackFromTheSave) {
+    // Level 6 was saved earlier in this slot.
+    Level six(6, 6);
+    six.setBlock({1, 1}, 2);
+    std::ostringstream out;
+    writeLevel(out, six, LevelFileForm::State, "six");
+    putFile("Saved6.g3", out.str());
+    getParty().levelVisits[6].visited = true;
+
+    changeLevel(6, true);  // level 5 goes to its "lvl" file
+    getWorld().level->setBlock({1, 1}, 7);
+    partyCell = {2, 2};
+    save();
+    changeLevel(5, true);  // play goes on after the save
+    getWorld().level->setBlock({2, 3}, 11);
+
+    ASSERT_TRUE(loadGame(kSlot));
+    EXPECT_EQ(currentLevelId, 6);
+    EXPECT_EQ(partyCell, (IntVector2{2, 2}));
+    EXPECT_EQ(getWorld().level->blockAt({1, 1}), 7);
+    EXPECT_EQ(getWorld().level->script->call<int>("loadedCount"), 1);
+    // Level 5 as it was when the party left it before the save, not as play left it.
+    changeLevel(5, true);
+    EXPECT_EQ(getWorld().level->width, 12);
+    EXPECT_EQ(getWorld().level->blockAt({2, 3}), 9);
+}
+
+TEST_F(SaveGameTest, PartyOutsideItsLevelIsRefused) {
+    partyCell = {12, 3};  // one column past the level's edge
+    save();
+    getParty().member(0).name = "Still running";
+    const Snapshot before = snapshot();
+    EXPECT_NE(loadError().find("outside its level"), std::string::npos);
+    expectUnchanged(before);
 }
 
 TEST_F(SaveGameTest, CurrentLevelBeyondTheOldIdLimitIsSavedAndLoads) {
