@@ -4,6 +4,7 @@
 #include "ui/UIEngine.h"
 #include "ui/UIGameList.h"
 #include "ui/UIImages.h"
+#include "ui/UIInventorySlots.h"
 #include "ui/UIList.h"
 #include "ui/UIMenuHeader.h"
 #include "ui/UIOptions.h"
@@ -55,6 +56,7 @@ void UIEngine::registerComponentTypes() {
     registerComponentType("UILegacyImage", factoryOf<UILegacyImage>());
     registerComponentType("UILine", factoryOf<UILine>());
     registerComponentType("UIMenuHeader", factoryOf<UIMenuHeader>());
+    registerComponentType("UIInventorySlots", factoryOf<UIInventorySlots>());
 }
 
 }  // namespace drav

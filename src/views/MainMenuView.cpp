@@ -27,6 +27,7 @@
 #include "views/MessageBox.h"
 #include "views/ViewIds.h"
 #include "world/SaveGame.h"
+#include "world/SavedGames.h"
 
 namespace drav {
 
@@ -190,7 +191,8 @@ void MainMenuView::endLoop(std::int32_t exitCode) {
 bool MainMenuView::loadSavedGame(std::int32_t slot) {
     std::string reason;
     try {
-        if (loadGame(slot)) {
+        // The exit code carries the slot: only a slot the game has fits it.
+        if (SavedGames::isSlot(slot) && loadGame(slot)) {
             // The shell enters the loaded game.
             endLoop(slot * 256 + 1);
             return true;
