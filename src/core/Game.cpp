@@ -41,7 +41,15 @@
 #include "views/PartyCreation.h"
 #include "views/PartyCreationFlow.h"
 #include "views/ViewIds.h"
+#include "views/GameMainView.h"
+#include "views/GameOverView.h"
 #include "world/BlockDefinitions.h"
+#include "world/LevelChange.h"
+#include "world/SaveGame.h"
+#include "world/SavedGames.h"
+#include "world/World.h"
+#include "world/WorldEvent.h"
+#include "core/MessageLog.h"
 #include "world/LevelInfos.h"
 #include "views/ReadLetterView.h"
 
@@ -431,7 +439,7 @@ void Game::mainMenuLoop() {
     };
     // A new game: party creation, its screens handing over to one another until
     // the story ends the loop, or the player abandons it.
-    hooks.newGame = [&engine] {
+    hooks.newGame = [this, &engine] {
         leaveGameRequested = false;
         startNewGame(true);
         PartyData& party = getParty();
@@ -439,27 +447,61 @@ void Game::mainMenuLoop() {
         engine.reset();
         engine.pushView(makeChoosePartyNameView(engine, party));
         if (engine.run(config().desiredFps) == kPartyCreationAbandoned) return;
-        // The world the party would enter is not in this build. Nothing is saved
-        // and no game is listed, so the saved-game list never names a game that
-        // cannot be loaded; the player is told so and the menu comes back.
-        engine.reset();
-        engine.pushView(std::make_unique<MessageBox>(engine, getStringTable().get(kWorldNotBuiltText)));
-        engine.run(config().desiredFps);
+        enterNewWorld(engine);
     };
-    // The saved-game chooser has loaded the slot. The world it would enter is not in
-    // this build (loading itself says so, so the loop does not get here yet); should
-    // it, the player is told and the menu comes back.
-    hooks.enterLoadedGame = [&engine](std::int32_t slot) {
+    // The saved-game chooser has loaded the slot (the whole save was checked and
+    // installed before the menu's loop ended): play it.
+    hooks.enterLoadedGame = [this, &engine](std::int32_t slot) {
         leaveGameRequested = false;
         getParty().saveSlot = static_cast<std::uint16_t>(slot);
-        engine.reset();
-        engine.pushView(std::make_unique<MessageBox>(engine, getStringTable().get(kNotAvailableText)));
-        engine.run(config().desiredFps);
+        runGame(engine);
     };
     // A screen that fails (a broken layout or text) is reported and the menu comes
     // back; only a menu that keeps failing ends the program.
     hooks.reportError = [](const std::string& message) { showStartupError(message); };
     runMainMenuLoop(hooks);
+}
+
+void Game::enterNewWorld(UIEngine& engine) {
+    PartyData& party = getParty();
+    const std::int32_t slot = party.saveSlot;
+    std::string error;
+    // Listed first, as the game's own record of the slot; a list that cannot be
+    // written is no reason to lose the new party, so it is only reported.
+    if (!SavedGames().registerGame(slot, party.partyNameText(), &error))
+        std::fprintf(stderr, "%s\n", error.c_str());
+    changeLevel(1, false);
+    if (!saveGame(&error)) {
+        // The game goes on unsaved; the player hears why and can save again later.
+        engine.reset();
+        engine.pushView(std::make_unique<MessageBox>(engine, std::string(getStringTable().get(kFirstSaveFailedText)) + "\n" + error));
+        engine.run(config().desiredFps);
+    }
+    if (Level* level = getWorld().level.get())
+        for (GroundItem& g : level->data.groundItems)
+            if (!g.item.empty()) g.item.identified = true;
+    runGame(engine);
+}
+
+void Game::runGame(UIEngine& engine) {
+    getParty();
+    messageBuffer().clear();
+    MessageLog::clearIfCreated();
+    WorldEventQueue::install(std::make_unique<WorldEventQueue>());
+    World& world = getWorld();
+    if (!world.level) throw std::runtime_error("The game has no level to play on.");
+    world.level->updateFieldOfView(partyCell, std::nullopt);
+
+    engine.reset();
+    engine.pushView(std::make_unique<GameMainView>(engine));
+    engine.run(config().desiredFps);
+
+    if (getParty().allIncapacitated() && !leaveGameRequested) {
+        engine.reset();
+        engine.pushView(std::make_unique<GameOverView>(engine, getParty()));
+        engine.run(config().desiredFps);
+    }
+    engine.reset();
 }
 
 void Game::releaseDisplay() {

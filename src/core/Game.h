@@ -178,6 +178,12 @@ private:
     void startUp();
     void loadEverything();
     void mainMenuLoop();
+    // One played game on the engine: the exploration screen until the game ends,
+    // then the game-over screen when the whole party fell (not when the player left).
+    void runGame(UIEngine& engine);
+    // A party made by the creation screens enters the world: listed in the saved
+    // games, on level 1, saved once, then played.
+    void enterNewWorld(UIEngine& engine);
     // Releases the renderer and the window (before a start-up error is shown, and at
     // shutdown).
     void releaseDisplay();

@@ -14,6 +14,8 @@
 #include "rpg/CharacterClass.h"
 #include "rpg/ItemDatabase.h"
 #include "rpg/Race.h"
+#include "world/BlockDefinitions.h"
+#include "world/LevelInfos.h"
 #include "ui/UITestSupport.h"
 
 namespace drav::test {
@@ -70,7 +72,7 @@ inline KeyboardResult keyOf(std::int32_t code, char character = 0, bool repeat =
     return k;
 }
 
-// The race and class tables (and, when asked, the item tables) of the sample world's
+// The race, class, block and level tables (and, when asked, the item tables) of the sample world's
 // built packs, read once and then kept by the process.
 inline void loadSampleTables(bool withItems = false) {
     static const bool loaded = [] {
@@ -78,6 +80,8 @@ inline void loadSampleTables(bool withItems = false) {
         setGamePack(std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
         RaceDatabase::instance();
         CharacterClasses::instance();
+        getLevelInfos();
+        getBlockDefinitions();
         setGamePack(previous);
         return true;
     }();
