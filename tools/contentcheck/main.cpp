@@ -24,6 +24,7 @@ const NamedChecker kCheckers[] = {
     {"character tables", &contentcheck::checkCharacterTables},
     {"entity tables", &contentcheck::checkEntityTables},
     {"string table", &contentcheck::checkStringTables},
+    {"shops", &contentcheck::checkShopTables},
 };
 
 }  // namespace
