@@ -1,8 +1,11 @@
 #include "world/PartyBump.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "rpg/ItemDatabase.h"
 #include "rpg/ItemType.h"
 #include "rpg/ItemUse.h"
+#include "rpg/NpcDatabase.h"
 #include "rpg/Party.h"
 #include "rpg/RpgIds.h"
 #include "script/ScriptEnvironment.h"
@@ -570,13 +574,237 @@ void kickChest(std::int32_t x, std::int32_t y) {
     passOneTurn();
 }
 
+namespace {
+
+// The last used, awake group slot on the cell (the one a thief or an attacker faces).
+CreatureGroup* awakeGroupAt(Level& level, IntVector2 cell) {
+    CreatureGroup* found = nullptr;
+    for (CreatureGroup& g : level.data.groups)
+        if (g.used() && !g.sleeping && g.cell() == cell) found = &g;
+    return found;
+}
+
+const Character* templateOf(std::int32_t creatureType) {
+    if (creatureType <= 0) return nullptr;
+    try {
+        return getNpcDatabase().creatureTemplate(static_cast<std::uint32_t>(creatureType));
+    } catch (const std::exception&) {
+        // A creature without a readable entity has no marks and no powers.
+        return nullptr;
+    }
+}
+
+bool hasMark(const Character* npc, std::uint32_t mark) { return npc && npc->propertyValue(mark) == 1.0; }
+
+bool isVisibleCell(const Level& level, IntVector2 cell) {
+    if (!level.contains(cell)) return false;
+    const std::size_t index = level.indexOf(cell);
+    return index < level.data.visible.size() && level.data.visible[index] != 0;
+}
+
+// A draw of the local generator the way the C library's rand() answers: 0..2^31-1.
+std::uint32_t localDraw(std::mt19937& generator) { return generator() & 0x7FFFFFFFu; }
+
+}  // namespace
+
+void pickPocket(std::int32_t x, std::int32_t y) {
+    World& world = getWorld();
+    Level* level = world.level.get();
+    Character* member = actingMember();
+    if (!level || !member) return;
+    CreatureGroup* target = awakeGroupAt(*level, {x, y});
+    if (!target) {
+        showMessage(getStringTable().get(kNobodyToRobText));
+        return;
+    }
+    PartyData& party = getParty();
+    const std::int32_t s = member->skillValue(kSkillStealing) - 100;
+    char key[128];
+    std::snprintf(key, sizeof key, "PickPocket_In_Level_%d_Target_%u_With_Skill_%d", currentLevelId, target->id, s);
+    const std::uint32_t attemptKey = crc32OfString(key);
+    std::snprintf(key, sizeof key, "StolenFrom_%d_Target_%u_TimeStamp_%u", currentLevelId, target->id,
+                  party.time / 1209600u);
+    const std::uint32_t stolenKey = crc32OfString(key);
+
+    const std::int32_t attempt = member->getProperty(attemptKey);
+    member->setProperty(attemptKey, attempt + 1);
+    std::mt19937 generator(static_cast<std::uint32_t>(attempt) ^ attemptKey);
+    const std::int32_t roll = rollOpenEndedPercentWith(true, [&generator] { return localDraw(generator); });
+    const std::int32_t score =
+        roll + static_cast<std::int32_t>(std::pow(static_cast<float>(std::max(s, 0)), 0.8f));
+
+    const std::int32_t h = target->hostility;
+    if (h != kGroupWandering && h != kGroupStanding && h != kGroupFollower) return;
+    const bool city = currentLevelRules().city;
+
+    if (score <= 100) {
+        if (localDraw(generator) % 101 < 10 && city) {
+            showMessage(formatString("%s fails and is detected.", member->name));
+            // The lines a caught thief may hear: "FAILED_PICKPOCKET_0", _1, ... for as
+            // long as the table has them (none: nothing is said).
+            std::vector<std::string> lines;
+            const StringTable& table = getStringTable();
+            for (int i = 0; i < 1000; ++i) {
+                std::snprintf(key, sizeof key, "FAILED_PICKPOCKET_%d", i);
+                if (!table.has(crc32OfString(key))) break;
+                lines.emplace_back(table.get(crc32OfString(key)));
+            }
+            if (!lines.empty()) {
+                const std::string& line = lines[static_cast<std::size_t>(randomBelow(std::int32_t(lines.size())))];
+                MessageLog::instance().add(
+                    replacePlaceholders(table.get(kThiefDetectedText), {{"%name", target->name()}, {"%text", line}}),
+                    false, false);
+            }
+            if (isCitizenWatching(target->id)) alertCitizens(1);
+        } else {
+            showMessage(formatString("%s fails to steal any money.", member->name));
+        }
+    } else {
+        std::int32_t gold = 0;
+        if (member->getProperty(stolenKey) != 1) {
+            member->setProperty(stolenKey, 1);
+            gold = static_cast<std::int32_t>(localDraw(generator) % 11) + 1;
+            if (const Character* npc = templateOf(target->representativeType);
+                npc && npc->hasSpecialPower(kPowerShopkeeper))
+                gold *= 10;
+        }
+        if (!city) gold = 0;
+        if (gold == 0) {
+            showMessage("It seems that there is no gold in the pocket.");
+        } else {
+            showMessage(formatStringAndInt("%s steals %d gold pieces.", member->name.c_str(), gold));
+            party.money = party.money > std::numeric_limits<std::int32_t>::max() - gold
+                              ? std::numeric_limits<std::int32_t>::max()
+                              : party.money + gold;
+        }
+    }
+    passOneTurn();
+}
+
+void attackGroupAt(std::int32_t x, std::int32_t y) {
+    World& world = getWorld();
+    Level* level = world.level.get();
+    if (!level) return;
+    CreatureGroup* target = awakeGroupAt(*level, {x, y});
+    if (!target) {
+        showMessage(getStringTable().get(kNobodyToAttackText));
+        return;
+    }
+    const std::uint32_t groupId = target->id;
+    const std::int32_t type = target->representativeType;
+    if (currentLevelRules().city && target->hostility != kGroupHunter) {
+        const Character* npc = templateOf(type);
+        if (npc && npc->hasSpecialPower(kPowerCanTalk)) {
+            if (level->script && level->script->hasFunction("onFriendlyEnemyGroupAttacked")) {
+                level->script->call("onFriendlyEnemyGroupAttacked", type, groupId);
+            } else {
+                char key[64];
+                std::snprintf(key, sizeof key, "ATTACKED_FRIENDLY_CITIZEN_%d", randomBelow(5));
+                MessageLog::instance().add(formatString(getStringTable().get(crc32OfString(key)), target->name()),
+                                           true, false);
+            }
+        }
+        if (isCitizenWatching(groupId)) alertCitizens(0);
+    }
+    // The hook may have changed the level's groups: find the group again by its id.
+    level = world.level.get();
+    if (!level) return;
+    for (CreatureGroup& g : level->data.groups)
+        if (g.used() && g.id == groupId) {
+            postGroupBattleEvent(slotOf(*level, g), static_cast<std::int32_t>(groupId), false, false, partyDarkness());
+            return;
+        }
+}
+
+bool isCitizenWatching(std::uint32_t leftOutId) {
+    Level* level = getWorld().level.get();
+    if (!level) return false;
+    for (const CreatureGroup& g : level->data.groups) {
+        if (!g.used() || g.sleeping) continue;
+        const Character* npc = templateOf(g.representativeType);
+        if (hasMark(npc, kCitizenMark) && hasMark(npc, kWatchMark)) return true;
+        if (g.id != leftOutId && isVisibleCell(*level, g.cell())) return true;
+    }
+    return false;
+}
+
+void alertCitizens(int mode) {
+    PartyData& party = getParty();
+    LevelVisit& visit = party.levelVisits[currentLevelId];
+    if (visit.alarm == 1 && mode == 1) return;
+    std::int32_t hostility = kGroupHunter;
+    if (mode == 0) {
+        visit.alarm = 1;
+    } else {
+        visit.alarm = 2;
+        hostility = kGroupTalkingFollower;
+    }
+    Level* level = getWorld().level.get();
+    if (!level) return;
+    for (CreatureGroup& g : level->data.groups) {
+        if (!g.used()) continue;
+        const Character* npc = templateOf(g.representativeType);
+        if (!hasMark(npc, kCitizenMark)) continue;
+        g.hostility = hostility;
+        if (hasMark(npc, kWatchMark)) g.aware = 1;
+    }
+}
+
+void hunt() {
+    World& world = getWorld();
+    Level* level = world.level.get();
+    Character* hunter = actingMember();
+    if (!level || !hunter) return;
+    const StringTable& table = getStringTable();
+    if (tooBurdened(*hunter)) {
+        showMessage(formatString(table.get(kHuntTooBurdenedText), hunter->name));
+        return;
+    }
+    if (!currentLevelRules().largeScale) {
+        showMessage(table.get(kHuntNeedsWildernessText));
+        return;
+    }
+    if (hunter->deadOrAbsent != 0) {
+        showMessage(formatString(table.get(kHuntDeadHunterText), hunter->name));
+        return;
+    }
+    PartyData& party = getParty();
+    const std::int32_t counter = party.flag(kHuntCounterFlag);
+    party.setFlag(kHuntCounterFlag, counter + 1);
+    std::mt19937 generator(static_cast<std::uint32_t>(counter) ^ party.seed);
+    world.turnsToPass += static_cast<std::int32_t>((localDraw(generator) % 1201 + 3000) / 6);
+
+    const std::int32_t score = hunter->skillValue(kSkillHunting) +
+                               rollOpenEndedPercentWith(true, [&generator] { return localDraw(generator); }) +
+                               blockOf(level->blockAt(partyCell)).huntingModifier - 20;
+    const std::vector<const char*>* game = nullptr;
+    static const std::vector<const char*> kMoorGame{"Rabbit meat", "Boar meat", "Bear meat"};
+    static const std::vector<const char*> kJungleGame{"Snake meat", "Ape meat", "Tiger meat", "Lion meat"};
+    if (currentLevelId == 0 || currentLevelId == 33) game = &kMoorGame;
+    if (currentLevelId == 32) game = &kJungleGame;
+    // Other overland maps have no game to find: such a hunt comes back empty-handed.
+    if (score < 250 || !game) {
+        showMessage(formatString(table.get(kHuntEmptyHandedText), hunter->name));
+        return;
+    }
+    std::size_t index = 0;
+    if (score >= 340)
+        index = 2 + static_cast<std::size_t>(randomBelow(std::int32_t(game->size()) - 2));
+    else if (score >= 300)
+        index = 1;
+    const char* meat = (*game)[index];
+    hunter->addItem(Item(meat));
+    showMessage(formatStringTwoArgs(table.get(kHuntSuccessText), hunter->name, meat));
+}
+
 std::string itemListText(const std::string& intro, const std::vector<std::string>& names,
                          const std::function<bool(const std::string&)>& fits) {
     std::string text = intro;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0) text += ", ";
         text += names[i];
-        if (!fits(text)) return text + " (plus more).";
+        // Once too wide the list stops; after the last name there is no more to hint at.
+        if (!fits(text) && i + 1 < names.size()) return text + " (plus more).";
     }
     return text + ".";
 }

@@ -72,6 +72,21 @@ Item* findFood();
 // Whether nobody in the party wants to eat.
 bool isNobodyHungry();
 
+// Town rules: the active member picks the pocket of the group on the cell, or the
+// party attacks it; a citizen who sees it may alarm the town.
+void pickPocket(std::int32_t x, std::int32_t y);
+void attackGroupAt(std::int32_t x, std::int32_t y);
+// Whether a town watchman is about, or a group other than the one left out stands
+// where the party sees it.
+bool isCitizenWatching(std::uint32_t leftOutGroupId);
+// Alarms the level: mode 0 after an attack (citizens hunt the party), 1 after a caught
+// thief (citizens follow and talk); a caught thief changes nothing on a level that is
+// already alarmed by an attack.
+void alertCitizens(int mode);
+// The active member hunts on the party's cell (overland only); it takes 50 to 70
+// minutes of game time.
+void hunt();
+
 // Whether a hostile group stands where the party sees it.
 bool isHostileGroupInView();
 // The member with the least experience, or null in a party of one.

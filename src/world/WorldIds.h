@@ -37,6 +37,8 @@ inline constexpr std::int16_t kTagOpenCoffin = 12;
 // 1 after a step to the left, 0 after a step to the right; the map mirrors the
 // party's picture by it.
 inline constexpr std::int32_t kPartyFacingFlag = static_cast<std::int32_t>(crc32("PartyFacingLeft") & 0x7FFFFFFFu);
+// How many hunts the party made (each seeds its own hunt).
+inline constexpr std::int32_t kHuntCounterFlag = static_cast<std::int32_t>(crc32("PartyHuntCounter") & 0x7FFFFFFFu);
 
 // ---------------------------------------------------------------------------
 // Sound banks.
@@ -83,7 +85,25 @@ inline constexpr const char* kChestIsLockedTextName = "OPEN_CHEST_LOCKED_mmNIlJI
 inline constexpr std::uint32_t kChestIsLockedText = 0xCCF62044u;
 static_assert(crc32(kChestIsLockedTextName) == kChestIsLockedText);
 
-// The special power of characters that never eat.
+// Hunting: too burdened ("%s"), not in the wilderness, a dead hunter ("%s"), an
+// empty-handed hunt ("%s"), a catch ("%s" the hunter, "%s" the meat).
+inline constexpr std::uint32_t kHuntTooBurdenedText = crc32("HUNT_TOO_BURDENED");
+inline constexpr std::uint32_t kHuntNeedsWildernessText = crc32("HUNT_NEEDS_WILDERNESS");
+inline constexpr std::uint32_t kHuntDeadHunterText = crc32("HUNT_DEAD_HUNTER");
+inline constexpr std::uint32_t kHuntEmptyHandedText = crc32("HUNT_EMPTY_HANDED");
+inline constexpr std::uint32_t kHuntSuccessText = crc32("HUNT_SUCCESS");
+// Town rules: nobody on the cell to rob or to attack; a caught thief ("%name" the
+// group, "%text" what it says).
+inline constexpr std::uint32_t kNobodyToRobText = crc32("PICKPOCKET_NOBODY_THERE");
+inline constexpr std::uint32_t kNobodyToAttackText = crc32("ATTACK_NOBODY_THERE");
+inline constexpr std::uint32_t kThiefDetectedText = crc32("PICKPOCKET_DETECTED");
+
+// Character properties of an entity template that mark townspeople (value 1).
+inline constexpr std::uint32_t kCitizenMark = crc32("IsCitizen");
+inline constexpr std::uint32_t kWatchMark = crc32("IsTownWatch");
+
+// The special powers of characters that can talk, and of those that never eat.
+inline constexpr std::int32_t kPowerCanTalk = 47;
 inline constexpr std::int32_t kPowerCanNotEat = 28;
 
 }  // namespace drav
