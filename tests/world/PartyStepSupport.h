@@ -36,6 +36,8 @@ namespace steptest {
 inline constexpr std::int32_t kGrass = 2;
 inline constexpr std::int32_t kWall = 6;
 inline constexpr std::int32_t kWater = 14;
+inline constexpr std::int32_t kLockedDoor = 39;
+inline constexpr std::int32_t kLockedChest = 43;
 inline constexpr std::int32_t kVoid = 17;
 inline constexpr std::int32_t kClosedDoor = 40;
 inline constexpr std::int32_t kOpenDoor = 41;
@@ -55,7 +57,9 @@ inline constexpr const char* kBlocksJson = R"({
     {"Id": 6, "Blocks": true, "BlockText": "A solid wall."},
     {"Id": 14, "CanSeeOver": true},
     {"Id": 17},
+    {"Id": 39, "Blocks": true, "Tag": 3},
     {"Id": 40, "Blocks": true, "Tag": 1},
+    {"Id": 43, "CanSeeOver": true, "Tag": 7, "CanContain": true},
     {"Id": 41, "CanSeeOver": true, "Tag": 2},
     {"Id": 44, "CanSeeOver": true, "Tag": 8, "CanContain": true},
     {"Id": 45, "CanSeeOver": true, "Tag": 9, "CanContain": true},
@@ -64,7 +68,8 @@ inline constexpr const char* kBlocksJson = R"({
     {"Id": 60, "CanSeeOver": true, "Script": "altar"},
     {"Id": 61, "CanSeeOver": true, "WalkOverTimeMul": 1.5},
     {"Id": 62, "CanSeeOver": true, "WalkOverText": "Soft moss."},
-    {"Id": 86, "Blocks": true}
+    {"Id": 86, "Blocks": true},
+    {"Id": 526, "CanSeeOver": true}
   ]
 })";
 
@@ -191,6 +196,21 @@ protected:
         return out;
     }
     static std::string text(std::uint32_t id) { return drav::getStringTable().get(id); }
+
+    // Sets a skill of a member so that its value is `target`; false when no raw value
+    // gives it.
+    static bool setSkillValue(drav::Character& c, int skill, std::int32_t target) {
+        for (double raw = 0; raw < 3000; raw += 1) {
+            c.skills[static_cast<std::size_t>(skill)] = raw;
+            if (c.skillValue(skill) == target) return true;
+        }
+        return false;
+    }
+    // The next open-ended roll of the shared generator, without drawing it.
+    std::int32_t nextRoll() const {
+        drav::Random twin = *random_;
+        return twin.rollOpenEndedPercent(true);
+    }
 
     // Puts an item of a base on the ground.
     static void drop(const std::string& name, drav::IntVector2 cell) { level().addItem(drav::Item(name), cell); }

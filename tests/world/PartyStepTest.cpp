@@ -229,19 +229,7 @@ TEST_F(StepTest, SecretDoorsAreFoundAboveFourHundred) {
     Character& ayla = getParty().member(0);
     const std::size_t door = level().indexOf({5, 4});
 
-    // The roll the turn will make, from a twin of the shared generator.
-    const auto nextRoll = [this] {
-        Random twin = *random_;
-        return twin.rollOpenEndedPercent(true);
-    };
-    // Sets the searching skill so that its value is `target`.
-    const auto setSearching = [&ayla](std::int32_t target) {
-        for (double raw = 0; raw < 2000; raw += 1) {
-            ayla.skills[kSkillSearching] = raw;
-            if (ayla.skillValue(kSkillSearching) == target) return true;
-        }
-        return false;
-    };
+    const auto setSearching = [&ayla](std::int32_t target) { return setSkillValue(ayla, kSkillSearching, target); };
 
     level().data.visible[door] = 1;
     ASSERT_TRUE(setSearching(400 - nextRoll()));
