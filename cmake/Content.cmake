@@ -3,7 +3,9 @@
 # A generator is a tool drav_<name> called as: drav_<name> <gen dir> <content dir>.
 # It writes files under <gen dir> at their pack paths; a generated file overrides a
 # hand-written file of the same path. Generators run in the order listed.
-set(DRAV_CONTENT_GENERATORS artgen fontgen sfxgen)
+# levelc compiles the level texts content/Levels/*.txt into Levels/*.al3 (the texts
+# themselves stay out of the packs).
+set(DRAV_CONTENT_GENERATORS artgen fontgen sfxgen levelc)
 set(DRAV_GEN_DIR ${CMAKE_BINARY_DIR}/gen)
 set(DRAV_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 

@@ -1,13 +1,22 @@
 #include "world/LevelTables.h"
 
+#include "world/BlockDefinitions.h"
+#include "world/LevelInfos.h"
+
 namespace drav {
 
-// Until the block and level tables are read from the data packs, every id has the
-// default block (opaque, passable) and every level the default traits.
-std::size_t blockTableSize() { return 1500; }
+std::size_t blockTableSize() { return getBlockDefinitions().size(); }
 
-BlockTraits blockTraits(std::int32_t) { return {}; }
+BlockTraits blockTraits(std::int32_t blockId) {
+    const BlockDefinitions& table = getBlockDefinitions();
+    const BlockDefinition& b = table.at(table.contains(blockId) ? blockId : 0);
+    return BlockTraits{b.blocks, b.canSeeOver, b.tag, b.flags, b.lightRadius};
+}
 
-LevelTraits levelTraits(std::uint32_t) { return {}; }
+LevelTraits levelTraits(std::uint32_t levelId) {
+    const LevelInfo* info = getLevelInfos().find(levelId);
+    if (!info) return {};
+    return LevelTraits{info->largeScale, info->isCity, info->alwaysBright};
+}
 
 }  // namespace drav

@@ -1,14 +1,15 @@
 #pragma once
-// What the level rules read of the block table and of the level table, in one place:
-// the level code asks here rather than reaching into the tables everywhere, so the
-// rules stay readable and the few facts they need are easy to see.
+// What the level rules read of the block table (BlockDefinitions.h) and of the level
+// table (LevelInfos.h), in one place: the level code asks here rather than reaching
+// into the tables everywhere, so the rules stay readable and the few facts they need
+// are easy to see.
 #include <cstddef>
 #include <cstdint>
 
 namespace drav {
 
 // Block flag bits the level rules test.
-inline constexpr std::uint16_t kBlockFlagBlocksEnemies = 1u << 4;
+inline constexpr std::uint16_t kBlockFlagBlocksEnemies = 1u << 4;  // as BlockFlag::BlocksEnemies
 inline constexpr std::uint16_t kBlockFlagBlocksFriends = 1u << 5;
 inline constexpr std::uint16_t kBlockFlagBlocksFriendsInCities = 1u << 6;
 

@@ -36,7 +36,9 @@ bool skipped(const fs::path& rel) {
         if (!p.empty() && p[0] == '.') return true;
     }
     // Notes for the people who edit content/, not data the game reads.
-    return rel == "README.md" || rel == "ForgedNames.txt";
+    if (rel == "README.md" || rel == "ForgedNames.txt") return true;
+    // Level texts are sources: the level compiler turns them into Levels/*.al3.
+    return rel.parent_path() == "Levels" && rel.extension() == ".txt";
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+-- What every level does unless its own script says otherwise. Used on its own for a
+-- level without a script, and by the level scripts, which take these hooks first:
+--   local base = require("Scripts/Levels/LevelBase.lua")
+--   base.install(_ENV)
+-- The game calls a hook only when the level's script has it, so a script may leave
+-- out any hook it does not need.
+
+local LevelBase = {}
+
+-- Searching finds nothing special unless a level says so.
+function LevelBase.onSearch(member, cell, blockScript)
+    return false
+end
+
+function LevelBase.onLoaded()
+end
+
+function LevelBase.onEnter(firstVisit, elapsedSeconds)
+end
+
+-- Puts the hooks into a level script's environment, keeping any it already has.
+function LevelBase.install(env)
+    for name, hook in pairs(LevelBase) do
+        if name ~= "install" and env[name] == nil then
+            env[name] = hook
+        end
+    end
+end
+
+-- Run as a level script (not through require): the hooks become this level's own.
+if select("#", ...) == 0 then
+    LevelBase.install(_ENV)
+end
+
+return LevelBase

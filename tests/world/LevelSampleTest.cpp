@@ -1,0 +1,120 @@
+// The sample world's levels, as the level compiler put them into the built pack.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/Datapack.h"
+#include "world/BlockDefinitions.h"
+#include "world/LevelFile.h"
+#include "world/LevelTables.h"
+#include "world/LevelText.h"
+#include "world/World.h"
+
+namespace {
+
+using namespace drav;
+
+class LevelSampleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string data = std::string(DRAV_BINARY_DIR) + "/data/";
+        ASSERT_TRUE(std::filesystem::exists(data + "Dravimoor.dat")) << "build the packs first";
+        previous = gamePack();
+        setGamePack(std::make_shared<Datapack>(standardPackPaths(data)));
+    }
+    void TearDown() override { setGamePack(previous); }
+    std::shared_ptr<Datapack> previous;
+};
+
+std::int32_t countBlocks(const Level& level, std::int32_t block) {
+    std::int32_t n = 0;
+    for (const LevelCell& c : level.cells) n += c.block == block;
+    return n;
+}
+
+TEST_F(LevelSampleTest, FourLevelsLoadWithTheirSizesAndStairs) {
+    struct Case {
+        const char* file;
+        std::int32_t w, h;
+        std::int32_t stairsDown, stairsUp;
+    };
+    const Case cases[] = {
+        {"Levels/village.al3", 64, 48, 1, 1},
+        {"Levels/overland.al3", 64, 64, 0, 0},
+        {"Levels/watchtower.al3", 20, 20, 1, 0},
+        {"Levels/cellars.al3", 48, 48, 0, 1},
+    };
+    const bool haveBlocks = gamePack()->contains(BlockDefinitions::kFileName);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        testing::internal::CaptureStdout();
+        const auto level = haveBlocks ? loadLevelFile(c.file, true, LevelFileForm::LevelFile) : nullptr;
+        const std::string warnings = testing::internal::GetCapturedStdout();
+        if (!haveBlocks) GTEST_SKIP() << "the pack has no block table yet";
+        ASSERT_TRUE(level);
+        EXPECT_EQ(warnings.find("Warning"), std::string::npos) << warnings;
+        EXPECT_EQ(level->width, c.w);
+        EXPECT_EQ(level->height, c.h);
+        EXPECT_FALSE(level->name.empty());
+        EXPECT_EQ(countBlocks(*level, 55), c.stairsDown);
+        EXPECT_EQ(countBlocks(*level, 56), c.stairsUp);
+    }
+}
+
+TEST_F(LevelSampleTest, NewGamesStartOnOpenGroundInTheVillage) {
+    if (!gamePack()->contains(BlockDefinitions::kFileName)) GTEST_SKIP() << "the pack has no block table yet";
+    const auto level = loadLevelFile("Levels/village.al3", true, LevelFileForm::LevelFile);
+    ASSERT_TRUE(level);
+    const IntVector2 start{36, 27};
+    EXPECT_FALSE(blockTraits(level->blockAt(start)).blocks);
+    EXPECT_TRUE(level->cells[level->indexOf(start)].outdoor());
+    // The village has a readable text at its gate, and things to find.
+    bool gateText = false;
+    for (const PositionTag& t : level->tags) gateText |= !t.text.empty() && t.text.back() == '+';
+    EXPECT_TRUE(gateText);
+    EXPECT_FALSE(level->spawns.empty());
+}
+
+TEST_F(LevelSampleTest, LevelTextsStayOutOfThePack) {
+    EXPECT_FALSE(gamePack()->contains("Levels/village.txt"));
+    EXPECT_FALSE(gamePack()->contains("Levels/Legend.txt"));
+    EXPECT_TRUE(gamePack()->contains("Scripts/Levels/LevelBase.lua"));
+}
+
+// The compiler's checks, on small texts.
+TEST(LevelTextTest, CompilesAndRefusesWhatTheFormatCannotHold) {
+    const LevelLegend legend = parseLevelLegend("block . 2\nblock # 6\nblock space 17\n", "Legend.txt");
+    const auto level = compileLevelText(
+        "name Test\nsize 4 3\noutdoor all\nindoor 0 0 1 1\nmap\n####\n#..\n####\n"
+        "tag 1 1 Hello+\nspawn 2 1 randomItem({})\ngroup 2 1 type=12 members=12,13 hostility=1 name=\"Two rats\"\n"
+        "custom 5 1.5\n",
+        legend, "t.txt");
+    EXPECT_EQ(level->name, "Test");
+    EXPECT_EQ(level->blockAt({3, 1}), 17);  // short rows are filled with blanks
+    EXPECT_FALSE(level->cells[0].outdoor());
+    EXPECT_TRUE(level->cells[1].outdoor());
+    EXPECT_EQ(level->data.groups[0].memberCount, 2);
+    EXPECT_EQ(level->data.groups[0].name(), "Two rats");
+    EXPECT_EQ(level->data.customData.at(5), 1.5);
+
+    const char* bad[] = {
+        "size 2 1\nmap\nxx\n",                                   // unknown character
+        "size 2 1\nmap\n...\n",                                  // row too long
+        "size 2 2\nmap\n..\n",                                   // rows missing
+        "size 2 1\nmap\n..\ntag 5 0 far\n",                      // cell outside the map
+        "size 2 1\nmap\n..\ngroup 0 0 type=3 name=\"0123456789012345678901234567890123456789\"\n",
+        "size 2 1\nmap\n..\nwhat 1\n",                           // unknown line
+        "map\n..\n",                                             // no size
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        try {
+            compileLevelText(text, legend, "bad.txt");
+            ADD_FAILURE() << "compiled";
+        } catch (const LevelTextError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("bad.txt:", 0), 0u) << e.what();
+        }
+    }
+}
+
+}  // namespace
