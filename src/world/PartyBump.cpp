@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "world/LevelInfos.h"
 #include "world/PartyStep.h"
 #include "world/World.h"
+#include "world/WorldAction.h"
 #include "world/WorldEvent.h"
 #include "world/WorldIds.h"
 
@@ -238,9 +240,24 @@ void triggerMimic(CreatureGroup& group) {
                          partyDarkness());
 }
 
-void confirmOpenDoor(IntVector2 cell) {
-    if (Character* member = actingMember()) openAt(*member, cell);
-}
+namespace {
+
+// The door question's yes: the acting member opens the cell when the world runs its
+// actions, so the turn it takes passes in the world's turn loop.
+class OpenCellAction : public WorldAction {
+public:
+    explicit OpenCellAction(IntVector2 cell) : cell_(cell) {}
+    void execute() override {
+        if (Character* member = actingMember()) openAt(*member, cell_);
+    }
+
+private:
+    IntVector2 cell_;
+};
+
+}  // namespace
+
+void confirmOpenDoor(IntVector2 cell) { getWorld().pushAction(std::make_unique<OpenCellAction>(cell)); }
 
 bool openAt(const Character& member, IntVector2 cell) {
     World& world = getWorld();

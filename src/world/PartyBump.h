@@ -29,7 +29,8 @@ std::int32_t onPartyBump(std::int32_t x, std::int32_t y, int mode, bool skipGrou
 
 // The mimic on a cell reveals itself and attacks.
 void triggerMimic(CreatureGroup& group);
-// The yes-answer of the door question: the active member opens the door at the cell.
+// The yes-answer of the door question: puts on the world's action stack the active
+// member's opening of the cell (openAt), run with the world's next actions.
 void confirmOpenDoor(IntVector2 cell);
 // Opens what stands closed on the cell (a closed door, chest or coffin: block id + 1,
 // the door sample, "%s opens the door." and the like with the member's name) and

@@ -126,13 +126,39 @@ TEST_F(BumpTest, ADoorAsksAndAYesOpensIt) {
     EXPECT_TRUE(questions[0].defaultYes);
     EXPECT_EQ(at(5, 4), steptest::kClosedDoor);
 
-    getWorld().turnsToPass = 0;
     questions[0].onYes();
+    EXPECT_EQ(at(5, 4), steptest::kClosedDoor) << "the world opens it with its actions";
+    const std::uint32_t before = getParty().time;
+    getWorld().runActions();
     EXPECT_EQ(at(5, 4), steptest::kOpenDoor);
     EXPECT_EQ(flushMessageBuffer(), "Ayla opens the door. ");
-    EXPECT_EQ(getWorld().turnsToPass, 1);
+    EXPECT_EQ(getParty().time, before + 6);  // one game turn
     EXPECT_EQ(onPartyStep(5, 4) > 1, true);
     EXPECT_EQ(partyCell, (IntVector2{5, 4}));
+}
+
+TEST_F(BumpTest, OpeningByTheKindOfBlock) {
+    struct Case {
+        std::int32_t block, after;
+        std::string said;
+        std::int32_t turns;
+    };
+    const Case cases[] = {
+        {steptest::kClosedDoor, steptest::kOpenDoor, "Ayla opens the door. ", 1},
+        {steptest::kClosedChest, steptest::kOpenChest, "Ayla opens the chest. ", 1},
+        {steptest::kLockedDoor, steptest::kLockedDoor, text(kDoorIsLockedText) + " ", 1},
+        {steptest::kLockedChest, steptest::kLockedChest, text(kChestIsLockedText) + " ", 1},
+        {steptest::kGrass, steptest::kGrass, "There's nothing to open there! ", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        put(5, 4, c.block);
+        getWorld().turnsToPass = 0;
+        openAt(getParty().member(0), {5, 4});
+        EXPECT_EQ(at(5, 4), c.after);
+        EXPECT_EQ(flushMessageBuffer(), c.said);
+        EXPECT_EQ(getWorld().turnsToPass, c.turns);
+    }
 }
 
 TEST_F(BumpTest, AWallAsksTheScriptThenShowsItsText) {
