@@ -36,7 +36,8 @@ inline constexpr std::int16_t kTagOpenCoffin = 12;
 // Party flags (entries of the party's quest data) kept by the exploration rules.
 // 1 after a step to the left, 0 after a step to the right; the map mirrors the
 // party's picture by it.
-inline constexpr std::int32_t kPartyFacingFlag = static_cast<std::int32_t>(crc32("PartyFacingLeft") & 0x7FFFFFFFu);
+// (The map view reads the same flag by the same name.)
+inline constexpr std::int32_t kPartyFacingFlag = static_cast<std::int32_t>(crc32("PartyFacesLeft"));
 // How many hunts the party made (each seeds its own hunt).
 inline constexpr std::int32_t kHuntCounterFlag = static_cast<std::int32_t>(crc32("PartyHuntCounter") & 0x7FFFFFFFu);
 
