@@ -41,6 +41,8 @@
 #include "views/PartyCreation.h"
 #include "views/PartyCreationFlow.h"
 #include "views/ViewIds.h"
+#include "world/BlockDefinitions.h"
+#include "world/LevelInfos.h"
 #include "views/ReadLetterView.h"
 
 namespace drav {
@@ -372,8 +374,8 @@ std::vector<LoaderTask> Game::workerTasks() {
     setTableSpriteIndex(sprites.get());
     // Loaded characters get their pictures back through it too.
     setSaveSpriteIndex(sprites.get());
-    // 1. block definitions: the world's tables are not part of this build yet.
-    tasks.push_back({[] {}, "", 0});
+    // 1. block definitions.
+    tasks.push_back({[] { getBlockDefinitions(); }, "Loaded block data...", 0});
     // 2. item database.
     tasks.push_back({[] { ItemDatabase::instance(); }, "Loaded item data...", 1});
     // 3. audio banks.
@@ -384,8 +386,8 @@ std::vector<LoaderTask> Game::workerTasks() {
     tasks.push_back({[] { CharacterClasses::instance(); }, "Loaded character class configurations...", 1});
     // 6. entity database (its index; entity files are read when first needed).
     tasks.push_back({[] { getNpcDatabase(); }, "Loaded NPC configurations...", 2});
-    // 7. level definitions: not part of this build yet.
-    tasks.push_back({[] {}, "", 3});
+    // 7. level definitions.
+    tasks.push_back({[] { getLevelInfos(); }, "Loaded level DB...", 3});
     // 8. various configurations: the spell table, then the creature table.
     tasks.push_back({[] {
                          SpellDatabase::instance();

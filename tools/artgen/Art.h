@@ -39,6 +39,7 @@ void drawTerrain(Output& out);
 void drawStructures(Output& out);
 void drawNature(Output& out);
 void drawFurniture(Output& out);
+void drawOverland(Output& out);     // overland marks, and fittings the furniture sheet lacks
 void drawFigures(Output& out);      // people of every race, party and townsfolk
 void drawCreatures(Output& out);    // animals and monsters
 void drawPortraits(Output& out);

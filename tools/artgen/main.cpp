@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
         art::drawStructures(out);
         art::drawNature(out);
         art::drawFurniture(out);
+        art::drawOverland(out);
         art::drawFigures(out);
         art::drawCreatures(out);
         art::drawPortraits(out);

@@ -36,5 +36,8 @@ void checkEntityTables(const drav::Datapack& pack, std::vector<Fault>& faults, N
 void checkShopTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes);
 // The string table: Configs/Strings.json gives each id once.
 void checkStringTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes);
+// The world tables: Configs/blocks.json (with its sprites) and Configs/Levels.json
+// (stairs and exits lead to defined levels, arena blocks are blocks of the table).
+void checkWorldTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes);
 
 }  // namespace contentcheck

@@ -25,6 +25,7 @@ const NamedChecker kCheckers[] = {
     {"entity tables", &contentcheck::checkEntityTables},
     {"string table", &contentcheck::checkStringTables},
     {"shops", &contentcheck::checkShopTables},
+    {"world tables", &contentcheck::checkWorldTables},
 };
 
 }  // namespace
