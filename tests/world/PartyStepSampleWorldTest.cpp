@@ -11,6 +11,7 @@
 #include "core/NewGame.h"
 #include "rpg/Party.h"
 #include "support/TempDir.h"
+#include "world/BlockDefinitions.h"
 #include "world/Level.h"
 #include "world/LevelChange.h"
 #include "world/LevelInfos.h"
@@ -23,8 +24,15 @@ TEST(PartyStepSampleWorldTest, WalkingTheVillageAndOutOfItsWestGate) {
     auto pack = std::make_shared<drav::Datapack>(drav::standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/"));
     if (!pack->contains("Configs/Levels.json")) GTEST_SKIP() << "the packs hold no level table";
     drav::setGamePack(pack);
+    // The sample world's tables (another test may have installed others); the walk
+    // needs no pictures.
     drav::LevelInfos savedLevels = drav::getLevelInfos();
     drav::getLevelInfos() = drav::LevelInfos(pack->readText(drav::LevelInfos::kFileName));
+    drav::BlockDefinitions savedBlocks = drav::getBlockDefinitions();
+    drav::getBlockDefinitions() = drav::BlockDefinitions(
+        pack->readText(drav::BlockDefinitions::kFileName), drav::BlockDefinitions::kFileName,
+        [](const drav::SpriteDef& def, const nlohmann::json&) { return def; },
+        [](std::uint32_t) -> const std::vector<drav::SpriteDef>* { return nullptr; });
     drav::test::TempDir saves;
     drav::setLevelStateFolder(saves.path().string() + "/");
     drav::levelStateFileWritten.clear();
@@ -36,16 +44,18 @@ TEST(PartyStepSampleWorldTest, WalkingTheVillageAndOutOfItsWestGate) {
     });
     struct Restore {
         drav::LevelInfos& levels;
+        drav::BlockDefinitions& blocks;
         ~Restore() {
             drav::setYesNoPrompt(nullptr);
             drav::getLevelInfos() = std::move(levels);
+            drav::getBlockDefinitions() = std::move(blocks);
             drav::deleteWorld();
             drav::setParty(nullptr);
             drav::setLevelStateFolder("");
             drav::levelStateFileWritten.clear();
             drav::setGamePack(nullptr);
         }
-    } restore{savedLevels};
+    } restore{savedLevels, savedBlocks};
 
     drav::startNewGame(true);
     drav::changeLevel(1, false);
