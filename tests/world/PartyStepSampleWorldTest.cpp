@@ -62,9 +62,13 @@ TEST(PartyStepSampleWorldTest, WalkingTheVillageAndOutOfItsWestGate) {
     ASSERT_NE(drav::getWorld().level, nullptr);
     ASSERT_EQ(drav::partyCell, (drav::IntVector2{36, 27}));
 
-    // Across the cobbled square: a village step takes 5 or 6 seconds.
+    // Across the cobbled square: a village step takes 5 or 6 seconds times the
+    // block's walking factor.
+    const double factor =
+        drav::getBlockDefinitions().at(drav::getWorld().level->blockAt({37, 27})).walkOverTimeMul;
     const std::int32_t seconds = drav::onPartyStep(37, 27);
-    EXPECT_TRUE(seconds == 5 || seconds == 6) << seconds;
+    EXPECT_TRUE(seconds == drav::stepSeconds(5, 5, factor, 0) || seconds == drav::stepSeconds(6, 6, factor, 0))
+        << seconds;
     EXPECT_EQ(drav::partyCell, (drav::IntVector2{37, 27}));
 
     // The west road leaves the map: the player is asked first, and a yes takes the exit.
