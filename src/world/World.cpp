@@ -422,9 +422,20 @@ std::string& messageBuffer() {
 }
 
 void showMessage(const std::string& text) {
+    // The message line holds at most 4095 bytes between two flushes: a text that does
+    // not fit whole keeps as much as fits, cut at the start of a UTF-8 character, and
+    // later texts are dropped until the next flush.
+    constexpr std::size_t kCapacity = 4095;
     std::string& buffer = messageBuffer();
-    buffer += text;
-    buffer += ' ';
+    if (buffer.size() + text.size() + 1 <= kCapacity) {
+        buffer += text;
+        buffer += ' ';
+        return;
+    }
+    std::size_t room = kCapacity > buffer.size() ? kCapacity - buffer.size() : 0;
+    if (room >= text.size()) room = text.size();
+    while (room > 0 && room < text.size() && (static_cast<unsigned char>(text[room]) & 0xC0) == 0x80) --room;
+    buffer.append(text, 0, room);
 }
 
 std::string flushMessageBuffer() {
