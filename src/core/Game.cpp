@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -45,6 +46,7 @@
 #include "views/GameOverView.h"
 #include "world/BlockDefinitions.h"
 #include "world/LevelChange.h"
+#include "world/PartyStep.h"
 #include "world/SaveGame.h"
 #include "world/SavedGames.h"
 #include "world/World.h"
@@ -315,11 +317,19 @@ void Game::initLibraries() {
 
 void Game::startUp() {
     config().load();
+    // Saves go beside the program; a missing folder is made again (a failure to
+    // make it shows up later as a save that says why it could not be written).
+    {
+        std::error_code ignored;
+        if (const std::string saved = savePath(); !saved.empty()) std::filesystem::create_directories(saved, ignored);
+    }
     // Scripts loaded from here on find the game's functions and interfaces.
     lua::installPartyBindings();
     // Item scripts (random items of a starting kit, loot) read the running party.
     lua::setScriptParty(&lua::gameScriptParty());
     lua::installNpcDatabaseInterface();
+    // The world's game turn and the party's bump are the exploration rules.
+    installExplorationRules();
     // Reading a letter opens the letter screen on top of whatever screen is shown.
     itemUseServices().readLetter = [this](Item& letter) {
         if (ui_) ui_->pushView(std::make_unique<ReadLetterView>(*ui_, letter));

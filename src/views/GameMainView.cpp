@@ -294,6 +294,8 @@ void GameMainView::updateClock() {
 
 void GameMainView::activate() {
     UIView::activate();
+    // A game shown for the first time (new or loaded) opens on the party.
+    mapView->centerOnParty();
     mapView->state.cursorCell = partyCell;
 }
 
