@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The menu's Continue entry opens the saved-game chooser over the menu. With an
 # empty save folder every slot is free: Enter there does nothing and Escape brings
-# the menu back. With a listed game, Enter tries to continue it: this build cannot
-# load saved games, so a message says so, the chooser stays, and the list of saved
-# games keeps the game (only the slot continued last is noted). A screenshot of the
+# the menu back. With a listed game whose file is no saved game, Enter tries to
+# continue it: a message says it cannot be loaded, the chooser stays, and the list of
+# saved games keeps the game (only the slot continued last is noted). A screenshot of the
 # chooser is left in the build folder (e2e-continue-game.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
