@@ -32,6 +32,8 @@ void checkItemTables(const drav::Datapack& pack, std::vector<Fault>& faults, Not
 void checkCharacterTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes);
 // The entity table: Configs/EntityDefs/EntityDefs.json and the entity files it names.
 void checkEntityTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes);
+// The shops: Configs/Shops.json against the item, race, creature and entity tables.
+void checkShopTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes);
 // The string table: Configs/Strings.json gives each id once.
 void checkStringTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes);
 // The world tables: Configs/blocks.json (with its sprites) and Configs/Levels.json

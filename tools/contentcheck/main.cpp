@@ -25,6 +25,7 @@ const NamedChecker kCheckers[] = {
     {"entity tables", &contentcheck::checkEntityTables},
     {"string table", &contentcheck::checkStringTables},
     {"world tables", &contentcheck::checkWorldTables},
+    {"shops", &contentcheck::checkShopTables},
 };
 
 }  // namespace
