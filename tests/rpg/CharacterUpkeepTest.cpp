@@ -378,6 +378,9 @@ protected:
         setParty(std::make_unique<PartyData>());
         deleteWorld();
         getWorld().level = std::make_unique<Level>(40, 30);
+        // Upkeep alone: the sample world's shops would restock (and load the creature
+        // table for their mercenaries) as the two days pass.
+        getWorld().shops.clear();
         MessageLog::instance().clear();
 
         PartyData& party = getParty();
