@@ -446,10 +446,16 @@ void Game::mainMenuLoop() {
         engine.pushView(std::make_unique<MessageBox>(engine, getStringTable().get(kWorldNotBuiltText)));
         engine.run(config().desiredFps);
     };
-    // The continue entry tells the player plainly that this build cannot enter a
-    // saved game; the loop only gets here if a later screen answers so, and then
-    // shows the menu again.
-    hooks.enterLoadedGame = [](std::int32_t) {};
+    // The saved-game chooser has loaded the slot. The world it would enter is not in
+    // this build (loading itself says so, so the loop does not get here yet); should
+    // it, the player is told and the menu comes back.
+    hooks.enterLoadedGame = [&engine](std::int32_t slot) {
+        leaveGameRequested = false;
+        getParty().saveSlot = static_cast<std::uint16_t>(slot);
+        engine.reset();
+        engine.pushView(std::make_unique<MessageBox>(engine, getStringTable().get(kNotAvailableText)));
+        engine.run(config().desiredFps);
+    };
     // A screen that fails (a broken layout or text) is reported and the menu comes
     // back; only a menu that keeps failing ends the program.
     hooks.reportError = [](const std::string& message) { showStartupError(message); };

@@ -2,7 +2,9 @@
 #include <nlohmann/json.hpp>
 
 #include "ui/UIEngine.h"
+#include "ui/UIGameList.h"
 #include "ui/UIImages.h"
+#include "ui/UIInventorySlots.h"
 #include "ui/UIList.h"
 #include "ui/UIMenuHeader.h"
 #include "ui/UIOptions.h"
@@ -41,6 +43,7 @@ void UIEngine::registerComponentTypes() {
     registerComponentType("UIContainer", factoryOf<UIContainer>());
     registerComponentType("UIScrollBar", factoryOf<UIScrollBar>());
     registerComponentType("UIOptionsList", factoryOf<UIOptionsList>());
+    registerComponentType("UIGameList", factoryOf<UIGameList>());
     registerComponentType("UITextField", factoryOf<UITextField>());
     registerComponentType("UIButton", factoryOf<UIButton>());
     registerComponentType("UIImageList", [](UIView& view, const nlohmann::json& element) {
@@ -53,6 +56,7 @@ void UIEngine::registerComponentTypes() {
     registerComponentType("UILegacyImage", factoryOf<UILegacyImage>());
     registerComponentType("UILine", factoryOf<UILine>());
     registerComponentType("UIMenuHeader", factoryOf<UIMenuHeader>());
+    registerComponentType("UIInventorySlots", factoryOf<UIInventorySlots>());
 }
 
 }  // namespace drav

@@ -5,8 +5,6 @@
 #include <memory>
 
 #include "core/Config.h"
-#include "core/IniFile.h"
-#include "core/Paths.h"
 #include "core/StringTable.h"
 #include "rpg/Party.h"
 #include "ui/UIEngine.h"
@@ -18,14 +16,7 @@
 
 namespace drav {
 
-std::string savedGamesListPath() { return savePath() + "sgames.cfg"; }
-
-std::int32_t findFreeSaveSlot(const std::string& listPath) {
-    const IniFile list(listPath);
-    for (std::int32_t slot = 0; slot < kSaveSlotCount; ++slot)
-        if (list.get("Games", std::to_string(slot), "").empty()) return slot;
-    return -1;
-}
+std::int32_t findFreeSaveSlot(const std::string& listPath) { return SavedGames(listPath).findFreeSlot(); }
 
 std::int32_t findFreeSaveSlot() { return findFreeSaveSlot(savedGamesListPath()); }
 

@@ -6,16 +6,14 @@
 #include <string>
 
 #include "ui/UIView.h"
+#include "world/SavedGames.h"
 
 namespace drav {
 
 class PartyData;
 
-// The list of saved games: the save folder's "sgames.cfg".
-std::string savedGamesListPath();
-// The first of the 20 saved-game slots whose key in section "Games" of the list is
+// The first of the saved-game slots whose key in section "Games" of the list is
 // missing or empty, or -1 when all are taken. The file is only read.
-inline constexpr std::int32_t kSaveSlotCount = 20;
 std::int32_t findFreeSaveSlot(const std::string& listPath);
 std::int32_t findFreeSaveSlot();
 

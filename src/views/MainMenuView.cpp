@@ -20,11 +20,14 @@
 #include "ui/UIImages.h"
 #include "ui/UIPlatform.h"
 #include "ui/UIText.h"
+#include "views/ContinueGameView.h"
 #include "views/CreditsView.h"
 #include "views/GameOptionsView.h"
 #include "views/HelpView.h"
 #include "views/MessageBox.h"
 #include "views/ViewIds.h"
+#include "world/SaveGame.h"
+#include "world/SavedGames.h"
 
 namespace drav {
 
@@ -185,6 +188,25 @@ void MainMenuView::endLoop(std::int32_t exitCode) {
     engine().state->closeAllOnQuit = true;
 }
 
+bool MainMenuView::loadSavedGame(std::int32_t slot) {
+    std::string reason;
+    try {
+        // The exit code carries the slot: only a slot the game has fits it.
+        if (SavedGames::isSlot(slot) && loadGame(slot)) {
+            // The shell enters the loaded game.
+            endLoop(slot * 256 + 1);
+            return true;
+        }
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    // The chooser stays open under the message; the files are untouched.
+    std::string text = getStringTable().get(kLoadGameFailedText);
+    if (!reason.empty()) text += "\n" + reason;
+    pushMessageBox(engine(), text);
+    return false;
+}
+
 void MainMenuView::activateSelection() {
     playSound(kMenuClickSound);
     switch (selected) {
@@ -198,8 +220,8 @@ void MainMenuView::activateSelection() {
             engine().pushView(std::make_unique<HelpView>(engine(), 0));
             break;
         case 1:  // continue: the saved-game chooser
-            // That screen is not in this build: say so rather than pretend.
-            pushMessageBox(engine(), getStringTable().get(kNotAvailableText));
+            engine().pushView(std::make_unique<ContinueGameView>(
+                engine(), [this](std::int32_t slot) { return loadSavedGame(slot); }));
             break;
         default:
             // New game (0) and quit (5) end the menu's loop; the shell takes over.

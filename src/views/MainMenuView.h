@@ -45,6 +45,9 @@ public:
 
     // Plays the click and acts on the selected entry.
     void activateSelection();
+    // The saved-game chooser's load: loads the slot and ends the loop with slot x 256
+    // + 1; when the game cannot be loaded, says so (with the reason) and answers false.
+    bool loadSavedGame(std::int32_t slot);
     // Ends the engine's loop with the code, closing every view.
     void endLoop(std::int32_t exitCode);
 

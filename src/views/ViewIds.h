@@ -146,5 +146,12 @@ inline constexpr std::uint32_t kMainMoneyText = 0x04E871A2u;
 inline constexpr std::uint32_t kMainBleedingText = crc32("STATUS_BLEEDING");
 // The small logo between the party panels and the boxes.
 inline constexpr const char* kMainLogoName = "Graphics/DravSmallLogo.pcx";
+// Saved-game chooser: its title and the question before a game is taken off the list.
+inline constexpr std::uint32_t kContinueGameTitle = crc32("Continue Game");
+inline constexpr std::uint32_t kDeleteSavedGameQuestion = 0xF0791FF0u;
+
+// Game-over screen: the character property holding the text id of a death the
+// table of causes does not name.
+inline constexpr std::uint32_t kDeathTextProperty = 0x69DD84BEu;
 
 }  // namespace drav

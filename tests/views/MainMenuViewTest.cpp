@@ -10,6 +10,7 @@
 #include "fx/ParticleSystem.h"
 #include "render/SpriteIndex.h"
 #include "ui/UIText.h"
+#include "views/ContinueGameView.h"
 #include "views/CreditsView.h"
 #include "views/GameOptionsView.h"
 #include "views/HelpView.h"
@@ -76,13 +77,13 @@ TEST(MainMenu, ActivationEndsTheLoopOrOpensAScreen) {
     help->lateUpdate(0.0f);
     EXPECT_EQ(help->topicShown(), 0);
     EXPECT_FALSE(f.ui().state->quitRequested);
-    // The saved-game chooser is not in this build: the menu says so and goes on.
+    // Continue opens the saved-game chooser over the menu.
     menu.selected = 1;
     menu.activateSelection();
     EXPECT_FALSE(f.ui().state->quitRequested);
-    auto* box = dynamic_cast<MessageBox*>(f.ui().views.back().get());
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->findComponentAs<UILabel>("MessageText")->getText(), getStringTable().get(kNotAvailableText));
+    auto* chooser = dynamic_cast<ContinueGameView*>(f.ui().views.back().get());
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->loadCallback);
     // A new game ends the menu's loop with 0; the shell starts party creation.
     menu.selected = 0;
     menu.activateSelection();
@@ -176,6 +177,19 @@ TEST(MainMenu, EmbersNineInTenDieAtOnceTheRestFallAndFade) {
     for (int i = 0; i < 600; ++i) menu.update(0.1f);
     EXPECT_LT(menu.particles->particles.size(), 4u * 4u * 6u);
     EXPECT_GT(menu.particles->particles.size(), 0u);
+}
+
+TEST(MainMenu, ASavedGameThatCannotBeLoadedIsReportedAndTheMenuStays) {
+    MenuFixture f;
+    MainMenuView menu(f.ui(), 1, f.sprites);
+    // This build cannot load saved games: the answer is no, with the reason.
+    EXPECT_FALSE(menu.loadSavedGame(3));
+    EXPECT_FALSE(f.ui().state->quitRequested);
+    auto* box = dynamic_cast<MessageBox*>(f.ui().views.back().get());
+    ASSERT_NE(box, nullptr);
+    const std::string text = box->findComponentAs<UILabel>("MessageText")->getText();
+    EXPECT_EQ(text.rfind(getStringTable().get(kLoadGameFailedText), 0), 0u) << text;
+    EXPECT_NE(text.find("cannot be loaded"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ struct ViewsFixture {
                               "UI/Views/RandomAttribs.json", "UI/Views/ChooseCharacterName.json",
                               "UI/Views/ChoosePlayerCharacterImage.json",
                               "UI/Views/ChoosePartyName.json", "UI/Views/ShowStory.json",
-                              "UI/Views/ChooseRace.json", "UI/Views/ChooseClass.json"})
+                              "UI/Views/ChooseRace.json", "UI/Views/ChooseClass.json",
+                              "UI/Views/ContinueGame.json", "UI/Views/GameOver.json"})
             files[f] = contentFile(f);
         for (const char* f : {"UI/Scripts/Screens.lua", "UI/Scripts/CharacterSkills.lua"}) files[f] = contentFile(f);
         for (const char* f : {"UI/Views/CharacterStats.json", "UI/Scripts/CharacterStats.lua"}) files[f] = contentFile(f);

@@ -1,0 +1,95 @@
+#pragma once
+// Saving the running game into the party's save slot, and loading a saved game.
+//
+// A saved game is the game file "Savegame.g<slot>" in the save folder, one state
+// file "Saved<level>.g<slot>" per visited level, and the slot's entries in the list
+// of saved games ("sgames.cfg", see world/SavedGames.h).
+//
+// The game file, in order: int32 file version (7); the world section (shop stock and
+// containers, World::writeSave); int32 party x, int32 party y, int32 current level
+// id; the eight member slots as character records, empty slots included; the party
+// record.
+//
+// Saving never leaves a slot half written: every file of the save is first written
+// whole beside its final name, and only when all of them are on disk are they moved
+// into place, the game file last. A failed save leaves the previous save of the
+// slot readable.
+//
+// Loading reads and checks the whole save (the game file and the current level's
+// state) before it changes anything of the running game; a save that cannot be read
+// leaves the running game as it was.
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace drav {
+
+class PartyData;
+class SpriteIndex;
+
+// The version saves are written with, and the oldest one that still loads.
+inline constexpr std::int32_t kSaveFileVersion = 7;
+inline constexpr std::int32_t kOldestLoadableSaveVersion = 6;
+// A game file larger than this is not read: no game comes near it.
+inline constexpr std::size_t kMaxSaveFileSize = 256u * 1024u * 1024u;
+// Level state files copied into a save are refused above this size.
+inline constexpr std::size_t kMaxLevelStateFileSize = 256u * 1024u * 1024u;
+
+// A save that cannot be read or written; the message names the file and the fault.
+class SaveGameError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the saved game of the slot and enters its current level. True on success;
+// false when the slot holds no game this version can read. A damaged file (a record
+// that fails its checks, a truncated file, a missing level state) throws
+// SaveGameError naming the file. Callers show the reason and stay where they are; a
+// failed load changes neither the running game nor the files of any slot.
+bool loadGame(std::int32_t slot);
+// The same from another save folder (ending with a separator).
+bool loadGameFrom(const std::string& saveFolder, std::int32_t slot);
+
+// Writes the running game into the party's save slot: the game file, the state of
+// every visited level, then the slot's figures in the list of saved games. Returns
+// false, with a message naming the file in *error when given, when anything could
+// not be written; the previous save of the slot then stays readable.
+bool saveGame(std::string* error = nullptr);
+// The same into another save folder (ending with a separator).
+bool saveGameTo(const std::string& saveFolder, std::string* error = nullptr);
+
+// Fix-ups for games saved by version 6 or older: party members drawn from the old
+// shared sprite sheet get the sprites of their own sheets. Works on the running
+// party with the game's sprite index; does nothing for newer versions.
+void migrateOldSave(std::int32_t fileVersion);
+// The same on a given party and sprite index. A sprite the index cannot give leaves
+// that member's sprites as they were (with a line on standard error).
+void migrateOldSave(std::int32_t fileVersion, PartyData& party, SpriteIndex& sprites);
+
+// One row of the old-sprite table: a member whose first sprite lies on texture 0 at
+// (x, y) gets these sprites; `active` is null where the sheet has no active sprite.
+struct OldSaveSprite {
+    std::int32_t x, y;
+    const char* defaultSprite;
+    const char* active;
+};
+extern const std::array<OldSaveSprite, 12> kOldSaveSprites;
+
+// The party's mean level over the member slots of its active range, rounded half up
+// (what the list of saved games shows).
+std::int32_t meanPartyLevel(const PartyData& party);
+
+// The files of a slot in a save folder (ending with a separator); built from numbers
+// only, never from text read from a file.
+std::string savedLevelFilePath(const std::string& saveFolder, std::int32_t levelId, std::int32_t slot);
+std::string leftLevelFilePath(const std::string& saveFolder, std::int32_t levelId, std::int32_t slot);
+
+namespace detail {
+// Tests make a file of a save fail to be written: when set, it is asked with every
+// final path before that file is written and a true answer makes the write fail.
+using SaveWriteFault = bool (*)(const std::string& path);
+void setSaveWriteFault(SaveWriteFault fault);
+}  // namespace detail
+
+}  // namespace drav

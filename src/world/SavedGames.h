@@ -1,0 +1,88 @@
+#pragma once
+// The list of saved games: the INI file "sgames.cfg" in the save folder. Every entry
+// is keyed by the save slot written in decimal:
+//   [Games]  slot = the party's name (empty or missing: the slot is free)
+//   [Levels] slot = the party's mean level at its last save
+//   [Year]   slot = whole years of game time at the last save
+//   [Day]    slot = the day within that year
+//   [Other]  LastLoad = the slot continued last (the chooser starts on it)
+// New games, saving and the saved-game chooser all read and write it through here,
+// so every writer agrees on the keys, refuses slots the game does not have and writes
+// the file whole (through a temporary file renamed over the old one).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace drav {
+
+// The slots a new game may take: 0 .. kSaveSlotCount - 1.
+inline constexpr std::int32_t kSaveSlotCount = 20;
+// The slots the saved-game chooser shows: 0 .. kListedSaveSlotCount - 1.
+inline constexpr std::int32_t kListedSaveSlotCount = 16;
+
+// The save folder's "sgames.cfg".
+std::string savedGamesListPath();
+
+// The files of a slot in a save folder (which ends with a separator): the game file
+// "Savegame.g<slot>" and the screenshot "Savegame<slot>.png". Built from the slot
+// number only, never from anything read from a file.
+std::string saveGameFilePath(const std::string& saveFolder, std::int32_t slot);
+std::string saveScreenshotPath(const std::string& saveFolder, std::int32_t slot);
+
+// Game time as the list shows it: whole years of 365 days, and the day within the
+// year (0 .. 364).
+std::int32_t gameTimeYear(std::uint32_t gameSeconds);
+std::int32_t gameTimeDay(std::uint32_t gameSeconds);
+
+// One slot as the list records it.
+struct SavedGameEntry {
+    std::int32_t slot = 0;
+    std::string name;  // empty: a free slot
+    std::int32_t levels = 1;
+    std::int32_t year = 1;
+    std::int32_t day = 1;
+
+    bool used() const { return !name.empty(); }
+};
+
+class SavedGames {
+public:
+    // The list at the given path (a missing or unreadable file reads as empty).
+    explicit SavedGames(std::string listPath = savedGamesListPath());
+
+    // True for the slots a game can live in (0 .. kSaveSlotCount - 1).
+    static bool isSlot(std::int32_t slot);
+
+    // Reads the file afresh on every call: other code may have written it since.
+    // The entries of slots 0 .. count - 1, in slot order (count is cut to the slots
+    // the game has); absent numbers read as 1.
+    std::vector<SavedGameEntry> entries(std::int32_t count) const;
+    SavedGameEntry entry(std::int32_t slot) const;
+    // The first slot whose name is missing or empty, or -1 when all are taken.
+    std::int32_t findFreeSlot() const;
+    // The slot continued last; 0 when none is recorded or the recorded value is not
+    // a slot the game has.
+    std::int32_t lastLoaded() const;
+
+    // Writers. Each reads the file, changes its entries, and writes it back when
+    // something changed. They return false, with a message naming the file in
+    // *error when given, when the slot is not one the game has or the file could not
+    // be written (the old file then stays as it was).
+    // A new game in the slot: "Games"/slot = name.
+    bool registerGame(std::int32_t slot, const std::string& name, std::string* error = nullptr);
+    // A save of the slot: its "Levels", "Year" and "Day".
+    bool recordSave(std::int32_t slot, std::int32_t levels, std::int32_t year, std::int32_t day,
+                    std::string* error = nullptr);
+    // "Other"/"LastLoad" = slot.
+    bool setLastLoaded(std::int32_t slot, std::string* error = nullptr);
+    // Frees the slot: removes its name from "Games". Its other entries and its files
+    // stay, so nothing but the list changes.
+    bool removeGame(std::int32_t slot, std::string* error = nullptr);
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace drav

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The menu's Continue entry opens the saved-game chooser over the menu. With an
+# empty save folder every slot is free: Enter there does nothing and Escape brings
+# the menu back. With a listed game, Enter tries to continue it: this build cannot
+# load saved games, so a message says so, the chooser stays, and the list of saved
+# games keeps the game (only the slot continued last is noted). A screenshot of the
+# chooser is left in the build folder (e2e-continue-game.png).
+# Arguments: build dir, source dir.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+src="$(cd "$2" && pwd)"
+tmp="$(mktemp -d)"
+source "$src/tests/e2e/common.bash"
+game_pid=""
+cleanup() {
+    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
+    cleanup_display
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+ensure_display
+
+make_game_copy "$tmp/game"
+cp "$build/data/"*.dat "$tmp/game/data/"
+
+# A hash of the middle of the window, where the chooser's list and message boxes lie.
+middle_hash() { "$build/tools/drav_xshot" --hash "$window" $((W / 2 - 150)) $((H / 2 - 40)) 300 80; }
+
+# --- An empty save folder -------------------------------------------------------
+start_game_to_menu "$tmp/game/dravimoor"
+find_menu_layout
+xdotool key Down
+settle
+row1_lit="$(row_hash 1)"
+xdotool key Return
+settle
+"$build/tools/drav_xshot" "$build/e2e-continue-game.png" "$window"
+[[ "$(row_hash 1)" != "$row1_lit" ]] || fail "Continue did not open the saved-game chooser"
+chooser="$(middle_hash)"
+xdotool key Return
+settle
+kill -0 "$game_pid" 2>/dev/null || fail "the program ended on the chooser"
+[[ "$(middle_hash)" == "$chooser" ]] || fail "Enter on a free slot changed the chooser"
+[[ ! -e "$tmp/game/Saved/sgames.cfg" ]] || fail "the chooser wrote a list of saved games"
+xdotool key Escape
+settle
+[[ "$(row_hash 1)" == "$row1_lit" ]] || fail "Escape did not bring the menu back on Continue"
+quit_by_mouse
+
+# --- A listed game that cannot be loaded ------------------------------------------
+printf '[Games]\n2=Ravens\n[Levels]\n2=4\n' >"$tmp/game/Saved/sgames.cfg"
+printf 'not a saved game' >"$tmp/game/Saved/Savegame.g2"
+start_game_to_menu "$tmp/game/dravimoor"
+find_menu_layout
+xdotool key Down
+settle
+row1_lit="$(row_hash 1)"
+xdotool key Return
+settle
+[[ "$(row_hash 1)" != "$row1_lit" ]] || fail "Continue did not open the saved-game chooser"
+# The list starts on slot 0 (no game was continued before); Down twice reaches
+# slot 2.
+xdotool key Down Down
+settle
+chooser="$(middle_hash)"
+xdotool key Return
+settle
+kill -0 "$game_pid" 2>/dev/null || fail "the program ended when a game could not be loaded"
+[[ "$(middle_hash)" != "$chooser" ]] || fail "no message when the game could not be loaded"
+xdotool key space
+settle
+[[ "$(middle_hash)" == "$chooser" ]] || fail "closing the message did not leave the chooser as it was"
+xdotool key Escape
+settle
+[[ "$(row_hash 1)" == "$row1_lit" ]] || fail "Escape did not bring the menu back on Continue"
+quit_by_mouse
+grep -qx '2=Ravens' "$tmp/game/Saved/sgames.cfg" || fail "the list of saved games lost the game"
+grep -qx 'LastLoad=2' "$tmp/game/Saved/sgames.cfg" || fail "the slot continued last was not noted"
+[[ "$(cat "$tmp/game/Saved/Savegame.g2")" == "not a saved game" ]] || fail "the save file was changed"
+echo "OK"

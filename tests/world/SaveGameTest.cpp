@@ -1,0 +1,509 @@
+// Saving the running game and loading it back: the round trip through a save
+// folder, saves of older versions, and what a damaged, incomplete or interrupted
+// save does to the running game (nothing).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/BinIO.h"
+#include "core/Crc32.h"
+#include "core/Datapack.h"
+#include "core/PackWriter.h"
+#include "render/SpriteIndex.h"
+#include "rpg/Character.h"
+#include "rpg/ItemTestSupport.h"
+#include "rpg/Party.h"
+#include "rpg/SaveRecords.h"
+#include "script/ScriptEnvironment.h"
+#include "support/TempDir.h"
+#include "world/BlockDefinitions.h"
+#include "world/Level.h"
+#include "world/LevelChange.h"
+#include "world/LevelFile.h"
+#include "world/LevelInfos.h"
+#include "world/SaveGame.h"
+#include "world/SavedGames.h"
+#include "world/World.h"
+
+namespace {
+
+using namespace drav;
+
+constexpr std::int32_t kSlot = 3;
+constexpr std::int32_t kLevelId = 5;
+const IntVector2 kCell{4, 7};
+
+// The level script every level of these tests gets; it counts its "onLoaded" calls.
+constexpr const char* kLevelScript = "loaded = 0\nfunction onLoaded() loaded = loaded + 1 end\n"
+                                     "function loadedCount() return loaded end\n";
+
+class SaveGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::srand(11);
+        PackWriter writer;
+        writer.add("Configs/blocks.json", R"({"SortingLayers": {}, "Blocks": []})");
+        writer.add("Configs/Levels.json", R"({"BattleArenaNoiseData": {}, "Levels": []})");
+        writer.add("Scripts/Levels/LevelBase.lua", kLevelScript);
+        const std::string pack = packs.file("save.dat");
+        writer.writeTo(pack);
+        setGamePack(std::make_shared<Datapack>(std::vector<std::string>{pack}));
+        // The game's tables as they are, put back afterwards; these tests use an empty
+        // block table of the default size and no level definitions.
+        savedBlocks = std::make_unique<BlockDefinitions>(getBlockDefinitions());
+        savedLevels = getLevelInfos();
+        getBlockDefinitions() = BlockDefinitions();
+        getLevelInfos() = LevelInfos();
+
+        itemServices() = ItemServices{};
+        ItemDatabase::install(
+            std::make_unique<ItemDatabase>(itemtest::sampleItemsJson(), itemtest::sampleItemGenJson()));
+        folder = saves.path().string() + "/";
+        setLevelStateFolder(folder);
+        levelStateFileWritten.clear();
+        startRunningGame();
+    }
+    void TearDown() override {
+        detail::setSaveWriteFault(nullptr);
+        levelStateFileWritten.clear();
+        setLevelStateFolder("");
+        deleteWorld();
+        setParty(nullptr);
+        ItemDatabase::discard();
+        itemServices() = ItemServices{};
+        getBlockDefinitions() = std::move(*savedBlocks);
+        getLevelInfos() = std::move(savedLevels);
+        setGamePack(nullptr);
+    }
+
+    // A running game on level 5 with something in every part of the save.
+    void startRunningGame() {
+        auto party = std::make_unique<PartyData>();
+        party->setupNewParty(kSlot, "Moorwalkers", false);
+        for (int slot = 0; slot < kPartySlotCount; ++slot) {
+            Character& c = party->member(slot);
+            c.name = c.text1 = c.text2 = "Member " + std::to_string(slot);
+            c.level = slot < 4 ? 3 : 4;
+            c.flags = kCharacterIsPartyMember;
+        }
+        party->member(2).inventory.backpack.push_back(Item("Long sword"));
+        party->money = 1234;
+        party->time = 3 * 31536000u + 40 * 86400u + 500;
+        party->levelVisits[kLevelId].visited = true;
+        party->levelVisits[kLevelId].lastEntered = 77;
+        party->setFlag(99, 5);
+        setParty(std::move(party));
+
+        deleteWorld();
+        World& world = getWorld();
+        world.level = std::make_unique<Level>(12, 10);
+        world.level->setBlock({2, 3}, 9);
+        world.level->setBlock({11, 9}, 4);
+        world.level->addItem(Item("Short sword"), {1, 1});
+        world.stock[2].items.push_back(Item("Long sword"));
+        Container& box = world.createContainer();
+        box.name = "Old chest";
+        box.items.push_back(Item("Short sword"));
+        partyCell = kCell;
+        currentLevelId = kLevelId;
+    }
+
+    std::string gameFile() const { return saveGameFilePath(folder, kSlot); }
+    std::string savedLevel(std::int32_t id) const { return savedLevelFilePath(folder, id, kSlot); }
+
+    // Saves, failing the test with the reason when the save fails.
+    void save() {
+        std::string error;
+        ASSERT_TRUE(saveGame(&error)) << error;
+    }
+
+    // What a load must leave alone when it fails.
+    struct Snapshot {
+        const PartyData* party;
+        std::string firstName;
+        const World* world;
+        const Level* level;
+        IntVector2 cell;
+        std::int32_t levelId;
+    };
+    Snapshot snapshot() const {
+        return {&getParty(), getParty().member(0).name, &getWorld(), getWorld().level.get(), partyCell, currentLevelId};
+    }
+    static void expectUnchanged(const Snapshot& s) {
+        EXPECT_EQ(&getParty(), s.party);
+        EXPECT_EQ(getParty().member(0).name, s.firstName);
+        EXPECT_EQ(&getWorld(), s.world);
+        EXPECT_EQ(getWorld().level.get(), s.level);
+        EXPECT_EQ(partyCell, s.cell);
+        EXPECT_EQ(currentLevelId, s.levelId);
+    }
+
+    // Loads and says why when it does not.
+    static std::string loadError() {
+        try {
+            return loadGame(kSlot) ? "" : "no game";
+        } catch (const SaveGameError& e) {
+            return e.what();
+        }
+    }
+
+    // Writes a file into the save folder.
+    void putFile(const std::string& name, const std::string& bytes) { saves.write(name, bytes); }
+
+    test::TempDir saves;
+    test::TempDir packs;
+    std::string folder;
+    std::unique_ptr<BlockDefinitions> savedBlocks;
+    LevelInfos savedLevels;
+};
+
+TEST_F(SaveGameTest, SavedGameComesBackWhole) {
+    save();
+    EXPECT_TRUE(std::filesystem::exists(gameFile()));
+    EXPECT_TRUE(std::filesystem::exists(savedLevel(kLevelId)));
+
+    // Another game runs in between.
+    setParty(std::make_unique<PartyData>());
+    deleteWorld();
+    getWorld().level = std::make_unique<Level>(3, 3);
+    partyCell = {0, 0};
+    currentLevelId = 1;
+
+    ASSERT_TRUE(loadGame(kSlot));
+    PartyData& party = getParty();
+    EXPECT_EQ(partyCell, kCell);
+    EXPECT_EQ(currentLevelId, kLevelId);
+    EXPECT_EQ(party.partyNameText(), "Moorwalkers");
+    EXPECT_EQ(party.saveSlot, kSlot);
+    EXPECT_EQ(party.money, 1234);
+    EXPECT_EQ(party.time, 3 * 31536000u + 40 * 86400u + 500);
+    EXPECT_EQ(party.flag(99), 5);
+    EXPECT_EQ(party.levelVisits[kLevelId].lastEntered, 77);
+    for (int slot = 0; slot < kPartySlotCount; ++slot) {
+        EXPECT_EQ(party.member(slot).name, "Member " + std::to_string(slot));
+        EXPECT_EQ(party.member(slot).level, slot < 4 ? 3 : 4);
+    }
+    ASSERT_EQ(party.member(2).inventory.backpack.size(), 1u);
+    EXPECT_EQ(party.member(2).inventory.backpack[0].descriptor.baseId, crc32("Long sword"));
+
+    World& world = getWorld();
+    ASSERT_TRUE(world.level);
+    EXPECT_EQ(world.level->width, 12);
+    EXPECT_EQ(world.level->height, 10);
+    EXPECT_EQ(world.level->blockAt({2, 3}), 9);
+    EXPECT_EQ(world.level->blockAt({11, 9}), 4);
+    ASSERT_FALSE(world.level->data.groundItems.empty());
+    EXPECT_EQ(world.level->data.groundItems[0].item.descriptor.baseId, crc32("Short sword"));
+    ASSERT_EQ(world.stock.count(2), 1u);
+    ASSERT_EQ(world.stock[2].items.size(), 1u);
+    EXPECT_EQ(world.stock[2].items[0].descriptor.baseId, crc32("Long sword"));
+    const Container* box = world.findContainer(1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->name, "Old chest");
+    ASSERT_EQ(box->items.size(), 1u);
+    EXPECT_EQ(box->items[0].descriptor.baseId, crc32("Short sword"));
+}
+
+TEST_F(SaveGameTest, GameFileStartsWithItsVersionAndWorldSection) {
+    save();
+    std::istringstream in(test::TempDir::read(gameFile()));
+    std::int32_t version = 0, magic = 0, section = 0;
+    binio::readInt32(in, version);
+    binio::readInt32(in, magic);
+    binio::readInt32(in, section);
+    EXPECT_EQ(version, 7);
+    EXPECT_EQ(static_cast<std::uint32_t>(magic), 0x00E212DAu);
+    EXPECT_EQ(section, 3);
+}
+
+TEST_F(SaveGameTest, ListShowsTheMeanLevelRoundedHalfUpAndTheGameDate) {
+    save();  // levels 3, 3, 3, 3, 4, 4, 4, 4: 3.5 gives 4
+    SavedGameEntry entry = SavedGames(folder + "sgames.cfg").entry(kSlot);
+    EXPECT_EQ(entry.levels, 4);
+    EXPECT_EQ(entry.year, 3);
+    EXPECT_EQ(entry.day, 40);
+
+    // A party of one counts only its first slot.
+    PartyData& party = getParty();
+    party.setupNewParty(kSlot, "Loner", true);
+    party.member(0).level = 3;
+    save();
+    EXPECT_EQ(SavedGames(folder + "sgames.cfg").entry(kSlot).levels, 3);
+}
+
+TEST_F(SaveGameTest, LevelsLeftSinceTheLastSaveArePromotedOnce) {
+    PartyData& party = getParty();
+    party.levelVisits[9].visited = true;     // left since the last save
+    party.levelVisits[12].visited = true;    // left before it: keeps its saved state
+    party.levelVisits[300].visited = true;   // ids beyond the old limit are saved too
+    putFile("lvl9.g3", "state of nine");
+    putFile("lvl300.g3", "state of three hundred");
+    putFile("lvl12.g3", "stale");
+    putFile("Saved12.g3", "saved twelve");
+    levelStateFileWritten[9] = true;
+    levelStateFileWritten[300] = true;
+    levelStateFileWritten[12] = false;
+
+    save();
+    EXPECT_EQ(test::TempDir::read(savedLevel(9)), "state of nine");
+    EXPECT_EQ(test::TempDir::read(savedLevel(300)), "state of three hundred");
+    EXPECT_EQ(test::TempDir::read(savedLevel(12)), "saved twelve");
+    EXPECT_TRUE(levelStateFileWritten.empty());
+
+    // Saving again without moving copies nothing.
+    putFile("lvl9.g3", "changed");
+    save();
+    EXPECT_EQ(test::TempDir::read(savedLevel(9)), "state of nine");
+}
+
+TEST_F(SaveGameTest, LevelsThePartyWalkedThroughComeBackFromTheSave) {
+    // Level 6 was saved earlier in this slot.
+    Level six(6, 6);
+    six.setBlock({1, 1}, 2);
+    std::ostringstream out;
+    writeLevel(out, six, LevelFileForm::State, "six");
+    putFile("Saved6.g3", out.str());
+    getParty().levelVisits[6].visited = true;
+
+    changeLevel(6, true);  // level 5 goes to its "lvl" file
+    getWorld().level->setBlock({1, 1}, 7);
+    partyCell = {2, 2};
+    save();
+    changeLevel(5, true);  // play goes on after the save
+    getWorld().level->setBlock({2, 3}, 11);
+
+    ASSERT_TRUE(loadGame(kSlot));
+    EXPECT_EQ(currentLevelId, 6);
+    EXPECT_EQ(partyCell, (IntVector2{2, 2}));
+    EXPECT_EQ(getWorld().level->blockAt({1, 1}), 7);
+    EXPECT_EQ(getWorld().level->script->call<int>("loadedCount"), 1);
+    // Level 5 as it was when the party left it before the save, not as play left it.
+    changeLevel(5, true);
+    EXPECT_EQ(getWorld().level->width, 12);
+    EXPECT_EQ(getWorld().level->blockAt({2, 3}), 9);
+}
+
+TEST_F(SaveGameTest, PartyOutsideItsLevelIsRefused) {
+    partyCell = {12, 3};  // one column past the level's edge
+    save();
+    getParty().member(0).name = "Still running";
+    const Snapshot before = snapshot();
+    EXPECT_NE(loadError().find("outside its level"), std::string::npos);
+    expectUnchanged(before);
+}
+
+TEST_F(SaveGameTest, CurrentLevelBeyondTheOldIdLimitIsSavedAndLoads) {
+    currentLevelId = 170;
+    getParty().levelVisits[170].visited = true;
+    save();
+    ASSERT_TRUE(std::filesystem::exists(savedLevel(170)));
+    currentLevelId = 1;
+    ASSERT_TRUE(loadGame(kSlot));
+    EXPECT_EQ(currentLevelId, 170);
+}
+
+TEST_F(SaveGameTest, NoSaveOrTooOldASaveLoadsNothingAndChangesNothing) {
+    const Snapshot before = snapshot();
+    EXPECT_FALSE(loadGame(kSlot));
+    expectUnchanged(before);
+
+    for (std::int32_t version : {0, 5}) {
+        std::ostringstream out;
+        binio::writeInt32(out, version);
+        putFile("Savegame.g3", out.str() + std::string(64, '\0'));
+        EXPECT_FALSE(loadGame(kSlot)) << version;
+        expectUnchanged(before);
+    }
+}
+
+TEST_F(SaveGameTest, MissingLevelStateFailsBeforeTheRunningGameChanges) {
+    save();
+    std::filesystem::remove(savedLevel(kLevelId));
+    getParty().member(0).name = "Still running";
+    const Snapshot before = snapshot();
+    const std::string error = loadError();
+    EXPECT_NE(error.find(savedLevel(kLevelId)), std::string::npos) << error;
+    expectUnchanged(before);
+}
+
+TEST_F(SaveGameTest, TruncatedOrDamagedGameFileFailsCleanly) {
+    save();
+    const std::string whole = test::TempDir::read(gameFile());
+    getParty().member(0).name = "Still running";
+    const Snapshot before = snapshot();
+
+    // Cut at every length: each fails with a message naming the file, never a crash.
+    for (std::size_t cut = 0; cut < whole.size(); cut += cut < 64 ? 1 : 97) {
+        putFile("Savegame.g3", whole.substr(0, cut));
+        const std::string error = loadError();
+        ASSERT_FALSE(error.empty()) << cut;
+        ASSERT_NE(error, "no game") << cut;
+        expectUnchanged(before);
+    }
+
+    // A count that asks for a huge amount, and extra bytes after the end.
+    std::string huge = whole;
+    const std::int32_t big = 0x7FFFFFF0;
+    std::memcpy(huge.data() + 12, &big, 4);  // the stock count
+    putFile("Savegame.g3", huge);
+    EXPECT_NE(loadError().find(gameFile()), std::string::npos);
+    putFile("Savegame.g3", whole + "x");
+    EXPECT_NE(loadError().find(gameFile()), std::string::npos);
+    expectUnchanged(before);
+}
+
+TEST_F(SaveGameTest, TamperedMemberNameIsRefused) {
+    save();
+    std::string bytes = test::TempDir::read(gameFile());
+    const auto at = bytes.find("Member 0");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'N';
+    putFile("Savegame.g3", bytes);
+    const Snapshot before = snapshot();
+    EXPECT_NE(loadError().find(kTamperedSaveMessage), std::string::npos);
+    expectUnchanged(before);
+}
+
+TEST_F(SaveGameTest, InterruptedSaveLeavesThePreviousSaveLoadable) {
+    save();
+    partyCell = {9, 9};
+    getParty().money = 1;
+
+    // Each file of the save failing in turn.
+    static std::string failing;
+    detail::setSaveWriteFault([](const std::string& path) { return path == failing; });
+    for (const std::string& path : {savedLevel(kLevelId), gameFile()}) {
+        failing = path;
+        std::string error;
+        EXPECT_FALSE(saveGame(&error));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+    detail::setSaveWriteFault(nullptr);
+
+    // A real write failure: a folder stands where the game file is staged.
+    std::filesystem::create_directory(gameFile() + ".saving");
+    std::string error;
+    EXPECT_FALSE(saveGame(&error));
+    EXPECT_FALSE(error.empty());
+    std::filesystem::remove(gameFile() + ".saving");
+
+    ASSERT_TRUE(loadGame(kSlot));
+    EXPECT_EQ(partyCell, kCell);
+    EXPECT_EQ(getParty().money, 1234);
+    for (const auto& entry : std::filesystem::directory_iterator(saves.path()))
+        EXPECT_EQ(entry.path().string().find(".saving"), std::string::npos) << entry.path();
+}
+
+// ---------------------------------------------------------------------------
+// Saves of older versions, written by hand.
+
+class OldSaveTest : public SaveGameTest {
+protected:
+    // The rest of a game file after the world section, from a real save.
+    std::string tail() {
+        save();
+        std::string bytes = test::TempDir::read(gameFile());
+        std::istringstream in(bytes);
+        std::int32_t v = 0;
+        binio::readInt32(in, v);
+        World scratch{ShopDefinitions{}};
+        scratch.readSave(in);
+        return bytes.substr(static_cast<std::size_t>(in.tellg()));
+    }
+    static std::string i32(std::int32_t v) {
+        std::ostringstream out;
+        binio::writeInt32(out, v);
+        return out.str();
+    }
+    static std::string itemBytes(const Item& item) {
+        std::ostringstream out;
+        item.write(out);
+        return out.str();
+    }
+    static std::string containerSection() {
+        std::string s = i32(1) + i32(4) + i32(1) + i32(4);
+        std::ostringstream name;
+        binio::writeString(name, "Sack");
+        return s + name.str() + i32(1) + itemBytes(Item("Short sword"));
+    }
+};
+
+TEST_F(OldSaveTest, WorldSectionVariants) {
+    const std::string rest = tail();
+    const std::string stockV2 = i32(1) + i32(6) + i32(2) + i32(1) + itemBytes(Item("Long sword")) + i32(0);
+    const std::string stockV1 = i32(1) + i32(6) + i32(1) + i32(1) + itemBytes(Item("Long sword"));
+    const std::int32_t magic = 0x00E212DA;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool stock;
+        bool containers;
+    };
+    const Case cases[] = {
+        {"version 6 without a world section", i32(6) + rest, false, false},
+        {"section version 1", i32(7) + i32(magic) + i32(1) + rest, false, false},
+        {"section version 2", i32(7) + i32(magic) + i32(2) + stockV2 + rest, true, false},
+        {"stock record version 1", i32(7) + i32(magic) + i32(2) + stockV1 + rest, true, false},
+        {"section version 3", i32(7) + i32(magic) + i32(3) + stockV2 + containerSection() + rest, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        putFile("Savegame.g3", c.bytes);
+        ASSERT_EQ(loadError(), "");
+        World& world = getWorld();
+        EXPECT_EQ(partyCell, kCell);
+        EXPECT_EQ(getParty().partyNameText(), "Moorwalkers");
+        EXPECT_EQ(world.stock.count(6), c.stock ? 1u : 0u);
+        if (c.stock) {
+            ASSERT_EQ(world.stock[6].items.size(), 1u);
+            EXPECT_TRUE(world.stock[6].mercenaries.empty());
+        }
+        EXPECT_EQ(world.findContainer(4) != nullptr, c.containers);
+        EXPECT_EQ(world.findContainer(1), nullptr);  // the running game's containers are gone
+    }
+}
+
+TEST_F(OldSaveTest, OldSpriteSheetPositionsGetTheirOwnSprites) {
+    const auto frame = [](int x, int y) {
+        return "{\"frame\": {\"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) +
+               ", \"width\": 32, \"height\": 32}}";
+    };
+    PackWriter w;
+    w.add("GeneratedSpriteSheets/Orcs.json",
+          "{\"Orc2_Default\": " + frame(0, 0) + ", \"Orc2_Active\": " + frame(32, 0) + "}");
+    w.add("GeneratedSpriteSheets/Elves.json", "{\"Elf1_Default\": " + frame(64, 0) + "}");
+    const std::string packPath = packs.file("sprites.dat");
+    w.writeTo(packPath);
+    auto pack = std::make_shared<Datapack>(std::vector<std::string>{packPath});
+    SpriteIndex sprites(nullptr, pack);
+    const std::uint32_t orcs = sprites.addTexture(crc32("GeneratedSpriteSheets/Orcs.png"));
+    const std::uint32_t elves = sprites.addTexture(crc32("GeneratedSpriteSheets/Elves.png"));
+
+    PartyData party;
+    party.member(0).defaultSprite = {0, 32, 1184, 32, 32};   // an orc
+    party.member(1).defaultSprite = {0, 0, 1184, 32, 32};    // an elf: no active sprite
+    party.member(2).defaultSprite = {orcs, 32, 1184, 32, 32};  // already on its own sheet
+    party.member(3).defaultSprite = {0, 33, 1184, 32, 32};   // no row of the table
+    party.member(4).defaultSprite = {0, 416, 1184, 32, 32};  // a sheet the pack lacks: kept
+    const SpriteDef kept3 = party.member(3).defaultSprite;
+    const SpriteDef kept4 = party.member(4).defaultSprite;
+
+    migrateOldSave(7, party, sprites);
+    EXPECT_EQ(party.member(0).defaultSprite.textureIndex, 0u);
+
+    migrateOldSave(6, party, sprites);
+    EXPECT_EQ(party.member(0).defaultSprite, (SpriteDef{orcs, 0, 0, 32, 32}));
+    EXPECT_EQ(party.member(0).mapSprite, (SpriteDef{orcs, 0, 0, 32, 32}));
+    EXPECT_EQ(party.member(0).activeSprite, (SpriteDef{orcs, 32, 0, 32, 32}));
+    EXPECT_EQ(party.member(1).defaultSprite, (SpriteDef{elves, 64, 0, 32, 32}));
+    EXPECT_EQ(party.member(1).activeSprite, (SpriteDef{elves, 64, 0, 32, 32}));
+    EXPECT_EQ(party.member(2).defaultSprite.textureIndex, orcs);
+    EXPECT_EQ(party.member(3).defaultSprite, kept3);
+    EXPECT_EQ(party.member(4).defaultSprite, kept4);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The list of saved games: reading what a slot holds, the free slot, the slot
+// continued last, and the writers (new game, save, last continued, removal).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/IniFile.h"
+#include "support/TempDir.h"
+#include "world/SavedGames.h"
+
+namespace drav {
+namespace {
+
+using test::TempDir;
+
+TEST(SavedGames, AMissingListHasOnlyFreeSlots) {
+    TempDir dir;
+    const SavedGames list(dir.file("sgames.cfg"));
+    const auto entries = list.entries(kListedSaveSlotCount);
+    ASSERT_EQ(entries.size(), 16u);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].slot, std::int32_t(i));
+        EXPECT_FALSE(entries[i].used());
+        EXPECT_EQ(entries[i].levels, 1);
+        EXPECT_EQ(entries[i].year, 1);
+        EXPECT_EQ(entries[i].day, 1);
+    }
+    EXPECT_EQ(list.findFreeSlot(), 0);
+    EXPECT_EQ(list.lastLoaded(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("sgames.cfg")));  // reading writes nothing
+}
+
+TEST(SavedGames, ReadsEachSlotsEntries) {
+    TempDir dir;
+    const std::string path = dir.write("sgames.cfg",
+                                       "[Games]\n0=Wolves\n3=Ravens\n4=\n[Levels]\n3=7\n[Year]\n3=2\n[Day]\n3=164\n"
+                                       "[Other]\nLastLoad=3\n");
+    const SavedGames list(path);
+    const auto entries = list.entries(kListedSaveSlotCount);
+    EXPECT_EQ(entries[0].name, "Wolves");
+    EXPECT_EQ(entries[0].levels, 1);  // a game never saved: the figures' defaults
+    EXPECT_EQ(entries[3].name, "Ravens");
+    EXPECT_EQ(entries[3].levels, 7);
+    EXPECT_EQ(entries[3].year, 2);
+    EXPECT_EQ(entries[3].day, 164);
+    EXPECT_FALSE(entries[4].used());  // an empty name is a free slot
+    EXPECT_EQ(list.findFreeSlot(), 1);
+    EXPECT_EQ(list.lastLoaded(), 3);
+    EXPECT_EQ(list.entry(3).name, "Ravens");
+}
+
+TEST(SavedGames, HostileAndMalformedContentIsHarmless) {
+    struct Case {
+        const char* text;
+        std::int32_t lastLoaded;
+        std::int32_t free;
+    };
+    const Case cases[] = {
+        // Keys that are not slot numbers, or slots the game does not have, are ignored.
+        {"[Games]\n-1=Neg\n00=Zeros\n20=Far\n99999999999999999999=Huge\nabc=Word\n", 0, 0},
+        // LastLoad outside the slots, or not a number, starts on slot 0.
+        {"[Other]\nLastLoad=-5\n", 0, 0},
+        {"[Other]\nLastLoad=20\n", 0, 0},
+        {"[Other]\nLastLoad=4294967297\n", 0, 0},
+        {"[Other]\nLastLoad=seven\n", 0, 0},
+        {"[Other]\nLastLoad=19\n", 19, 0},
+        // Garbage: lines without '=', an unclosed section, binary bytes.
+        {"[Games\n0=A\nno equals sign\n\x01\x02\xff\xfe=\x80\n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const SavedGames list(dir.write("sgames.cfg", std::string(c.text)));
+        EXPECT_EQ(list.lastLoaded(), c.lastLoaded) << c.text;
+        EXPECT_EQ(list.findFreeSlot(), c.free) << c.text;
+        EXPECT_EQ(list.entries(kListedSaveSlotCount).size(), 16u);
+    }
+    // Figures that are not numbers read as their defaults.
+    TempDir dir;
+    const SavedGames list(dir.write("sgames.cfg", "[Games]\n2=X\n[Levels]\n2=lots\n[Year]\n2=\n"));
+    EXPECT_EQ(list.entry(2).levels, 1);
+    EXPECT_EQ(list.entry(2).year, 1);
+    // Asking for more slots than the game has, or fewer than none.
+    EXPECT_EQ(list.entries(1000).size(), std::size_t(kSaveSlotCount));
+    EXPECT_TRUE(list.entries(-3).empty());
+    EXPECT_FALSE(list.entry(-1).used());
+    EXPECT_FALSE(list.entry(1 << 30).used());
+}
+
+TEST(SavedGames, AllSlotsTakenLeavesNoFreeSlot) {
+    TempDir dir;
+    std::string text = "[Games]\n";
+    for (int i = 0; i < kSaveSlotCount; ++i) text += std::to_string(i) + "=P" + std::to_string(i) + "\n";
+    const SavedGames list(dir.write("sgames.cfg", text));
+    EXPECT_EQ(list.findFreeSlot(), -1);
+}
+
+TEST(SavedGames, WritersChangeOnlyTheirEntriesAndKeepTheRest) {
+    TempDir dir;
+    const std::string path = dir.write("sgames.cfg", "[Games]\n1=Old\n[Levels]\n1=4\n[Custom]\nkept=yes\n");
+    SavedGames list(path);
+    std::string error;
+    ASSERT_TRUE(list.registerGame(2, "Ravens", &error)) << error;
+    ASSERT_TRUE(list.recordSave(2, 5, 0, 17, &error)) << error;
+    ASSERT_TRUE(list.setLastLoaded(2, &error)) << error;
+    const SavedGameEntry e = list.entry(2);
+    EXPECT_EQ(e.name, "Ravens");
+    EXPECT_EQ(e.levels, 5);
+    EXPECT_EQ(e.year, 0);
+    EXPECT_EQ(e.day, 17);
+    EXPECT_EQ(list.lastLoaded(), 2);
+
+    // Removing a game frees its slot; its figures and every other entry stay.
+    ASSERT_TRUE(list.removeGame(1, &error)) << error;
+    EXPECT_FALSE(list.entry(1).used());
+    EXPECT_EQ(list.entry(1).levels, 4);
+    EXPECT_EQ(list.findFreeSlot(), 0);
+    EXPECT_EQ(list.entry(2).name, "Ravens");
+    const IniFile file(path);
+    EXPECT_EQ(file.get("Custom", "kept", ""), "yes");
+    // Removing a free slot changes nothing and succeeds.
+    const std::string before = TempDir::read(path);
+    EXPECT_TRUE(list.removeGame(7, &error));
+    EXPECT_EQ(TempDir::read(path), before);
+}
+
+TEST(SavedGames, AWriteThatChangesNothingLeavesTheFileAlone) {
+    TempDir dir;
+    const std::string path = dir.write("sgames.cfg", "; hand-written\n[Games]\n0=Wolves\n[Other]\nLastLoad=0\n");
+    SavedGames list(path);
+    EXPECT_TRUE(list.setLastLoaded(0));
+    EXPECT_TRUE(list.registerGame(0, "Wolves"));
+    EXPECT_EQ(TempDir::read(path), "; hand-written\n[Games]\n0=Wolves\n[Other]\nLastLoad=0\n");
+}
+
+TEST(SavedGames, RefusesSlotsTheGameDoesNotHave) {
+    TempDir dir;
+    const std::string path = dir.file("sgames.cfg");
+    SavedGames list(path);
+    for (const std::int32_t slot : {-1, kSaveSlotCount, 1 << 30, -2147483647 - 1}) {
+        std::string error;
+        EXPECT_FALSE(list.registerGame(slot, "X", &error)) << slot;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_FALSE(list.recordSave(slot, 1, 1, 1)) << slot;
+        EXPECT_FALSE(list.setLastLoaded(slot)) << slot;
+        EXPECT_FALSE(list.removeGame(slot)) << slot;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(SavedGames, AFailedWriteSaysWhichFileAndKeepsTheOldOne) {
+    TempDir dir;
+    // The list's folder does not exist: nothing can be written there.
+    SavedGames list(dir.file("missing/sgames.cfg"));
+    std::string error;
+    EXPECT_FALSE(list.registerGame(0, "Wolves", &error));
+    EXPECT_NE(error.find("sgames.cfg"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
+TEST(SavedGames, NamesWithLineBreaksStayOneEntry) {
+    TempDir dir;
+    SavedGames list(dir.file("sgames.cfg"));
+    ASSERT_TRUE(list.registerGame(0, "A\n[Other]\nLastLoad=9"));
+    EXPECT_EQ(list.lastLoaded(), 0);
+    EXPECT_EQ(list.findFreeSlot(), 1);
+}
+
+TEST(SavedGames, FilesOfASlotAreBuiltFromItsNumber) {
+    EXPECT_EQ(saveGameFilePath("/s/", 3), "/s/Savegame.g3");
+    EXPECT_EQ(saveScreenshotPath("/s/", 12), "/s/Savegame12.png");
+}
+
+TEST(SavedGames, GameTimeInYearsAndDays) {
+    EXPECT_EQ(gameTimeYear(31535999u), 0);
+    EXPECT_EQ(gameTimeYear(31536000u), 1);
+    EXPECT_EQ(gameTimeDay(86399u), 0);
+    EXPECT_EQ(gameTimeDay(86400u), 1);
+    EXPECT_EQ(gameTimeDay(365u * 86400u + 2u * 86400u), 2);
+    EXPECT_EQ(gameTimeYear(0xFFFFFFFFu), 136);
+}
+
+}  // namespace
+}  // namespace drav
