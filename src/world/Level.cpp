@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "rpg/Character.h"
+#include "rpg/CreatureType.h"
 #include "rpg/ItemGenerator.h"
 #include "rpg/NpcDatabase.h"
 #include "script/ScriptEnvironment.h"
@@ -62,6 +63,13 @@ bool CreatureGroup::addMember(std::int32_t creatureType) {
     if (creatureType < 0 || creatureType > 0xFFFF) return false;
     members[static_cast<std::size_t>(memberCount++)] = creatureType;
     return true;
+}
+
+void CreatureGroup::updateName() {
+    if (!isCreatureType(representativeType)) return;
+    CreatureDatabase::instance();
+    const CreatureType& type = creatureTypes[static_cast<std::size_t>(representativeType)];
+    setName(std::string(type.name, strnlen(type.name, CreatureType::kNameSize)));
 }
 
 // ---------------------------------------------------------------------------

@@ -101,6 +101,10 @@ public:
     // Appends a member; false (and nothing changes) when the group is full or the
     // type is not a creature type (0..65535).
     bool addMember(std::int32_t creatureType);
+    // The name becomes the representative creature type's name. (Types with a random
+    // personal name get their fixed name until the game has a pool of personal names.)
+    // A type outside the creature table leaves the name as it was.
+    void updateName();
 
     // The group record; the reader throws std::runtime_error on a bad record (the
     // message says what was wrong; callers add the file name).

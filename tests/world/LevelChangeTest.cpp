@@ -119,6 +119,22 @@ TEST_F(LevelChangeTest, UnreadableTargetLeavesTheGameOnItsLevel) {
     }
 }
 
+TEST_F(LevelChangeTest, StateFileThatCannotBeReadLeavesTheWorldAlone) {
+    installTwoLevels();
+    drav::changeLevel(5, false);
+    drav::Level* before = &level();
+    std::string error;
+    EXPECT_FALSE(drav::loadLevelState(savePath("Saved6.g3"), 6, &error));
+    EXPECT_NE(error.find("Saved6.g3"), std::string::npos) << error;
+    EXPECT_EQ(&level(), before);
+    EXPECT_EQ(enterLog(), "true 100000");
+
+    makeLevel(3, 2)->writeState(savePath("Saved6.g3"));
+    EXPECT_TRUE(drav::loadLevelState(savePath("Saved6.g3"), 6));
+    EXPECT_EQ(level().width, 3);
+    EXPECT_EQ(level().script->call<int>("loadedLog"), 1);
+}
+
 TEST_F(LevelChangeTest, NewGameWhoseFirstLevelCannotBeReadKeepsNoLevel) {
     install(levelEntry(1, "missing.al3"));
     drav::currentLevelId = 1;

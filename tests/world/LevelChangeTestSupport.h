@@ -42,6 +42,7 @@ function loadedLog() return loadedCount end
 // Blocks the tests use: 44 a chest (items on it never decay), 60 a block with two
 // variants, 70 a wall, 80 a stairs-down block by its tag, 81 a stairs-up one.
 inline constexpr const char* kBlocksJson = R"({
+  "SortingLayers": {},
   "Blocks": [
     {"Id": 44, "CanContain": true},
     {"Id": 60, "Variants": [61, 62]},
@@ -55,18 +56,16 @@ class LevelWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         std::srand(11);
-        // The game's tables as they are (a test program without packs has none yet).
-        try {
-            savedBlocks_ = std::make_unique<drav::BlockDefinitions>(drav::getBlockDefinitions());
-        } catch (const std::exception&) {
-            savedBlocks_ = std::make_unique<drav::BlockDefinitions>();
-        }
-        try {
-            savedLevels_ = drav::getLevelInfos();
-        } catch (const std::exception&) {
-            savedLevels_ = drav::LevelInfos();
-        }
-        savedCreatures_ = std::make_unique<drav::CreatureTypeTable>(drav::creatureTypes);
+        // The game's tables as they are; a test program that has not read them yet
+        // reads this world's.
+        drav::PackWriter bootstrap;
+        bootstrap.add(drav::BlockDefinitions::kFileName, kBlocksJson);
+        bootstrap.add(drav::LevelInfos::kFileName, R"({"BattleArenaNoiseData": {}, "Levels": []})");
+        const std::string bootstrapPath = packs_.file("bootstrap.dat");
+        bootstrap.writeTo(bootstrapPath);
+        drav::setGamePack(std::make_shared<drav::Datapack>(std::vector<std::string>{bootstrapPath}));
+        savedBlocks_ = std::make_unique<drav::BlockDefinitions>(drav::getBlockDefinitions());
+        savedLevels_ = std::make_unique<drav::LevelInfos>(drav::getLevelInfos());
         drav::getBlockDefinitions() = drav::BlockDefinitions(kBlocksJson, "blocks.json", nullptr, nullptr);
         std::snprintf(drav::creatureTypes[47].name, sizeof drav::creatureTypes[47].name, "%s", "villager");
         std::snprintf(drav::creatureTypes[9].name, sizeof drav::creatureTypes[9].name, "%s", "wolf");
@@ -91,9 +90,9 @@ protected:
         drav::setGamePack(nullptr);
         drav::setLevelStateFolder("");
         drav::levelStateFileWritten.clear();
-        drav::getBlockDefinitions() = std::move(*savedBlocks_);
-        drav::getLevelInfos() = std::move(savedLevels_);
-        drav::creatureTypes = *savedCreatures_;
+        if (savedBlocks_) drav::getBlockDefinitions() = std::move(*savedBlocks_);
+        if (savedLevels_) drav::getLevelInfos() = std::move(*savedLevels_);
+        if (savedCreatures_) drav::creatureTypes = *savedCreatures_;
     }
 
     // An empty level of the size, every cell on the block.
@@ -144,7 +143,7 @@ protected:
 
 private:
     std::unique_ptr<drav::BlockDefinitions> savedBlocks_;
-    drav::LevelInfos savedLevels_;
+    std::unique_ptr<drav::LevelInfos> savedLevels_;
     std::unique_ptr<drav::CreatureTypeTable> savedCreatures_;
 };
 

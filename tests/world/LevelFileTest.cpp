@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "core/BinIO.h"
+#include "script/ScriptEnvironment.h"
+#include "script/ScriptHost.h"
 #include "rpg/ItemTestSupport.h"
 #include "world/LevelFile.h"
 #include "world/LevelTestSupport.h"
@@ -331,6 +333,36 @@ TEST_F(LevelFileTest, OldTagsAreReadWithOneByteCoordinates) {
     EXPECT_EQ(back->tags[0].position, IntVector2(3, 6));
     EXPECT_EQ(back->tags[1].text, "new");
     EXPECT_EQ(back->tags[1].position, IntVector2(7, 1));
+}
+
+class GroundItemTest : public itemtest::ItemTablesTest {
+protected:
+    void SetUp() override {
+        ItemTablesTest::SetUp();
+        installSample();
+    }
+    LevelWorld world{{{"Scripts/Levels/Probe.lua",
+                       "added = ''\n"
+                       "function onItemAdded(a, b) added = added .. a .. ',' .. b .. ';' end\n"
+                       "function report() return added end\n"}}};
+};
+
+TEST_F(GroundItemTest, ItemsFillTheFirstFreeSlotAndTellTheScript) {
+    Level level(8, 8);
+    level.loadScript("Probe.lua", lua::newHost());
+    level.addItem(Item("Long sword"), {1, 1});
+    level.addItem(Item("Short sword"), {2, 2});
+    level.addItem(Item("Long sword"), {3, 3});
+    level.addItem(Item(), {4, 4});  // an empty item is ignored, and the script not told
+    ASSERT_EQ(level.data.groundItems.size(), 3u);
+    level.data.groundItems[1].item.clear();
+    level.addItem(Item("Short sword"), {7, 5});
+    ASSERT_EQ(level.data.groundItems.size(), 3u);
+    EXPECT_EQ(level.data.groundItems[1].cell, IntVector2(7, 5));
+    level.addItem(Item("Short sword"), {6, 6});
+    ASSERT_EQ(level.data.groundItems.size(), 4u);
+    EXPECT_EQ(level.data.groundItems[3].cell, IntVector2(6, 6));
+    EXPECT_EQ(level.script->call<std::string>("report"), "0,0;0,0;0,0;0,0;0,0;");
 }
 
 }  // namespace

@@ -20,19 +20,26 @@ namespace {
 
 TEST(StairsSampleWorldTest, NewGameGoesDownToTheDungeonAndBackUp) {
     auto pack = std::make_shared<drav::Datapack>(drav::standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/"));
+    // Until the sample world's levels are in the packs there is nothing to walk.
+    if (!pack->contains("Configs/Levels.json")) GTEST_SKIP() << "the packs hold no level table";
     drav::setGamePack(pack);
+    // The level table of the sample world (another test may have read another one).
+    drav::LevelInfos savedLevels = drav::getLevelInfos();
+    drav::getLevelInfos() = drav::LevelInfos(pack->readText(drav::LevelInfos::kFileName));
     drav::test::TempDir saves;
     drav::setLevelStateFolder(saves.path().string() + "/");
     drav::levelStateFileWritten.clear();
     struct Restore {
+        drav::LevelInfos& levels;
         ~Restore() {
+            drav::getLevelInfos() = std::move(levels);
             drav::deleteWorld();
             drav::setParty(nullptr);
             drav::setLevelStateFolder("");
             drav::levelStateFileWritten.clear();
             drav::setGamePack(nullptr);
         }
-    } restore;
+    } restore{savedLevels};
 
     drav::startNewGame(true);
     ASSERT_EQ(drav::currentLevelId, 1);
@@ -56,7 +63,9 @@ TEST(StairsSampleWorldTest, NewGameGoesDownToTheDungeonAndBackUp) {
     // The way up from the dungeon always arrives on this cell: the village's stairs
     // down must be there.
     EXPECT_EQ(drav::partyCell, (drav::IntVector2{36, 11}));
-    EXPECT_EQ(drav::partyCell, villageStairs);
+    EXPECT_EQ(drav::partyCell, villageStairs)
+        << "the village's stairs down (the last '>' in row order) must be on (36, 11), where the way up from "
+           "the cellars arrives";
     EXPECT_TRUE(drav::levelStateFileWritten[1]);
     EXPECT_TRUE(drav::levelStateFileWritten[39]);
 }

@@ -33,7 +33,9 @@ protected:
         return cells;
     }
 
+    // Enters a level as for the first time.
     void enter(int levelId, IntVector2 cell) {
+        drav::getParty().levelVisits[levelId].visited = false;
         drav::changeLevel(levelId, false);
         drav::partyCell = cell;
     }
