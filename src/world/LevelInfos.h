@@ -13,7 +13,8 @@
 
 namespace drav {
 
-// The string table's standard "leave this area?" text.
+// The string table's standard question before leaving a level by its edge
+// ("LEVEL_EXIT_CONFIRM_lOhnkIkG").
 constexpr std::uint32_t kDefaultExitConfirmationText = 0x1063B38Fu;
 
 struct BattleArenaNoiseData {
