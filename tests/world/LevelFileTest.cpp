@@ -52,6 +52,8 @@ protected:
         g.setName("Cellar rats");
         g.items.push_back(Item("Short sword"));
         level->addItem(Item("Long sword"), {6, 6});
+        level->addItem(Item("Short sword"), {1, 1});
+        level->data.groundItems[1].item.clear();  // a free slot is written and skipped on reading
         level->data.customData[17] = 2.5;
         level->data.customData[-3] = -1.0;
         level->tags.push_back({{2, 3}, "A rusty sign.+"});

@@ -6,6 +6,7 @@
 #include "core/Datapack.h"
 #include "world/BlockDefinitions.h"
 #include "world/LevelFile.h"
+#include "world/LevelInfos.h"
 #include "world/LevelTables.h"
 #include "world/LevelText.h"
 #include "world/World.h"
@@ -73,6 +74,27 @@ TEST_F(LevelSampleTest, NewGamesStartOnOpenGroundInTheVillage) {
     for (const PositionTag& t : level->tags) gateText |= !t.text.empty() && t.text.back() == '+';
     EXPECT_TRUE(gateText);
     EXPECT_FALSE(level->spawns.empty());
+}
+
+TEST_F(LevelSampleTest, EveryLevelOfTheTableLoadsAndItsExitsArriveOnOpenGround) {
+    if (!gamePack()->contains(LevelInfos::kFileName)) GTEST_SKIP() << "the pack has no level table yet";
+    const LevelInfos& infos = getLevelInfos();
+    std::map<std::uint32_t, std::unique_ptr<Level>> levels;
+    for (const auto& [id, info] : infos.levels()) {
+        SCOPED_TRACE(info.file);
+        levels[id] = loadLevelFile(info.file, true, LevelFileForm::LevelFile);
+        ASSERT_TRUE(levels[id]);
+        EXPECT_TRUE(gamePack()->contains("Scripts/Levels/" + (info.script.empty() ? "LevelBase.lua" : info.script)));
+    }
+    for (const auto& [id, info] : infos.levels())
+        for (const auto& exit : info.exits) {
+            if (!exit || !levels.count(exit->levelId)) continue;
+            SCOPED_TRACE(info.file + " exit to level " + std::to_string(exit->levelId));
+            const Level& target = *levels[exit->levelId];
+            const IntVector2 cell{exit->x, exit->y};
+            ASSERT_TRUE(target.contains(cell));
+            EXPECT_FALSE(blockTraits(target.blockAt(cell)).blocks);
+        }
 }
 
 TEST_F(LevelSampleTest, LevelTextsStayOutOfThePack) {
