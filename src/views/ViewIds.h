@@ -146,6 +146,7 @@ inline constexpr std::uint32_t kMainMoneyText = 0x04E871A2u;
 inline constexpr std::uint32_t kMainBleedingText = crc32("STATUS_BLEEDING");
 // The small logo between the party panels and the boxes.
 inline constexpr const char* kMainLogoName = "Graphics/DravSmallLogo.pcx";
+
 // Saved-game chooser: its title and the question before a game is taken off the list.
 inline constexpr std::uint32_t kContinueGameTitle = crc32("Continue Game");
 inline constexpr std::uint32_t kDeleteSavedGameQuestion = 0xF0791FF0u;

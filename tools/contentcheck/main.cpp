@@ -26,8 +26,6 @@ const NamedChecker kCheckers[] = {
     {"string table", &contentcheck::checkStringTables},
     {"world tables", &contentcheck::checkWorldTables},
     {"shops", &contentcheck::checkShopTables},
-    {"shops", &contentcheck::checkShopTables},
-    {"world tables", &contentcheck::checkWorldTables},
 };
 
 }  // namespace
