@@ -72,7 +72,8 @@ bool isReturnKey(std::int32_t k) { return k == SDLK_RETURN || k == SDLK_KP_ENTER
 
 // The current level's rules entry, or null.
 const LevelInfo* currentLevelInfo() {
-    if (currentLevelId < 0) return nullptr;
+    // Without a level there are no level rules to ask (and no table need be read).
+    if (currentLevelId < 0 || !hasWorld() || !getWorld().level) return nullptr;
     return getLevelInfos().find(static_cast<std::uint32_t>(currentLevelId));
 }
 
