@@ -240,9 +240,8 @@ void GameMainView::keyInMode(const KeyboardResult& key, bool& evaded) {
             if (c == 'y') answer = true;
             else if (c == 'n') answer = false;
             else if (k == SDLK_SPACE || isReturnKey(k)) answer = !m.defaultNo;
-            // Escape takes the answer Enter does not give, so a question whose default
-            // is Yes can always be refused by Escape.
-            else if (k == SDLK_ESCAPE) answer = m.defaultNo;
+            // Escape always refuses: it must never agree to a question.
+            else if (k == SDLK_ESCAPE) answer = false;
             else break;
             m.mode = Mode::RunTurn;
             std::function<void(bool)> callback = m.yesNoCallback;
@@ -329,7 +328,8 @@ void GameMainView::showEncounter(const CreatureGroupRef& ref) {
     const CreatureType* type = creatureTypeOf(group->representativeType);
     m.encounterCanChat = type && !type->conversation.empty();
     const bool asGroup = group->memberCount > 1 && group->members[0] == group->members[1];
-    std::string name = type ? (asGroup ? type->pluralName : type->indefiniteName) : group->name();
+    std::string name = type ? (asGroup ? type->pluralName : type->indefiniteName) : std::string();
+    if (name.empty()) name = group->name();
     const char* format = asGroup ? (m.encounterCanChat
                                         ? "You encounter a group of %s. Do you wish to (c)hat, (f)ight or (e)vade?"
                                         : "You encounter a group of %s. Do you wish to (f)ight or (e)vade?")
