@@ -30,6 +30,7 @@ TEST_F(ActionTest, APickedLockNeedsMoreThanOneHundredFifty) {
         const std::int32_t roll = nextRoll();
         ASSERT_TRUE(setSkillValue(ayla(), kSkillLockpicks, 4 * (score - roll)));
         const std::int64_t xp = ayla().experience;
+        const std::int64_t bonus = leastExperiencedMember() == &ayla() ? 25 : 0;
         run(std::make_unique<PickLockWorldAction>(&ayla(), IntVector2{5, 4}));
         const bool picked = score > 150;
         EXPECT_EQ(at(5, 4), picked ? steptest::kLockedDoor + 2 : steptest::kLockedDoor);
@@ -37,7 +38,6 @@ TEST_F(ActionTest, APickedLockNeedsMoreThanOneHundredFifty) {
         EXPECT_EQ(getWorld().turnsToPass, 1);
         if (picked) {
             // 25 to 49, and 25 more for the least experienced member.
-            const std::int64_t bonus = leastExperiencedMember() == &ayla() ? 25 : 0;
             EXPECT_GE(ayla().experience - xp, 25 + bonus);
             EXPECT_LT(ayla().experience - xp, 50 + bonus);
         }
