@@ -24,8 +24,13 @@ const NamedChecker kCheckers[] = {
     {"character tables", &contentcheck::checkCharacterTables},
     {"entity tables", &contentcheck::checkEntityTables},
     {"string table", &contentcheck::checkStringTables},
+<<<<<<< HEAD
     {"world tables", &contentcheck::checkWorldTables},
     {"shops", &contentcheck::checkShopTables},
+=======
+    {"shops", &contentcheck::checkShopTables},
+    {"world tables", &contentcheck::checkWorldTables},
+>>>>>>> step
 };
 
 }  // namespace
