@@ -169,6 +169,8 @@ bool readGameFile(const std::string& path, LoadedGame& game) {
     std::istringstream in(bytes, std::ios::binary);
     if (!binio::readInt32(in, game.version)) fail("Corrupt save game file " + path + ": it is empty or cut short.");
     if (game.version < kOldestLoadableSaveVersion) return false;
+    // Versions this far off are no save of the game at all.
+    if (game.version > kSaveFileVersion + 100) fail("The file " + path + " is not a saved game.");
     if (game.version > kSaveFileVersion)
         fail("The save game file " + path + " was written by a newer version of the game (file version " +
              std::to_string(game.version) + ").");

@@ -18,6 +18,8 @@
 #include "views/MessageBox.h"
 #include "views/ViewIds.h"
 #include "views/ViewsTestSupport.h"
+#include "support/TempDir.h"
+#include "world/LevelChange.h"
 
 namespace drav {
 namespace {
@@ -182,14 +184,18 @@ TEST(MainMenu, EmbersNineInTenDieAtOnceTheRestFallAndFade) {
 TEST(MainMenu, ASavedGameThatCannotBeLoadedIsReportedAndTheMenuStays) {
     MenuFixture f;
     MainMenuView menu(f.ui(), 1, f.sprites);
-    // This build cannot load saved games: the answer is no, with the reason.
+    // A slot whose game file is not a save: the answer is no, with the reason.
+    test::TempDir saves;
+    saves.write("Savegame.g3", "not a saved game");
+    setLevelStateFolder(saves.path().string() + "/");
     EXPECT_FALSE(menu.loadSavedGame(3));
+    setLevelStateFolder("");
     EXPECT_FALSE(f.ui().state->quitRequested);
     auto* box = dynamic_cast<MessageBox*>(f.ui().views.back().get());
     ASSERT_NE(box, nullptr);
     const std::string text = box->findComponentAs<UILabel>("MessageText")->getText();
     EXPECT_EQ(text.rfind(getStringTable().get(kLoadGameFailedText), 0), 0u) << text;
-    EXPECT_NE(text.find("cannot be loaded"), std::string::npos) << text;
+    EXPECT_NE(text.find("Savegame.g3"), std::string::npos) << text;
 }
 
 }  // namespace

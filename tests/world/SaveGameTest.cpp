@@ -353,6 +353,8 @@ TEST_F(SaveGameTest, TruncatedOrDamagedGameFileFailsCleanly) {
     EXPECT_NE(loadError().find(gameFile()), std::string::npos);
     putFile("Savegame.g3", whole + "x");
     EXPECT_NE(loadError().find(gameFile()), std::string::npos);
+    putFile("Savegame.g3", "not a saved game");
+    EXPECT_NE(loadError().find("is not a saved game"), std::string::npos);
     expectUnchanged(before);
 }
 
