@@ -56,14 +56,17 @@ class LevelWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         std::srand(11);
-        // The game's tables as they are; a test program that has not read them yet
-        // reads this world's.
+        // The game's tables as they are. A test program that has not read them yet
+        // reads the sample world's (other tests expect those), or this world's when
+        // the build's packs have none.
         drav::PackWriter bootstrap;
         bootstrap.add(drav::BlockDefinitions::kFileName, kBlocksJson);
         bootstrap.add(drav::LevelInfos::kFileName, R"({"BattleArenaNoiseData": {}, "Levels": []})");
         const std::string bootstrapPath = packs_.file("bootstrap.dat");
         bootstrap.writeTo(bootstrapPath);
-        drav::setGamePack(std::make_shared<drav::Datapack>(std::vector<std::string>{bootstrapPath}));
+        std::vector<std::string> paths{bootstrapPath};
+        for (const std::string& p : drav::standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")) paths.push_back(p);
+        drav::setGamePack(std::make_shared<drav::Datapack>(paths));
         savedBlocks_ = std::make_unique<drav::BlockDefinitions>(drav::getBlockDefinitions());
         savedLevels_ = std::make_unique<drav::LevelInfos>(drav::getLevelInfos());
         drav::getBlockDefinitions() = drav::BlockDefinitions(kBlocksJson, "blocks.json", nullptr, nullptr);
