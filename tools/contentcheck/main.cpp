@@ -24,13 +24,8 @@ const NamedChecker kCheckers[] = {
     {"character tables", &contentcheck::checkCharacterTables},
     {"entity tables", &contentcheck::checkEntityTables},
     {"string table", &contentcheck::checkStringTables},
-<<<<<<< HEAD
     {"world tables", &contentcheck::checkWorldTables},
     {"shops", &contentcheck::checkShopTables},
-=======
-    {"shops", &contentcheck::checkShopTables},
-    {"world tables", &contentcheck::checkWorldTables},
->>>>>>> step
 };
 
 }  // namespace
