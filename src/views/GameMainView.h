@@ -234,6 +234,13 @@ bool flushMessageQueue();
 // Appends the text in a colour tag ("<color=\"AARRGGBB\">text</color>") and a line feed.
 void appendColoredLine(std::string& out, const std::string& text, Color32 colour);
 
+// The game turns a party step of s game seconds passes: none for a refused step, at
+// least one for any other.
+std::int32_t turnsForStepSeconds(std::int32_t seconds);
+// The window region the save screenshot shows: the largest square of the map,
+// centred along its longer side.
+Rect saveScreenshotRect(const Rect& map);
+
 // The coloured status lines of a character (one per line, in colour tags).
 std::string describeCharacterStatus(const Character& character);
 

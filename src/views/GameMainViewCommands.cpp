@@ -783,8 +783,14 @@ void GameMainView::swapWithMember(std::int32_t boundSlot, bool chosen, unsigned 
 
 void GameMainView::moveParty(IntVector2 offset) {
     if (!checkMercenaryWages()) return;
-    const std::int32_t s = onPartyStep(partyCell.x + offset.x, partyCell.y + offset.y);
-    if (s != 0) getWorld().turnsToPass += std::max(1, s / 6);
+    getWorld().turnsToPass += turnsForStepSeconds(onPartyStep(partyCell.x + offset.x, partyCell.y + offset.y));
+}
+
+std::int32_t turnsForStepSeconds(std::int32_t seconds) { return seconds == 0 ? 0 : std::max(1, seconds / 6); }
+
+Rect saveScreenshotRect(const Rect& map) {
+    const std::int32_t side = std::min(map.w, map.h);
+    return Rect(map.x + (map.w - side) / 2, map.y + (map.h - side) / 2, side, side);
 }
 
 void GameMainView::walkToward(IntVector2 target) {
@@ -893,9 +899,8 @@ void GameMainView::screenshotAndSave() {
     const std::int32_t slot = party().saveSlot;
     const IntVector2 size = mapView->size();
     const IntVector2 at = mapView->position();
-    const std::int32_t side = std::min(size.x, size.y);
-    const Rect square(at.x + (size.x > side ? (size.x - side) / 2 : 0), at.y + (size.y > side ? (size.y - side) / 2 : 0),
-                      side, side);
+    const Rect square = saveScreenshotRect(Rect(at.x, at.y, size.x, size.y));
+    const std::int32_t side = square.w;
     if (Window* window = mainWindow()) {
         try {
             window->saveScreenshot(square, side, side, saveScreenshotPath(savePath(), slot));

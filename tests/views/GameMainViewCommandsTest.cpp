@@ -455,5 +455,19 @@ TEST_F(CommandsTest, CommandsWithoutTheirScreenSaySo) {
     EXPECT_EQ(v().statusToggle, 1);
 }
 
+TEST(MainViewStep, SecondsBecomeWholeTurns) {
+    for (const auto& [seconds, turns] : {std::pair{0, 0}, {5, 1}, {6, 1}, {11, 1}, {12, 2}, {40, 6}})
+        EXPECT_EQ(turnsForStepSeconds(seconds), turns) << seconds;
+}
+
+TEST(MainViewSave, TheScreenshotIsTheMapsCentredSquare) {
+    const MainViewLayout l = computeMainViewLayout({960, 600});
+    const Rect r = saveScreenshotRect(l.map);
+    EXPECT_EQ(r.w, 416);
+    EXPECT_EQ(r.h, 416);
+    EXPECT_EQ(r.x, l.map.x + (544 - 416) / 2);
+    EXPECT_EQ(r.y, l.map.y);
+}
+
 }  // namespace
 }  // namespace drav
