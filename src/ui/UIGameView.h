@@ -12,6 +12,7 @@
 #include "render/Sprite.h"
 #include "render/SpriteLayer.h"
 #include "ui/UIComponent.h"
+#include "world/WorldIds.h"
 
 namespace drav {
 
@@ -49,8 +50,8 @@ struct UIGameViewState {
     ~UIGameViewState();
 };
 
-// The block id that is never seen through: always under full fog.
-inline constexpr std::int32_t kVoidBlock = 17;
+// The block id that is never seen through (always under full fog) is kVoidBlock of
+// the world's ids.
 // Map cells are this many pixels square.
 inline constexpr std::int32_t kMapCellSize = 32;
 // Seconds between the clicks of a held button.

@@ -183,9 +183,10 @@ GameMainView::GameMainView(UIEngine& engine) : UIView(engine), modeState(std::ma
     for (std::int32_t i = 1; i < kPartyPanelCount; ++i) partyPanels[i]->visible = !single;
 
     layout();
+    installWorldHooks();
 }
 
-GameMainView::~GameMainView() = default;
+GameMainView::~GameMainView() { removeWorldHooks(this); }
 
 void GameMainView::layout() {
     const IntVector2 window = engine().windowSize();
@@ -261,7 +262,7 @@ bool GameMainView::update(float dt) {
             break;
         case Mode::RestUntilTime:
         case Mode::RestUntilHealed:
-            // The rest step comes with the rest commands.
+            restStep();
             break;
         default:
             break;
@@ -297,17 +298,6 @@ void GameMainView::activate() {
     // A game shown for the first time (new or loaded) opens on the party.
     mapView->centerOnParty();
     mapView->state.cursorCell = partyCell;
-}
-
-void GameMainView::onKeyDown(const KeyboardResult&) {}
-
-void GameMainView::onClick(const UIClickEvent&) {}
-
-void GameMainView::processTurn() {
-    const bool waits = flushMessageQueue();
-    const std::string line = flushMessageBuffer();
-    setMessageLine(line.c_str());
-    modeState->mode = waits ? Mode::WaitForKey : Mode::Normal;
 }
 
 void GameMainView::setMessageLine(const char* line) { messageLabel->setText(line ? line : ""); }

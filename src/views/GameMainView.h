@@ -8,18 +8,58 @@
 #include <memory>
 #include <string>
 
+#include "core/Crc32.h"
 #include "core/Geometry.h"
+#include "core/Time.h"
 #include "ui/UIView.h"
+#include "world/WorldEvent.h"
 
 namespace drav {
 
 class Character;
+class CreatureGroup;
 class UIContainer;
+class WorldAction;
 class UIGameView;
 class UILabel;
 class UILegacyImage;
 class UIPanel;
 class UIPCPanel;
+
+// Texts of the exploration commands (string table). Those the game knows only by
+// number carry forged readable names in the sample world.
+inline constexpr std::uint32_t kMainDeadActorText = crc32("MAIN_DEAD_ACTOR");          // "%s"
+inline constexpr std::uint32_t kMainNoLockPickText = crc32("MAIN_NO_LOCKPICK");        // "%s"
+inline constexpr std::uint32_t kMainCannotTalkText = crc32("MAIN_CANNOT_TALK");        // "%s"
+inline constexpr std::uint32_t kMainTalkPromptText = crc32("MAIN_TALK_PROMPT");
+inline constexpr std::uint32_t kMainNoSpellsText = crc32("MAIN_NO_SPELLS");            // "%s"
+inline constexpr std::uint32_t kMainNoBrewableSpellText = crc32("MAIN_NO_BREWABLE_SPELL");  // "%s"
+inline constexpr std::uint32_t kMainGameSavedText = crc32("MAIN_GAME_SAVED");
+inline constexpr std::uint32_t kMainSaveFailedText = crc32("MAIN_SAVE_FAILED");        // "%reason"
+inline constexpr std::uint32_t kMainQuitQuestionText = crc32("MAIN_QUIT_QUESTION");
+inline constexpr std::uint32_t kMainRestHealedQuestionText = crc32("MAIN_REST_HEALED_QUESTION");
+inline constexpr std::uint32_t kMainRestHoursPromptText = crc32("MAIN_REST_HOURS_PROMPT");
+inline constexpr std::uint32_t kMainRestRefusedText = crc32("MAIN_REST_REFUSED");
+inline constexpr std::uint32_t kMainRepairRefusedText = crc32("MAIN_REPAIR_REFUSED");
+inline constexpr std::uint32_t kMainNothingToEnterText = crc32("MAIN_NOTHING_TO_ENTER");
+inline constexpr std::uint32_t kMainUnknownCommandText = crc32("MAIN_UNKNOWN_COMMAND");
+inline constexpr std::uint32_t kMainWageQuestionText = crc32("MAIN_WAGE_QUESTION");    // "%name", "%sum"
+inline constexpr std::uint32_t kMainWageHintText = crc32("MAIN_WAGE_HINT");
+inline constexpr std::uint32_t kMainMercenaryPaidText = crc32("MAIN_MERCENARY_PAID");  // "%s"
+inline constexpr std::uint32_t kMainMercenaryUnpaidText = crc32("MAIN_MERCENARY_UNPAID");  // "%s"
+inline constexpr std::uint32_t kMainMercenaryDismissedText = crc32("MAIN_MERCENARY_DISMISSED");  // "%s"
+// A command whose screen or rule this game does not have yet ("%s" names it).
+inline constexpr std::uint32_t kMainNotInThisBuildText = crc32("MAIN_NOT_IN_THIS_BUILD");
+inline constexpr std::uint32_t kEvadeSuccessText = 0x5804392Du;
+inline constexpr std::uint32_t kRestPartyHealedText = 0xE468C0E0u;
+inline constexpr std::uint32_t kRestInterruptedText = 0x6DF31FCFu;
+inline constexpr std::uint32_t kLevelUpText = 0x68859F0Cu;  // "%s" the name, "%d" the new level
+inline constexpr std::uint32_t kBattleWarningText = 0x73BAE9DBu;
+// Character variables: when a mercenary was last paid (game seconds), the last spell
+// cast and its power level.
+inline constexpr std::uint32_t kMercenaryLastPaidProperty = 0x55989FC3u;
+inline constexpr std::uint32_t kLastSpellProperty = 0x5801D46Du;
+inline constexpr std::uint32_t kLastSpellLevelProperty = 0xE0998DC0u;
 
 // Where everything of the screen goes in a window of a size.
 struct MainViewLayout {
@@ -71,6 +111,7 @@ public:
     struct ModeState {
         bool gameOverHandled = false;
         Mode mode = Mode::RunTurn;
+        std::function<std::unique_ptr<WorldAction>(const IntVector2&)> directionFactory;
         std::function<void(bool)> yesNoCallback;
         bool defaultNo = false;
         std::int32_t savedSlot = -1;
@@ -78,8 +119,11 @@ public:
         std::function<bool(unsigned)> memberTest;
         std::function<void(bool, unsigned)> memberChoice;
         bool resting = false;
+        Stopwatch restClock;
         std::int32_t restSecondsGranted = 0;
         std::uint32_t restTarget = 0;
+        // The group of the open encounter prompt, found again by its slot and id.
+        CreatureGroupRef encounterGroup;
         bool encounterCanChat = false;
         // The game second the clock shows; all ones until the first update fills it.
         std::uint32_t lastClockSecond = 0xFFFFFFFFu;
@@ -94,14 +138,40 @@ public:
     bool update(float dt) override;
     // Put on the stack: the map's cursor goes to the party's cell.
     void activate() override;
-    // The exploration commands and prompts hook in here; until they exist the
-    // screen takes no commands.
+    // Keys and clicks, by the input mode: commands, prompt answers, member choice,
+    // rest hours, the encounter prompt.
     void onKeyDown(const KeyboardResult& key) override;
     void onClick(const UIClickEvent& click) override;
 
-    // The turn after an action: for now it only hands the message log to the
-    // message line.
+    // One turn after an action: the world's actions and turns, the party's state,
+    // level-ups, the messages, then at most one world event.
     void processTurn();
+
+    // Commands of the normal mode (GameMainViewCommands.cpp).
+    void handleCommandKey(const KeyboardResult& key);
+    void moveParty(IntVector2 offset);
+    void walkToward(IntVector2 cell);
+    bool checkMercenaryWages();
+    void payMercenary(Character& mercenary, bool yes);
+    void swapWithMember(std::int32_t boundSlot, bool chosen, unsigned slot);
+    void enter();
+    void screenshotAndSave();
+    void alchemyOrScribing(bool alchemy);
+
+    // Prompts; code outside the screen opens them too.
+    using DirectionFactory = std::function<std::unique_ptr<WorldAction>(const IntVector2&)>;
+    void askDirection(const char* prompt, DirectionFactory factory);
+    void askYesNo(const char* question, bool defaultYes, std::function<void(bool)> callback);
+    void askChooseMember(bool cancelable, const std::string& prompt, std::function<bool(unsigned)> test,
+                         std::function<void(bool, unsigned)> choice);
+    void answerDirection(IntVector2 offset);
+    // The encounter prompt for a group of the current level.
+    void showEncounter(const CreatureGroupRef& group);
+    void startRestUntilHealed(bool yes);
+    void restStep();
+    // The rest step's healer: the first living member knowing a healing spell it
+    // casts well enough and has the mana for; null when none (the spell in *spell).
+    static Character* restHealer(std::uint32_t* spell);
     // Replaces the message line's text.
     void setMessageLine(const char* text);
     // Places every component for the window's size.
@@ -137,6 +207,16 @@ public:
     bool chooseHighlight[kPartyPanelCount] = {};
 
 private:
+    // The world's questions and map refreshes go to this screen while it lives.
+    void installWorldHooks();
+    static void removeWorldHooks(GameMainView* screen);
+    void keyInMode(const KeyboardResult& key, bool& ranTurn);
+    void chooseMemberKey(const KeyboardResult& key);
+    void encounterKey(char c, bool& evaded);
+    void dispatchEvent(const WorldEvent& event);
+    void startRest(Mode mode);
+    void notInThisBuild(const char* what);
+    bool deadCheck();
     void updateStatistics(const Character& member);
     void updateClock();
 };
@@ -153,6 +233,13 @@ bool flushMessageQueue();
 
 // Appends the text in a colour tag ("<color=\"AARRGGBB\">text</color>") and a line feed.
 void appendColoredLine(std::string& out, const std::string& text, Color32 colour);
+
+// The game turns a party step of s game seconds passes: none for a refused step, at
+// least one for any other.
+std::int32_t turnsForStepSeconds(std::int32_t seconds);
+// The window region the save screenshot shows: the largest square of the map,
+// centred along its longer side.
+Rect saveScreenshotRect(const Rect& map);
 
 // The coloured status lines of a character (one per line, in colour tags).
 std::string describeCharacterStatus(const Character& character);

@@ -24,8 +24,8 @@ const NamedChecker kCheckers[] = {
     {"character tables", &contentcheck::checkCharacterTables},
     {"entity tables", &contentcheck::checkEntityTables},
     {"string table", &contentcheck::checkStringTables},
-    {"shops", &contentcheck::checkShopTables},
     {"world tables", &contentcheck::checkWorldTables},
+    {"shops", &contentcheck::checkShopTables},
 };
 
 }  // namespace

@@ -1,0 +1,473 @@
+// The exploration screen's commands, prompts, input modes, resting and its turn with
+// the world events.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Crc32.h"
+#include "core/GameFlags.h"
+#include "core/MessageLog.h"
+#include "core/StringTable.h"
+#include "core/TextUtil.h"
+#include "rpg/Character.h"
+#include "rpg/Party.h"
+#include "ui/UIEngine.h"
+#include "ui/UIGameView.h"
+#include "ui/UIText.h"
+#include "core/Datapack.h"
+#include "views/GameMainView.h"
+#include "views/GameOptionsView.h"
+#include "world/LevelInfos.h"
+#include "views/ViewIds.h"
+#include "views/ViewsTestSupport.h"
+#include "world/GameTime.h"
+#include "world/Level.h"
+#include "world/Shops.h"
+#include "world/World.h"
+#include "world/WorldAction.h"
+#include "world/WorldEvent.h"
+
+namespace drav {
+namespace {
+
+using Mode = GameMainView::Mode;
+
+KeyboardResult key(char c, bool ctrl = false) {
+    KeyboardResult k;
+    k.character = c;
+    k.keyCode = std::isalpha(static_cast<unsigned char>(c)) ? std::tolower(static_cast<unsigned char>(c)) : c;
+    k.shift = std::isupper(static_cast<unsigned char>(c)) != 0;
+    k.ctrl = ctrl;
+    return k;
+}
+
+KeyboardResult code(std::int32_t keyCode) {
+    KeyboardResult k;
+    k.keyCode = keyCode;
+    k.character = keyCode == SDLK_SPACE ? ' ' : keyCode == SDLK_ESCAPE ? 27 : 0;
+    return k;
+}
+
+std::string text(std::uint32_t id) { return getStringTable().get(id); }
+
+// A world action that runs a function.
+class RunAction : public WorldAction {
+public:
+    explicit RunAction(std::function<void()> f) : f_(std::move(f)) {}
+    void execute() override { f_(); }
+
+private:
+    std::function<void()> f_;
+};
+
+class CommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::loadSampleTables();
+        setParty(std::make_unique<PartyData>());
+        for (int i = 0; i < kPartySlotCount; ++i) getParty().member(i).name = "Member " + std::to_string(i + 1);
+        getParty().members->activeMember = 0;
+        MessageLog::instance().clear();
+        messageBuffer().clear();
+        WorldEventQueue::instance().clear();
+        deleteWorld();
+        currentLevelId = -1;
+        leaveGameRequested = false;
+        partyResting = false;
+        fixture = std::make_unique<test::ViewsFixture>();
+        fixture->platform().textures[crc32OfString(kMainLogoName)] = std::make_unique<Texture>(160, 20);
+        screen = std::make_unique<GameMainView>(fixture->ui());
+        screen->modeState->mode = Mode::Normal;
+    }
+    void TearDown() override {
+        if (savedPack) setGamePack(savedPack);
+        screen.reset();
+        fixture.reset();
+        MessageLog::instance().clear();
+        messageBuffer().clear();
+        WorldEventQueue::instance().clear();
+        deleteWorld();
+        leaveGameRequested = false;
+        partyResting = false;
+    }
+    GameMainView& v() { return *screen; }
+    Mode mode() { return screen->modeState->mode; }
+    std::string line() { return screen->messageLabel->getText(); }
+    static std::int32_t selected() { return getParty().members->activeMember; }
+    static void makePartyOfOne() {
+        for (int i = 1; i < kPartySlotCount; ++i) getParty().member(i).name = kEmptySlotName;
+    }
+    // A level of grass-free cells with one group; its reference for events.
+    CreatureGroupRef addGroup(std::int32_t hostility, std::int32_t members = 1) {
+        // The level rules come from the sample world's table.
+        if (!savedPack) {
+            savedPack = gamePack();
+            setGamePack(std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
+        }
+        if (!getWorld().level) getWorld().level = std::make_unique<Level>(10, 8);
+        currentLevelId = 900;
+        CreatureGroup& g = getWorld().level->data.groups[3];
+        g = CreatureGroup();
+        g.representativeType = 549;  // a type without a record: the group's own name shows
+        g.memberCount = members;
+        g.members[0] = g.members[1] = 549;
+        g.hostility = hostility;
+        g.x = 5;
+        g.y = 4;
+        g.setName("the wolf");
+        return CreatureGroupRef{900, 3, std::int32_t(g.id)};
+    }
+
+    std::unique_ptr<test::ViewsFixture> fixture;
+    std::unique_ptr<GameMainView> screen;
+    std::shared_ptr<Datapack> savedPack;
+};
+
+TEST_F(CommandsTest, CommaAndDotWrapAroundAllEightSlots) {
+    v().onKeyDown(key(','));
+    EXPECT_EQ(selected(), 7);
+    v().onKeyDown(key('.'));
+    EXPECT_EQ(selected(), 0);
+    v().onKeyDown(key('5'));
+    EXPECT_EQ(selected(), 4);
+}
+
+TEST_F(CommandsTest, APartyOfOneCannotChangeItsSelection) {
+    makePartyOfOne();
+    for (char c : {',', '.', '3'}) {
+        v().modeState->mode = Mode::Normal;
+        v().onKeyDown(key(c));
+        EXPECT_EQ(selected(), 0) << c;
+    }
+}
+
+TEST_F(CommandsTest, DeadMembersCannotOpenButMayAskToAttack) {
+    getParty().member(0).deadOrAbsent = 1;
+    v().onKeyDown(key('o'));
+    EXPECT_EQ(line(), formatString(text(kMainDeadActorText), "Member 1") + " ");
+    EXPECT_EQ(mode(), Mode::Normal);
+
+    v().onKeyDown(key('a'));
+    EXPECT_EQ(mode(), Mode::AskDirection);
+    EXPECT_EQ(line(), "Which direction? (Attack) ");
+    EXPECT_EQ(v().mapView->state.cursorMode, 1);
+    // Escape cancels: the line empties and the cursor follows the mouse again.
+    v().onKeyDown(code(SDLK_ESCAPE));
+    EXPECT_EQ(mode(), Mode::Normal);
+    EXPECT_EQ(line(), "");
+    EXPECT_EQ(v().mapView->state.cursorMode, 0);
+}
+
+TEST_F(CommandsTest, CtrlKeysOpenOptionsOrAreUnknown) {
+    v().onKeyDown(key('c', true));
+    EXPECT_EQ(line(), text(kMainUnknownCommandText) + " ");
+    v().onKeyDown(key('k', true));
+    EXPECT_EQ(line(), text(kMainUnknownCommandText) + " ");
+    const auto optionsOpen = [this] {
+        for (const auto& view : fixture->ui().views)
+            if (dynamic_cast<GameOptionsView*>(view.get())) return true;
+        for (const auto& view : fixture->ui().state->pendingPushes)
+            if (dynamic_cast<GameOptionsView*>(view.get())) return true;
+        return false;
+    };
+    EXPECT_FALSE(optionsOpen());
+    v().onKeyDown(key('o', true));
+    EXPECT_TRUE(optionsOpen());
+}
+
+TEST_F(CommandsTest, ADirectionAnswerQueuesTheActionForTheNeighbourCell) {
+    partyCell = {4, 4};
+    IntVector2 asked{-1, -1};
+    v().askDirection("Where?", [&asked](const IntVector2& cell) -> std::unique_ptr<WorldAction> {
+        asked = cell;
+        return std::make_unique<RunAction>([] { showMessage("done"); });
+    });
+    EXPECT_EQ(line(), "Where? ");
+    v().onKeyDown(code(SDLK_KP_3));
+    EXPECT_EQ(asked, (IntVector2{5, 5}));
+    // The action ran in the turn that followed the key.
+    EXPECT_EQ(line(), "done ");
+    EXPECT_EQ(mode(), Mode::Normal);
+}
+
+TEST_F(CommandsTest, YesNoDefaultsAndEscape) {
+    struct Case {
+        bool defaultYes;
+        std::int32_t keyCode;
+        bool expected;
+    };
+    // Escape never answers Yes, whatever the default.
+    for (const Case& c : {Case{false, SDLK_RETURN, false}, Case{false, SDLK_ESCAPE, false},
+                          Case{true, SDLK_RETURN, true}, Case{true, SDLK_ESCAPE, false},
+                          Case{true, SDLK_SPACE, true}, Case{false, SDLK_KP_ENTER, false}}) {
+        int answered = -1;
+        v().askYesNo("Sure?", c.defaultYes, [&answered](bool yes) { answered = yes ? 1 : 0; });
+        ASSERT_EQ(mode(), Mode::YesNo);
+        v().onKeyDown(code(SDLK_F1));  // not an answer
+        EXPECT_EQ(answered, -1);
+        v().onKeyDown(code(c.keyCode));
+        EXPECT_EQ(answered, c.expected ? 1 : 0) << c.defaultYes << " " << c.keyCode;
+    }
+    int answered = -1;
+    v().askYesNo("Sure?", true, [&answered](bool yes) { answered = yes ? 1 : 0; });
+    v().onKeyDown(key('n'));
+    EXPECT_EQ(answered, 0);
+}
+
+TEST_F(CommandsTest, RestHoursTakeOnlyOneToNine) {
+    getParty().time = 1000;
+    v().onKeyDown(key('R'));
+    EXPECT_EQ(mode(), Mode::AskRestHours);
+    EXPECT_EQ(line(), text(kMainRestHoursPromptText) + " ");
+    for (char c : {'0', 'x'}) {
+        v().onKeyDown(key(c));
+        EXPECT_EQ(mode(), Mode::AskRestHours);
+    }
+    v().onKeyDown(key('8'));
+    EXPECT_EQ(mode(), Mode::RestUntilTime);
+    EXPECT_EQ(v().modeState->restTarget, 1000u + 8u * 3600u);
+    EXPECT_TRUE(partyResting);
+    // The rest ends once the game time is there.
+    getParty().time = 1000 + 8 * 3600;
+    v().restStep();
+    EXPECT_FALSE(partyResting);
+    EXPECT_FALSE(v().modeState->resting);
+    EXPECT_EQ(mode(), Mode::Normal);
+}
+
+TEST_F(CommandsTest, RestingPassesWholeTurnsAsRealTimeGoes) {
+    v().onKeyDown(key('R'));
+    v().onKeyDown(key('8'));
+    World& world = getWorld();
+    // A third of a real second is 7200 game seconds: 1200 turns.
+    v().modeState->restClock.startNs -= 333'333'334;
+    const std::uint32_t before = getParty().time;
+    v().restStep();
+    const std::int32_t granted = v().modeState->restSecondsGranted;
+    EXPECT_GE(granted, 7200);
+    EXPECT_LT(granted, 7200 + 600);
+    EXPECT_EQ(granted % 6, 0);
+    EXPECT_EQ(getParty().time - before, std::uint32_t(granted));
+    EXPECT_EQ(world.turnsToPass, 0);
+    EXPECT_EQ(mode(), Mode::RestUntilTime);
+}
+
+TEST_F(CommandsTest, RestingUntilHealedWithAHealedPartyEndsAtOnce) {
+    v().onKeyDown(key('r'));
+    ASSERT_EQ(mode(), Mode::YesNo);
+    v().onKeyDown(key('y'));
+    ASSERT_EQ(mode(), Mode::RestUntilHealed);
+    v().restStep();
+    EXPECT_EQ(line(), text(kRestPartyHealedText) + " ");
+    EXPECT_EQ(mode(), Mode::Normal);
+    EXPECT_FALSE(partyResting);
+}
+
+TEST_F(CommandsTest, ChoosingAMemberMovesByRowsAndRestoresTheSelection) {
+    getParty().members->activeMember = 2;
+    std::vector<std::pair<bool, unsigned>> choices;
+    v().askChooseMember(
+        true, "Whom?", [](unsigned slot) { return slot != 0; },
+        [&choices](bool chosen, unsigned slot) { choices.emplace_back(chosen, slot); });
+    EXPECT_EQ(v().modeState->savedSlot, 2);
+    EXPECT_TRUE(v().chooseHighlight[5]);
+    v().onKeyDown(code(SDLK_UP));
+    EXPECT_EQ(selected(), 6);
+    v().onKeyDown(key('6'));
+    v().onKeyDown(code(SDLK_DOWN));
+    EXPECT_EQ(selected(), 1);
+    v().onKeyDown(code(SDLK_LEFT));
+    EXPECT_EQ(selected(), 0);
+    // Slot 0 is refused: the choice stays open.
+    v().onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(mode(), Mode::ChooseMember);
+    EXPECT_TRUE(choices.empty());
+    v().onKeyDown(code(SDLK_KP_6));
+    v().onKeyDown(code(SDLK_RETURN));
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0], std::make_pair(true, 1u));
+    EXPECT_EQ(selected(), 2);
+    EXPECT_FALSE(v().chooseHighlight[5]);
+}
+
+TEST_F(CommandsTest, ANonCancelableChoiceIgnoresEscape) {
+    bool called = false;
+    v().askChooseMember(
+        false, "Whom?", [](unsigned) { return true; }, [&called](bool, unsigned) { called = true; });
+    v().onKeyDown(code(SDLK_ESCAPE));
+    EXPECT_EQ(mode(), Mode::ChooseMember);
+    EXPECT_FALSE(called);
+}
+
+TEST_F(CommandsTest, SwappingExchangesTheTwoMembers) {
+    getParty().members->activeMember = 1;
+    v().onKeyDown(key('p', true));
+    ASSERT_EQ(mode(), Mode::ChooseMember);
+    v().onKeyDown(key('4'));
+    v().onKeyDown(code(SDLK_SPACE));
+    EXPECT_EQ(getParty().member(1).name, "Member 4");
+    EXPECT_EQ(getParty().member(3).name, "Member 2");
+    EXPECT_EQ(selected(), 1);
+}
+
+TEST_F(CommandsTest, MercenariesAreAskedOneAtATimeAndPaidOrLost) {
+    PartyData& p = getParty();
+    for (const char* name : {"Brann", "Corra"}) {
+        auto merc = std::make_unique<Character>();
+        merc->name = name;
+        merc->setVariableDouble(kMercenaryWageProperty, 10.7);
+        p.members->hired.push_back(std::move(merc));
+    }
+    p.time = 86400;
+    p.money = 10;
+    EXPECT_FALSE(v().checkMercenaryWages());
+    EXPECT_EQ(mode(), Mode::YesNo);
+    EXPECT_NE(line().find("Brann"), std::string::npos);
+    EXPECT_NE(line().find("10"), std::string::npos);
+    v().onKeyDown(key('y'));
+    EXPECT_EQ(p.money, 0);  // exactly the wage (cut to whole coins)
+    EXPECT_EQ(p.members->hired[0]->getProperty(kMercenaryLastPaidProperty), 86400);
+    // The second is asked at the next check; one coin short, it leaves.
+    v().modeState->mode = Mode::Normal;
+    p.money = 9;
+    EXPECT_FALSE(v().checkMercenaryWages());
+    EXPECT_NE(line().find("Corra"), std::string::npos);
+    v().onKeyDown(key('y'));
+    EXPECT_EQ(p.members->hired[1]->deadOrAbsent, 1);
+    EXPECT_EQ(p.money, 9);
+    EXPECT_TRUE(v().checkMercenaryWages());
+}
+
+TEST_F(CommandsTest, EvadingOnlyFailsAgainstHunters) {
+    const CreatureGroupRef wanderer = addGroup(2);
+    v().showEncounter(wanderer);
+    EXPECT_EQ(mode(), Mode::Encounter);
+    EXPECT_EQ(line(), "You encounter the wolf. Do you wish to (f)ight or (e)vade? ");
+    v().onKeyDown(key('c'));  // no chat offered
+    EXPECT_EQ(mode(), Mode::Encounter);
+    v().onKeyDown(key('e'));
+    EXPECT_EQ(mode(), Mode::RunTurn);  // the turn runs at the next update
+    ASSERT_EQ(MessageLog::instance().size(), 1u);
+    EXPECT_EQ(MessageLog::instance().messages()[0].text, text(kEvadeSuccessText));
+    EXPECT_TRUE(WorldEventQueue::instance().empty());
+
+    MessageLog::instance().clear();
+    const CreatureGroupRef hunter = addGroup(kGroupHunter, 3);
+    getWorld().level->data.groups[3].state[0] = 1;  // this one never lets the party go
+    v().showEncounter(hunter);
+    EXPECT_EQ(line(), "You encounter a group of the wolf. Do you wish to (f)ight or (e)vade? ");
+    v().onKeyDown(key('e'));
+    // The failure waits for a key, with the battle warning, before the battle.
+    EXPECT_EQ(line().rfind("You fail to get away! ", 0), 0u) << line();
+    EXPECT_NE(line().find(text(kBattleWarningText)), std::string::npos);
+    EXPECT_EQ(mode(), Mode::WaitForKey);
+    ASSERT_EQ(WorldEventQueue::instance().size(), 1u);
+    EXPECT_EQ(WorldEventQueue::instance().begin()->kind, kWorldEventBattle);
+    // The battle screen is not part of this game yet: the event says so and is dropped.
+    v().onKeyDown(code(SDLK_RETURN));
+    EXPECT_TRUE(WorldEventQueue::instance().empty());
+    v().update(0.01f);
+    EXPECT_EQ(line(), formatString(text(kMainNotInThisBuildText), "Fighting a battle") + " ");
+}
+
+TEST_F(CommandsTest, APromptOpenedByAnActionStopsTheTurnBeforeTheFlush) {
+    v().modeState->mode = Mode::RunTurn;
+    getWorld().pushAction(std::make_unique<RunAction>([this] {
+        MessageLog::instance().add("Something moves.", false, false);
+        v().askYesNo("Open it?", true, [](bool) {});
+    }));
+    v().processTurn();
+    EXPECT_EQ(mode(), Mode::YesNo);
+    EXPECT_EQ(MessageLog::instance().size(), 1u);
+    EXPECT_EQ(line(), "Open it? ");
+    v().onKeyDown(key('n'));
+    EXPECT_EQ(line(), "Something moves. ");
+}
+
+TEST_F(CommandsTest, TwoLevelUpsQueueTwoSkillScreensAfterTheirMessages) {
+    getParty().member(2).experience = 1'000'000;
+    getParty().member(5).experience = 1'000'000;
+    const std::int32_t level = getParty().member(2).level;
+    v().modeState->mode = Mode::RunTurn;
+    v().processTurn();
+    EXPECT_EQ(getParty().member(2).level, level + 1);
+    EXPECT_EQ(mode(), Mode::WaitForKey);
+    ASSERT_EQ(WorldEventQueue::instance().size(), 2u);
+    EXPECT_EQ(WorldEventQueue::instance().begin()->character, &getParty().member(2));
+    EXPECT_NE(line().find(formatStringAndInt(text(kLevelUpText), "Member 6", level + 1)), std::string::npos);
+    EXPECT_NE(line().find("(space)"), std::string::npos);
+}
+
+TEST_F(CommandsTest, ABattleFirstInTheQueueIsAnnouncedAfterAnImportantMessage) {
+    for (bool battleFirst : {false, true}) {
+        MessageLog::instance().clear();
+        WorldEventQueue::instance().clear();
+        WorldEvent conversation;
+        conversation.kind = kWorldEventConversation;
+        WorldEvent battle;
+        battle.kind = kWorldEventBattle;
+        battle.groupId = 5;
+        if (battleFirst) WorldEventQueue::instance().push(battle);
+        WorldEventQueue::instance().push(conversation);
+        if (!battleFirst) WorldEventQueue::instance().push(battle);
+        MessageLog::instance().add("Ambush!", true, false);
+        v().modeState->mode = Mode::RunTurn;
+        v().processTurn();
+        EXPECT_EQ(line().find(text(kBattleWarningText)) != std::string::npos, battleFirst);
+        EXPECT_EQ(mode(), battleFirst ? Mode::WaitForKey : Mode::RunTurn);
+    }
+}
+
+TEST_F(CommandsTest, AGonePartyClosesTheScreenOnce) {
+    for (int i = 0; i < kPartySlotCount; ++i) getParty().member(i).deadOrAbsent = 1;
+    v().processTurn();
+    v().processTurn();
+    EXPECT_EQ(fixture->ui().pendingPops, 1);
+}
+
+TEST_F(CommandsTest, QuittingClosesTheScreenWithoutAnyoneDying) {
+    v().onKeyDown(key('q', true));
+    ASSERT_EQ(mode(), Mode::YesNo);
+    EXPECT_EQ(line(), text(kMainQuitQuestionText) + " ");
+    v().onKeyDown(code(SDLK_ESCAPE));  // Escape never quits
+    EXPECT_FALSE(leaveGameRequested);
+    EXPECT_EQ(fixture->ui().pendingPops, 0);
+    v().onKeyDown(key('q', true));
+    v().onKeyDown(key('y'));
+    EXPECT_TRUE(leaveGameRequested);
+    EXPECT_EQ(fixture->ui().pendingPops, 1);
+    EXPECT_EQ(getParty().member(0).deadOrAbsent, 0);
+}
+
+TEST_F(CommandsTest, CommandsWithoutTheirScreenSaySo) {
+    v().onKeyDown(key('i'));
+    EXPECT_EQ(line(), formatString(text(kMainNotInThisBuildText), "The inventory") + " ");
+    v().onKeyDown(code(SDLK_TAB));
+    EXPECT_EQ(line(), formatString(text(kMainNotInThisBuildText), "The map of the level") + " ");
+    v().onKeyDown(key('v', true));
+    EXPECT_EQ(line(), "Your version of Dravimoor is 2.105 ");
+    v().onKeyDown(key('v'));
+    EXPECT_EQ(v().statusToggle, 1);
+}
+
+TEST(MainViewStep, SecondsBecomeWholeTurns) {
+    for (const auto& [seconds, turns] : {std::pair{0, 0}, {5, 1}, {6, 1}, {11, 1}, {12, 2}, {40, 6}})
+        EXPECT_EQ(turnsForStepSeconds(seconds), turns) << seconds;
+}
+
+TEST(MainViewSave, TheScreenshotIsTheMapsCentredSquare) {
+    const MainViewLayout l = computeMainViewLayout({960, 600});
+    const Rect r = saveScreenshotRect(l.map);
+    EXPECT_EQ(r.w, 416);
+    EXPECT_EQ(r.h, 416);
+    EXPECT_EQ(r.x, l.map.x + (544 - 416) / 2);
+    EXPECT_EQ(r.y, l.map.y);
+}
+
+}  // namespace
+}  // namespace drav
