@@ -92,13 +92,13 @@ inline constexpr std::uint32_t kCharacterImageHelpText = 0x537DC9F1u;
 // Party creation: the header of every member's screens (member number, party
 // size), the title of the party-name screen, the message when every saved-game slot
 // is taken, the party-of-one question, the abandon question, and what the shell says
-// when a finished party has no world to enter in this build.
+// when a finished party's first save could not be written.
 inline constexpr std::uint32_t kCreationHeaderText = 0x830BE00Eu;
 inline constexpr std::uint32_t kPartyNameTitle = 0xEEE3B95Cu;
 inline constexpr std::uint32_t kNoFreeSaveSlotText = 0x84A6A298u;
 inline constexpr std::uint32_t kSingleCharacterQuestion = 0x24569203u;
 inline constexpr std::uint32_t kAbandonCreationQuestion = 0x938DCFAFu;
-inline constexpr std::uint32_t kWorldNotBuiltText = crc32("NEW_GAME_WORLD_NOT_BUILT");
+inline constexpr std::uint32_t kFirstSaveFailedText = crc32("NEW_GAME_FIRST_SAVE_FAILED");
 
 // Race chooser: the line of classes a race may not take (one text) and the word it
 // shows when there is none. A party member's age is the character property below.
