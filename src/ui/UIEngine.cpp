@@ -256,8 +256,11 @@ void UIEngine::handleEvent(const SDL_Event& event, UIView* rememberedTop) {
             const std::int32_t key = event.key.keysym.sym;
             UIEngineState::KeyState& entry = state->keyStates[key];
             entry.pressed = true;
-            entry.ctrl = ctrlHeld();
-            entry.shift = shiftHeld();
+            // The event's own modifiers first: when several key events arrive in one
+            // frame the keyboard state already shows how they ended (Ctrl+Q typed
+            // quickly would read as a plain Q).
+            entry.ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0 || ctrlHeld();
+            entry.shift = (event.key.keysym.mod & KMOD_SHIFT) != 0 || shiftHeld();
             const KeyboardResult r = keyResult(key, entry, entry.ctrl, entry.shift, event.key.repeat != 0);
             if (!isBusy() && rememberedTop) rememberedTop->onKeyDown(r);
             break;

@@ -325,6 +325,20 @@ TEST_F(EngineTest, KeysBecomeKeyboardResults) {
     EXPECT_EQ(engine().state->keyStates.count(SDLK_s), 1u);
 }
 
+TEST_F(EngineTest, CtrlTypedQuicklyStillCountsFromTheEventsOwnModifiers) {
+    ProbeView* a = push("A");
+    // Ctrl down, Q down, Q up, Ctrl up all in one frame: the keyboard state read while
+    // the Q is handled already shows Ctrl released; the event itself knows better.
+    platform().heldKeys = {};
+    platform().keyDown(SDLK_q);
+    platform().events.back().key.keysym.mod = KMOD_LCTRL;
+    platform().keyUp(SDLK_q);
+    engine().handleEvents();
+    ASSERT_EQ(a->keysDown.size(), 1u);
+    EXPECT_TRUE(a->keysDown[0].ctrl);
+    EXPECT_FALSE(a->keysDown[0].shift);
+}
+
 TEST_F(EngineTest, MouseButtonsAndTheWheel) {
     push("A");
     platform().mouse = {40, 50};
