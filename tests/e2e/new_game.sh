@@ -25,11 +25,12 @@ ensure_display
 make_game_copy "$tmp/game"
 cp "$build/data/"*.dat "$tmp/game/data/"
 
-# One key, then the frame that shows its effect (the creation screens load their
-# pictures when they open, so they get a little longer than a menu).
+# One key, then time for the frame that shows its effect: a key that arrives while
+# a screen is still being replaced is dropped, and the creation screens load their
+# pictures when they open (slow machines and sanitizer builds take longer).
 press() {
     xdotool key "$@"
-    sleep 0.5
+    sleep 0.8
     kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended after '$*'"; }
 }
 # Part of the map (its top left at (13, 5) in every window of the game's size) and a
