@@ -12,6 +12,7 @@
 #include "rpg/Party.h"
 #include "rpg/RpgIds.h"
 #include "spells/SpellDatabase.h"
+#include "ui/StatusColours.h"
 #include "ui/UIEngine.h"
 #include "ui/UIPlatform.h"
 #include "ui/UIText.h"
@@ -21,12 +22,6 @@ namespace drav {
 
 namespace {
 
-constexpr Color32 kDeadGrey = 0xFF656565u;
-constexpr Color32 kRed = 0xFFFF0000u;
-constexpr Color32 kSatedGrey = 0xFFCECECEu;
-constexpr Color32 kHallucinationTeal = 0xFF009191u;
-constexpr Color32 kEnfeebledGrey = 0xFF808080u;
-constexpr Color32 kBurdenGrey = 0xFF717171u;
 constexpr Color32 kManaBlue = 0xFF0000E2u;
 constexpr std::int32_t kLineHeight = 19;
 constexpr std::int32_t kPictureSize = 32;
@@ -58,14 +53,14 @@ std::vector<PanelStatusLetter> panelStatusLetters(const Character& member) {
         if (out.size() < kPanelStatusLetterLimit) out.push_back({letter, colour});
     };
     if (member.deadOrAbsent != 0) {
-        add('D', kDeadGrey);
+        add('D', kStatusDeadGrey);
         return out;
     }
     if (member.race != kRaceGolem) {
         const double f = member.foodFraction();
-        if (f < 0.1) add('S', kRed);
-        else if (f < 0.45) add('H', kRed);
-        else if (f >= 0.9) add('S', kSatedGrey);
+        if (f < 0.1) add('S', kStatusWarningRed);
+        else if (f < 0.45) add('H', kStatusWarningRed);
+        else if (f >= 0.9) add('S', kStatusSatedGrey);
     }
     // Effects and conditions that share a letter and colour show it once.
     std::set<std::pair<char, Color32>> shown;
@@ -81,13 +76,13 @@ std::vector<PanelStatusLetter> panelStatusLetters(const Character& member) {
     }
     for (const std::uint32_t id : effects)
         if (const ConditionDisplay* c = conditionDisplay(id)) addOnce(char(c->letter), c->color);
-    if (member.isHallucinating()) add('H', kHallucinationTeal);
-    if (member.hasEffect(kEnfeebledEffect)) add('E', kEnfeebledGrey);
+    if (member.isHallucinating()) add('H', kStatusHallucinationTeal);
+    if (member.hasEffect(kEnfeebledEffect)) add('E', kStatusEnfeebledGrey);
     if (member.flags & kCharacterBurdened) {
-        add('B', kBurdenGrey);
+        add('B', kStatusBurdenGrey);
     } else if (member.flags & kCharacterOverloaded) {
-        add('B', kBurdenGrey);
-        add('!', kBurdenGrey);
+        add('B', kStatusBurdenGrey);
+        add('!', kStatusBurdenGrey);
     }
     return out;
 }
@@ -132,7 +127,7 @@ void UIPCPanel::draw(UICanvas& target, IntVector2 origin) {
     // 2. The name.
     const std::int32_t nameWidth = uiTextWidth(*smallFont_, member.name);
     target.drawText(*smallFont_, member.name.c_str(), centre - nameWidth / 2, a.y + height * 6 / 125,
-                    dead ? kDeadGrey : theme.textColor, kLineHeight);
+                    dead ? kStatusDeadGrey : theme.textColor, kLineHeight);
 
     // 3. The picture.
     const std::int32_t pictureY = a.y + height * 35 / 125;

@@ -21,6 +21,7 @@
 #include "rpg/Race.h"
 #include "rpg/RpgIds.h"
 #include "spells/SpellDatabase.h"
+#include "ui/StatusColours.h"
 #include "ui/UIContainer.h"
 #include "ui/UIEngine.h"
 #include "ui/UIGameView.h"
@@ -35,22 +36,6 @@ namespace drav {
 
 namespace {
 
-constexpr Color32 kDeadGrey = 0xFF656565u;
-constexpr Color32 kWarningRed = 0xFFFF0000u;
-constexpr Color32 kSatedGrey = 0xFFCECECEu;
-constexpr Color32 kHallucinationTeal = 0xFF009191u;
-constexpr Color32 kEnfeebledGrey = 0xFF808080u;
-constexpr Color32 kBurdenGrey = 0xFF717171u;
-
-// The message buffer holds this many bytes with its terminating zero.
-constexpr std::size_t kMessageBufferSize = 4096;
-
-// Appends to the message buffer as much of the text as still fits.
-void appendToMessageBuffer(const std::string& text) {
-    std::string& buffer = messageBuffer();
-    const std::size_t room = kMessageBufferSize - 1 > buffer.size() ? kMessageBufferSize - 1 - buffer.size() : 0;
-    buffer += text.size() <= room ? text : prefixWithinBytes(text, room);
-}
 
 // The smallest multiple of 32 above v.
 std::int32_t nextWholeCells(std::int32_t v) {
@@ -323,11 +308,10 @@ bool flushMessageQueue() {
     bool waits = false;
     while (!log.empty()) {
         const MessageLog::Message m = log.popFront();
-        appendToMessageBuffer(m.text);
-        appendToMessageBuffer(" ");
+        showMessage(m.text);
         waits = waits || m.waitForKey;
     }
-    if (waits) appendToMessageBuffer("(space) ");
+    if (waits) showMessage("(space)");
     return waits;
 }
 
@@ -343,13 +327,13 @@ void appendColoredLine(std::string& out, const std::string& line, Color32 colour
 std::string describeCharacterStatus(const Character& character) {
     std::string out;
     if (character.deadOrAbsent != 0) {
-        appendColoredLine(out, "Dead", kDeadGrey);
+        appendColoredLine(out, "Dead", kStatusDeadGrey);
     } else {
         if (character.race != kRaceGolem) {
             const double f = character.foodFraction();
-            if (f >= 0.9) appendColoredLine(out, "Satiated", kSatedGrey);
-            else if (f < 0.1) appendColoredLine(out, "Starving", kWarningRed);
-            else if (f < 0.45) appendColoredLine(out, "Hungry", kWarningRed);
+            if (f >= 0.9) appendColoredLine(out, "Satiated", kStatusSatedGrey);
+            else if (f < 0.1) appendColoredLine(out, "Starving", kStatusWarningRed);
+            else if (f < 0.45) appendColoredLine(out, "Hungry", kStatusWarningRed);
         }
         // A letter and colour shown once, whether from a spell or a condition.
         std::set<std::uint32_t> keys;
@@ -367,13 +351,13 @@ std::string describeCharacterStatus(const Character& character) {
                 if (keys.insert(key).second) appendColoredLine(out, c->text, c->color);
             }
         }
-        if (character.isHallucinating()) appendColoredLine(out, "Hallucination", kHallucinationTeal);
-        if (character.hasEffect(kEnfeebledEffect)) appendColoredLine(out, "Enfeebled", kEnfeebledGrey);
-        if (character.flags & kCharacterBurdened) appendColoredLine(out, "Burdened", kBurdenGrey);
-        if (character.flags & kCharacterOverloaded) appendColoredLine(out, "Burdened!", kBurdenGrey);
+        if (character.isHallucinating()) appendColoredLine(out, "Hallucination", kStatusHallucinationTeal);
+        if (character.hasEffect(kEnfeebledEffect)) appendColoredLine(out, "Enfeebled", kStatusEnfeebledGrey);
+        if (character.flags & kCharacterBurdened) appendColoredLine(out, "Burdened", kStatusBurdenGrey);
+        if (character.flags & kCharacterOverloaded) appendColoredLine(out, "Burdened!", kStatusBurdenGrey);
     }
     if (const Fighter* fighter = fighterOf(character); fighter && fighter->bleeding > 0)
-        appendColoredLine(out, formatText(text(kMainBleedingText), {fighter->bleeding}), kWarningRed);
+        appendColoredLine(out, formatText(text(kMainBleedingText), {fighter->bleeding}), kStatusWarningRed);
     return out;
 }
 
