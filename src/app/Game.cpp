@@ -25,6 +25,7 @@
 #include "render/Renderer.h"
 #include "render/SpriteIndex.h"
 #include "render/Window.h"
+#include "bindings/LevelBindings.h"
 #include "bindings/PartyBindings.h"
 #include "rpg/Race.h"
 #include "rpg/CharacterClass.h"
@@ -326,6 +327,7 @@ void Game::startUp() {
     }
     // Scripts loaded from here on find the game's functions and interfaces.
     lua::installPartyBindings();
+    lua::installLevelBindings();
     // Item scripts (random items of a starting kit, loot) read the running party.
     lua::setScriptParty(&lua::gameScriptParty());
     lua::installNpcDatabaseInterface();

@@ -225,6 +225,7 @@ std::int32_t meanPartyLevel(const PartyData& party) {
 
 bool saveGameTo(const std::string& folder, std::string* error) {
     SaveTransaction save(error);
+    if (const std::string why = reasonSaveWouldNotLoad(); !why.empty()) return save.failed(why);
     if (!hasWorld() || !getWorld().level) return save.failed("There is no game to save: the party is on no level.");
     PartyData& party = getParty();
     World& world = getWorld();
