@@ -258,7 +258,8 @@ bool Fighter::canSee(const Fighter& target) const {
 bool Fighter::isUnseenByActiveFighter() const {
     const Battle* battle = currentBattle;
     const Fighter* active = battle ? battle->activeFighter : nullptr;
-    if (!active) return false;
+    // A fighter always knows itself, even in an enclosed or dark cell.
+    if (!active || active == this) return false;
     if (has(character, gridid::kInvisibilityEffect) && aiControlled != 0) {
         if (active->aiControlled != 0) {
             if (!isSeenByPartyWithDetectInvisible()) return true;

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "PartyTestSupport.h"
+#include "battle/Battle.h"
 #include "battle/Damage.h"
+#include "render/TiledTexture.h"
 #include "core/Crc32.h"
 #include "core/TextUtil.h"
 #include "rpg/RpgIds.h"
