@@ -46,6 +46,10 @@ struct UsertypeName<Damage> {
     static constexpr const char* value = "Damage";
 };
 
+// Names scripts load the two party interfaces by: loadInterface("<name>").
+inline constexpr const char* kPartyCharacterInterfaceName = "PartyCharacters_lnLkkKJg";
+inline constexpr const char* kPoisonResistanceInterfaceName = "PoisonResistance_NHjMKIlN";
+
 // Key of the party's quest data under which the number of random items made by
 // scripts is counted; it seeds the next one.
 inline constexpr std::int32_t kScriptRandomItemCounterKey = static_cast<std::int32_t>(0xF9E1BF5Fu);
