@@ -26,6 +26,7 @@
 #include "world/LevelChange.h"
 #include "world/PartyBump.h"
 #include "world/Stairs.h"
+#include "world/WorldAction.h"
 #include "world/WorldEvent.h"
 #include "world/World.h"
 
@@ -75,11 +76,21 @@ std::uint32_t entityOfType(std::int32_t type) {
     return creatureTypes[static_cast<std::size_t>(type)].entityId;
 }
 
-bool calledFromWorldScript(lua_State* L) {
-    if (!hasWorld()) return false;
-    const auto host = getWorld().scriptHost();
-    return host && host->get() == L && host->scriptCallDepth > 0;
-}
+class GoToLevelAction : public WorldAction {
+public:
+    GoToLevelAction(std::int32_t levelId, IntVector2 cell) : levelId_(levelId), cell_(cell) {}
+    void execute() override {
+        try {
+            goToLevel(levelId_, cell_);
+        } catch (const LevelChangeError& e) {
+            showMessage(e.what());
+        }
+    }
+
+private:
+    std::int32_t levelId_;
+    IntVector2 cell_;
+};
 
 // --- cells and blocks ---------------------------------------------------------------
 
@@ -320,21 +331,7 @@ void registerPartyAndMessages(lua_State* L) {
         MessageLog::instance().add(text, false, true);
         postLevelChangeEvent(level, cell.x, cell.y);
     });
-    setGlobal(L, "levGotoLevel", [](lua_State* S, std::int32_t levelId, const IntVector2& cell) {
-        // A level script that moves the party at once would delete itself (and its
-        // level) while it runs: from the world's scripts the change is queued and
-        // happens as soon as the script has returned.
-        if (calledFromWorldScript(S)) {
-            postLevelChangeEvent(levelId, cell.x, cell.y);
-            return;
-        }
-        collectFollowingGroups();
-        changeLevel(levelId, true);
-        requireParty("levGotoLevel").setPartyPosition(cell);
-        requireWorldLevel("levGotoLevel").updateFieldOfView(partyCell);
-        MessageLog::instance().clear();
-        placeFollowingGroups();
-    });
+    setGlobal(L, "levGotoLevel", [](std::int32_t levelId, const IntVector2& cell) { requestGoToLevel(levelId, cell); });
     setGlobal(L, "levConfirmationWithCallback", [](lua_State* S, const std::string& question, const Function& callback) {
         auto& ask = scriptScreenServices().askYesNo;
         if (!ask) throw std::runtime_error("levConfirmationWithCallback: there is no screen to ask the question on");
@@ -383,6 +380,11 @@ void registerWorldServices(lua_State* L) {
 
 }  // namespace
 
+void requestGoToLevel(std::int32_t levelId, IntVector2 cell) {
+    if (!hasWorld()) return;
+    getWorld().pushAction(std::make_unique<GoToLevelAction>(levelId, cell));
+}
+
 void registerLevelBindings(lua_State* L) {
     registerCells(L);
     registerCustomData(L);
@@ -392,5 +394,7 @@ void registerLevelBindings(lua_State* L) {
     registerPartyAndMessages(L);
     registerWorldServices(L);
 }
+
+void installLevelBindings() { setFamilyRegistrar(Family::Level, &registerLevelBindings); }
 
 }  // namespace drav::lua

@@ -1,4 +1,4 @@
-#include "core/Game.h"
+#include "app/Game.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -15,7 +15,7 @@
 #include "core/Config.h"
 #include "core/Datapack.h"
 #include "core/GameFlags.h"
-#include "core/NewGame.h"
+#include "app/NewGame.h"
 #include "core/Paths.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
@@ -43,6 +43,7 @@
 #include "views/PartyCreation.h"
 #include "views/PartyCreationFlow.h"
 #include "views/ViewIds.h"
+#include "views/widgets/GameWidgets.h"
 #include "views/GameMainView.h"
 #include "views/GameOverView.h"
 #include "world/BlockDefinitions.h"
@@ -420,10 +421,12 @@ std::vector<LoaderTask> Game::workerTasks() {
     // 10. UI engine, on the SDL platform; its font and image lookups are the game's.
     tasks.push_back({[this] {
                          ui_.reset();
+                         installGameWidgetTypes();
                          auto engine = std::make_unique<UIEngine>();
                          auto& platform = static_cast<SdlPlatform&>(engine->platform());
                          platform.content = SdlPlatform::Content::from(fonts.get(), sprites.get(), resources.get());
                          ui_ = std::move(engine);
+                         setMainUIEngine(ui_.get());
                      },
                      "Initialized UI...", 0});
     return tasks;
