@@ -1,5 +1,6 @@
 // A view's script or expression stuck in a loop is stopped with an error naming the
-// script, and the view's script goes on working afterwards.
+// script, and the view's script goes on working afterwards; a clip is popped however
+// a draw ends.
 #include <gtest/gtest.h>
 
 #include "script/LuaState.h"
@@ -43,6 +44,22 @@ TEST(UIRunawayTest, ExpressionsAndScriptFunctionsAreStopped) {
         EXPECT_NE(m.find("function 'onShow' of script 'UI/Scripts/Spin.lua'"), std::string::npos) << m;
     }
     EXPECT_EQ(component->parseNumber(json("LEFT * 2")), 20);
+}
+
+}  // namespace
+}  // namespace drav::test
+
+namespace drav::test {
+namespace {
+
+TEST(UIClipScopeTest, AThrowingDrawLeavesNoClipBehind) {
+    RecordingCanvas canvas({800, 600});
+    try {
+        const UIClipScope clip(canvas, Rect(10, 10, 100, 100));
+        throw std::runtime_error("the map draw failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(canvas.clipDepth(), 0u);
 }
 
 }  // namespace
