@@ -23,8 +23,8 @@
 #include "script/ScriptEnvironment.h"
 #include "spells/SpellDatabase.h"
 #include "ui/UIEngine.h"
-#include "ui/UIGameView.h"
-#include "ui/UIPartyWidgets.h"
+#include "views/widgets/UIGameView.h"
+#include "views/widgets/UIPartyWidgets.h"
 #include "views/CharacterNameViews.h"
 #include "views/CharacterSkillsView.h"
 #include "views/CharacterStatsView.h"
@@ -553,6 +553,7 @@ void GameMainView::dispatchEvent(const WorldEvent& event) {
             } else {
                 party().setPartyPosition({event.x, event.y});
             }
+            keepPartyOnFreeCell();
             level->updateFieldOfView(partyCell);
             if (!event.message.empty()) MessageLog::instance().add(event.message, false, false);
             mapView->centerOnParty();
