@@ -30,7 +30,7 @@ for t in "${targets[@]}"; do
     fi
 done
 
-./tools/setup.sh
+./tools/setup.sh test
 build=build-fuzz
 jobs="${DRAV_JOBS:-$(nproc)}"
 build_targets=()
@@ -49,8 +49,13 @@ if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     exit 1
 fi
 
-# Reports go to libFuzzer's copy of standard error; leaks count as failures.
+# Reports go to libFuzzer's copy of standard error; leaks count as failures. Their
+# stacks name files and lines through the symbolizer of clang 19's own LLVM (an
+# older one on the PATH may not read its debug information).
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=0
+if [[ -x /usr/lib/llvm-19/bin/llvm-symbolizer ]]; then
+    export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-19/bin/llvm-symbolizer
+fi
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 run_target() {

@@ -7,7 +7,7 @@
 # DRAV_JOBS limits the parallel build, test and fuzz jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
-./tools/setup.sh
+./tools/setup.sh test
 build=build-test
 jobs="${DRAV_JOBS:-$(nproc)}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAV_SANITIZE=ON -DDRAV_TESTS=ON
@@ -24,7 +24,9 @@ cleanup() {
 }
 trap cleanup EXIT
 # Xvfb picks a free display itself and writes its number to the given descriptor.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xvfb_dir/display" >"$xvfb_dir/log" 2>&1 &
+# -noreset: by default the server resets when its last client leaves, and a window
+# test that connects at that moment fails to make its window.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$xvfb_dir/display" >"$xvfb_dir/log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [[ -s "$xvfb_dir/display" ]] && break
