@@ -40,8 +40,12 @@ for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
 mkdir -p "$build"
 log="$build/build.log"
 echo "fuzz: building with clang in $build: ${targets[*]}"
+# -O1 with line tables only, as fuzzing builds usually are: fast enough to fuzz,
+# stacks with file and line, and a much cheaper build than -O2 -g.
+opt="-O1 -gline-tables-only -DNDEBUG"
 if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$opt" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$opt" \
     -DDRAV_FUZZ=ON -DDRAV_SANITIZE=OFF -DDRAV_TESTS=OFF &&
     cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"; } >"$log" 2>&1; then
     tail -n 100 "$log" >&2

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test through CTest (extra arguments go to ctest, e.g. -R Datapack or -L gl).
+# every test through CTest (extra arguments go to ctest, e.g. -R test_world or -L gl).
+# Each test program is one CTest entry that runs its tests in a random order.
 # Tests that open a window run under an Xvfb started here on a free display.
 # A full run (no arguments) then runs every fuzz target for DRAV_FUZZ_SECONDS
 # (default 30) through fuzz.sh; 0 skips them.
@@ -10,7 +11,13 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 ./tools/setup.sh test
 build=build-test
 jobs="${DRAV_JOBS:-$(nproc)}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAV_SANITIZE=ON -DDRAV_TESTS=ON
+# -O1 with line tables only (-g1): the sanitizers' stacks still name file and line,
+# and the build costs about half of -O2 with full debug information (the sanitizer
+# build is most of a run's time on CI's two cores).
+opt="-O1 -g1 -DNDEBUG"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$opt" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$opt" \
+    -DDRAV_SANITIZE=ON -DDRAV_TESTS=ON
 cmake --build "$build" -j "$jobs"
 
 export SDL_AUDIODRIVER=dummy
