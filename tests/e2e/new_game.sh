@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A whole new game by real input: the party is named, eight members are made on the
 # creation screens, the story is read, and the party stands in the village on the
-# exploration screen with its first save written and listed. The party walks; the
+# exploration screen with its first save written and listed, the village's greeting
+# on the message line. The party walks; the
 # quit question leaves the game for the menu. Continue then loads that save and
 # shows the village again; the game is left once more and the program quits with
 # status 0. Screenshots of the village after the new game and after loading are left
@@ -21,13 +22,15 @@ press() {
     sleep 0.8
     kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended after '$*'"; }
 }
-# Part of the map (its top left at (13, 5) in every window of the game's size), and
-# the hash drav_xshot gives the same rectangle when it is plain black: FNV-1a over
-# the red, green and blue bytes of its pixels, all zero.
+# Part of the map (its top left at (13, 5) in every window of the game's size) and
+# the message line under it.
 map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
+message_line_hash() { "$build/tools/drav_xshot" --hash "$window" 16 428 400 18; }
+# The hash drav_xshot gives a plain black rectangle of w x h pixels: FNV-1a over the
+# red, green and blue bytes of its pixels, all zero.
 black_hash() {
     local h=1469598103934665603 i
-    for ((i = 0; i < 200 * 120 * 3; i++)); do h=$((h * 1099511628211)); done
+    for ((i = 0; i < $1 * $2 * 3; i++)); do h=$((h * 1099511628211)); done
     printf '%016x\n' "$h"
 }
 # The quit question (Ctrl+Q) answered yes ends the game; the menu comes back.
@@ -39,7 +42,8 @@ leave_game() {
     [[ "$(row_hash 0)" != "$map_before_quit" ]] || fail "the game did not end after the quit question"
 }
 
-black="$(black_hash)"
+black="$(black_hash 200 120)"
+black_line="$(black_hash 400 18)"
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 
@@ -67,6 +71,8 @@ sleep 1
 grep -qx '0=Moorfolk' "$tmp/game/Saved/sgames.cfg" || fail "the new game is not listed: $(cat "$tmp/game/Saved/sgames.cfg")"
 "$build/tools/drav_xshot" "$build/e2e-new-game.png" "$window"
 [[ "$(map_hash)" != "$black" ]] || fail "the map of the village is not drawn"
+# The village's script greets the party on its first visit, on the message line.
+[[ "$(message_line_hash)" != "$black_line" ]] || fail "the village's first-visit text does not show"
 
 # The party walks west across the square: the map scrolls or the party moves.
 before="$(map_hash)"

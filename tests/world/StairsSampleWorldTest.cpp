@@ -2,12 +2,14 @@
 // stairs into the dungeon and comes back up onto the village's stairs down.
 #include <gtest/gtest.h>
 
+#include "bindings/GameBindings.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Datapack.h"
-#include "core/NewGame.h"
+#include "app/NewGame.h"
 #include "rpg/Party.h"
 #include "support/TempDir.h"
 #include "world/Level.h"
@@ -23,6 +25,9 @@ TEST(StairsSampleWorldTest, NewGameGoesDownToTheDungeonAndBackUp) {
     // Until the sample world's levels are in the packs there is nothing to walk.
     ASSERT_TRUE(pack->contains("Configs/Levels.json")) << "the packs hold no level table";
     drav::setGamePack(pack);
+    // The village's script speaks on arrival through the game's script functions.
+    drav::lua::installGameBindings();
+    drav::deleteWorld();
     // The level table of the sample world (another test may have read another one).
     drav::LevelInfos savedLevels = drav::getLevelInfos();
     drav::getLevelInfos() = drav::LevelInfos(pack->readText(drav::LevelInfos::kFileName));
@@ -38,6 +43,7 @@ TEST(StairsSampleWorldTest, NewGameGoesDownToTheDungeonAndBackUp) {
             drav::setLevelStateFolder("");
             drav::levelStateFileWritten.clear();
             drav::setGamePack(nullptr);
+            drav::lua::uninstallGameBindings();
         }
     } restore{savedLevels};
 

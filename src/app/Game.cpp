@@ -1,4 +1,4 @@
-#include "core/Game.h"
+#include "app/Game.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -15,7 +15,7 @@
 #include "core/Config.h"
 #include "core/Datapack.h"
 #include "core/GameFlags.h"
-#include "core/NewGame.h"
+#include "app/NewGame.h"
 #include "core/Paths.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
@@ -25,6 +25,7 @@
 #include "render/Renderer.h"
 #include "render/SpriteIndex.h"
 #include "render/Window.h"
+#include "bindings/GameBindings.h"
 #include "bindings/PartyBindings.h"
 #include "rpg/Race.h"
 #include "rpg/CharacterClass.h"
@@ -42,6 +43,7 @@
 #include "views/PartyCreation.h"
 #include "views/PartyCreationFlow.h"
 #include "views/ViewIds.h"
+#include "views/widgets/GameWidgets.h"
 #include "views/GameMainView.h"
 #include "views/GameOverView.h"
 #include "world/BlockDefinitions.h"
@@ -324,10 +326,9 @@ void Game::startUp() {
         if (const std::string saved = savePath(); !saved.empty()) std::filesystem::create_directories(saved, ignored);
     }
     // Scripts loaded from here on find the game's functions and interfaces.
-    lua::installPartyBindings();
+    lua::installGameBindings();
     // Item scripts (random items of a starting kit, loot) read the running party.
     lua::setScriptParty(&lua::gameScriptParty());
-    lua::installNpcDatabaseInterface();
     // The world's game turn and the party's bump are the exploration rules.
     installExplorationRules();
     // Reading a letter opens the letter screen on top of whatever screen is shown.
@@ -420,10 +421,12 @@ std::vector<LoaderTask> Game::workerTasks() {
     // 10. UI engine, on the SDL platform; its font and image lookups are the game's.
     tasks.push_back({[this] {
                          ui_.reset();
+                         installGameWidgetTypes();
                          auto engine = std::make_unique<UIEngine>();
                          auto& platform = static_cast<SdlPlatform&>(engine->platform());
                          platform.content = SdlPlatform::Content::from(fonts.get(), sprites.get(), resources.get());
                          ui_ = std::move(engine);
+                         setMainUIEngine(ui_.get());
                      },
                      "Initialized UI...", 0});
     return tasks;
@@ -438,6 +441,16 @@ void Game::loadEverything() {
     runLoaderTasks(workerTasks(), kWorkerCount, log_);
     runMainThreadTasks(mainThreadTasks(), log_);
 }
+
+namespace {
+
+// Nothing said in an earlier game reaches the next one.
+void clearMessages() {
+    messageBuffer().clear();
+    MessageLog::clearIfCreated();
+}
+
+}  // namespace
 
 void Game::mainMenuLoop() {
     UIEngine& engine = *ui_;
@@ -464,6 +477,7 @@ void Game::mainMenuLoop() {
     hooks.enterLoadedGame = [this, &engine](std::int32_t slot) {
         leaveGameRequested = false;
         getParty().saveSlot = static_cast<std::uint16_t>(slot);
+        clearMessages();
         runGame(engine);
     };
     // A screen that fails (a broken layout or text) is reported and the menu comes
@@ -480,6 +494,8 @@ void Game::enterNewWorld(UIEngine& engine) {
     // written is no reason to lose the new party, so it is only reported.
     if (!SavedGames().registerGame(slot, party.partyNameText(), &error))
         std::fprintf(stderr, "%s\n", error.c_str());
+    // What the village's script says on arrival is the first thing the game shows.
+    clearMessages();
     changeLevel(1, false);
     if (!saveGame(&error)) {
         // The game goes on unsaved; the player hears why and can save again later.
@@ -495,8 +511,6 @@ void Game::enterNewWorld(UIEngine& engine) {
 
 void Game::runGame(UIEngine& engine) {
     getParty();
-    messageBuffer().clear();
-    MessageLog::clearIfCreated();
     WorldEventQueue::install(std::make_unique<WorldEventQueue>());
     World& world = getWorld();
     if (!world.level) throw std::runtime_error("The game has no level to play on.");
