@@ -29,6 +29,7 @@ class SpriteIndex;
 class UIEngine;
 class ResourceManager;
 class Random;
+class SaveFolderLock;
 class SoundPlayer;
 class Window;
 
@@ -190,6 +191,8 @@ private:
     void releaseDisplay();
 
     std::unique_ptr<UIEngine> ui_;
+    // Held from start-up to the end of the process (see SaveFolderLock).
+    std::unique_ptr<SaveFolderLock> saveLock_;
     std::mutex log_;
     bool sdlStarted_ = false;
     bool mixerOpen_ = false;
@@ -198,6 +201,10 @@ private:
 // The process-wide game; only valid while a Game exists.
 Game& game();
 bool hasGame();
+
+// Makes SIGTERM and SIGINT leave the program at once at the next frame (see
+// UIEngine::requestLeaveNow): no question, no save.
+void installTerminationHandler();
 
 // Shows an error (of the start-up, or of a screen): the text on standard error and
 // in a message box titled "Dravimoor" (no parent window). Returns when the box has been closed, or at once
