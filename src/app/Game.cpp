@@ -394,11 +394,18 @@ void Game::startUp() {
     sound->volume = config().volume;
     initResources();
 
+    // The window's record and size exist before the loaders start (the interface
+    // engine reads the size); the window itself is opened while they run.
     auto fresh = std::make_unique<Window>();
     window = std::move(fresh);
     setMainWindow(window.get());
     const WindowSize size = windowSizeForPreset(config().resolutionPreset);
-    window->create(size.width, size.height);
+    window->width = size.width;
+    window->height = size.height;
+}
+
+void Game::openWindow() {
+    window->create(window->width, window->height);
     SDL_SetWindowFullscreen(window->handle, config().mode == 1 ? SDL_WINDOW_FULLSCREEN | SDL_WINDOW_OPENGL : 0);
 
     Renderer& renderer = Renderer::create(*window, datapack.get());
@@ -493,7 +500,27 @@ void Game::loadEverything() {
     char line[64];
     std::snprintf(line, sizeof line, "Loading Dravimoor %.4f", kGameVersion);
     printLogLine(log_, line);
-    runLoaderTasks(workerTasks(), kWorkerCount, log_);
+    // The loaders read tables from the packs while this thread opens the window and
+    // compiles the shaders: neither waits for the other. Whatever fails, the loaders
+    // are waited for before the error leaves (a running thread must not be abandoned).
+    const std::vector<LoaderTask> tasks = workerTasks();
+    std::exception_ptr loaderError;
+    std::thread loaders([&] {
+        try {
+            runLoaderTasks(tasks, kWorkerCount, log_);
+        } catch (...) {
+            loaderError = std::current_exception();
+        }
+    });
+    struct JoinLoaders {
+        std::thread& thread;
+        ~JoinLoaders() {
+            if (thread.joinable()) thread.join();
+        }
+    } joinLoaders{loaders};
+    openWindow();
+    loaders.join();
+    if (loaderError) std::rethrow_exception(loaderError);
     runMainThreadTasks(mainThreadTasks(), log_);
 }
 

@@ -4,10 +4,11 @@
 // The application shell: the one game object, start-up, the main-menu loop and
 // shutdown.
 //
-// Start-up (Game::run) initialises SDL, reads the settings, opens the data packs
-// and resources, opens the window and the renderer, runs the loader tasks on four
-// worker threads, loads the fonts on the main thread and then loops over the main
-// menu until the player quits. Every failure while starting, whatever thread it
+// Start-up (Game::run) initialises SDL, takes the save folder's lock, reads the
+// settings, opens the data packs and resources, runs the loader tasks on four worker
+// threads while the main thread opens the window and the renderer, loads the fonts on
+// the main thread and then loops over the main menu until the player quits (or closes
+// the window). Every failure while starting, whatever thread it
 // happens on, ends in a message box titled "Dravimoor" with the error's text and a
 // non-zero exit status.
 #include <cstdint>
@@ -177,7 +178,11 @@ public:
 private:
     // Steps of run; each throws on failure.
     void initLibraries();
+    // The settings, the packs and resources, and the window's record (not opened).
     void startUp();
+    // Opens the window and the renderer (a black frame shown once).
+    void openWindow();
+    // The loader tasks, while the main thread opens the window; then the fonts.
     void loadEverything();
     void mainMenuLoop();
     // One played game on the engine: the exploration screen until the game ends,

@@ -59,8 +59,9 @@ void Window::create(int w, int h) {
 }
 
 void Window::tryCreate(int w, int h) {
-    width = w;
-    height = h;
+    // Written only when they change: other threads may read a size set in advance.
+    if (width != w) width = w;
+    if (height != h) height = h;
     // The attributes are set before the window exists: on X11 the visual (double
     // buffering) is chosen when the window is created.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -25,6 +25,9 @@ UIEngine* gMainEngine = nullptr;
 // Written by signal handlers: a lock-free atomic is safe there.
 std::atomic<bool> gLeaveNow{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// A window close came with the events being handled now (main thread only: one
+// engine handles events at a time).
+bool gCloseInBatch = false;
 }  // namespace
 
 UIEngine* mainUIEngine() { return gMainEngine; }
@@ -280,6 +283,7 @@ KeyboardResult UIEngine::keyResult(std::int32_t keyCode, const UIEngineState::Ke
 
 void UIEngine::handleEvents() {
     UIView* rememberedTop = topView();
+    gCloseInBatch = false;
     SDL_Event event;
     while (platform_->pollEvent(event)) handleEvent(event, rememberedTop);
 }
@@ -288,6 +292,10 @@ void UIEngine::handleEvent(const SDL_Event& event, UIView* rememberedTop) {
     // A close is never dropped, whatever the screens are doing.
     if (event.type == SDL_QUIT ||
         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        // An SDL that reports the last window's close as a quit too sends both
+        // together: one close, not two.
+        if (event.type == SDL_QUIT && gCloseInBatch) return;
+        gCloseInBatch = event.type != SDL_QUIT;
         handleWindowClose();
         return;
     }

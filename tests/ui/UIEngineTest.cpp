@@ -383,6 +383,23 @@ TEST_F(EngineTest, AHandlerAsksWhenItCanAndASecondCloseLeavesAtOnce) {
     EXPECT_EQ(*frame, 6);  // leaving ends the loop at once
 }
 
+TEST_F(EngineTest, AQuitThatComesWithTheWindowsCloseIsTheSameClose) {
+    push("Game");
+    int offers = 0, leftAtOnce = 0;
+    engine().state->onWindowClose = [&] {
+        ++offers;
+        return true;
+    };
+    engine().state->leaveNow = [&] { ++leftAtOnce; };
+    closeWindow(platform());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    platform().events.push_back(quit);
+    engine().handleEvents();
+    EXPECT_EQ(offers, 1);
+    EXPECT_EQ(leftAtOnce, 0);
+}
+
 TEST_F(EngineTest, ATerminationRequestLeavesAtTheNextFrame) {
     ProbeView* a = push("A");
     int leftAtOnce = 0;
