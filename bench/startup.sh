@@ -100,5 +100,5 @@ g_kib=$(cut -d' ' -f2 "$tmp/game.txt" | median)
 echo
 printf 'median  empty window: %.1f ms to the first frame, %d KiB peak\n' "$(awk -v v="$e_us" 'BEGIN{print v/1000}')" "$e_kib"
 printf 'median  dravimoor:    %.1f ms to the first menu frame, %d KiB peak\n' "$(awk -v v="$g_us" 'BEGIN{print v/1000}')" "$g_kib"
-printf 'ratio   time %.2f x, memory %.2f x (goal for time: at most 1.5 x)\n' \
+printf 'ratio   time %.2f x, memory %.2f x (goal for time: at most 1.3 x)\n' \
     "$(awk -v a="$g_us" -v b="$e_us" 'BEGIN{print a/b}')" "$(awk -v a="$g_kib" -v b="$e_kib" 'BEGIN{print a/b}')"

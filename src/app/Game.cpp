@@ -4,6 +4,10 @@
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -16,6 +20,7 @@
 #include "core/Datapack.h"
 #include "core/GameFlags.h"
 #include "app/NewGame.h"
+#include "app/SaveFolderLock.h"
 #include "core/Paths.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
@@ -38,6 +43,7 @@
 #include "spells/SpellDatabase.h"
 #include "ui/SdlPlatform.h"
 #include "ui/UIEngine.h"
+#include "ui/UIFrameStats.h"
 #include "views/MainMenuView.h"
 #include "views/MessageBox.h"
 #include "views/PartyCreation.h"
@@ -73,6 +79,38 @@ std::string describeError(std::exception_ptr error) {
     }
 }
 }  // namespace
+
+// --- leaving ----------------------------------------------------------------------
+
+namespace {
+// True while no engine loop runs to notice the request (loading, an error box):
+// nothing is being saved then, so the handler ends the process itself.
+std::atomic<bool> gLeaveFromHandler{true};
+std::atomic<int> gLeaveStatus{0};
+
+extern "C" void onTerminationSignal(int) {
+    if (gLeaveFromHandler.load()) _exit(gLeaveStatus.load());
+    UIEngine::requestLeaveNow();
+}
+
+// The text of an error shown while a signal can still end the process.
+void showFinalError(const std::string& message) {
+    gLeaveStatus.store(1);
+    gLeaveFromHandler.store(true);
+    showStartupError(message);
+}
+}  // namespace
+
+void installTerminationHandler() {
+    // A termination signal leaves at once at the next frame, never in the middle of
+    // writing a save; nothing is asked and nothing is saved.
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 // --- loader threads ---------------------------------------------------------
 
@@ -211,7 +249,8 @@ bool hasGame() { return gGame != nullptr; }
 Game::Game()
     : fonts(std::make_unique<FontManager>()),
       sound(std::make_unique<SoundPlayer>()),
-      random(std::make_unique<Random>()) {
+      random(std::make_unique<Random>()),
+      saveLock_(std::make_unique<SaveFolderLock>()) {
     gGame = this;
     setSharedRandom(random.get());
 }
@@ -255,14 +294,9 @@ void showStartupError(const std::string& message) {
 }
 
 int Game::run() {
+    installTerminationHandler();
     try {
         initLibraries();
-    } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    try {
         startUp();
         loadEverything();
     } catch (...) {
@@ -270,9 +304,10 @@ int Game::run() {
         // The window goes first, so the box is the only thing left on screen.
         ui_.reset();
         releaseDisplay();
-        showStartupError(message);
+        showFinalError(message);
         return 1;
     }
+    gLeaveFromHandler.store(false);
     try {
         mainMenuLoop();
     } catch (...) {
@@ -281,10 +316,11 @@ int Game::run() {
         const std::string message = describeError(std::current_exception());
         ui_.reset();
         releaseDisplay();
-        showStartupError(message);
+        showFinalError(message);
         return 1;
     }
     // Shutdown: the engine and its screens before the renderer they draw with.
+    printProcessFrameStats();
     SDL_Delay(100);
     ui_.reset();
     releaseDisplay();
@@ -292,21 +328,25 @@ int Game::run() {
 }
 
 void Game::initLibraries() {
-    constexpr Uint32 kAll = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC |
-                            SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
-    static_assert(kAll == 0x7231);
-    bool audio = true;
-    if (SDL_Init(kAll) != 0) {
-        // A machine without a sound device must still run the game, silently:
-        // try again without audio before giving up.
-        const std::string reason = SDL_GetError();
-        if (SDL_Init(kAll & ~SDL_INIT_AUDIO) != 0) throw std::runtime_error("SDL_Init error: " + reason);
-        audio = false;
-        std::printf("WARNING: Failed to initialize audio system due to the following error: %s\n", reason.c_str());
-    }
+    // SIGTERM and the window's close are the shell's to handle (see installLeaveHandlers);
+    // without this SDL would turn the signal into a quit event like any other.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A closed window is reported as such; it must not also look like a second,
+    // separate request to quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Video first and once: without it there is no game, and its failure is named
+    // as what it is.
+    startVideo();
     sdlStarted_ = true;
-    if (SDL_VideoInit(nullptr) != 0)
-        throw std::runtime_error(std::string("Error initializing SDL video:  ") + SDL_GetError());
+    // A machine without a sound device still runs the game, silently.
+    bool audio = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        audio = false;
+        std::printf("WARNING: Failed to initialize audio system due to the following error: %s\n", SDL_GetError());
+    }
+    // Controllers are not used for play yet; a machine without them is no reason to stop.
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) != 0)
+        std::printf("WARNING: Game controllers are not available: %s\n", SDL_GetError());
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
         throw std::runtime_error(std::string("SDL_image could not initialize! SDL_image Error: ") + SDL_GetError());
     if (audio) {
@@ -318,13 +358,28 @@ void Game::initLibraries() {
 }
 
 void Game::startUp() {
-    config().load();
     // Saves go beside the program; a missing folder is made again (a failure to
     // make it shows up later as a save that says why it could not be written).
     {
         std::error_code ignored;
-        if (const std::string saved = savePath(); !saved.empty()) std::filesystem::create_directories(saved, ignored);
+        if (const std::string saved = savePath(); !saved.empty()) {
+            std::filesystem::create_directories(saved, ignored);
+            // Before anything is read from it: a second copy must not even load the
+            // settings the first may be writing.
+            std::string why;
+            switch (saveLock_->acquire(saved, &why)) {
+                case SaveFolderLock::Result::Locked:
+                    break;
+                case SaveFolderLock::Result::InUse:
+                    throw std::runtime_error(why);
+                case SaveFolderLock::Result::Unlockable:
+                    // Saving there will fail with its own reason; the game itself can run.
+                    std::printf("WARNING: the save folder cannot be locked: %s\n", why.c_str());
+                    break;
+            }
+        }
     }
+    config().load();
     // Scripts loaded from here on find the game's functions and interfaces.
     lua::installGameBindings();
     // Item scripts (random items of a starting kit, loot) read the running party.
@@ -339,11 +394,18 @@ void Game::startUp() {
     sound->volume = config().volume;
     initResources();
 
+    // The window's record and size exist before the loaders start (the interface
+    // engine reads the size); the window itself is opened while they run.
     auto fresh = std::make_unique<Window>();
     window = std::move(fresh);
     setMainWindow(window.get());
     const WindowSize size = windowSizeForPreset(config().resolutionPreset);
-    window->create(size.width, size.height);
+    window->width = size.width;
+    window->height = size.height;
+}
+
+void Game::openWindow() {
+    window->create(window->width, window->height);
     SDL_SetWindowFullscreen(window->handle, config().mode == 1 ? SDL_WINDOW_FULLSCREEN | SDL_WINDOW_OPENGL : 0);
 
     Renderer& renderer = Renderer::create(*window, datapack.get());
@@ -438,7 +500,27 @@ void Game::loadEverything() {
     char line[64];
     std::snprintf(line, sizeof line, "Loading Dravimoor %.4f", kGameVersion);
     printLogLine(log_, line);
-    runLoaderTasks(workerTasks(), kWorkerCount, log_);
+    // The loaders read tables from the packs while this thread opens the window and
+    // compiles the shaders: neither waits for the other. Whatever fails, the loaders
+    // are waited for before the error leaves (a running thread must not be abandoned).
+    const std::vector<LoaderTask> tasks = workerTasks();
+    std::exception_ptr loaderError;
+    std::thread loaders([&] {
+        try {
+            runLoaderTasks(tasks, kWorkerCount, log_);
+        } catch (...) {
+            loaderError = std::current_exception();
+        }
+    });
+    struct JoinLoaders {
+        std::thread& thread;
+        ~JoinLoaders() {
+            if (thread.joinable()) thread.join();
+        }
+    } joinLoaders{loaders};
+    openWindow();
+    loaders.join();
+    if (loaderError) std::rethrow_exception(loaderError);
     runMainThreadTasks(mainThreadTasks(), log_);
 }
 
@@ -457,8 +539,11 @@ void Game::mainMenuLoop() {
     MainMenuHooks hooks;
     hooks.showMenu = [this, &engine](std::int32_t selection) {
         engine.reset();
+        // The window was closed (on this menu or a screen before it): the program ends.
+        if (engine.state->programQuitRequested) return kMenuQuit;
         engine.pushView(std::make_unique<MainMenuView>(engine, selection, *sprites));
-        return engine.run(config().desiredFps);
+        const std::int32_t result = engine.run(config().desiredFps);
+        return engine.state->programQuitRequested ? kMenuQuit : result;
     };
     // A new game: party creation, its screens handing over to one another until
     // the story ends the loop, or the player abandons it.
@@ -470,6 +555,8 @@ void Game::mainMenuLoop() {
         engine.reset();
         engine.pushView(makeChoosePartyNameView(engine, party));
         if (engine.run(config().desiredFps) == kPartyCreationAbandoned) return;
+        // A closed window abandons the creation: the party was never saved.
+        if (engine.state->programQuitRequested) return;
         enterNewWorld(engine);
     };
     // The saved-game chooser has loaded the slot (the whole save was checked and
@@ -482,7 +569,12 @@ void Game::mainMenuLoop() {
     };
     // A screen that fails (a broken layout or text) is reported and the menu comes
     // back; only a menu that keeps failing ends the program.
-    hooks.reportError = [](const std::string& message) { showStartupError(message); };
+    hooks.reportError = [](const std::string& message) {
+        // The box waits for the player; a termination signal meanwhile ends the process.
+        gLeaveFromHandler.store(true);
+        showStartupError(message);
+        gLeaveFromHandler.store(false);
+    };
     runMainMenuLoop(hooks);
 }
 
@@ -518,7 +610,26 @@ void Game::runGame(UIEngine& engine) {
 
     engine.reset();
     engine.pushView(std::make_unique<GameMainView>(engine));
+    // Closing the window asks the question of Ctrl+Q; a yes ends the program. While
+    // another screen or prompt is up the close waits until the game screen can ask.
+    engine.state->onWindowClose = [&engine] {
+        auto* view = dynamic_cast<GameMainView*>(engine.topView());
+        return view && view->askToLeave([&engine](bool yes) {
+                   if (yes)
+                       engine.state->programQuitRequested = true;
+                   else
+                       engine.windowCloseAnswered();
+               });
+    };
+    struct CloseHandler {
+        UIEngine& engine;
+        ~CloseHandler() { engine.state->onWindowClose = nullptr; }
+    } closeHandler{engine};
     engine.run(config().desiredFps);
+    if (engine.state->programQuitRequested) {
+        engine.reset();
+        return;
+    }
 
     if (getParty().allIncapacitated() && !leaveGameRequested) {
         engine.reset();

@@ -4,10 +4,11 @@
 // The application shell: the one game object, start-up, the main-menu loop and
 // shutdown.
 //
-// Start-up (Game::run) initialises SDL, reads the settings, opens the data packs
-// and resources, opens the window and the renderer, runs the loader tasks on four
-// worker threads, loads the fonts on the main thread and then loops over the main
-// menu until the player quits. Every failure while starting, whatever thread it
+// Start-up (Game::run) initialises SDL, takes the save folder's lock, reads the
+// settings, opens the data packs and resources, runs the loader tasks on four worker
+// threads while the main thread opens the window and the renderer, loads the fonts on
+// the main thread and then loops over the main menu until the player quits (or closes
+// the window). Every failure while starting, whatever thread it
 // happens on, ends in a message box titled "Dravimoor" with the error's text and a
 // non-zero exit status.
 #include <cstdint>
@@ -29,6 +30,7 @@ class SpriteIndex;
 class UIEngine;
 class ResourceManager;
 class Random;
+class SaveFolderLock;
 class SoundPlayer;
 class Window;
 
@@ -176,7 +178,11 @@ public:
 private:
     // Steps of run; each throws on failure.
     void initLibraries();
+    // The settings, the packs and resources, and the window's record (not opened).
     void startUp();
+    // Opens the window and the renderer (a black frame shown once).
+    void openWindow();
+    // The loader tasks, while the main thread opens the window; then the fonts.
     void loadEverything();
     void mainMenuLoop();
     // One played game on the engine: the exploration screen until the game ends,
@@ -190,6 +196,8 @@ private:
     void releaseDisplay();
 
     std::unique_ptr<UIEngine> ui_;
+    // Held from start-up to the end of the process (see SaveFolderLock).
+    std::unique_ptr<SaveFolderLock> saveLock_;
     std::mutex log_;
     bool sdlStarted_ = false;
     bool mixerOpen_ = false;
@@ -198,6 +206,10 @@ private:
 // The process-wide game; only valid while a Game exists.
 Game& game();
 bool hasGame();
+
+// Makes SIGTERM and SIGINT leave the program at once at the next frame (see
+// UIEngine::requestLeaveNow): no question, no save.
+void installTerminationHandler();
 
 // Shows an error (of the start-up, or of a screen): the text on standard error and
 // in a message box titled "Dravimoor" (no parent window). Returns when the box has been closed, or at once

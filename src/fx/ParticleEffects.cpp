@@ -185,48 +185,82 @@ Color32 colorToColor32(const Color& c) {
 
 namespace {
 
-// Runs the curves of one particle: 1 = the curve table, 2 = the particle. Only the
-// raw API here (a Lua error must not pass C++ objects that need destroying).
+// The curves of the particles of one batch: 1 = the curve table, 2 = the array of
+// particle pointers, 3 = their count. Each curve is looked up once (slots 4 to 7,
+// nil when absent). Only the raw API here (a Lua error must not pass C++ objects
+// that need destroying).
 int runCurves(lua_State* L) {
-    Particle& p = *static_cast<Particle*>(lua_touserdata(L, 2));
-    if (lua_rawgeti(L, 1, ParticleCurves::kColor) != LUA_TNIL) {
-        lua_pushnumber(L, p.age);
-        lua_call(L, 1, 1);
-        const Color* c = lua::Value<Color>::pointer(L, -1);
-        if (!c) return luaL_error(L, "colour curve: Color expected, got %s", luaL_typename(L, -1));
-        p.color = colorToColor32(*c);
-    }
-    lua_settop(L, 2);
-    if (lua_rawgeti(L, 1, ParticleCurves::kAlpha) != LUA_TNIL) {
-        lua_pushnumber(L, p.age);
-        lua_pushnumber(L, p.lifetime);
-        lua_call(L, 2, 1);
-        const float a = float(lua_tonumber(L, -1)) * 255.0f;
-        const Color32 byte = !(a > 0.0f) ? 0u : a >= 255.0f ? 255u : Color32(a);
-        p.color = (p.color & 0x00FFFFFFu) | byte << 24;
-    }
-    lua_settop(L, 2);
-    if (lua_rawgeti(L, 1, ParticleCurves::kRotation) != LUA_TNIL) {
-        lua_pushnumber(L, p.age);
-        lua_call(L, 1, 1);
-        p.rotation = float(lua_tonumber(L, -1));
-    }
-    lua_settop(L, 2);
-    if (lua_rawgeti(L, 1, ParticleCurves::kScale) != LUA_TNIL) {
-        lua_pushnumber(L, p.age);
-        lua_call(L, 1, 1);
-        const vec2* v = lua::Value<vec2>::pointer(L, -1);
-        if (!v) return luaL_error(L, "scale curve: vec2 expected, got %s", luaL_typename(L, -1));
-        p.scale = *v;
+    Particle* const* batch = static_cast<Particle* const*>(lua_touserdata(L, 2));
+    const lua_Integer count = lua_tointeger(L, 3);
+    lua_rawgeti(L, 1, ParticleCurves::kColor);     // 4
+    lua_rawgeti(L, 1, ParticleCurves::kAlpha);     // 5
+    lua_rawgeti(L, 1, ParticleCurves::kRotation);  // 6
+    lua_rawgeti(L, 1, ParticleCurves::kScale);     // 7
+    const bool color = !lua_isnil(L, 4), alpha = !lua_isnil(L, 5), rotation = !lua_isnil(L, 6),
+               scale = !lua_isnil(L, 7);
+    for (lua_Integer i = 0; i < count; ++i) {
+        Particle& p = *batch[i];
+        if (color) {
+            lua_pushvalue(L, 4);
+            lua_pushnumber(L, p.age);
+            lua_call(L, 1, 1);
+            const Color* c = lua::Value<Color>::pointer(L, -1);
+            if (!c) return luaL_error(L, "colour curve: Color expected, got %s", luaL_typename(L, -1));
+            p.color = colorToColor32(*c);
+            lua_settop(L, 7);
+        }
+        if (alpha) {
+            lua_pushvalue(L, 5);
+            lua_pushnumber(L, p.age);
+            lua_pushnumber(L, p.lifetime);
+            lua_call(L, 2, 1);
+            const float a = float(lua_tonumber(L, -1)) * 255.0f;
+            const Color32 byte = !(a > 0.0f) ? 0u : a >= 255.0f ? 255u : Color32(a);
+            p.color = (p.color & 0x00FFFFFFu) | byte << 24;
+            lua_settop(L, 7);
+        }
+        if (rotation) {
+            lua_pushvalue(L, 6);
+            lua_pushnumber(L, p.age);
+            lua_call(L, 1, 1);
+            p.rotation = float(lua_tonumber(L, -1));
+            lua_settop(L, 7);
+        }
+        if (scale) {
+            lua_pushvalue(L, 7);
+            lua_pushnumber(L, p.age);
+            lua_call(L, 1, 1);
+            const vec2* v = lua::Value<vec2>::pointer(L, -1);
+            if (!v) return luaL_error(L, "scale curve: vec2 expected, got %s", luaL_typename(L, -1));
+            p.scale = *v;
+            lua_settop(L, 7);
+        }
     }
     return 0;
 }
 
 }  // namespace
 
-void LuaParticleUpdater::update(Particle& p, float) {
+void LuaParticleUpdater::afterCurves(Particle& p) const {
     const ParticleCurves& c = *curves_;
-    if (c.any) {
+    if (!c.hasColor && !c.hasAlpha) p.color = (p.color & 0x00FFFFFFu) | fileAlpha_ << 24;
+}
+
+void LuaParticleUpdater::update(Particle& p, float) {
+    Particle* one = &p;
+    runCurvesOn(&one, 1);
+    afterCurves(p);
+}
+
+void LuaParticleUpdater::updateBatch(Particle* const* batch, std::size_t count, float) {
+    runCurvesOn(batch, count);
+    // Each particle's own updater: the file alpha is its emitter's.
+    for (std::size_t i = 0; i < count; ++i) static_cast<const LuaParticleUpdater&>(*batch[i]->updater).afterCurves(*batch[i]);
+}
+
+void LuaParticleUpdater::runCurvesOn(Particle* const* batch, std::size_t count) const {
+    const ParticleCurves& c = *curves_;
+    if (c.any && count > 0) {
         lua_State* L = c.table.state();
         if (!c.table.alive()) throw lua::Error("attempt to use a value of a closed script host");
         lua::detail::StackGuard guard(L);
@@ -234,10 +268,10 @@ void LuaParticleUpdater::update(Particle& p, float) {
         lua_pushcfunction(L, &lua::detail::messageHandler);
         lua_pushcfunction(L, &runCurves);
         c.table.push(L);
-        lua_pushlightuserdata(L, &p);
-        lua::detail::protectedCallAt(L, guard.top() + 1, 2, 0);
+        lua_pushlightuserdata(L, const_cast<Particle**>(batch));
+        lua_pushinteger(L, lua_Integer(count));
+        lua::detail::protectedCallAt(L, guard.top() + 1, 3, 0);
     }
-    if (!c.hasColor && !c.hasAlpha) p.color = (p.color & 0x00FFFFFFu) | fileAlpha_ << 24;
 }
 
 Particle JsonParticleGenerator::operator()(const Emitter& emitter) const {

@@ -46,8 +46,17 @@ public:
     LuaParticleUpdater(std::shared_ptr<const ParticleCurves> curves, std::uint32_t fileAlpha)
         : curves_(std::move(curves)), fileAlpha_(fileAlpha) {}
     void update(Particle& particle, float dt) override;
+    // Particles of one emitter share the curves: a batch runs in one protected call,
+    // each curve looked up once.
+    const void* batchKey() const override { return curves_.get(); }
+    void updateBatch(Particle* const* batch, std::size_t count, float dt) override;
 
 private:
+    // One protected call running the curves on every particle of the batch.
+    void runCurvesOn(Particle* const* batch, std::size_t count) const;
+    // What the curves leave to be done in C++ after they ran on the particle.
+    void afterCurves(Particle& particle) const;
+
     std::shared_ptr<const ParticleCurves> curves_;
     std::uint32_t fileAlpha_;
 };

@@ -147,7 +147,17 @@ void ParticleSystem::update(float dt) {
     };
     {
         WalkFlag flag(*this);
-        for (std::size_t i = 0; i < particles.size(); ++i) updateParticle(particles[i], dt);
+        // In slices, so a slice stays in the cache across its three passes; updaters
+        // touch only their own particle, so moving a whole slice before its updaters
+        // run changes nothing they see.
+        constexpr std::size_t kSlice = 256;
+        const std::size_t count = particles.size();
+        for (std::size_t first = 0; first < count; first += kSlice) {
+            const std::size_t last = std::min(count, first + kSlice);
+            for (std::size_t i = first; i < last; ++i) moveParticle(particles[i], dt);
+            runUpdaters(first, last, dt);
+            for (std::size_t i = first; i < last; ++i) finishParticle(particles[i], dt);
+        }
     }
 
     removeExpired();
@@ -184,7 +194,24 @@ void ParticleSystem::updateEmitters(float dt) {
     }
 }
 
-void ParticleSystem::updateParticle(Particle& p, float dt) {
+void ParticleSystem::runUpdaters(std::size_t first, std::size_t last, float dt) {
+    for (std::size_t i = first; i < last;) {
+        Particle& p = particles[i];
+        const void* key = p.updater ? p.updater->batchKey() : nullptr;
+        if (!key) {
+            if (p.updater) p.updater->update(p, dt);
+            ++i;
+            continue;
+        }
+        batch_.clear();
+        std::size_t j = i;
+        while (j < last && particles[j].updater && particles[j].updater->batchKey() == key) batch_.push_back(&particles[j++]);
+        p.updater->updateBatch(batch_.data(), batch_.size(), dt);
+        i = j;
+    }
+}
+
+void ParticleSystem::moveParticle(Particle& p, float dt) {
     const std::uint32_t alpha = p.alphaFunction ? alphaByte(p.alphaFunction(p.age)) : 255u;
     p.color = (p.color & 0x00FFFFFFu) | (alpha << 24);
 
@@ -196,9 +223,9 @@ void ParticleSystem::updateParticle(Particle& p, float dt) {
         lastDampFactor_ = std::pow(p.velocityDamp, dt);
     }
     p.velocity = p.velocity * lastDampFactor_;
+}
 
-    if (p.updater) p.updater->update(p, dt);
-
+void ParticleSystem::finishParticle(Particle& p, float dt) {
     p.age += dt;
 
     const Rect& r = p.clipRect;

@@ -98,6 +98,15 @@ class ParticleUpdater {
 public:
     virtual ~ParticleUpdater() = default;
     virtual void update(Particle& particle, float dt) = 0;
+    // Updaters that answer the same non-null key may be run together: the system
+    // hands a run of neighbouring particles whose updaters share the key to
+    // updateBatch of the first (one way into a script for many particles).
+    virtual const void* batchKey() const { return nullptr; }
+    // Updates each particle of the batch (each holds an updater with this one's key),
+    // in order.
+    virtual void updateBatch(Particle* const* batch, std::size_t count, float dt) {
+        for (std::size_t i = 0; i < count; ++i) batch[i]->updater->update(*batch[i], dt);
+    }
 };
 
 // A random walk of the position: each update adds strength x dt x N(0, 1) to x and,
@@ -281,7 +290,12 @@ public:
 
 private:
     void updateEmitters(float dt);
-    void updateParticle(Particle& p, float dt);
+    // One particle's frame in two halves around its updater: the move, then the
+    // age, the clip and the animation.
+    void moveParticle(Particle& p, float dt);
+    void finishParticle(Particle& p, float dt);
+    // The updaters of particles [first, last), neighbours sharing a batch key together.
+    void runUpdaters(std::size_t first, std::size_t last, float dt);
     void removeExpired();
     void afterUpdate();
     Emitter buildEmitter(const nlohmann::json& object, vec2 position, const std::string& source);
@@ -291,6 +305,7 @@ private:
     std::unique_ptr<ParticleContext> context_;
     bool updatingParticles_ = false;
     std::vector<Particle> pending_;  // added by updaters during the particle walk
+    std::vector<Particle*> batch_;   // scratch of runUpdaters
     bool haveWhiteSquare_ = false;
     SpriteDef whiteSquare_;
     // Drawing order: sorted keys, then the particles moved into that order.

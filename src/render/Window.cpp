@@ -18,19 +18,50 @@ Window* mainWindow() { return gMainWindow; }
 void setMainWindow(Window* window) { gMainWindow = window; }
 
 Window::~Window() {
-    if (context) {
-        if (SDL_GL_GetCurrentContext() == context) gl::resetState();
-        SDL_GL_DeleteContext(context);
-    }
-    if (handle) SDL_DestroyWindow(handle);
+    release();
     if (gMainWindow == this) gMainWindow = nullptr;
+}
+
+void Window::release() {
+    if (context) {
+        if (SDL_GL_GetCurrentContext() == context) {
+            SDL_GL_MakeCurrent(handle, nullptr);
+            gl::resetState();
+        }
+        SDL_GL_DeleteContext(context);
+        context = nullptr;
+    }
+    if (handle) {
+        SDL_DestroyWindow(handle);
+        handle = nullptr;
+    }
 }
 
 void Window::create(int w, int h) {
     if (w <= 0 || h <= 0)
         throw std::runtime_error("Window size " + std::to_string(w) + " x " + std::to_string(h) + " is not valid.");
-    width = w;
-    height = h;
+    release();
+    try {
+        tryCreate(w, h);
+    } catch (const std::exception& first) {
+        // Under load an X server can refuse a context or its activation once; the
+        // second attempt starts from nothing.
+        std::fprintf(stderr, "%s (trying once more)\n", first.what());
+        release();
+        SDL_Delay(100);
+        try {
+            tryCreate(w, h);
+        } catch (...) {
+            release();
+            throw;
+        }
+    }
+}
+
+void Window::tryCreate(int w, int h) {
+    // Written only when they change: other threads may read a size set in advance.
+    if (width != w) width = w;
+    if (height != h) height = h;
     // The attributes are set before the window exists: on X11 the visual (double
     // buffering) is chosen when the window is created.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -44,18 +75,51 @@ void Window::create(int w, int h) {
     context = SDL_GL_CreateContext(handle);
     if (!context)
         throw std::runtime_error(std::string("Failed to initialize OpenGL context.\n") + SDL_GetError());
-    SDL_GL_MakeCurrent(handle, context);
+    if (SDL_GL_MakeCurrent(handle, context) != 0 || SDL_GL_GetCurrentContext() != context)
+        throw std::runtime_error(std::string("Failed to initialize OpenGL context.\nThe context could not be made current: ") +
+                                 SDL_GetError());
     gl::resetState();
+    // Core profiles list their extensions differently: without the experimental
+    // mode GLEW leaves most entry points unloaded.
     glewExperimental = GL_TRUE;
     const GLenum err = glewInit();
-    // GLEW probes extensions the core profile no longer has; that leaves an error flag.
-    while (glGetError() != GL_NO_ERROR) {
+    // GLEW probes extensions the core profile no longer has; that leaves an error
+    // flag that the first real check would otherwise report as ours.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
-    if (err != GLEW_OK)
+    const GLubyte* version = glGetString(GL_VERSION);
+    // GLEW reports a missing GLX display when SDL made the context through EGL; the
+    // GL entry points are loaded all the same, and that is all the game needs.
+    const bool glLoaded = version != nullptr && glCreateShader != nullptr && glGenVertexArrays != nullptr;
+    if (err != GLEW_OK && !(err == GLEW_ERROR_NO_GLX_DISPLAY && glLoaded))
         throw std::runtime_error(std::string("Unable to initialize GLEW: ") +
                                  reinterpret_cast<const char*>(glewGetErrorString(err)));
-    const GLubyte* version = glGetString(GL_VERSION);
-    std::printf("OpenGL version: %s\n", version ? reinterpret_cast<const char*>(version) : "(unknown)");
+    if (!glLoaded) throw std::runtime_error("Unable to initialize GLEW: the OpenGL 3.3 functions are missing.");
+    std::printf("OpenGL version: %s\n", reinterpret_cast<const char*>(version));
+}
+
+namespace {
+// The driver a failed start tried: the one asked for, or the ones SDL knows.
+std::string videoDriversTried() {
+    if (const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); asked && *asked) return asked;
+    std::string all;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        if (!all.empty()) all += ", ";
+        all += SDL_GetVideoDriver(i);
+    }
+    return all.empty() ? std::string("none built in") : all;
+}
+}  // namespace
+
+void startVideo() {
+    constexpr Uint32 kVideo = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return;
+    if (SDL_InitSubSystem(kVideo) == 0) return;
+    std::string reason = SDL_GetError();
+    SDL_Delay(250);
+    if (SDL_InitSubSystem(kVideo) == 0) return;
+    reason = SDL_GetError();
+    throw std::runtime_error("The display could not be opened (video driver " + videoDriversTried() + "): " + reason);
 }
 
 void Window::swap() {

@@ -1,6 +1,9 @@
 #include "ui/UIEngine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,6 +14,7 @@
 #include "script/ScriptHost.h"
 #include "ui/SdlPlatform.h"
 #include "ui/UIComponent.h"
+#include "ui/UIFrameStats.h"
 #include "ui/UIPlatform.h"
 #include "ui/UIView.h"
 
@@ -18,6 +22,12 @@ namespace drav {
 
 namespace {
 UIEngine* gMainEngine = nullptr;
+// Written by signal handlers: a lock-free atomic is safe there.
+std::atomic<bool> gLeaveNow{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+// A window close came with the events being handled now (main thread only: one
+// engine handles events at a time).
+bool gCloseInBatch = false;
 }  // namespace
 
 UIEngine* mainUIEngine() { return gMainEngine; }
@@ -144,7 +154,9 @@ std::int32_t UIEngine::run(std::int32_t requestedFps) {
     fps = requestedFps;
     // A frame rate of 0 or less would mean an endless (or undefined) sleep per frame.
     const std::int64_t framesPerSecond = requestedFps > 0 ? requestedFps : kFallbackFps;
-    const double frameTime = 1.0 / double(framesPerSecond);
+    const std::int64_t frameMicroseconds = 1000000 / framesPerSecond;
+    std::int64_t deadline = -1;
+    FrameStats* stats = processFrameStats();
     state->running = true;
     struct RunningFlag {
         bool& flag;
@@ -171,6 +183,14 @@ std::int32_t UIEngine::run(std::int32_t requestedFps) {
         }
 
         const std::int64_t frameStart = platform_->nowMicroseconds();
+        if (gLeaveNow.exchange(false)) leaveAtOnce();
+        // A close that could not be asked about last frame is offered again.
+        if (state->closePending && !state->quitRequested) offerWindowClose();
+        if (state->programQuitRequested) {
+            pendingPops = 0;
+            state->quitRequested = false;
+            return state->exitCode;
+        }
         if (!views.empty()) {
             walk(false, dt);
             time += dt;
@@ -210,12 +230,16 @@ std::int32_t UIEngine::run(std::int32_t requestedFps) {
             return state->exitCode;
         }
 
-        // Pace the frame by sleeping for the rest of its time.
-        double elapsed = double(platform_->nowMicroseconds() - frameStart) / 1000000.0;
-        if (elapsed < frameTime) {
-            platform_->sleepMicroseconds(static_cast<std::int64_t>((frameTime - elapsed) * 1000000.0));
-            elapsed = double(platform_->nowMicroseconds() - frameStart) / 1000000.0;
-        }
+        const std::int64_t workEnd = platform_->nowMicroseconds();
+        if (stats && topView()) stats->record(topView()->name, workEnd - frameStart);
+        // Pace the frame: sleep until its deadline. Deadlines follow one another a
+        // frame apart, so a sleep that overran (as sleeps do) is taken out of the
+        // next one instead of slowing the game down; a frame late by more than a
+        // whole frame starts the count again rather than rushing to catch up.
+        deadline = deadline < 0 ? frameStart + frameMicroseconds : deadline + frameMicroseconds;
+        if (workEnd - deadline > frameMicroseconds) deadline = workEnd;
+        if (workEnd < deadline) platform_->sleepMicroseconds(deadline - workEnd);
+        const double elapsed = double(platform_->nowMicroseconds() - frameStart) / 1000000.0;
         dt = std::min(static_cast<float>(elapsed), kMaxTimeStep);
     }
 }
@@ -228,7 +252,13 @@ void UIEngine::render() {
     while (first > 0 && views[first]->isTransparent()) --first;
     for (std::size_t i = first; i < views.size(); ++i) views[i]->draw(canvas);
     platform_->present();
+    std::vector<std::function<void()>> done;
+    done.swap(state->afterPresent);
+    for (auto& f : done)
+        if (f) f();
 }
+
+void UIEngine::afterPresent(std::function<void()> done) { state->afterPresent.push_back(std::move(done)); }
 
 // --- input -------------------------------------------------------------------------------
 
@@ -253,11 +283,22 @@ KeyboardResult UIEngine::keyResult(std::int32_t keyCode, const UIEngineState::Ke
 
 void UIEngine::handleEvents() {
     UIView* rememberedTop = topView();
+    gCloseInBatch = false;
     SDL_Event event;
     while (platform_->pollEvent(event)) handleEvent(event, rememberedTop);
 }
 
 void UIEngine::handleEvent(const SDL_Event& event, UIView* rememberedTop) {
+    // A close is never dropped, whatever the screens are doing.
+    if (event.type == SDL_QUIT ||
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        // An SDL that reports the last window's close as a quit too sends both
+        // together: one close, not two.
+        if (event.type == SDL_QUIT && gCloseInBatch) return;
+        gCloseInBatch = event.type != SDL_QUIT;
+        handleWindowClose();
+        return;
+    }
     if (pendingPops != 0) return;
     switch (event.type) {
         case SDL_KEYDOWN: {
@@ -314,6 +355,52 @@ void UIEngine::handleEvent(const SDL_Event& event, UIView* rememberedTop) {
             break;
     }
 }
+
+// --- closing ------------------------------------------------------------------------------
+
+void UIEngine::handleWindowClose() {
+    // The player insists (or the first close could not be asked about yet).
+    if (state->closePending || state->closeAsked) {
+        leaveAtOnce();
+        return;
+    }
+    offerWindowClose();
+}
+
+void UIEngine::offerWindowClose() {
+    state->closePending = false;
+    if (state->onWindowClose) {
+        if (state->onWindowClose())
+            state->closeAsked = true;
+        else
+            state->closePending = true;
+        return;
+    }
+    state->programQuitRequested = true;
+    state->quitRequested = true;
+}
+
+void UIEngine::windowCloseAnswered() {
+    state->closeAsked = false;
+    state->closePending = false;
+}
+
+void UIEngine::leaveAtOnce() {
+    if (state->leaveNow) {
+        state->leaveNow();
+    } else {
+        printProcessFrameStats();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(0);
+    }
+    state->programQuitRequested = true;
+    state->quitRequested = true;
+}
+
+void UIEngine::requestLeaveNow() { gLeaveNow.store(true); }
+
+bool UIEngine::leaveNowRequested() { return gLeaveNow.load(); }
 
 // --- components -----------------------------------------------------------------------------
 

@@ -78,6 +78,21 @@ struct UIEngineState {
         bool shift = false;
     };
     std::map<std::int32_t, KeyState> keyStates;
+
+    // Closing the window (see UIEngine::handleWindowClose). onWindowClose, when set,
+    // takes a close by asking the player (true), or answers false when it cannot ask
+    // now: the close then stays pending and is offered again every frame.
+    std::function<bool()> onWindowClose;
+    // Leaving at once (a second close, a termination signal). When empty the process
+    // ends with status 0 on the spot: no destructor runs, so nothing is saved.
+    std::function<void()> leaveNow;
+    bool closePending = false;
+    bool closeAsked = false;
+    // Set when a close ended the program's loop: the shell ends the program instead
+    // of showing the next screen. reset() leaves it set.
+    bool programQuitRequested = false;
+    // Run once after the next frame has been shown (see UIEngine::afterPresent).
+    std::vector<std::function<void()>> afterPresent;
 };
 
 class UIEngine {
@@ -115,6 +130,9 @@ public:
     bool isBusy() const;
     // One frame's drawing: the top view and the transparent ones below it.
     void render();
+    // Runs `done` once, right after the frame being drawn is on screen (timing marks
+    // that must include the buffer swap).
+    void afterPresent(std::function<void()> done);
     // One frame's input: every pending event to the top view.
     void handleEvents();
     // A new component of the registered type, loaded from the element. An unknown
@@ -135,6 +153,19 @@ public:
     const UITheme& theme() const { return state->theme; }
     UIView* topView() const { return views.empty() ? nullptr : views.back().get(); }
 
+    // A close of the window (the window manager's close button, or a request to
+    // quit from the system). With no onWindowClose the program's loop ends: every
+    // loop of this engine returns at once with programQuitRequested set. A second
+    // close while the first is pending or its question unanswered leaves at once.
+    void handleWindowClose();
+    // The player has answered the question a close asked with "no": the next close
+    // asks again instead of leaving at once.
+    void windowCloseAnswered();
+    // Asks every engine loop to leave at once at its next frame (see leaveNow in the
+    // state). Safe to call from a signal handler.
+    static void requestLeaveNow();
+    static bool leaveNowRequested();
+
     // Reads the seven theme values from a script environment into a theme.
     static void readTheme(lua::ScriptEnvironment& environment, UITheme& theme);
 
@@ -147,6 +178,10 @@ public:
 private:
     void registerComponentTypes();
     void initLua();
+    // Offers a pending close to onWindowClose (or ends the loop when there is none).
+    void offerWindowClose();
+    // Leaves through state->leaveNow, or ends the process; the loop then ends.
+    void leaveAtOnce();
     // Pushes at once: covers the top view (its components' input state is reset).
     void placeOnStack(std::unique_ptr<UIView> view);
     void resetTopInputState();

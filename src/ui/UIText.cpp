@@ -372,10 +372,27 @@ void UITextField::onKeyDown(const KeyboardResult& key) {
     }
 }
 
+std::string drawableTextInput(const std::string& input, const BitmapFont& font) {
+    std::string out;
+    for (std::size_t i = 0; i < input.size();) {
+        const std::size_t len = validCharLength(input, i);
+        if (len == 0) {
+            ++i;
+            continue;
+        }
+        // The fonts draw single-byte printable characters only; anything else would
+        // show as a stand-in, so it is refused here rather than turned into '?' later.
+        const unsigned char c = static_cast<unsigned char>(input[i]);
+        if (len == 1 && c >= 0x20 && c <= 0x7E && font.advance(c) > 0) out.push_back(char(c));
+        i += len;
+    }
+    return out;
+}
+
 void UITextField::onTextInput(const std::string& input) {
     const std::size_t limit = static_cast<std::size_t>(std::max(0, maxChars));
     if (text.size() >= limit) return;
-    const std::string insert = prefixWithinBytes(cleanTextInput(input), limit - text.size());
+    const std::string insert = prefixWithinBytes(drawableTextInput(input, font()), limit - text.size());
     if (insert.empty()) return;
     const std::size_t pos = std::min<std::size_t>(std::max(0, cursor), text.size());
     text.insert(pos, insert);

@@ -105,7 +105,9 @@ public:
     // Left, Right, Delete and Backspace.
     void onKeyDown(const KeyboardResult& key) override;
     // Inserts the typed characters at the caret, as many whole characters as the
-    // length limit allows; control characters and broken UTF-8 are left out.
+    // length limit allows; characters the field's font has no glyph for (letters
+    // beyond ASCII among them), control characters and broken UTF-8 are left out.
+    // Texts given by setText (a name loaded from a save) are kept as they are.
     void onTextInput(const std::string& input) override;
 
     // Replaces the text (cut to the limit at a character boundary); the caret goes
@@ -133,6 +135,8 @@ std::size_t nextCharBoundary(const std::string& text, std::size_t pos);
 std::size_t previousCharBoundary(const std::string& text, std::size_t pos);
 // The whole, valid, printable characters of input, in order.
 std::string cleanTextInput(const std::string& input);
+// The characters of input that the font draws as themselves, in order.
+std::string drawableTextInput(const std::string& input, const BitmapFont& font);
 // The longest prefix of text made of whole characters that has at most maxBytes bytes.
 std::string prefixWithinBytes(const std::string& text, std::size_t maxBytes);
 

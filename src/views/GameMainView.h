@@ -143,6 +143,12 @@ public:
     void onKeyDown(const KeyboardResult& key) override;
     void onClick(const UIClickEvent& click) override;
 
+    // The question of Ctrl+Q, asked because the window is being closed; `answered`
+    // gets the answer after the game has acted on it (a yes leaves the game). Answers
+    // false, asking nothing, while another screen is on top, or a prompt, a choice
+    // or a rest is in progress.
+    bool askToLeave(std::function<void(bool)> answered);
+
     // One turn after an action: the world's actions and turns, the party's state,
     // level-ups, the messages, then at most one world event.
     void processTurn();

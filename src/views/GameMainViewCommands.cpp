@@ -194,6 +194,19 @@ void GameMainView::askYesNo(const char* question, bool defaultYes, std::function
     modeState->defaultNo = !defaultYes;
 }
 
+bool GameMainView::askToLeave(std::function<void(bool)> answered) {
+    // A message waiting for its key is passed over; a rest, a prompt or a choice
+    // in progress is not interrupted.
+    const Mode mode = modeState->mode;
+    if (mode != Mode::Normal && mode != Mode::RunTurn && mode != Mode::WaitForKey) return false;
+    if (engine().isBusy() || engine().topView() != this) return false;
+    askYesNo(text(kMainQuitQuestionText), false, [answered = std::move(answered)](bool yes) {
+        if (yes) leaveGameRequested = true;
+        if (answered) answered(yes);
+    });
+    return true;
+}
+
 void GameMainView::askChooseMember(bool cancelable, const std::string& prompt, std::function<bool(unsigned)> test,
                                    std::function<void(bool, unsigned)> choice) {
     showMessage(prompt);

@@ -136,14 +136,17 @@ void MainMenuView::draw(UICanvas& target) {
 
     particles->render(target.renderTarget(), vec2{0.0f, 0.0f});
 
-    // The start-up benchmark asks when the first menu frame is ready.
+    // The start-up benchmark asks when the first menu frame is on screen: marked
+    // after the buffer swap, as the empty window it is compared with marks its own.
     if (!reportedFirstFrame_) {
         reportedFirstFrame_ = true;
         if (std::getenv("DRAV_REPORT_FIRST_FRAME")) {
-            const auto now = std::chrono::system_clock::now().time_since_epoch();
-            std::fprintf(stderr, "First menu frame at %lld\n",
-                         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-            std::fflush(stderr);
+            engine().afterPresent([] {
+                const auto now = std::chrono::system_clock::now().time_since_epoch();
+                std::fprintf(stderr, "First menu frame at %lld\n",
+                             static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                std::fflush(stderr);
+            });
         }
     }
 }

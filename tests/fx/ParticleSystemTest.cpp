@@ -316,6 +316,60 @@ TEST_F(ParticleSystemTest, UpdaterRunsAfterMovementAndDiesWithItsParticle) {
     EXPECT_EQ(destroyed, 1);
 }
 
+// Updaters of one key, batched: records each batch it is handed.
+class KeyedUpdater : public ParticleUpdater {
+public:
+    KeyedUpdater(const void* key, std::vector<std::vector<float>>& batches) : key_(key), batches_(batches) {}
+    void update(Particle& p, float) override { batches_.push_back({p.position.x}); }
+    const void* batchKey() const override { return key_; }
+    void updateBatch(Particle* const* batch, std::size_t count, float) override {
+        std::vector<float> xs;
+        for (std::size_t i = 0; i < count; ++i) {
+            // Each particle has moved already and has not aged yet.
+            EXPECT_EQ(batch[i]->age, 0.0f);
+            EXPECT_EQ(batch[i]->position.y, 1.0f);
+            xs.push_back(batch[i]->position.x);
+        }
+        batches_.push_back(xs);
+    }
+
+private:
+    const void* key_;
+    std::vector<std::vector<float>>& batches_;
+};
+
+TEST_F(ParticleSystemTest, NeighboursSharingAnUpdaterKeyAreUpdatedTogetherInOrder) {
+    std::vector<std::vector<float>> batches;
+    const int keyA = 0, keyB = 0;
+    auto add = [&](float x, const void* key) {
+        Particle p;
+        p.position = {x, 0.0f};
+        p.velocity = {0.0f, 1.0f};
+        p.velocityDamp = 1.0f;
+        p.lifetime = 10.0f;
+        if (key) p.updater = std::make_unique<KeyedUpdater>(key, batches);
+        ps.addParticle(std::move(p));
+    };
+    add(0, &keyA);
+    add(1, &keyA);
+    add(2, &keyB);  // another key starts a batch
+    add(3, nullptr);  // no updater: the run ends
+    add(4, &keyB);
+    for (int i = 5; i < 600; ++i) add(float(i), &keyB);  // a long run is cut into slices
+    ps.update(1.0f);
+    ASSERT_EQ(batches.size(), 5u);  // slices of 256: [0, 256), [256, 512), [512, 600)
+    EXPECT_EQ(batches[0], (std::vector<float>{0, 1}));
+    EXPECT_EQ(batches[1], (std::vector<float>{2}));
+    EXPECT_EQ(batches[2].front(), 4.0f);
+    EXPECT_EQ(batches[2].back(), 255.0f);
+    EXPECT_EQ(batches[3].front(), 256.0f);
+    EXPECT_EQ(batches[4].back(), 599.0f);
+    std::size_t total = 0;
+    for (const auto& b : batches) total += b.size();
+    EXPECT_EQ(total, 599u);
+    for (const Particle& p : ps.particles) EXPECT_EQ(p.age, 1.0f);
+}
+
 TEST_F(ParticleSystemTest, BrownianUpdaterWalksByStrength) {
     for (float strength : {0.0f, 50.0f}) {
         ParticleSystem sys(sprites);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "script/LuaState.h"
+#include "ui/UIFrameStats.h"
 #include "ui/UITestSupport.h"
 
 namespace drav::test {
@@ -168,6 +169,21 @@ TEST_F(EngineTest, AFrameRateOfZeroOrLessStillPaces) {
     }
 }
 
+TEST_F(EngineTest, SleepsThatOverrunAreTakenOutOfTheNextFrame) {
+    // Every sleep lasts a millisecond longer than asked: the frames still come 1/60 s
+    // apart on average instead of drifting slow.
+    platform().oversleep = 1000;
+    ProbeView* a = push("A");
+    quitAtFrame(a, 61);
+    const std::int64_t start = platform().now;
+    engine().run(60);
+    ASSERT_EQ(platform().sleeps.size(), 60u);
+    EXPECT_EQ(platform().sleeps[0], 16666);
+    EXPECT_EQ(platform().sleeps[1], 15666);
+    EXPECT_EQ(platform().sleeps.back(), 15666);
+    EXPECT_EQ(platform().now - start, 60 * 16666 + 1000);
+}
+
 TEST_F(EngineTest, AQueuedViewArrivesAtTheNextFrameWithTimeStepZero) {
     ProbeView* a = push("A");
     ProbeView* b = nullptr;
@@ -293,6 +309,141 @@ TEST_F(EngineTest, RunWithNothingToShowEndsAtOnce) {
     engine().state->exitCode = 4;
     EXPECT_EQ(engine().run(60), 4);
     EXPECT_TRUE(platform().sleeps.empty());
+}
+
+// --- closing the window ---------------------------------------------------------
+
+void closeWindow(FakePlatform& p) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    p.events.push_back(e);
+}
+
+TEST(EngineCloseTest, ACloseWithNoOneToAskEndsEveryLoopOfTheProgram) {
+    for (Uint32 type : {Uint32(SDL_WINDOWEVENT), Uint32(SDL_QUIT)}) {
+        EngineFixture fixture;
+        UIEngine& e = *fixture.engine;
+        int leftAtOnce = 0;
+        e.state->leaveNow = [&] { ++leftAtOnce; };
+        std::vector<std::string> events;
+        e.pushView(std::make_unique<ProbeView>(e, "Menu", events));
+        if (type == SDL_QUIT) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            fixture.platform->events.push_back(quit);
+        } else {
+            closeWindow(*fixture.platform);
+        }
+        e.state->exitCode = 7;
+        e.run(60);
+        EXPECT_TRUE(e.state->programQuitRequested) << type;
+        EXPECT_EQ(fixture.platform->presents, 0) << type;  // the closing frame draws nothing
+        // The next screen's loop ends before its first frame, even after a reset.
+        e.reset();
+        e.pushView(std::make_unique<ProbeView>(e, "Next", events));
+        e.run(60);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "update Next"), 0) << type;
+        EXPECT_EQ(leftAtOnce, 0) << type;
+    }
+}
+
+TEST_F(EngineTest, AHandlerAsksWhenItCanAndASecondCloseLeavesAtOnce) {
+    ProbeView* a = push("Game");
+    int offers = 0, leftAtOnce = 0;
+    bool canAsk = false;
+    engine().state->onWindowClose = [&] {
+        ++offers;
+        return canAsk;
+    };
+    engine().state->leaveNow = [&] { ++leftAtOnce; };
+    auto frame = std::make_shared<int>(0);
+    a->onUpdate = [&, frame](float) {
+        switch (++*frame) {
+            case 1:
+                closeWindow(platform());  // cannot be asked yet: pending
+                break;
+            case 3:
+                canAsk = true;  // the next offer is taken
+                break;
+            case 5:
+                engine().windowCloseAnswered();  // the player said no
+                closeWindow(platform());         // asked again, no leaving
+                break;
+            case 6:
+                closeWindow(platform());  // a second close before the answer
+                break;
+            case 8:
+                engine().state->quitRequested = true;
+                break;
+        }
+    };
+    engine().run(60);
+    // Offered at the close (frame 1) and again each frame until taken (frame 4), then
+    // once more after the answer (frame 5).
+    EXPECT_EQ(offers, 5);
+    EXPECT_EQ(leftAtOnce, 1);
+    EXPECT_TRUE(engine().state->programQuitRequested);
+    EXPECT_EQ(*frame, 6);  // leaving ends the loop at once
+}
+
+TEST_F(EngineTest, AQuitThatComesWithTheWindowsCloseIsTheSameClose) {
+    push("Game");
+    int offers = 0, leftAtOnce = 0;
+    engine().state->onWindowClose = [&] {
+        ++offers;
+        return true;
+    };
+    engine().state->leaveNow = [&] { ++leftAtOnce; };
+    closeWindow(platform());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    platform().events.push_back(quit);
+    engine().handleEvents();
+    EXPECT_EQ(offers, 1);
+    EXPECT_EQ(leftAtOnce, 0);
+}
+
+TEST_F(EngineTest, ATerminationRequestLeavesAtTheNextFrame) {
+    ProbeView* a = push("A");
+    int leftAtOnce = 0;
+    engine().state->leaveNow = [&] { ++leftAtOnce; };
+    auto frame = std::make_shared<int>(0);
+    a->onUpdate = [&, frame](float) {
+        if (++*frame == 2) UIEngine::requestLeaveNow();  // as the signal handler does
+        if (*frame == 10) engine().state->quitRequested = true;
+    };
+    engine().run(60);
+    EXPECT_EQ(*frame, 2);
+    EXPECT_EQ(leftAtOnce, 1);
+    EXPECT_FALSE(UIEngine::leaveNowRequested());  // taken, not left for the next loop
+}
+
+TEST(FrameStatsTest, PercentilesByNearestRank) {
+    FrameStats stats;
+    for (int i = 1; i <= 100; ++i) stats.record("Battle", i * 1000);  // 1..100 ms
+    stats.record("Menu", 2500);
+    const FrameStats::Percentiles b = stats.percentiles("Battle");
+    EXPECT_EQ(b.frames, 100u);
+    EXPECT_DOUBLE_EQ(b.p50, 50.0);
+    EXPECT_DOUBLE_EQ(b.p95, 95.0);
+    EXPECT_DOUBLE_EQ(b.p99, 99.0);
+    const FrameStats::Percentiles m = stats.percentiles("Menu");
+    EXPECT_DOUBLE_EQ(m.p50, 2.5);
+    EXPECT_DOUBLE_EQ(m.p99, 2.5);
+    EXPECT_EQ(stats.percentiles("None").frames, 0u);
+
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    stats.print(out);
+    std::rewind(out);
+    char line[256];
+    std::string text;
+    while (std::fgets(line, sizeof line, out)) text += line;
+    std::fclose(out);
+    EXPECT_EQ(text,
+              "Frame times of Battle: p50 50.00 ms, p95 95.00 ms, p99 99.00 ms over 100 frames\n"
+              "Frame times of Menu: p50 2.50 ms, p95 2.50 ms, p99 2.50 ms over 1 frames\n");
 }
 
 TEST_F(EngineTest, KeysBecomeKeyboardResults) {

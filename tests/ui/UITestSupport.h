@@ -137,7 +137,7 @@ public:
     std::int64_t nowMicroseconds() override { return now; }
     void sleepMicroseconds(std::int64_t us) override {
         sleeps.push_back(us);
-        now += us;
+        now += us + oversleep;
     }
     bool pollEvent(SDL_Event& e) override {
         if (events.empty()) return false;
@@ -214,6 +214,7 @@ public:
 
     std::int64_t now = 1000000;
     std::vector<std::int64_t> sleeps;
+    std::int64_t oversleep = 0;  // every sleep lasts this much longer than asked
     std::deque<SDL_Event> events;
     IntVector2 mouse;
     std::set<SDL_Scancode> heldKeys;

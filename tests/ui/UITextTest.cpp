@@ -255,9 +255,11 @@ TEST_F(TextFieldTest, TheMaximumLength) {
 }
 
 TEST_F(TextFieldTest, MultiByteCharactersAreEditedWhole) {
+    // A name loaded from an older save may hold letters the fonts lack: it is kept
+    // and edited character by character.
     const std::string e = "\xC3\xA9";          // é, two bytes
     const std::string snow = "\xE2\x98\x83";   // ☃, three bytes
-    type("a" + e + snow);
+    field->setText("a" + e + snow);
     EXPECT_EQ(field->text, "a" + e + snow);
     EXPECT_EQ(field->cursor, 6);
     press(SDLK_LEFT);
@@ -273,13 +275,36 @@ TEST_F(TextFieldTest, MultiByteCharactersAreEditedWhole) {
     EXPECT_EQ(field->cursor, 1);
 
     // The byte limit never cuts a character in half.
-    field->setText("abcdefg");  // 7 of 8 bytes
-    type(e);
-    EXPECT_EQ(field->text, "abcdefg");
-    type("x" + e);
-    EXPECT_EQ(field->text, "abcdefgx");
     field->setText("abcdef" + snow);  // 9 bytes given: cut before the snowman
     EXPECT_EQ(field->text, "abcdef");
+}
+
+TEST_F(TextFieldTest, OnlyCharactersTheFontDrawsCanBeTyped) {
+    // What is typed is what every screen shows: a letter the font cannot draw is
+    // refused at the key, the rest of the input goes in.
+    struct Case {
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {"\xC3\x86rin", "rin"},            // Ærin
+        {"Jos\xC3\xA9", "Jos"},            // José
+        {"\xE2\x98\x83", ""},             // a snowman
+        {"\xF0\x9F\x98\x80!", "!"},       // an emoji, four bytes
+        {"A b~", "A b~"},                  // printable ASCII, space and tilde included
+    };
+    for (const auto& c : cases) {
+        field->setText("");
+        type(c.typed);
+        EXPECT_EQ(field->text, c.kept) << c.typed;
+        EXPECT_EQ(field->cursor, static_cast<std::int32_t>(std::string(c.kept).size())) << c.typed;
+    }
+    // A font that lacks a character refuses it too.
+    class NoZ : public FakeFont {
+    public:
+        NoZ() : FakeFont(6, 10) {}
+        int advance(std::uint32_t code) const override { return code == 'z' ? 0 : FakeFont::advance(code); }
+    } noZ;
+    EXPECT_EQ(drawableTextInput("lazy", noZ), "lay");
 }
 
 TEST_F(TextFieldTest, ControlCharactersAndBrokenInputAreLeftOut) {

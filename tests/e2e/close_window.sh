@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Closing the window as a window manager does (the WM_DELETE_WINDOW message) and
+# SIGTERM, on every kind of screen:
+# - on the menu and on a creation screen the program ends with status 0 (nothing is
+#   saved for a party that was not finished);
+# - in a game the close asks the quit question of Ctrl+Q: "n" plays on, "y" ends the
+#   program with status 0;
+# - a second close before the answer, and SIGTERM, leave at once with status 0;
+# - none of these writes the saves, and the game saved last still loads.
+# The first member is named "Ærin" by real input: the field takes "rin" (the fonts
+# have no "Æ") and the save holds the name as typed.
+# Arguments: build dir, source dir.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+src="$(cd "$2" && pwd)"
+tmp="$(mktemp -d)"
+source "$src/tests/e2e/common.bash"
+game_pid=""
+cleanup() {
+    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
+    cleanup_display
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+ensure_display
+
+make_game_copy "$tmp/game"
+cp "$build/data/"*.dat "$tmp/game/data/"
+
+press() {
+    xdotool key "$@"
+    sleep 0.8
+    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended after '$*'"; }
+}
+close_window() { "$build/tools/drav_xclose" "$window"; }
+# Waits (at most 10 s) for the program to end after "$1"; it must end with status 0
+# and without a sanitizer report.
+expect_exit() {
+    for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$game_pid" 2>/dev/null; then cat "$tmp/out" "$tmp/err"; fail "$1: the program did not end"; fi
+    set +e
+    wait "$game_pid"
+    status=$?
+    set -e
+    game_pid=""
+    [[ $status -eq 0 ]] || { cat "$tmp/err"; fail "$1: exit status $status"; }
+    if grep -q "AddressSanitizer\|runtime error:" "$tmp/err"; then cat "$tmp/err"; fail "$1: sanitizer report"; fi
+    echo "--- $1: ended with status 0"
+}
+saves_digest() { (cd "$tmp/game/Saved" && md5sum Savegame* Saved* sgames.cfg 2>/dev/null); }
+map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
+black_hash() { "$build/tools/drav_xshot" --hash "$window" 60 450 200 120; }
+# The message line under the map, where the quit question shows.
+message_hash() { "$build/tools/drav_xshot" --hash "$window" 0 425 560 40; }
+# Continue slot 0 from the menu; the village must show.
+continue_game() {
+    start_game_to_menu "$tmp/game/dravimoor"
+    find_menu_layout
+    press Down
+    press Return  # the chooser, on slot 0
+    press Return  # continue it
+    sleep 1
+    [[ "$(map_hash)" != "$(black_hash)" ]] || fail "the saved game did not load"
+}
+
+# --- The menu --------------------------------------------------------------------
+start_game_to_menu "$tmp/game/dravimoor"
+find_menu_layout
+close_window
+expect_exit "close on the menu"
+
+# --- A creation screen: nothing is saved ---------------------------------------------
+start_game_to_menu "$tmp/game/dravimoor"
+find_menu_layout
+press Return
+xdotool type --delay 60 "Moorfolk"
+sleep 0.5
+close_window
+expect_exit "close on the party name screen"
+[[ ! -e "$tmp/game/Saved/sgames.cfg" && ! -e "$tmp/game/Saved/Savegame.g0" ]] || fail "an abandoned party was saved"
+
+# --- SIGTERM on the menu ----------------------------------------------------------------
+start_game_to_menu "$tmp/game/dravimoor"
+kill -TERM "$game_pid"
+expect_exit "SIGTERM on the menu"
+
+# --- A new game; the first member typed as "Ærin" ---------------------------------------
+start_game_to_menu "$tmp/game/dravimoor"
+find_menu_layout
+press Return
+xdotool type --delay 60 "Moorfolk"
+press Return
+for name in Ærin Bree Cato Dara Egil Fenn Gwyn Hale; do
+    press Return  # race
+    press Return  # class
+    press Return  # keep the rolled attributes
+    xdotool type --delay 60 "$name"
+    press Return  # name
+    press Return  # portrait
+    press Return  # skills, then the statistics screen hands on
+done
+for _ in $(seq 12); do
+    [[ -e "$tmp/game/Saved/Savegame.g0" ]] && break
+    press Return
+done
+sleep 1
+[[ -e "$tmp/game/Saved/Savegame.g0" ]] || fail "no first save after the party was made"
+grep -aq "rin" "$tmp/game/Saved/Savegame.g0" || fail "the member typed as Ærin is not saved as rin"
+if LC_ALL=C grep -aq $'\xc3\x86\|?rin' "$tmp/game/Saved/Savegame.g0"; then fail "the save holds a letter the fonts cannot draw"; fi
+press Left
+sleep 0.5
+saved="$(saves_digest)"
+
+# The close asks; "n" plays on.
+quiet="$(message_hash)"
+close_window
+sleep 0.8
+kill -0 "$game_pid" 2>/dev/null || fail "a close in the game ended it without asking"
+[[ "$(message_hash)" != "$quiet" ]] || fail "a close in the game asked nothing"
+press n
+before="$(map_hash)"
+press Right
+sleep 0.5
+[[ "$(map_hash)" != "$before" ]] || fail "the game did not go on after answering no"
+# Asked again; "y" ends the program.
+close_window
+sleep 0.8
+kill -0 "$game_pid" 2>/dev/null || fail "the second question was not asked"
+xdotool key y
+expect_exit "close in the game answered yes"
+[[ "$(saves_digest)" == "$saved" ]] || fail "leaving by the close changed the saves"
+
+# --- Two closes in a row leave at once -----------------------------------------------
+continue_game
+saved="$(saves_digest)"
+close_window
+sleep 0.3
+close_window
+expect_exit "two closes in the game"
+[[ "$(saves_digest)" == "$saved" ]] || fail "leaving by two closes changed the saves"
+
+# --- SIGTERM in the game -----------------------------------------------------------
+continue_game
+saved="$(saves_digest)"
+kill -TERM "$game_pid"
+expect_exit "SIGTERM in the game"
+[[ "$(saves_digest)" == "$saved" ]] || fail "SIGTERM changed the saves"
+
+# --- The last save still loads ------------------------------------------------------
+continue_game
+map_before_quit="$(row_hash 0)"
+press ctrl+q
+press y
+sleep 1
+quit_by_mouse
+echo "OK"

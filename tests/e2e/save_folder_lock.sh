@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# One running game per save folder: a second copy started on the same Saved/ says
+# the folder is in use (on standard error and in the box titled "Dravimoor") and
+# exits non-zero without touching it; the first plays on. The lock goes with the
+# process that held it, however it ends: after a quit and after a kill -9 the next
+# copy starts normally.
+# Arguments: build dir, source dir.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+src="$(cd "$2" && pwd)"
+tmp="$(mktemp -d)"
+source "$src/tests/e2e/common.bash"
+game_pid=""
+cleanup() {
+    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
+    cleanup_display
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+ensure_display
+
+make_game_copy "$tmp/game"
+cp "$build/data/"*.dat "$tmp/game/data/"
+printf '{"Graphics": {"DesiredFPS": 30}}' >"$tmp/game/Saved/config.json"
+
+start_game_to_menu "$tmp/game/dravimoor"
+first_pid="$game_pid"
+find_menu_layout
+before="$(ls -l --time-style=+%s.%N "$tmp/game/Saved")"
+
+# The second copy, on the same folder. Its box is titled "Dravimoor" like the first
+# copy's window, so the box is told apart by its id and closed with Return.
+mkdir -p "$tmp/second"
+"$tmp/game/dravimoor" >"$tmp/second/out" 2>"$tmp/second/err" &
+second_pid=$!
+for _ in $(seq 600); do
+    kill -0 "$second_pid" 2>/dev/null || break
+    if [[ -s "$tmp/second/err" ]]; then
+        for id in $(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Dravimoor\":" {print $1}'); do
+            [[ $((id)) -ne $((window)) ]] || continue
+            xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" || continue
+            xdotool key --window "$id" Return 2>/dev/null || true
+        done
+    fi
+    sleep 0.1
+done
+if kill -0 "$second_pid" 2>/dev/null; then kill -9 "$second_pid"; fail "the second copy did not end"; fi
+set +e
+wait "$second_pid"
+status=$?
+set -e
+cat "$tmp/second/out" "$tmp/second/err"
+[[ $status -ne 0 ]] || fail "the second copy exited with status 0"
+grep -qF "already running on the save folder" "$tmp/second/err" || fail "the second copy did not say the folder is in use"
+if grep -q "AddressSanitizer\|runtime error:" "$tmp/second/err"; then fail "sanitizer report in the second copy"; fi
+if grep -qF "OpenGL version" "$tmp/second/out"; then fail "the second copy opened a window before refusing"; fi
+[[ "$(ls -l --time-style=+%s.%N "$tmp/game/Saved")" == "$before" ]] || fail "the second copy changed the save folder"
+
+# The first copy is unharmed and quits normally; its lock goes with it.
+kill -0 "$first_pid" 2>/dev/null || fail "the first copy ended"
+game_pid="$first_pid"
+find_menu_layout
+quit_by_mouse
+
+start_game_to_menu "$tmp/game/dravimoor"
+kill -9 "$game_pid"
+wait "$game_pid" 2>/dev/null || true
+game_pid=""
+# A killed copy leaves its lock file behind, but no lock.
+start_game_to_menu "$tmp/game/dravimoor"
+find_menu_layout
+quit_by_mouse
+echo "OK"
