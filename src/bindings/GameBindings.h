@@ -10,9 +10,4 @@ void installGameBindings();
 // Empties the slots installGameBindings filled (tests put the process back).
 void uninstallGameBindings();
 
-// loadInterface(name) as the game's scripts see it: loads the interface whose id is
-// the CRC-32 of the name, once per host; a name that selects no interface with
-// functions is an error naming it.
-void registerStrictLoadInterface(lua_State* L);
-
 }  // namespace drav::lua

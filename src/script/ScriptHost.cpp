@@ -141,15 +141,23 @@ Object loaderCustom(lua_State* L, const std::string& name) {
 }
 
 void loadInterface(lua_State* L, const std::string& name) {
+    const std::uint32_t id = crc32Update(0, name);
+    const InterfaceSlot* slot = findInterface(id);
+    const Registrar registrar = slot ? slot->registrar.load() : nullptr;
+    // A script asking for functions the game does not have would otherwise fail
+    // later, at a call of a nil value far from the cause.
+    if (!registrar) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08X", id);
+        throw std::runtime_error("loadInterface: the game has no script interface named '" + name + "' (id " + hex +
+                                 ")");
+    }
     Table g = globals(L);
-    Object existing = g.get("Interfaces");
-    if (existing.isNil()) g.set("Interfaces", newTable(L));
-    Table interfaces = g.get<Table>("Interfaces");
+    if (g.rawGet("Interfaces").isNil()) g.rawSet("Interfaces", newTable(L));
+    Table interfaces = g.rawGet<Table>("Interfaces");
     if (interfaces.get<bool>(name)) return;
     interfaces.set(name, true);
-    if (InterfaceSlot* slot = findInterface(crc32Update(0, name))) {
-        if (Registrar registrar = slot->registrar.load()) registrar(L);
-    }
+    registrar(L);
 }
 
 }  // namespace

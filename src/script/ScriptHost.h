@@ -42,7 +42,9 @@ void setFamilyRegistrar(Family family, Registrar registrar);
 Registrar familyRegistrar(Family family);
 
 // The registrars of the four on-demand interfaces (ids in ScriptIds.h), run by
-// loadInterface. Throws std::invalid_argument for an id that is not one of the four.
+// loadInterface(name) once per host for the interface whose id is the name's CRC-32; a
+// name that selects no interface with a registrar is a script error naming it.
+// Throws std::invalid_argument for an id that is not one of the four.
 void setInterfaceRegistrar(std::uint32_t nameId, Registrar registrar);
 Registrar interfaceRegistrar(std::uint32_t nameId);
 

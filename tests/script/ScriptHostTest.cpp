@@ -190,10 +190,12 @@ TEST(ScriptHost, LoadInterfaceRegistersOnce) {
     StatePtr host = newHost();
     const std::string name = luaLiteral(nameWithCrc("PartyCharacters", kPartyCharacterInterface));
     registrations = 0;
-    host->run("loadInterface(" + name + ")\nloadInterface(" + name + ")\nloadInterface('NoSuchInterface')\n" +
-              "marked = Interfaces['NoSuchInterface'] == true\nname = ptyGetCharacterName(1)");
+    host->run("loadInterface(" + name + ")\nloadInterface(" + name + ")\nname = ptyGetCharacterName(1)");
     EXPECT_EQ(registrations, 1);
-    EXPECT_TRUE(globals(host->get()).get<bool>("marked"));
+    // An interface the game does not have is an error naming it, and is not marked loaded.
+    EXPECT_THROW(host->run("loadInterface('NoSuchInterface')"), Error);
+    host->run("marked = Interfaces['NoSuchInterface'] == true");
+    EXPECT_FALSE(globals(host->get()).get<bool>("marked"));
     EXPECT_EQ(globals(host->get()).get<std::string>("name"), "Aldo");
     // Each host registers on its own.
     StatePtr second = newHost();
