@@ -564,6 +564,7 @@ void GameMainView::dispatchEvent(const WorldEvent& event) {
             } else {
                 party().setPartyPosition({event.x, event.y});
             }
+            keepPartyOnFreeCell();
             level->updateFieldOfView(partyCell);
             if (!event.message.empty()) MessageLog::instance().add(event.message, false, false);
             mapView->centerOnParty();
