@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bindings/ScriptServices.h"
 #include "core/Directions.h"
 #include "core/GameFlags.h"
 #include "core/MessageLog.h"
@@ -151,6 +152,18 @@ void GameMainView::installWorldHooks() {
                                                  std::function<void(bool, unsigned)> choice) {
         askChooseMember(true, prompt, std::move(test), std::move(choice));
     };
+    lua::ScriptScreenServices& scripts = lua::scriptScreenServices();
+    scripts.askYesNo = [this](const std::string& question, std::function<void(bool)> answer) {
+        askYesNo(question.c_str(), false, std::move(answer));
+    };
+    scripts.askChooseMember = [this](bool cancelable, const std::string& prompt, std::function<bool(unsigned)> test,
+                                     std::function<void(bool, unsigned)> choice) {
+        askChooseMember(cancelable, prompt, std::move(test), std::move(choice));
+    };
+    // Scripts that want an item chosen wait for the inventory screen.
+    scripts.chooseItem = [this](std::uint32_t, std::function<bool(const lua::LuaItemWrapper&)>) {
+        notInThisBuild("Choosing an item for a script");
+    };
 }
 
 void GameMainView::removeWorldHooks(GameMainView* screen) {
@@ -159,6 +172,7 @@ void GameMainView::removeWorldHooks(GameMainView* screen) {
     setYesNoPrompt(nullptr);
     setMapRefresh(nullptr);
     spellCastingServices().chooseMember = nullptr;
+    lua::scriptScreenServices() = lua::ScriptScreenServices{};
 }
 
 void GameMainView::notInThisBuild(const char* what) { showMessage(formatString(text(kMainNotInThisBuildText), what)); }
@@ -957,15 +971,18 @@ void GameMainView::screenshotAndSave() {
     const IntVector2 at = mapView->position();
     const Rect square = saveScreenshotRect(Rect(at.x, at.y, size.x, size.y));
     const std::int32_t side = square.w;
+    // The screenshot is written aside and moved into place with the rest of the save.
+    std::string screenshot;
     if (Window* window = mainWindow()) {
         try {
-            window->saveScreenshot(square, side, side, saveScreenshotPath(savePath(), slot));
+            screenshot = screenshotFileForSave(slot);
+            window->saveScreenshot(square, side, side, screenshot);
         } catch (const std::exception& e) {
             showMessage(e.what());
         }
     }
     std::string error;
-    if (saveGame(&error))
+    if (saveGame(&error, screenshot))
         MessageLog::instance().add(text(kMainGameSavedText), false, false);
     else
         showMessage(replacePlaceholders(text(kMainSaveFailedText), {{"%reason", error}}));
