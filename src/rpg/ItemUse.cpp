@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -170,6 +171,41 @@ void drinkDeadly(Character& c, bool lethal) {
     if (c.die(cause)) MessageLog::instance().add(withName(kDrinkDeathText, c.name), false, true);
 }
 
+// Where an item lies, to find it again after a prompt: the owner's equipment slot
+// or backpack entry, checked against what the item was.
+struct ItemPlace {
+    Character* owner = nullptr;
+    int slot = -1;                 // equipment slot, or -1
+    std::size_t entry = SIZE_MAX;  // backpack entry, or SIZE_MAX
+    Item* elsewhere = nullptr;     // an item outside the owner's inventory
+    ItemDescriptor descriptor;
+
+    static ItemPlace of(Character& owner, Item& item) {
+        ItemPlace p;
+        p.owner = &owner;
+        p.descriptor = item.descriptor;
+        Inventory& inv = owner.inventory;
+        for (int i = 0; i < kEquipmentSlotCount; ++i)
+            if (&inv.equipment[std::size_t(i)] == &item) p.slot = i;
+        for (std::size_t i = 0; i < inv.backpack.size(); ++i)
+            if (&inv.backpack[i] == &item) p.entry = i;
+        if (p.slot < 0 && p.entry == SIZE_MAX) p.elsewhere = &item;
+        return p;
+    }
+    // The item, when it is still there and still the same; else the first backpack
+    // item like it; else null.
+    Item* find() const {
+        const auto same = [this](const Item& i) { return !i.empty() && i.descriptor == descriptor; };
+        if (elsewhere) return elsewhere;
+        Inventory& inv = owner->inventory;
+        if (slot >= 0 && same(inv.equipment[std::size_t(slot)])) return &inv.equipment[std::size_t(slot)];
+        if (entry < inv.backpack.size() && same(inv.backpack[entry])) return &inv.backpack[entry];
+        for (Item& i : inv.backpack)
+            if (same(i)) return &i;
+        return nullptr;
+    }
+};
+
 }  // namespace
 
 ItemUseServices& itemUseServices() {
@@ -290,8 +326,8 @@ std::string drinkExperienceOrLifePotion(Item elixir, Character& c) {
     return {};
 }
 
-void drinkPotion(Character& c, Item potion) {
-    if (potion.empty()) return;
+bool drinkPotion(Character& c, Item potion) {
+    if (potion.empty()) return false;
     Battle* battle = runningBattle();
     if (!battle)
         postActionMessage(replacePlaceholders(text(kDrinkAnnounceText),
@@ -377,11 +413,15 @@ void drinkPotion(Character& c, Item potion) {
         }
     } else if (potion.descriptor.content != 0) {
         playSound(kScrollCastSound);
-        performSpell(&c, potion.descriptor.content, 1, true, false);
+        bool cast = false;
+        performSpell(&c, potion.descriptor.content, 1, true, false, [&cast](bool done) { cast = done; });
+        // A spell that could not take effect leaves the potion in the bottle.
+        if (!cast) return false;
     }
 
     endItemAction(c);
     learnKind(c, potion);
+    return true;
 }
 
 void readScrollSpell(Character& c, Item& scroll) {
@@ -399,9 +439,16 @@ void readScrollSpell(Character& c, Item& scroll) {
     // reported once and costs only the sound, never the game.
     playSound(kScrollCastSound);
     const std::uint32_t spellId = scroll.descriptor.content;
-    scroll.clear();
     if (battle && isPartyMember(c)) c.experience += std::rand() % 5 + 5;
-    performSpell(&c, spellId, 1, false, false);
+    // The scroll is used up only once its spell is cast: a cancelled target choice
+    // keeps it. The answer may come after a prompt, so the scroll is found again.
+    performSpell(&c, spellId, 1, false, false, [where = ItemPlace::of(c, scroll)](bool cast) {
+        if (!cast) return;
+        if (Item* item = where.find()) {
+            item->clear();
+            where.owner->updateEncumbrance();
+        }
+    });
 }
 
 void readItem(Character& c, Item& item) {
@@ -474,9 +521,13 @@ bool zapItem(Character& c, Item& wand) {
     const std::uint32_t spellId = wand.descriptor.content;
     bool zapped = false;
     if (battle || SpellDatabase::instance().find(spellId).battleOnly == 0) {
-        if (!endless) wand.tag = static_cast<std::int16_t>(wand.tag - 1);
         playSound(kWandZapSound);
-        performSpell(&c, spellId, 1, false, false);
+        // A charge is spent only on a cast that happened (the answer may come after a
+        // prompt, so the wand is found again).
+        performSpell(&c, spellId, 1, false, false, [where = ItemPlace::of(c, wand), endless](bool cast) {
+            if (!cast || endless) return;
+            if (Item* item = where.find()) item->tag = static_cast<std::int16_t>(std::max(0, item->tag - 1));
+        });
         if (battle && battle->activeFighter) battle->queueLoseAllMoves(battle->activeFighter->id);
         zapped = true;
     } else {

@@ -36,8 +36,10 @@ void postActionMessage(const std::string& text);
 // ends, or outside battle one game turn passes.
 void eatItem(Character& character, Item& item, int mode);
 
-// The character drinks the potion; the caller removes the potion from where it was.
-void drinkPotion(Character& character, Item potion);
+// The character drinks the potion; when that answers true the caller removes the
+// potion from where it was. False: the potion's spell could not take effect now,
+// nothing was drunk.
+bool drinkPotion(Character& character, Item potion);
 
 // The effect of an elixir of experience, power or life; answers its message (empty
 // for another elixir).
@@ -46,13 +48,14 @@ std::string drinkExperienceOrLifePotion(Item elixir, Character& character);
 // Reads a letter, scroll or book.
 void readItem(Character& character, Item& item);
 
-// Reads the scroll's spell: the scroll is used up and the reader casts the spell at
-// level 1 on a target chosen as for a cast.
+// Reads the scroll's spell: the reader casts the spell at level 1 on a target chosen
+// as for a cast; the scroll is used up once the spell was cast (a cancelled choice
+// of target keeps it).
 void readScrollSpell(Character& character, Item& scroll);
 
-// Zaps the wand: one charge for a cast of its spell at level 1. A wand without
-// charges does nothing but say so (answers false); a wand of endless charges keeps
-// them.
+// Zaps the wand: a cast of its spell at level 1, which spends one charge once the
+// spell was cast. A wand without charges does nothing but say so (answers false); a
+// wand of endless charges keeps them.
 bool zapItem(Character& character, Item& wand);
 
 // Uses a bandage or an instrument.

@@ -74,6 +74,86 @@ inline constexpr std::uint32_t kSpellLearntText = 0x6602656du;
 inline constexpr std::uint32_t kSpellNotLearntText = 0x61067bf6u;
 inline constexpr std::uint32_t kBookLostText = 0x3b3fdc5du;
 
+// Properties an apply callback writes for its message callback (doubles in the
+// target's property map).
+inline constexpr std::uint32_t kFearImmuneProperty = 0xde1cf6b4u;
+inline constexpr std::uint32_t kAwakenedProperty = 0x9874b2a4u;
+inline constexpr std::uint32_t kPoisonWeakenedProperty = 0xfe7e002du;
+inline constexpr std::uint32_t kPoisonNeutralisedProperty = 0xdcf275a5u;
+inline constexpr std::uint32_t kDispelRemovedProperty = 0xa4341d36u;
+inline constexpr std::uint32_t kAfterlifeServingSideProperty = 0x8ca1cfdcu;
+inline constexpr std::uint32_t kAfterlifeLevelProperty = 0xe60f196eu;
+inline constexpr std::uint32_t kLightLevelProperty = 0xb45d1823u;
+inline constexpr std::uint32_t kRejuvenatedManaProperty = 0x317aabfbu;
+
+// The effect that doubles the power of every spell its bearer casts.
+inline constexpr std::uint32_t kSpellPowerEffect = 0x7507ce5fu;
+// The sample Bless plays as it lands.
+inline constexpr std::uint32_t kSampleBless = 0x1f14540fu;
+// Casting: the cast sound, the failure bank, the healing bank.
+inline constexpr std::uint32_t kSampleCast = 0xe5aba668u;
+inline constexpr std::uint32_t kBankSpellFailed = 0x89d1df3du;
+inline constexpr std::uint32_t kBankHeal = 0x08bd2eb2u;
+
+// Messages of the spells as they land on a character ("%s" the name where noted).
+inline constexpr std::uint32_t kNoEffectText = 0xaf8f4a9fu;             // plain: the target is immune
+inline constexpr std::uint32_t kFireShieldText = 0xc80f96a9u;           // %s
+inline constexpr std::uint32_t kColdShieldText = 0xf49f539bu;           // %s
+inline constexpr std::uint32_t kStunMonsterText = 0x9748b2d6u;          // %s
+inline constexpr std::uint32_t kBlinkText = 0x591020e5u;                // plain
+inline constexpr std::uint32_t kFearText = 0xd1c423d2u;                 // %s
+inline constexpr std::uint32_t kHealedText = 0xfb90155eu;               // %s
+inline constexpr std::uint32_t kSeveralHealedText = 0x0c1571bdu;        // plain
+inline constexpr std::uint32_t kBleedingCuredText = 0x99473893u;        // %s
+inline constexpr std::uint32_t kAwakenedText = 0x4f2f56b3u;             // %s
+inline constexpr std::uint32_t kNotAsleepText = 0x1a265eb5u;            // %s
+inline constexpr std::uint32_t kPoisonWeakenedText = 0xad4cb2c9u;       // %s
+inline constexpr std::uint32_t kPoisonNotWeakenedText = 0xfbca8654u;    // %s
+inline constexpr std::uint32_t kHaemophiliaText = 0x1da5538au;          // %s
+inline constexpr std::uint32_t kParalysisText = 0x5efd493du;            // %s
+inline constexpr std::uint32_t kHolyShieldText = 0xb124cdb6u;           // %s
+inline constexpr std::uint32_t kInvisibilityText = 0x30a11a5au;         // %s
+inline constexpr std::uint32_t kMagicArmourText = 0x1e0be67eu;          // %s
+inline constexpr std::uint32_t kBlessText = 0xe91628f8u;                // %s
+inline constexpr std::uint32_t kWeaknessText = 0x68a73391u;             // %s
+inline constexpr std::uint32_t kHasteText = 0x2c47be2eu;                // %s
+inline constexpr std::uint32_t kDispelledText = 0x4f32f2d0u;            // %s
+inline constexpr std::uint32_t kManaShieldText = 0xa8467512u;           // %s
+inline constexpr std::uint32_t kLevitationText = 0x4fe30b0du;           // %s
+inline constexpr std::uint32_t kBlindnessText = 0x1f964a62u;            // %s
+inline constexpr std::uint32_t kDetectInvisibleText = 0x8edd97b0u;      // %s
+inline constexpr std::uint32_t kClearMindText = 0xaaaf7c40u;            // %s
+inline constexpr std::uint32_t kCureDiseaseText = 0xa375e3a9u;          // %s
+inline constexpr std::uint32_t kSleepText = 0x8fb572c4u;                // %s
+inline constexpr std::uint32_t kBlindRageText = 0x623edc26u;            // %s
+inline constexpr std::uint32_t kAfterlifeText = 0x616cbeadu;            // %s
+inline constexpr std::uint32_t kHallucinationText = 0x62c74412u;        // %s
+inline constexpr std::uint32_t kLightText = 0xeb9cec9fu;                // %s
+inline constexpr std::uint32_t kBlurVisionText = 0x6d3166b3u;           // %s
+inline constexpr std::uint32_t kAuralPerceptionText = 0x2cfa209du;      // %s
+inline constexpr std::uint32_t kPetrifyText = 0xf30780f2u;              // %s
+
+// Missiles: the text when no fighter is hit, and the one naming the target ("%trgname").
+inline constexpr std::uint32_t kDartMissText = 0x0d463e9au;
+inline constexpr std::uint32_t kDartHitText = 0xbc9183b7u;
+inline constexpr std::uint32_t kBoltMissText = 0x5c37b2b1u;
+inline constexpr std::uint32_t kBoltHitText = 0x131d9286u;
+inline constexpr std::uint32_t kBoulderMissText = 0xb086e06fu;
+inline constexpr std::uint32_t kBoulderHitText = 0xc819869au;
+
+// Casting outside battle: the cast failed ("%s" the caster), whom to cast on, food
+// created ("%s"), Dimension Travel's arrival text.
+inline constexpr std::uint32_t kSpellFailedText = 0x7ca524eeu;
+inline constexpr std::uint32_t kCastOnWhomText = 0xeb37aa50u;
+inline constexpr std::uint32_t kFoodCreatedText = 0x1b87db06u;
+inline constexpr std::uint32_t kDimensionTravelText = 0xe7b307f9u;
+// What the casting rules say where this game has no rule yet: a spell in battle, an
+// item spell without the inventory's item choice, gate travel without the map.
+inline constexpr std::uint32_t kBattleCastingMissingText = crc32("SPELL_BATTLE_CASTING_MISSING");
+inline constexpr std::uint32_t kItemChoiceMissingText = crc32("SPELL_ITEM_CHOICE_MISSING");
+inline constexpr std::uint32_t kGateTravelMissingText = crc32("SPELL_GATE_TRAVEL_MISSING");
+inline constexpr std::uint32_t kNobodyToResurrectText = crc32("SPELL_NOBODY_TO_RESURRECT");
+
 // A spell that describes itself by level: the text, and for range texts the two
 // placeholders and the factors that, times the level, fill them (min first).
 // Texts without placeholders leave the keys empty.

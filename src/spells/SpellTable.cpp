@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/Crc32.h"
+#include "spells/SpellCallbacks.h"
 #include "spells/SpellDatabase.h"
 #include "spells/SpellIds.h"
 
@@ -530,6 +531,7 @@ void SpellDatabase::fillTable() {
     // hardness have no fixed order among themselves.
     std::sort(spells_.begin(), spells_.begin() + kSpellCount,
               [](const Spell& a, const Spell& b) { return a.hardness < b.hardness; });
+    installSpellCallbacks(spells_);
 }
 
 }  // namespace drav

@@ -25,6 +25,7 @@ class UILabel;
 class UILegacyImage;
 class UIPanel;
 class UIPCPanel;
+struct SelectSpellResult;
 
 // Texts of the exploration commands (string table). Those the game knows only by
 // number carry forged readable names in the sample world.
@@ -163,6 +164,12 @@ public:
     void enter();
     void screenshotAndSave();
     void alchemyOrScribing(bool alchemy);
+    // The spell chooser for casting, and for brewing (alchemy) or writing a scroll,
+    // and what the screen does with its answers.
+    void openCastSpell(Character* caster);
+    void openAlchemyOrScribing(Character* member, bool alchemy);
+    void onCastSpellChosen(Character* caster, const SelectSpellResult& result);
+    void onAlchemyOrScribingChosen(bool alchemy, Character* member, const SelectSpellResult& result);
 
     // Prompts; code outside the screen opens them too.
     using DirectionFactory = std::function<std::unique_ptr<WorldAction>(const IntVector2&)>;

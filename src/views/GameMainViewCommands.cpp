@@ -22,6 +22,7 @@
 #include "rpg/ItemType.h"
 #include "rpg/Party.h"
 #include "script/ScriptEnvironment.h"
+#include "spells/SpellCasting.h"
 #include "spells/SpellDatabase.h"
 #include "ui/UIEngine.h"
 #include "views/widgets/UIGameView.h"
@@ -33,6 +34,7 @@
 #include "views/GameMainView.h"
 #include "views/GameOptionsView.h"
 #include "views/HelpView.h"
+#include "views/SelectSpellView.h"
 #include "world/BlockDefinitions.h"
 #include "world/GameTime.h"
 #include "world/Level.h"
@@ -145,6 +147,11 @@ void GameMainView::installWorldHooks() {
         mapView->centerOnParty();
         if (Level* level = getWorld().level.get()) level->updateFieldOfView(partyCell);
     });
+    // Spells cast outside battle ask here whom they go to.
+    spellCastingServices().chooseMember = [this](const std::string& prompt, std::function<bool(unsigned)> test,
+                                                 std::function<void(bool, unsigned)> choice) {
+        askChooseMember(true, prompt, std::move(test), std::move(choice));
+    };
     lua::ScriptScreenServices& scripts = lua::scriptScreenServices();
     scripts.askYesNo = [this](const std::string& question, std::function<void(bool)> answer) {
         askYesNo(question.c_str(), false, std::move(answer));
@@ -164,6 +171,7 @@ void GameMainView::removeWorldHooks(GameMainView* screen) {
     hookOwner = nullptr;
     setYesNoPrompt(nullptr);
     setMapRefresh(nullptr);
+    spellCastingServices().chooseMember = nullptr;
     lua::scriptScreenServices() = lua::ScriptScreenServices{};
 }
 
@@ -447,8 +455,11 @@ void GameMainView::restStep() {
             MessageLog::instance().add(text(kRestPartyHealedText), false, false);
             finished = true;
         }
-        // Healers would cast their healing spells here, but casting outside battle is
-        // not part of this game yet: the rest heals by time alone.
+        // A healer who casts well enough tends the wounded, one cast a step.
+        std::uint32_t spell = 0;
+        if (!finished && p.firstWoundedMember())
+            if (Character* healer = restHealer(&spell))
+                getWorld().pushAction(std::make_unique<CastSpellWorldAction>(healer, spell, 1, false));
     }
     if (finished) {
         partyResting = false;
@@ -705,7 +716,7 @@ void GameMainView::handleCommandKey(const KeyboardResult& key) {
             bool any = false;
             for (std::uint32_t id : member->knownSpells) any = any || spells.contains(id);
             if (any)
-                notInThisBuild("Casting spells outside battle");
+                openCastSpell(member);
             else
                 showMessage(formatString(text(kMainNoSpellsText), name));
         }
@@ -799,7 +810,51 @@ void GameMainView::alchemyOrScribing(bool alchemy) {
         showMessage(getStringTable().translate(alchemy ? "YOU_NEED_AN_EMPTY_POTION" : "YOU_NEED_AN_EMPTY_SCROLL"));
         return;
     }
-    notInThisBuild(alchemy ? "Choosing a spell to brew" : "Choosing a spell to write");
+    openAlchemyOrScribing(member, alchemy);
+    modeState->mode = Mode::WaitForChooser;
+}
+
+void GameMainView::openCastSpell(Character* caster) {
+    SelectSpellParams params;
+    params.engine = &engine();
+    params.character = caster;
+    params.mode = kSelectSpellCast;
+    params.callback = [this, caster](const SelectSpellResult& result) { onCastSpellChosen(caster, result); };
+    engine().pushView(std::make_unique<SelectSpellView>(params));
+}
+
+void GameMainView::openAlchemyOrScribing(Character* member, bool alchemy) {
+    SelectSpellParams params;
+    params.engine = &engine();
+    params.character = member;
+    params.mode = alchemy ? kSelectSpellAlchemy : kSelectSpellScribing;
+    params.callback = [this, alchemy, member](const SelectSpellResult& result) {
+        onAlchemyOrScribingChosen(alchemy, member, result);
+    };
+    engine().pushView(std::make_unique<SelectSpellView>(params));
+}
+
+void GameMainView::onCastSpellChosen(Character* caster, const SelectSpellResult& result) {
+    if (result.cancelled || !caster) return;
+    caster->setProperty(kLastSpellLevelProperty, result.powerLevel);
+    modeState->mode = Mode::RunTurn;
+    castSpell(caster, result.spellId, result.powerLevel, result.alternate);
+    caster->setVariableUInt(kLastSpellProperty, result.spellId);
+}
+
+void GameMainView::onAlchemyOrScribingChosen(bool alchemy, Character* member, const SelectSpellResult& result) {
+    if (result.cancelled || !member) {
+        modeState->mode = Mode::Normal;
+        return;
+    }
+    member->setVariableUInt(kLastSpellProperty, result.spellId);
+    Character* actor = selectedCharacter();
+    if (!actor) actor = member;
+    if (alchemy)
+        getWorld().pushAction(std::make_unique<PerformAlchemyWorldAction>(actor, result.spellId));
+    else
+        getWorld().pushAction(std::make_unique<PerformScribingWorldAction>(actor, result.spellId));
+    modeState->mode = Mode::RunTurn;
 }
 
 void GameMainView::swapWithMember(std::int32_t boundSlot, bool chosen, unsigned slot) {

@@ -8,6 +8,7 @@
 #include "core/Random.h"
 #include "core/Sound.h"
 #include "core/StringTable.h"
+#include "spells/SpellCasting.h"
 #include "core/TextUtil.h"
 #include "rpg/Character.h"
 #include "rpg/CreatureType.h"
@@ -229,11 +230,7 @@ void TalkWorldAction::execute() {
     logText(text(kTalkNobodyThereText));
 }
 
-void CastSpellWorldAction::execute() {
-    // Casting outside battle needs the spell rules' targeting, which this game does not
-    // have yet: say so instead of pretending the spell worked.
-    showMessage(text(kCastingNotAvailableText));
-}
+void CastSpellWorldAction::execute() { castSpell(caster_, spellId_, powerLevel_, alternate_); }
 
 void craftSpellItem(Character& actor, std::uint32_t spellId, bool potion) {
     Item* blank = Item::findMatching(actor.inventory.backpack, Item(potion ? "Empty potion" : "Empty scroll"));

@@ -37,8 +37,6 @@ inline constexpr std::uint32_t kTalkNobodyThereText = 0xAA2CA525u;
 inline constexpr std::uint32_t kIgnoredByTalkProperty = 0x078F0CB5u;
 // The boots that add experience to a picked lock or a crafted potion or scroll.
 inline constexpr std::uint32_t kLuckyBootsBase = 0x93AA3641u;
-// What a cast outside battle says while the casting rules are not part of the game.
-inline constexpr std::uint32_t kCastingNotAvailableText = crc32("CAST_NOT_AVAILABLE");
 
 // The score a lock pick needs to beat, and the penalty of the sturdiest locked doors.
 inline constexpr std::int32_t kLockPickThreshold = 150;

@@ -37,8 +37,10 @@ protected:
         GameTest::SetUp();
         drav::messageBuffer().clear();
         drav::itemUseServices() = {};
-        drav::spellCastingServices().perform = [this](Character*, std::uint32_t id, int level, bool onSelf, bool) {
+        drav::spellCastingServices().perform = [this](Character*, std::uint32_t id, int level, bool onSelf, bool,
+                                                      drav::SpellDone done) {
             casts.push_back({id, level, onSelf});
+            if (done) done(castSucceeds);
         };
         hero.name = "Mira";
         hero.flags |= drav::kCharacterIsPartyMember;
@@ -97,6 +99,7 @@ protected:
 
     Character hero;
     std::vector<Cast> casts;
+    bool castSucceeds = true;  // what the recorded casts answer
 };
 
 // ---------------------------------------------------------------------------------

@@ -164,9 +164,18 @@ TEST_F(ActionTest, CraftingWithoutABlankStillTakesItsHour) {
     EXPECT_EQ(getWorld().turnsToPass, 60);
 }
 
-TEST_F(ActionTest, CastingOutsideBattleSaysItIsNotThereYet) {
-    run(std::make_unique<CastSpellWorldAction>(&ayla(), 1, 1, false));
-    EXPECT_EQ(flushMessageBuffer(), text(kCastingNotAvailableText) + " ");
+TEST_F(ActionTest, CastingOutsideBattleCastsTheSpell) {
+    // Light goes on the caster itself; a Prayer skill far above its hardness never fails.
+    Character& caster = ayla();
+    ASSERT_TRUE(setSkillValue(caster, kSkillPrayer, 500));
+    caster.manaFraction = 65535;
+    const std::int32_t mana = caster.mana();
+    ASSERT_GE(mana, 4);
+    getWorld().turnsToPass = 0;
+    run(std::make_unique<CastSpellWorldAction>(&caster, crc32("Light"), 1, false));
+    EXPECT_TRUE(caster.hasEffect(crc32("Light")));
+    EXPECT_EQ(caster.mana(), mana - 4);
+    EXPECT_EQ(getWorld().turnsToPass, 1);
 }
 
 }  // namespace

@@ -206,6 +206,29 @@ Buffer spellMagic() {
     return b;
 }
 
+// A cast: a quick rising shimmer of two detuned tones.
+Buffer spellCast() {
+    Buffer b = tone(0.45, 440, 1320, 0, 0.02, 0.15);
+    mix(b, tone(0.45, 446, 1336, 0, 0.02, 0.15), 0, 0.6);
+    mix(b, sweep(0.4, 1201, 1500, 6000), 0.05, 0.25);
+    return b;
+}
+
+// A failed cast: a falling tone that fizzles out in hiss.
+Buffer spellFizzle() {
+    Buffer b = tone(0.5, 900, 180, 1, 0.01, 0.2);
+    mix(b, noise(0.5, 1301, 3000, 800, 0.05, 0.25), 0.1, 0.5);
+    return b;
+}
+
+// A blessing: a bright major chord that swells and fades.
+Buffer spellBless() {
+    Buffer b;
+    const double notes[] = {392.0, 493.88, 587.33, 783.99};
+    for (double f : notes) mix(b, tone(1.0, f, f, 3, 0.15, 0.4), 0, 0.35);
+    return b;
+}
+
 Buffer click() {
     Buffer b = tone(0.03, 1900, 1500, 3, 0.0005, 0.006);
     mix(b, noise(0.01, 1000, 6000, 2000, 0.0002, 0.002), 0, 0.3);
@@ -330,6 +353,9 @@ int main(int argc, char** argv) {
         {"SpellLightning.wav", spellLightning},
         {"SpellHeal.wav", spellHeal},
         {"SpellMagic.wav", spellMagic},
+        {"SpellCast.wav", spellCast},
+        {"SpellFizzle.wav", spellFizzle},
+        {"SpellBless.wav", spellBless},
         {"Click.wav", click},
         {"Select.wav", selectChime},
         {"Denied.wav", denied},

@@ -3,6 +3,7 @@
 #include "ui/UIEngine.h"
 #include "views/widgets/UIInventorySlots.h"
 #include "views/widgets/UIMenuHeader.h"
+#include "views/widgets/UISpellTable.h"
 
 namespace drav {
 
@@ -11,6 +12,7 @@ namespace {
 void registerGameWidgets(UIEngine& engine) {
     engine.registerComponentType("UIMenuHeader", componentFactoryOf<UIMenuHeader>());
     engine.registerComponentType("UIInventorySlots", componentFactoryOf<UIInventorySlots>());
+    engine.registerComponentType("UISpellTable", componentFactoryOf<UISpellTable>());
 }
 
 }  // namespace

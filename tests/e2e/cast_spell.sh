@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Casting by real input: a new party whose first member is a priest (the class's
+# Prayer bonus raised in an overlay so that the priest knows Heal Minor Wounds and
+# never fails it) opens the spell chooser with 'm', picks the heal by its first
+# letter, chooses it with Enter, answers "cast on whom?" with Enter and the message
+# line shows the heal. A screenshot of the result is left in the build folder
+# (e2e-cast-spell.png); the chooser is left there too (e2e-spell-chooser.png).
+# Arguments: build dir, source dir.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+src="$(cd "$2" && pwd)"
+tmp="$(mktemp -d)"
+source "$src/tests/e2e/common.bash"
+game_pid=""
+cleanup() {
+    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
+    cleanup_display
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+ensure_display
+
+# Priests pray far better in this world: every new priest knows the healing spell
+# and casts it without fail.
+mkdir -p "$tmp/overlay/Configs"
+python3 - "$src/content/Configs/CharacterClasses.json" "$tmp/overlay/Configs/CharacterClasses.json" <<'PY'
+import json, sys
+classes = json.load(open(sys.argv[1]))
+classes["Priest"]["SkillBonuses"]["Prayer"] = 250
+json.dump(classes, open(sys.argv[2], "w"), indent=1)
+PY
+make_game_copy "$tmp/game"
+make_packs_with_overlay "$tmp/game" "$tmp/overlay"
+
+press() {
+    xdotool key "$@"
+    sleep 0.8
+    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended after '$*'"; }
+}
+# The map, the message line below it, and the whole window.
+map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
+message_hash() { "$build/tools/drav_xshot" --hash "$window" 10 $((H - 175)) $((W * 57 / 100)) 60; }
+
+start_game_to_menu "$tmp/game/dravimoor"
+find_menu_layout
+
+# --- A new party: the first member is a priest --------------------------------------
+press Return
+xdotool type --delay 60 "Chapel"
+press Return
+first=1
+for name in Aldo Bree Cato Dara Egil Fenn Gwyn Hale; do
+    press Return  # race
+    if [[ $first -eq 1 ]]; then
+        # Fighter, Barbarian, Thief, Mage, then Priest.
+        press Down Down Down Down
+        first=0
+    fi
+    press Return  # class
+    press Return  # keep the rolled attributes
+    xdotool type --delay 60 "$name"
+    press Return  # name
+    press Return  # portrait
+    press Return  # skills, then the statistics screen hands on
+done
+for _ in $(seq 12); do
+    [[ -e "$tmp/game/Saved/Savegame.g0" ]] && break
+    press Return
+done
+sleep 1
+[[ -e "$tmp/game/Saved/Savegame.g0" ]] || fail "no first save after the party was made"
+
+# A quiet turn, so the message line holds nothing from the arrival.
+press 1
+press space
+press space
+before_map="$(map_hash)"
+before_message="$(message_hash)"
+
+# --- The chooser ----------------------------------------------------------------------
+press m
+sleep 0.5
+[[ "$(map_hash)" != "$before_map" ]] || fail "'m' did not open the spell chooser"
+press h  # Heal Minor Wounds, by its first letter
+"$build/tools/drav_xshot" "$build/e2e-spell-chooser.png" "$window"
+press Return
+sleep 0.5
+[[ "$(map_hash)" == "$before_map" ]] || fail "the chooser did not close on Enter (a refusal?)"
+asking="$(message_hash)"
+[[ "$asking" != "$before_message" ]] || fail "no question whom to heal"
+
+# --- The heal -------------------------------------------------------------------------
+press Return  # the selected member, the priest
+sleep 0.5
+healed="$(message_hash)"
+"$build/tools/drav_xshot" "$build/e2e-cast-spell.png" "$window"
+[[ "$healed" != "$asking" ]] || fail "the message line did not change after the heal"
+[[ "$healed" != "$before_message" ]] || fail "the heal left no message"
+
+# A second cast the same way shows the same result on the same line.
+press space
+press m
+press h
+press Return
+press Return
+sleep 0.5
+[[ "$(message_hash)" == "$healed" ]] || fail "a second heal did not show the same message"
+
+press ctrl+q
+press y
+sleep 0.5
+quit_by_mouse
