@@ -32,6 +32,7 @@
 #include "views/GameMainView.h"
 #include "views/GameOptionsView.h"
 #include "views/HelpView.h"
+#include "views/InventoryView.h"
 #include "world/BlockDefinitions.h"
 #include "world/GameTime.h"
 #include "world/Level.h"
@@ -707,7 +708,13 @@ void GameMainView::handleCommandKey(const KeyboardResult& key) {
         else
             hunt();
     } else if (c == 'i' && k == SDLK_i && !ctrl) {
-        notInThisBuild("The inventory");
+        // What the member does with an item is run as the turn after the screen closes.
+        m.mode = Mode::RunTurn;
+        if (member) {
+            InventoryViewParams params;
+            params.character = member;
+            openInventoryView(engine(), params);
+        }
     } else if (c == 'i' && ctrl) {
         if (member)
             engine().pushView(std::make_unique<ChoosePlayerCharacterImageView>(engine(), &p, selectedSlot(), false));
@@ -728,8 +735,15 @@ void GameMainView::handleCommandKey(const KeyboardResult& key) {
     } else if (c == 'B' && k == SDLK_b) {
         if (isHostileGroupInView() && currentLevelId != 0 && currentLevelId != 32 && currentLevelId != 33)
             showMessage(text(kMainRepairRefusedText));
-        else if (!deadCheck())
-            notInThisBuild("Repairing items");
+        else if (!deadCheck() && member) {
+            // The repairer stays the one who asked while the player looks at the others.
+            party().setFlag(kRepairerSlotFlag, selectedSlot());
+            m.mode = Mode::RunTurn;
+            InventoryViewParams params;
+            params.character = member;
+            params.listKind = kListRepairByMember;
+            openInventoryView(engine(), params);
+        }
     } else if (c == 'R') {
         if (isHostileGroupInView() && !currentLevelIsLargeScale()) {
             showMessage(text(kMainRestRefusedText));

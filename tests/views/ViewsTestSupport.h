@@ -49,6 +49,7 @@ struct ViewsFixture {
             files[f] = contentFile(f);
         for (const char* f : {"UI/Scripts/Screens.lua", "UI/Scripts/CharacterSkills.lua"}) files[f] = contentFile(f);
         for (const char* f : {"UI/Views/CharacterStats.json", "UI/Scripts/CharacterStats.lua"}) files[f] = contentFile(f);
+        for (const char* f : {"UI/Views/Inventory.json", "UI/Scripts/Inventory.lua"}) files[f] = contentFile(f);
         return files;
     }
 
@@ -94,14 +95,12 @@ inline void loadSampleTables(bool withItems = false) {
     }();
     (void)loaded;
     if (withItems) {
-        static const bool items = [] {
-            const auto previous = gamePack();
-            setGamePack(std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
-            ItemDatabase::instance();
-            setGamePack(previous);
-            return true;
-        }();
-        (void)items;
+        // Every time: a test of another suite may have discarded the tables since.
+        static const auto pack = std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/"));
+        const auto previous = gamePack();
+        setGamePack(pack);
+        ItemDatabase::instance();
+        setGamePack(previous);
     }
 }
 
