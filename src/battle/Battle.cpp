@@ -1,5 +1,7 @@
 #include "battle/Battle.h"
 
+#include "battle/BattleGrid.h"
+#include "battle/BattleVision.h"
 #include "core/Config.h"
 #include "rpg/Character.h"
 #include "rpg/DerivedStats.h"
@@ -28,12 +30,6 @@ Fighter* Battle::findFighterOfCharacter(const Character* character) const {
 Fighter* Battle::findFighter(std::int32_t id) const {
     const auto it = fighters.find(id);
     return it == fighters.end() ? nullptr : it->second.get();
-}
-
-bool Battle::fighterAt(IntVector2 cell) const {
-    for (const auto& [id, f] : fighters)
-        if (f && f->x == cell.x && f->y == cell.y) return true;
-    return false;
 }
 
 void Battle::queueMessage(const std::string& text, double waitFactor) {

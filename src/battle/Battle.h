@@ -17,7 +17,11 @@
 
 namespace drav {
 
+class BattleMapView;
+class BattleVision;
 class Character;
+class Level;
+struct FieldEffect;
 
 // The battle grid is this many cells wide and high.
 inline constexpr std::int32_t kBattleGridSize = 54;
@@ -46,8 +50,8 @@ public:
     Fighter* findFighterOfCharacter(const Character* character) const;
     // The fighter with this id, or null.
     Fighter* findFighter(std::int32_t id) const;
-    // Whether a fighter covers the cell.
-    bool fighterAt(IntVector2 cell) const;
+    // The first present fighter in battle whose rectangle covers the cell, or null.
+    Fighter* fighterAt(IntVector2 cell) const;
 
     // Queues a message and, for a positive factor, a wait of the MessageDelay setting
     // times the factor.
@@ -61,6 +65,39 @@ public:
     void queueLoseAllMoves(std::int32_t fighterId);
     // Queues a death check of the fighter with that cause.
     void queueCheckDeath(std::int32_t fighterId, std::int32_t cause, bool flag);
+
+    // ---- Grid, field effects and vision (BattleGrid.cpp, FieldEffects.cpp, BattleVision.cpp) ----
+    std::int32_t round = 0;           // 1 in the first round
+    IntVector2 worldOrigin{0, 0};     // world cell the 9 x 9 block window is centred on
+    std::int32_t lighting = 0;        // 0 daylight, 1 lit only with Divine Light, 2 dark
+    bool arenaBattle = false;
+    bool largeScaleLevel = false;     // fought on a large-scale level
+    Level* level = nullptr;           // the level fought on; null: every cell counts explored
+    std::unique_ptr<BattleVision> sharedVision;  // what the party sees, during computer turns
+    std::unique_ptr<BattleMapView> mapView;
+
+    // Inside the field, not blocked by its block or the closing rock, no wall, body
+    // or cage on it and, with noFighter, no fighter covering it.
+    bool isCellFree(IntVector2 cell, bool noFighter) const;
+    // The nearest placeable cell found by random probes (3200 with manyTries, else
+    // 1600; the cell itself first); wide asks for the cell to the right too. Returns
+    // false and leaves the cell as it was when none qualified.
+    bool nearestFreeCell(IntVector2& cell, bool manyTries, bool wide) const;
+    // Whether the party explored the world block under a battle cell.
+    bool isExploredCell(IntVector2 cell) const;
+    // Stores a block id (std::out_of_range outside the field).
+    void setCellBlock(IntVector2 cell, std::int32_t blockId);
+    // Lays a web, wall, fire (or any kind) on a cell; null when it may not lie there.
+    FieldEffect* createFieldEffect(IntVector2 cell, std::uint32_t kind, std::int32_t level, float multiplier);
+    // Whether the battle is fought in light.
+    bool isLit() const;
+    // After the active fighter acted: its own vision when the player steers it,
+    // else the shared vision.
+    void updateVision();
+    // One random creature for the level near the cell, for side 2, else side 4.
+    void summonCreatureByLevel(IntVector2 cell, std::int32_t side, std::int32_t level);
+    // Ids of the fighters in battle the fighter is hostile to, in map order.
+    std::vector<std::int32_t> hostileFighterIds(const Fighter& fighter) const;
 };
 
 // True while a battle is in progress, and the battle itself (null outside one).
