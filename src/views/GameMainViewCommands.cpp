@@ -154,9 +154,16 @@ void GameMainView::installWorldHooks() {
                                      std::function<void(bool, unsigned)> choice) {
         askChooseMember(cancelable, prompt, std::move(test), std::move(choice));
     };
-    // Scripts that want an item chosen wait for the inventory screen.
-    scripts.chooseItem = [this](std::uint32_t, std::function<bool(const lua::LuaItemWrapper&)>) {
-        notInThisBuild("Choosing an item for a script");
+    // A script's item choice: the active member's inventory asks for the item.
+    scripts.chooseItem = [this](std::uint32_t promptTextId, std::function<bool(const lua::LuaItemWrapper&)> chosen) {
+        Character* member = selectedCharacter();
+        if (!member) return;
+        InventoryViewParams params;
+        params.character = member;
+        params.listKind = kListScripted;
+        params.promptTextId = promptTextId;
+        params.callback = std::move(chosen);
+        openInventoryView(engine(), params);
     };
 }
 

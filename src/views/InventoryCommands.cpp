@@ -19,8 +19,6 @@
 #include "rpg/Party.h"
 #include "rpg/RpgIds.h"
 #include "rpg/DerivedStats.h"
-#include "script/LuaFunction.h"
-#include "script/LuaValue.h"
 #include "spells/SpellDatabase.h"
 #include "ui/UIEngine.h"
 #include "ui/UIList.h"
@@ -102,6 +100,30 @@ std::int32_t equipmentSlotFor(const Item& item, std::int32_t droppedSlot) {
             return droppedSlot == kSlotRightRing || droppedSlot == kSlotLeftRing ? droppedSlot : -1;
         default: return -2;
     }
+}
+
+std::int32_t listKindForItemSpell(std::uint32_t spellId) {
+    struct Pair {
+        std::uint32_t spell;
+        std::int32_t kind;
+    };
+    static constexpr Pair kSpells[] = {
+        {crc32("Identify"), kListIdentifySpell},         {crc32("Uncurse"), kListUncurseSpell},
+        {crc32("Recharge Wand"), kListRechargeSpell},    {crc32("Enchant Weapon"), kListEnchantWeaponSpell},
+        {crc32("Enchant Item"), kListEnchantItemSpell},  {crc32("Duplicate Item"), kListDuplicateSpell},
+        {crc32("Fire Weapon"), kListFireWeaponSpell},    {crc32("Ice Weapon"), kListIceWeaponSpell},
+        {crc32("Shock Weapon"), kListShockWeaponSpell},
+    };
+    for (const Pair& p : kSpells)
+        if (p.spell == spellId) return p.kind;
+    return kListNormal;
+}
+
+void openInventoryForItemSpell(UIEngine& engine, Character& caster, std::uint32_t spellId) {
+    InventoryViewParams p;
+    p.character = &caster;
+    p.listKind = listKindForItemSpell(spellId);
+    openInventoryView(engine, p);
 }
 
 void identifyItem(PartyData& party, Item& item) {
@@ -534,8 +556,7 @@ bool InventoryView::applyPurpose() {
             bool taken = false;
             if (params.callback) {
                 try {
-                    const lua::Object answer = params.callback->call<lua::Object>(lua::LuaItemWrapper(copy, {0, 0}));
-                    taken = !(answer.isNil() || (answer.is<bool>() && !answer.as<bool>()));
+                    taken = params.callback(lua::LuaItemWrapper(copy, {0, 0}));
                 } catch (const std::exception& e) {
                     // A failing script is reported; the item stays where it is.
                     message(std::string("A script failed while choosing an item: ") + e.what());

@@ -21,7 +21,6 @@
 #include "rpg/ItemUse.h"
 #include "rpg/Party.h"
 #include "rpg/RpgIds.h"
-#include "script/LuaValue.h"
 #include "ui/UIContainer.h"
 #include "ui/UIEngine.h"
 #include "ui/UIList.h"

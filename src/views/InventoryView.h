@@ -10,6 +10,7 @@
 // shop page lists nothing yet, and while a battle runs the commands that would become
 // battle actions say that they are not available.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ class UIList;
 class UIMenuHeader;
 class UIPanel;
 namespace lua {
-class Function;
+struct LuaItemWrapper;
 }
 
 // Texts of the screen (string table). The ids the game knows only as numbers carry
@@ -139,7 +140,9 @@ struct InventoryViewParams {
     IntVector2 cell{-1, -1};          // x = -1: the party's cell
     std::int32_t listKind = kListNormal;
     std::uint32_t promptTextId = 0;   // the label of list kind 15
-    std::shared_ptr<lua::Function> callback;  // the script function of list kind 15
+    // The script's answer to the item chosen for list kind 15 (it sees a copy); true
+    // when the item is used up.
+    std::function<bool(const lua::LuaItemWrapper& item)> callback;
 };
 
 class InventoryView : public UIView {
@@ -255,6 +258,13 @@ void identifyItem(PartyData& party, Item& item);
 // one-handed weapon, a shield or a ring goes to the slot it was dropped on (-1:
 // ask which hand); -2 for an item that cannot be worn.
 std::int32_t equipmentSlotFor(const Item& item, std::int32_t droppedSlot);
+
+// What choosing an item does for an item spell (Identify, Uncurse, Recharge Wand,
+// Enchant Weapon, Enchant Item, Duplicate Item, Fire, Ice and Shock Weapon), by the
+// spell's id; kListNormal for any other spell.
+std::int32_t listKindForItemSpell(std::uint32_t spellId);
+// The caster's inventory, asking for the item the spell works on.
+void openInventoryForItemSpell(UIEngine& engine, Character& caster, std::uint32_t spellId);
 
 // The exploration rules and the other screens open this one through these; the game
 // installs them at start-up.

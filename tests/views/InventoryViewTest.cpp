@@ -503,6 +503,38 @@ TEST_F(InventoryTest, UncurseLiftsACurseUnlessItIsForever) {
     EXPECT_EQ(screen->params.listKind, kListNormal);
 }
 
+TEST_F(InventoryTest, AScriptsChoiceUsesTheItemUpOnlyWhenItSaysSoAndClosesTheScreen) {
+    for (const bool usedUp : {false, true}) {
+        SCOPED_TRACE(usedUp);
+        member().inventory = Inventory();
+        member().inventory.addToBackpack(Item("Helm"));
+        fixture->ui().pendingPops = 0;
+        InventoryViewParams p;
+        p.character = &member();
+        p.listKind = kListScripted;
+        p.promptTextId = invtext::kRepairPrompt;
+        std::string seen;
+        p.callback = [&](const lua::LuaItemWrapper&) {
+            seen = "asked";
+            return usedUp;
+        };
+        open(p);
+        EXPECT_EQ(screen->findComponentAs<UILabel>("BackpackLabel")->getText(), text(invtext::kRepairPrompt));
+        selectRow("Helm");
+        screen->onKeyDown(code(SDLK_RETURN));
+        EXPECT_EQ(seen, "asked");
+        EXPECT_EQ(pops(), 1);
+        EXPECT_EQ(member().inventory.backpack.front().empty(), usedUp);
+        EXPECT_TRUE(member().inventory.equipment[kSlotHead].empty());
+    }
+}
+
+TEST(InventoryItemSpells, ItemSpellsChooseTheirKindOfItem) {
+    EXPECT_EQ(listKindForItemSpell(crc32("Identify")), kListIdentifySpell);
+    EXPECT_EQ(listKindForItemSpell(crc32("Shock Weapon")), kListShockWeaponSpell);
+    EXPECT_EQ(listKindForItemSpell(crc32("Fireball")), kListNormal);
+}
+
 // --- the party widgets --------------------------------------------------------------------------
 
 TEST_F(InventoryTest, TransferTargetsLightOnlyWhileADragFromTheListHoversAndMarkTheDead) {
