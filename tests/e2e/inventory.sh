@@ -90,7 +90,9 @@ sleep 0.5
 repeat 3 Up       # (23, 20); the cellar door above asks to be opened
 press Up
 press y
-repeat 7 Up       # through the door to (23, 13); the next door asks
+repeat 2 Up       # through the door to (23, 18), where a text waits for a key
+press space
+repeat 5 Up       # (23, 13); the next door asks
 press Up
 press y
 press Up          # (23, 12)
@@ -139,6 +141,7 @@ press Escape
 # --- Eat a meal --------------------------------------------------------------------------------
 press i
 meals="$(list_hash)"
+press Down        # the first meal: weapons come before food
 press e
 sleep 0.5
 press i
