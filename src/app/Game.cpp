@@ -52,6 +52,7 @@
 #include "views/widgets/GameWidgets.h"
 #include "views/GameMainView.h"
 #include "views/GameOverView.h"
+#include "views/InventoryView.h"
 #include "world/BlockDefinitions.h"
 #include "world/LevelChange.h"
 #include "world/PartyStep.h"
@@ -390,6 +391,9 @@ void Game::startUp() {
     itemUseServices().readLetter = [this](Item& letter) {
         if (ui_) ui_->pushView(std::make_unique<ReadLetterView>(*ui_, letter));
     };
+    // The inventory screen opens from the character sheets, the pick-up rules and
+    // item use; a key asks the exploration screen for a direction.
+    installInventoryScreenServices();
     sound->muted = !config().audioEnabled;
     sound->volume = config().volume;
     initResources();

@@ -64,10 +64,6 @@ std::int32_t scriptValue(UIView& view, const char* name) {
 
 }  // namespace
 
-std::string skillName(std::int32_t skill) {
-    return getStringTable().get(crc32OfString(formatText("SKILL_%d", {skill})));
-}
-
 CharacterSkillsView::Links& CharacterSkillsView::links() {
     static Links table;
     return table;

@@ -101,7 +101,8 @@ private:
     bool refreshing_ = false;
 };
 
-// The display name of a skill: the text "SKILL_<n>".
+// The display name of a skill (the text "SKILL_<n>"): the item descriptions' own,
+// defined once with them.
 std::string skillName(std::int32_t skill);
 
 // Pushes the skills screen of a character in one of the kinds.

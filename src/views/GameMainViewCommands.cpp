@@ -35,6 +35,7 @@
 #include "views/GameOptionsView.h"
 #include "views/HelpView.h"
 #include "views/SelectSpellView.h"
+#include "views/InventoryView.h"
 #include "world/BlockDefinitions.h"
 #include "world/GameTime.h"
 #include "world/Level.h"
@@ -160,9 +161,16 @@ void GameMainView::installWorldHooks() {
                                      std::function<void(bool, unsigned)> choice) {
         askChooseMember(cancelable, prompt, std::move(test), std::move(choice));
     };
-    // Scripts that want an item chosen wait for the inventory screen.
-    scripts.chooseItem = [this](std::uint32_t, std::function<bool(const lua::LuaItemWrapper&)>) {
-        notInThisBuild("Choosing an item for a script");
+    // A script's item choice: the active member's inventory asks for the item.
+    scripts.chooseItem = [this](std::uint32_t promptTextId, std::function<bool(const lua::LuaItemWrapper&)> chosen) {
+        Character* member = selectedCharacter();
+        if (!member) return;
+        InventoryViewParams params;
+        params.character = member;
+        params.listKind = kListScripted;
+        params.promptTextId = promptTextId;
+        params.callback = std::move(chosen);
+        openInventoryView(engine(), params);
     };
 }
 
@@ -746,7 +754,13 @@ void GameMainView::handleCommandKey(const KeyboardResult& key) {
         else
             hunt();
     } else if (c == 'i' && k == SDLK_i && !ctrl) {
-        notInThisBuild("The inventory");
+        // What the member does with an item is run as the turn after the screen closes.
+        m.mode = Mode::RunTurn;
+        if (member) {
+            InventoryViewParams params;
+            params.character = member;
+            openInventoryView(engine(), params);
+        }
     } else if (c == 'i' && ctrl) {
         if (member)
             engine().pushView(std::make_unique<ChoosePlayerCharacterImageView>(engine(), &p, selectedSlot(), false));
@@ -767,8 +781,15 @@ void GameMainView::handleCommandKey(const KeyboardResult& key) {
     } else if (c == 'B' && k == SDLK_b) {
         if (isHostileGroupInView() && currentLevelId != 0 && currentLevelId != 32 && currentLevelId != 33)
             showMessage(text(kMainRepairRefusedText));
-        else if (!deadCheck())
-            notInThisBuild("Repairing items");
+        else if (!deadCheck() && member) {
+            // The repairer stays the one who asked while the player looks at the others.
+            party().setFlag(kRepairerSlotFlag, selectedSlot());
+            m.mode = Mode::RunTurn;
+            InventoryViewParams params;
+            params.character = member;
+            params.listKind = kListRepairByMember;
+            openInventoryView(engine(), params);
+        }
     } else if (c == 'R') {
         if (isHostileGroupInView() && !currentLevelIsLargeScale()) {
             showMessage(text(kMainRestRefusedText));

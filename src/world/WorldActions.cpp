@@ -13,8 +13,10 @@
 #include "rpg/Character.h"
 #include "rpg/CreatureType.h"
 #include "rpg/DerivedStats.h"
+#include "rpg/Inventory.h"
 #include "rpg/Item.h"
 #include "rpg/ItemType.h"
+#include "rpg/ItemUse.h"
 #include "rpg/NpcDatabase.h"
 #include "rpg/Party.h"
 #include "rpg/RpgIds.h"
@@ -258,6 +260,111 @@ void PerformAlchemyWorldAction::execute() {
 
 void PerformScribingWorldAction::execute() {
     if (actor_) craftSpellItem(*actor_, spellId_, false);
+}
+
+// --- item actions --------------------------------------------------------------------------
+
+namespace {
+
+DirectionActionPrompt& directionActionPrompt() {
+    static DirectionActionPrompt prompt;
+    return prompt;
+}
+
+}  // namespace
+
+void setDirectionActionPrompt(DirectionActionPrompt prompt) { directionActionPrompt() = std::move(prompt); }
+
+CarriedItem::CarriedItem(Character* owner, const Item* item) : owner_(owner) {
+    if (!owner || !item) return;
+    Inventory& inv = owner->inventory;
+    for (std::size_t s = 0; s < inv.equipment.size(); ++s)
+        if (&inv.equipment[s] == item) {
+            slot_ = static_cast<std::int32_t>(s);
+            found_ = true;
+            return;
+        }
+    for (std::size_t i = 0; i < inv.backpack.size(); ++i)
+        if (&inv.backpack[i] == item) {
+            index_ = i;
+            found_ = true;
+            return;
+        }
+}
+
+Item* CarriedItem::get() const {
+    if (!found_ || !owner_) return nullptr;
+    Inventory& inv = owner_->inventory;
+    if (slot_ >= 0) return &inv.equipment[static_cast<std::size_t>(slot_)];
+    return index_ < inv.backpack.size() ? &inv.backpack[index_] : nullptr;
+}
+
+EatItemWorldAction::EatItemWorldAction(Character* actor, const Item& item)
+    : actor_(actor), item_(std::make_unique<Item>(item)) {}
+EatItemWorldAction::~EatItemWorldAction() = default;
+
+void EatItemWorldAction::execute() {
+    if (!actor_ || item_->empty()) return;
+    eatItem(*actor_, *item_, kEatAction);
+    // What is left of food that can be eaten twice is not thrown away.
+    if (!item_->empty()) {
+        actor_->addItem(*item_);
+        item_->clear();
+    }
+}
+
+DrinkItemWorldAction::DrinkItemWorldAction(Character* actor, const Item& item)
+    : actor_(actor), item_(std::make_unique<Item>(item)) {}
+DrinkItemWorldAction::~DrinkItemWorldAction() = default;
+
+void DrinkItemWorldAction::execute() {
+    if (actor_ && !item_->empty()) drinkPotion(*actor_, *item_);
+}
+
+void ReadItemWorldAction::execute() {
+    Item* item = item_.get();
+    if (!item || item->empty()) return;
+    readItem(*item_.owner(), *item);
+    passTurns(1);
+}
+
+void ZapItemWorldAction::execute() {
+    Item* item = item_.get();
+    if (!item || item->empty()) return;
+    zapItem(*item_.owner(), *item);
+    passTurns(1);
+}
+
+void UseItemWorldAction::execute() {
+    Item* item = item_.get();
+    if (!item || item->empty()) return;
+    Character* actor = item_.owner();
+    if (item->type() == kItemTypeKey && item->descriptor.baseId != kGenericPlaceholderBase) {
+        const DirectionActionPrompt& ask = directionActionPrompt();
+        if (!ask) return;
+        ask(text(kUseKeyDirectionText), [actor, item](IntVector2 cell) -> std::unique_ptr<WorldAction> {
+            return std::make_unique<UseKeyWorldAction>(actor, item, cell);
+        });
+        return;
+    }
+    useItem(*item, *actor);
+}
+
+void repairItem(Character& repairer, Item& item, std::int32_t roll) {
+    const auto v = static_cast<std::int32_t>(double(roll) + (double(repairer.skillValue(kSkillBlacksmith)) - 100.0) * 0.5);
+    if (v > 100) {
+        item.setStatus(kStatusBroken, false);
+        logText(formatString("%s is repaired.", item.displayName()));
+        repairer.experience += 150;
+    } else {
+        logText(formatString("%s failed to repair the item.", repairer.name));
+    }
+}
+
+void RepairItemWorldAction::execute() {
+    Item* item = item_.get();
+    if (repairer_ && item && !item->empty()) repairItem(*repairer_, *item, sharedRandom().rollOpenEndedPercent(true));
+    passTurns(300);
 }
 
 }  // namespace drav

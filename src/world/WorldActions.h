@@ -6,7 +6,9 @@
 // The cell actions share their rules with walking into a cell (world/PartyBump):
 // opening, closing, kicking, searching, picking pockets and attacking are one piece
 // of code whichever way the player asks for them.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +39,9 @@ inline constexpr std::uint32_t kTalkNobodyThereText = 0xAA2CA525u;
 inline constexpr std::uint32_t kIgnoredByTalkProperty = 0x078F0CB5u;
 // The boots that add experience to a picked lock or a crafted potion or scroll.
 inline constexpr std::uint32_t kLuckyBootsBase = 0x93AA3641u;
+
+// The question for the door a key is tried on.
+inline constexpr std::uint32_t kUseKeyDirectionText = 0xC3A69912u;
 
 // The score a lock pick needs to beat, and the penalty of the sturdiest locked doors.
 inline constexpr std::int32_t kLockPickThreshold = 150;
@@ -185,5 +190,100 @@ private:
 
 // Brewing (potion true) or scribing for the actor: the shared rule of both actions.
 void craftSpellItem(Character& actor, std::uint32_t spellId, bool potion);
+
+// The exploration screen's direction question: shows the prompt, and the cell chosen
+// makes the action that is put on the world's stack. Installed by the screen; without
+// one a key is not tried.
+using DirectionActionPrompt =
+    std::function<void(const std::string& prompt, std::function<std::unique_ptr<WorldAction>(IntVector2)> make)>;
+void setDirectionActionPrompt(DirectionActionPrompt prompt);
+
+// An item a character carries, found again when the action runs: by its place in the
+// inventory (an equipment slot, or a backpack entry), so that a backpack that grew in
+// between never leaves the action with a stale pointer.
+class CarriedItem {
+public:
+    CarriedItem() = default;
+    // Finds the item in the owner's inventory; an item it does not carry gives nothing.
+    CarriedItem(Character* owner, const Item* item);
+    // The item, or null when the owner no longer has that place.
+    Item* get() const;
+    Character* owner() const { return owner_; }
+
+private:
+    Character* owner_ = nullptr;
+    std::int32_t slot_ = -1;     // equipment slot, or -1 for the backpack
+    std::size_t index_ = 0;      // backpack entry
+    bool found_ = false;
+};
+
+// Eating and drinking own a copy of the item (the screen empties the original).
+// Food that is only half eaten goes back into the eater's backpack.
+class EatItemWorldAction : public WorldAction {
+public:
+    EatItemWorldAction(Character* actor, const Item& item);
+    ~EatItemWorldAction() override;
+    void execute() override;
+
+private:
+    Character* actor_;
+    std::unique_ptr<Item> item_;
+};
+
+class DrinkItemWorldAction : public WorldAction {
+public:
+    DrinkItemWorldAction(Character* actor, const Item& item);
+    ~DrinkItemWorldAction() override;
+    void execute() override;
+
+private:
+    Character* actor_;
+    std::unique_ptr<Item> item_;
+};
+
+// Reading, zapping and using work on the item where the actor carries it: a scroll is
+// used up, a wand loses a charge. Each costs one game turn.
+class ReadItemWorldAction : public WorldAction {
+public:
+    ReadItemWorldAction(Character* actor, Item* item) : item_(actor, item) {}
+    void execute() override;
+
+private:
+    CarriedItem item_;
+};
+
+class ZapItemWorldAction : public WorldAction {
+public:
+    ZapItemWorldAction(Character* actor, Item* item) : item_(actor, item) {}
+    void execute() override;
+
+private:
+    CarriedItem item_;
+};
+
+// A key asks for the door to try it on; anything else is used at once.
+class UseItemWorldAction : public WorldAction {
+public:
+    UseItemWorldAction(Character* actor, Item* item) : item_(actor, item) {}
+    void execute() override;
+
+private:
+    CarriedItem item_;
+};
+
+// A member mends a broken item: an open-ended roll plus half of its Blacksmith skill
+// above 100 must beat 100. Costs 300 game turns whatever the outcome.
+class RepairItemWorldAction : public WorldAction {
+public:
+    RepairItemWorldAction(Character* repairer, Character* owner, Item* item)
+        : repairer_(repairer), item_(owner, item) {}
+    void execute() override;
+
+private:
+    Character* repairer_;
+    CarriedItem item_;
+};
+// The repair rule itself, with the percentile roll given.
+void repairItem(Character& repairer, Item& item, std::int32_t roll);
 
 }  // namespace drav

@@ -22,6 +22,7 @@
 #include "core/Datapack.h"
 #include "views/GameMainView.h"
 #include "views/GameOptionsView.h"
+#include "views/InventoryView.h"
 #include "world/LevelInfos.h"
 #include "views/ViewIds.h"
 #include "views/ViewsTestSupport.h"
@@ -444,9 +445,31 @@ TEST_F(CommandsTest, QuittingClosesTheScreenWithoutAnyoneDying) {
     EXPECT_EQ(getParty().member(0).deadOrAbsent, 0);
 }
 
-TEST_F(CommandsTest, CommandsWithoutTheirScreenSaySo) {
+TEST_F(CommandsTest, InventoryKeysOpenTheInventoryAndRunTheTurnAfterIt) {
+    test::loadSampleTables(true);  // the screen shows armour figures from the item tables
+    // As in the running game: the screen goes on the stack at the end of the frame, and
+    // the turn (running what the player did with an item) waits until it has closed.
+    UIEngine& ui = fixture->ui();
+    ui.state->running = true;
     v().onKeyDown(key('i'));
-    EXPECT_EQ(line(), formatString(text(kMainNotInThisBuildText), "The inventory") + " ");
+    ASSERT_EQ(ui.state->pendingPushes.size(), 1u);
+    EXPECT_EQ(ui.state->pendingPushes.back()->name, "Inventory");
+    EXPECT_EQ(mode(), Mode::RunTurn);
+    // 'B': the member repairs; the screen asks for a broken item and remembers who.
+    ui.state->pendingPushes.clear();
+    getParty().members->activeMember = 2;
+    v().modeState->mode = Mode::Normal;
+    v().onKeyDown(key('B'));
+    ASSERT_EQ(ui.state->pendingPushes.size(), 1u);
+    auto* repair = dynamic_cast<InventoryView*>(ui.state->pendingPushes.back().get());
+    ui.state->running = false;
+    ASSERT_NE(repair, nullptr);
+    EXPECT_EQ(repair->params.listKind, kListRepairByMember);
+    EXPECT_EQ(getParty().flag(kRepairerSlotFlag), 2);
+    ui.state->pendingPushes.clear();
+}
+
+TEST_F(CommandsTest, CommandsWithoutTheirScreenSaySo) {
     v().onKeyDown(code(SDLK_TAB));
     EXPECT_EQ(line(), formatString(text(kMainNotInThisBuildText), "The map of the level") + " ");
     v().onKeyDown(key('v', true));

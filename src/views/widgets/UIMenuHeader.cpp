@@ -1,5 +1,7 @@
 #include "views/widgets/UIMenuHeader.h"
 
+#include "views/widgets/UIPartyWidgets.h"
+
 #include <nlohmann/json.hpp>
 
 #include "battle/Battle.h"
@@ -25,6 +27,20 @@ constexpr std::int32_t kTitleXAlone = 4;
 constexpr std::uint8_t kMarkerAlpha = 80;
 
 }  // namespace
+
+class UIMenuHeader::PartyCharImage : public UICharacterEntityImage {
+public:
+    PartyCharImage(UIView& view, Character* character, UIMenuHeader& header)
+        : UICharacterEntityImage(view, character), header_(&header) {}
+
+    // The portrait does not light up itself: the header's marker moves onto it.
+    void onDragOver(IntVector2) override {
+        if (header_->dropTargetMode && header_->selectionMarker) header_->selectionMarker->setPosition(position());
+    }
+
+private:
+    UIMenuHeader* header_;
+};
 
 UIMenuHeader::UIMenuHeader(UIView& view) : UIContainer(view) {}
 
@@ -108,10 +124,7 @@ void UIMenuHeader::selectMember(bool showParty, std::int32_t index) {
         placeMarker();
         if (memberImages.empty()) {
             for (std::int32_t k = 0; k < party.membersEnd(); ++k) {
-                const Character& member = party.member(k);
-                auto image = std::make_shared<UILegacyImage>(view());
-                image->setSprite(member.defaultSprite);
-                image->alpha = member.deadOrAbsent ? kFadedAlpha : 255;
+                auto image = std::make_shared<PartyCharImage>(view(), &party.member(k), *this);
                 image->setPosition({width / 2 + kPortraitSize * k, 0});
                 image->setSize(kPortraitSize, kPortraitSize);
                 image->tag = k;

@@ -24,6 +24,10 @@ public:
     // The alpha of a dead or absent member's portrait.
     static constexpr std::uint8_t kFadedAlpha = 150;
 
+    // A party portrait of the header: while the screen lets items be dropped on
+    // members (dropTargetMode), the marker follows a drag over the portraits.
+    class PartyCharImage;
+
     explicit UIMenuHeader(UIView& view);
     ~UIMenuHeader() override;
 
@@ -53,7 +57,7 @@ public:
     bool partyMode = false;
     bool showMovementPoints = false;
     std::int32_t selectedMember = -1;
-    std::vector<UILegacyImage*> memberImages;  // children, in slot order
+    std::vector<UILegacyImage*> memberImages;  // children (PartyCharImage), in slot order
     std::shared_ptr<UILegacyImage> selectionMarker;
     bool dropTargetMode = false;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <set>
 
 #include "render/Font.h"
@@ -163,6 +164,54 @@ void UIPCPanel::draw(UICanvas& target, IntVector2 origin) {
         const char text[2] = {s.letter, 0};
         letterX += target.drawText(*mainFont_, text, letterX, letterY, s.colour, kLineHeight);
     }
+}
+
+}  // namespace drav
+
+namespace drav {
+
+UICharacterEntityImage::UICharacterEntityImage(UIView& view, Character* shown) : UILegacyImage(view), character(shown) {
+    if (character) {
+        setSprite(character->defaultSprite);
+        alpha = character->deadOrAbsent != 0 ? 150 : 255;
+    }
+    // A pack without the skull only loses the mark, never the screen.
+    try {
+        skullSprite = view.engine().platform().sprite("Misc1/Skull");
+    } catch (const std::exception&) {
+        skullSprite = SpriteDef{};
+    }
+}
+
+UICharacterEntityImage::~UICharacterEntityImage() = default;
+
+void UICharacterEntityImage::update(float dt) {
+    UILegacyImage::update(dt);
+    dropHover = false;
+}
+
+void UICharacterEntityImage::onDragOver(IntVector2) {
+    if (acceptsDrop) dropHover = true;
+}
+
+void UICharacterEntityImage::draw(UICanvas& target, IntVector2 origin) {
+    if (!visible) return;
+    const IntVector2 at = origin + position();
+    if (dropHover) target.fillRect(Rect(at.x, at.y, kPictureSize, kPictureSize), kDropHighlight);
+    UILegacyImage::draw(target, origin);
+    if (!character || character->deadOrAbsent == 0 || skullSprite.w <= 0 || skullSprite.h <= 0) return;
+    SpriteDrawParams p;
+    p.srcX = skullSprite.x;
+    p.srcY = skullSprite.y;
+    p.srcW = skullSprite.w;
+    p.srcH = skullSprite.h;
+    p.destX = at.x;
+    p.destY = at.y;
+    p.destW = skullSprite.w;
+    p.destH = skullSprite.h;
+    p.blendMode = kBlendAlpha;
+    p.tint = 0xFFFFFFFFu;
+    target.drawSprite(view().engine().platform().spriteTexture(skullSprite.textureIndex), p);
 }
 
 }  // namespace drav

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/Geometry.h"
+#include "render/Sprite.h"
 #include "ui/UIContainer.h"
+#include "ui/UIImages.h"
 
 namespace drav {
 
@@ -48,6 +50,27 @@ public:
 private:
     BitmapFont* smallFont_ = nullptr;
     BitmapFont* mainFont_ = nullptr;
+};
+
+// One character's portrait: faded while the character is dead or absent, with a
+// skull over a dead one, and lit while an item the screen accepts is dragged over it.
+class UICharacterEntityImage : public UILegacyImage {
+public:
+    static constexpr Color32 kDropHighlight = 0x80FFFFFFu;
+
+    UICharacterEntityImage(UIView& view, Character* character);
+    ~UICharacterEntityImage() override;
+
+    // The highlight, the portrait, then the skull of a dead character.
+    void draw(UICanvas& target, IntVector2 origin) override;
+    // The highlight lasts only the frames in which a drag hovers over the image.
+    void update(float dt) override;
+    void onDragOver(IntVector2 mouse) override;
+
+    Character* character = nullptr;
+    SpriteDef skullSprite;
+    bool acceptsDrop = false;  // set by the screen while its drags may end here
+    bool dropHover = false;
 };
 
 }  // namespace drav

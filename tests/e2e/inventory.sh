@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The inventory by real input: a new party's first member opens the inventory (i),
+# drops an item (d), finds it on the ground page (,) and picks it up again (Enter);
+# the party goes down to the cellars, opens the chest of the first room (o, Up), steps
+# onto it and takes what it holds (p, Enter, Enter); the weapon found there is dragged
+# with the mouse onto the right hand, and the statistics screen (x) shows the change;
+# a meal is eaten (e) and the backpack shows one less. The inventory sorts by kind
+# (config.json), so the rows come in a known order. Screenshots are left in the build
+# folder (e2e-inventory*.png, e2e-chest*.png, e2e-stats-*.png).
+# Arguments: build dir, source dir.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+src="$(cd "$2" && pwd)"
+tmp="$(mktemp -d)"
+source "$src/tests/e2e/common.bash"
+game_pid=""
+cleanup() {
+    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
+    cleanup_display
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+ensure_display
+
+make_game_copy "$tmp/game"
+cp "$build/data/"*.dat "$tmp/game/data/"
+saved="$tmp/game/Saved"
+printf '{ "Inventory": { "SortType": 1 } }\n' >"$saved/config.json"
+
+press() {
+    xdotool key "$@"
+    sleep 0.8
+    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended after '$*'"; }
+}
+repeat() {
+    local n="$1"
+    shift
+    for _ in $(seq "$n"); do press "$@"; done
+}
+shot() { "$build/tools/drav_xshot" "$build/e2e-$1.png" "$window"; }
+# The inventory's item list and the statistics screen's rows (the layout's places).
+list_hash() { "$build/tools/drav_xshot" --hash "$window" "$list_x" 76 "$list_w" 200; }
+stats_hash() { "$build/tools/drav_xshot" --hash "$window" 10 48 $((W - 20)) $((H - 120)); }
+
+start_game_to_menu "$tmp/game/dravimoor"
+find_menu_layout
+list_x=$((W * 42 / 100 + 20))
+list_w=$((W - list_x - 20))
+
+# --- A new party, as in new_game.sh -----------------------------------------------------
+press Return
+xdotool type --delay 60 "Pedlars"
+press Return
+for name in Aldo Bree Cato Dara Egil Fenn Gwyn Hale; do
+    press Return
+    press Return
+    press Return
+    xdotool type --delay 60 "$name"
+    press Return
+    press Return
+    press Return
+done
+for _ in $(seq 12); do
+    [[ -e "$saved/Savegame.g0" ]] && break
+    press Return
+done
+sleep 1
+[[ -e "$saved/Savegame.g0" ]] || fail "no first save after the party was made"
+
+# --- Drop an item and pick it up from the ground page ----------------------------------------
+press i
+shot inventory
+backpack="$(list_hash)"
+press d
+dropped="$(list_hash)"
+[[ "$dropped" != "$backpack" ]] || fail "dropping left the backpack as it was"
+press comma
+shot inventory-ground
+[[ "$(list_hash)" != "$dropped" ]] || fail "the ground page shows nothing"
+press Return
+press period
+[[ "$(list_hash)" == "$backpack" ]] || { shot inventory-after-pickup; fail "the item picked up again is not back in the backpack"; }
+press Escape
+
+# --- Down to the cellars and into the first room's chest -----------------------------------
+repeat 16 Up      # (36, 11), the stairs down
+press E
+sleep 0.5
+repeat 3 Up       # (23, 20); the cellar door above asks to be opened
+press Up
+press y
+repeat 2 Up       # through the door to (23, 18), where a text waits for a key
+press space
+repeat 5 Up       # (23, 13); the next door asks
+press Up
+press y
+press Up          # (23, 12)
+press Right       # (24, 12)
+repeat 3 Up       # (24, 9)
+repeat 8 Left     # (16, 9); the door of the west room asks
+press Left
+press y
+repeat 10 Left    # (6, 9)
+repeat 2 Up       # (6, 7), below the chest
+press o
+press Up          # the chest opens
+press Up          # onto the open chest
+shot chest
+press p           # what it holds: the ground page of the chest
+shot chest-contents
+press Return
+press Return
+press Escape
+
+# --- Wield the weapon found there by dragging it onto the right hand -----------------------
+press x
+before="$(stats_hash)"
+shot stats-before
+press Escape
+press i
+shot inventory-with-loot
+xdotool mousemove --window "$window" $((list_x + 60)) 85
+sleep 0.3
+xdotool mousedown 1
+sleep 0.3
+for step in 1 2 3 4 5 6; do
+    xdotool mousemove --window "$window" $((list_x + 60 - step * (list_x - 90) / 6)) $((85 + step * 58 / 6))
+    sleep 0.15
+done
+sleep 0.3
+xdotool mouseup 1
+sleep 0.8
+shot inventory-wielded
+press x
+after="$(stats_hash)"
+shot stats-after
+[[ "$after" != "$before" ]] || fail "the statistics screen shows no change after wielding the weapon"
+press Escape
+
+# --- Eat a meal --------------------------------------------------------------------------------
+press i
+meals="$(list_hash)"
+press Down        # the first meal: weapons come before food
+press e
+sleep 0.5
+press i
+[[ "$(list_hash)" != "$meals" ]] || { shot inventory-after-meal; fail "eating left the backpack as it was"; }
+shot inventory-after-meal
+press Escape
+
+if grep -q "AddressSanitizer\|runtime error:" "$tmp/err"; then cat "$tmp/err"; fail "sanitizer report"; fi
+press ctrl+q
+press y
+sleep 0.5
+quit_by_mouse
+echo "OK"

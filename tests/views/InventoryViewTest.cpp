@@ -1,0 +1,562 @@
+// The inventory screen on the fake platform: its rows, pages, keys and drops, the item
+// commands on a table of items, and the item choices of other screens.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Config.h"
+#include "core/Crc32.h"
+#include "core/StringTable.h"
+#include "core/TextUtil.h"
+#include "rpg/Character.h"
+#include "rpg/Inventory.h"
+#include "rpg/Item.h"
+#include "rpg/ItemType.h"
+#include "rpg/Party.h"
+#include "ui/UIEngine.h"
+#include "ui/UIList.h"
+#include "ui/UIText.h"
+#include "views/InventoryView.h"
+#include "views/MessageBox.h"
+#include "views/ViewsTestSupport.h"
+#include "views/widgets/UIInventorySlots.h"
+#include "views/widgets/UIMenuHeader.h"
+#include "views/widgets/UIPartyWidgets.h"
+#include "world/Level.h"
+#include "world/World.h"
+#include "world/WorldActions.h"
+
+namespace drav {
+namespace {
+
+KeyboardResult key(char c) {
+    KeyboardResult k;
+    k.character = c;
+    k.keyCode = std::isalpha(static_cast<unsigned char>(c)) ? std::tolower(static_cast<unsigned char>(c)) : c;
+    k.shift = std::isupper(static_cast<unsigned char>(c)) != 0;
+    return k;
+}
+
+KeyboardResult code(std::int32_t keyCode) {
+    KeyboardResult k;
+    k.keyCode = keyCode;
+    k.character = keyCode == SDLK_SPACE ? ' ' : 0;
+    return k;
+}
+
+std::string text(std::uint32_t id) { return getStringTable().get(id); }
+
+Item stack(const char* base, std::int32_t count) { return makeItemByBase(crc32OfString(base), count); }
+
+class InventoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::loadSampleTables(true);
+        savedSort = config().sortType;
+        config().sortType = 0;
+        setParty(std::make_unique<PartyData>());
+        PartyData& party = getParty();
+        for (int i = 0; i < kPartySlotCount; ++i) {
+            Character& c = party.member(i);
+            c.name = "Member " + std::to_string(i + 1);
+            c.flags |= kCharacterIsPartyMember;
+            c.attributes.fill(12);
+        }
+        party.members->activeMember = 0;
+        deleteWorld();
+        getWorld().level = std::make_unique<Level>(10, 8);
+        partyCell = {3, 3};
+        fixture = std::make_unique<test::ViewsFixture>();
+    }
+    void TearDown() override {
+        screen.reset();
+        fixture.reset();
+        deleteWorld();
+        config().sortType = savedSort;
+    }
+
+    Character& member(int i = 0) { return getParty().member(i); }
+
+    InventoryView& open(InventoryViewParams p) {
+        screen = std::make_unique<InventoryView>(fixture->ui(), p);
+        screen->activate();
+        return *screen;
+    }
+    InventoryView& openFor(int slot = 0) {
+        InventoryViewParams p;
+        p.character = &member(slot);
+        return open(p);
+    }
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        for (const auto& e : screen->entries) out.push_back(e.label());
+        return out;
+    }
+    // The text of the message box on top, or "" when the top is no message box.
+    std::string topMessage() const {
+        auto& views = fixture->ui().views;
+        if (views.empty()) return {};
+        auto* box = dynamic_cast<MessageBox*>(views.back().get());
+        if (!box) return {};
+        auto* label = box->findComponentAs<UILabel>("MessageText");
+        return label ? label->getText() : std::string();
+    }
+    // Selects the row whose label is the text.
+    void selectRow(const std::string& label) {
+        for (std::size_t i = 0; i < screen->entries.size(); ++i)
+            if (screen->entries[i].label() == label) {
+                screen->setFocus(screen->itemList);
+                screen->itemList->select(static_cast<std::int32_t>(i));
+                return;
+            }
+        FAIL() << "no row " << label;
+    }
+    std::int32_t pops() const { return fixture->ui().pendingPops; }
+    std::size_t groundCountAt(IntVector2 cell) const {
+        std::size_t n = 0;
+        for (const GroundItem& g : getWorld().level->data.groundItems)
+            if (g.cell == cell && !g.item.empty()) ++n;
+        return n;
+    }
+
+    std::int32_t savedSort = 0;
+    std::unique_ptr<test::ViewsFixture> fixture;
+    std::unique_ptr<InventoryView> screen;
+};
+
+// --- rows ---------------------------------------------------------------------------------------
+
+TEST_F(InventoryTest, IdenticalItemsShareARowAndAmmunitionNeverDoes) {
+    Item better("Dagger");
+    better.descriptor.bonus = 2;
+    for (const Item& i : {Item("Dagger"), Item("Dagger"), better, stack("Arrows", 5), stack("Arrows", 7)})
+        member().inventory.addToBackpack(i);
+    openFor();
+    const std::vector<std::string> r = rows();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0], "(2) " + std::string(Item("Dagger").displayName()));
+    EXPECT_EQ(r[1], better.displayName());
+    EXPECT_EQ(screen->entries[2].items.size(), 1u);
+    EXPECT_EQ(screen->entries[3].items.size(), 1u);
+}
+
+TEST_F(InventoryTest, SortByKindPutsHelmetsBeforeArrowsAndNamesInByteOrder) {
+    config().sortType = 1;
+    for (const Item& i : {stack("Arrows", 5), Item("Helm"), Item("Leather cap"), Item("Great helm")})
+        member().inventory.addToBackpack(i);
+    openFor();
+    const std::vector<std::string> r = rows();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0], "Great helm");
+    EXPECT_EQ(r[1], "Helm");
+    EXPECT_EQ(r[2], "Leather cap");
+    EXPECT_EQ(screen->entries[3].category, kItemTypeArrows);
+}
+
+// --- wielding ------------------------------------------------------------------------------------
+
+TEST_F(InventoryTest, WhereEquippedItemsGo) {
+    struct Case {
+        const char* item;
+        std::int32_t dropped;
+        std::int32_t slot;  // -1 asks for a hand, -2 wears nothing
+    };
+    const Case cases[] = {
+        {"Helm", -1, kSlotHead},         {"Boots", kSlotRightHand, kSlotBoots},
+        {"2-h sword", -1, kSlotRightHand}, {"2-h sword", kSlotLeftHand, kSlotRightHand},
+        {"Dagger", -1, -1},              {"Dagger", kSlotLeftHand, kSlotLeftHand},
+        {"Dagger", kSlotHead, -1},       {"Buckler", kSlotRightHand, kSlotRightHand},
+        {"Gold ring", kSlotLeftRing, kSlotLeftRing}, {"Gold ring", kSlotBody, -1},
+        {"Bread", -1, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " dropped on " + std::to_string(c.dropped));
+        EXPECT_EQ(equipmentSlotFor(Item(c.item), c.dropped), c.slot);
+    }
+}
+
+TEST_F(InventoryTest, EnterWieldsATwoHandedSwordAndFreesTheOtherHand) {
+    Inventory& inv = member().inventory;
+    inv.equipment[kSlotLeftHand] = Item("Buckler");
+    inv.addToBackpack(Item("2-h sword"));
+    openFor();
+    selectRow("2-h sword");
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(std::string(inv.equipment[kSlotRightHand].name()), "2-h sword");
+    EXPECT_TRUE(inv.equipment[kSlotLeftHand].empty());
+    EXPECT_EQ(rows(), std::vector<std::string>{"Buckler"});
+}
+
+TEST_F(InventoryTest, ADaggerAsksForTheHand) {
+    member().inventory.addToBackpack(Item("Dagger"));
+    openFor();
+    selectRow("Dagger");
+    const std::size_t before = fixture->ui().views.size();
+    screen->onKeyDown(code(SDLK_RETURN));
+    ASSERT_EQ(fixture->ui().views.size(), before + 1);
+    auto* box = dynamic_cast<MultiChoiceQuestionBox*>(fixture->ui().views.back().get());
+    ASSERT_NE(box, nullptr);
+    box->answerCallback(1);
+    EXPECT_EQ(std::string(member().inventory.equipment[kSlotLeftHand].name()), "Dagger");
+}
+
+TEST_F(InventoryTest, ACursedItemNeitherComesOffNorIsPushedAside) {
+    Inventory& inv = member().inventory;
+    Item cursedSword("2-h sword");
+    cursedSword.descriptor.cursed = 1;
+    inv.equipment[kSlotRightHand] = cursedSword;
+    inv.addToBackpack(Item("Buckler"));
+    inv.addToBackpack(Item("Long sword"));
+    openFor();
+    // Into the left hand beside a cursed two-handed sword: refused.
+    selectRow("Buckler");
+    screen->equipSelected(true, -1, kSlotLeftHand);
+    EXPECT_EQ(topMessage(), text(invtext::kSlotHoldsCursed));
+    // Onto the cursed sword's own hand: refused.
+    selectRow("Long sword");
+    screen->equipSelected(true, -1, kSlotRightHand);
+    EXPECT_EQ(std::string(inv.equipment[kSlotRightHand].name()), "2-h sword");
+    // Taking it off: refused.
+    screen->setFocus(screen->slots->list());
+    screen->slots->list()->select(kSlotRightHand);
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(topMessage(), text(invtext::kCursedCannotRemove));
+    EXPECT_FALSE(inv.equipment[kSlotRightHand].empty());
+    EXPECT_EQ(rows().size(), 2u);
+}
+
+TEST_F(InventoryTest, TakingOffPutsTheItemBackInTheBackpack) {
+    member().inventory.equipment[kSlotHead] = Item("Helm");
+    openFor();
+    screen->onKeyDown(code(SDLK_TAB));
+    EXPECT_EQ(screen->focus, 1);
+    screen->slots->list()->select(kSlotHead);
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_TRUE(member().inventory.equipment[kSlotHead].empty());
+    EXPECT_EQ(rows(), std::vector<std::string>{"Helm"});
+}
+
+TEST_F(InventoryTest, QuiverTakesUpToTwentyArrows) {
+    Inventory& inv = member().inventory;
+    inv.arrows = 10;
+    inv.addToBackpack(stack("Arrows", 25));
+    openFor();
+    selectRow(rows().front());
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(inv.arrows, 20);
+    EXPECT_EQ(inv.backpack.front().descriptor.count, 15);
+    EXPECT_EQ(screen->findComponentAs<UILabel>("ArrowCountLabel")->getText(), "20/20");
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(inv.backpack.front().descriptor.count, 15);
+    // 'Q' unloads the quiver into one stack again.
+    screen->onKeyDown(key('Q'));
+    EXPECT_EQ(inv.arrows, 0);
+    screen->onKeyDown(key('C'));
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(screen->entries.front().items.front()->descriptor.count, 35);
+}
+
+TEST_F(InventoryTest, OneDragOnTwoSlotComponentsEquipsOnce) {
+    member().inventory.addToBackpack(Item("Helm"));
+    member().inventory.addToBackpack(Item("Leather cap"));
+    openFor();
+    selectRow("Helm");
+    screen->onDragEvent({41, true, screen->itemList->selectedRow(), nullptr});
+    auto* slotLabel = screen->slots->getChildren().front().get();  // "slotIndex" 0
+    screen->onDragEvent({42, false, screen->itemList->selectedRow(), slotLabel});
+    ASSERT_EQ(std::string(member().inventory.equipment[kSlotHead].name()), "Helm");
+    // The same drop heard again by another component (after the list was rebuilt and
+    // "Leather cap" became the selected row) changes nothing.
+    selectRow("Leather cap");
+    screen->onDragEvent({42, false, screen->itemList->selectedRow(), slotLabel});
+    EXPECT_EQ(std::string(member().inventory.equipment[kSlotHead].name()), "Helm");
+}
+
+// --- giving, dropping, taking -------------------------------------------------------------------
+
+TEST_F(InventoryTest, GiveChecksTheReceiver) {
+    member().inventory.addToBackpack(Item("Dagger"));
+    openFor();
+    selectRow("Dagger");
+    member(1).deadOrAbsent = 1;
+    screen->giveToMember(1, true);
+    EXPECT_EQ(topMessage(), formatString(text(invtext::kReceiverDead), member(1).name));
+    member(2).inventory.addToBackpack(stack("Arrows", 100000));  // far beyond twice the capacity
+    screen->giveToMember(2, true);
+    EXPECT_EQ(topMessage(), formatString(text(invtext::kOverloaded), member(2).name));
+    // 't' gives to the target member, chosen with the arrows.
+    screen->onKeyDown(code(SDLK_RIGHT));
+    screen->onKeyDown(code(SDLK_RIGHT));
+    screen->onKeyDown(code(SDLK_RIGHT));
+    EXPECT_EQ(screen->targetMember, 3);
+    screen->onKeyDown(key('t'));
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(std::string(member(3).inventory.backpack.front().name()), "Dagger");
+}
+
+TEST_F(InventoryTest, GoldGoesToThePurseOfPlayerCharactersOnly) {
+    member().inventory.addToBackpack(stack("Gold coins", 30));
+    member().inventory.addToBackpack(stack("Gold coins", 40));
+    member(1).flags &= ~kCharacterIsPartyMember;  // a mercenary
+    getParty().money = 5;
+    openFor();
+    selectRow(rows().front());
+    screen->giveToMember(1, true);
+    EXPECT_EQ(getParty().money, 5);
+    EXPECT_EQ(member(1).inventory.backpack.front().descriptor.count, 30);
+    selectRow(rows().front());
+    screen->giveToMember(2, true);
+    EXPECT_EQ(getParty().money, 45);
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(InventoryTest, DropThenPickUpFromTheGroundPage) {
+    member().inventory.addToBackpack(Item("Dagger"));
+    openFor();
+    selectRow("Dagger");
+    screen->onKeyDown(key('d'));
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(groundCountAt(partyCell), 1u);
+    // ',' from member 1 shows the ground page while something lies there.
+    screen->onKeyDown(key(','));
+    EXPECT_EQ(screen->character, nullptr);
+    EXPECT_EQ(screen->findComponentAs<UILabel>("BackpackLabel")->getText(), text(invtext::kGroundLabel));
+    ASSERT_EQ(rows(), std::vector<std::string>{"Dagger"});
+    screen->targetMember = 4;
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(groundCountAt(partyCell), 0u);
+    EXPECT_EQ(std::string(member(4).inventory.backpack.front().name()), "Dagger");
+    // Nothing left on the ground: paging skips the ground page.
+    screen->onKeyDown(key('.'));
+    EXPECT_EQ(screen->character, &member(0));
+    screen->onKeyDown(key(','));
+    EXPECT_EQ(screen->character, &member(7));
+}
+
+TEST_F(InventoryTest, PickUpModeOpensOnTheCellsItemsWithThePickerAsReceiver) {
+    const IntVector2 chest{5, 2};
+    getWorld().level->addItem(Item("Helm"), chest);
+    getWorld().level->addItem(stack("Gold coins", 12), chest);
+    InventoryViewParams p;
+    p.character = &member(2);
+    p.mode = 1;
+    p.cell = chest;
+    getParty().money = 0;
+    open(p);
+    EXPECT_EQ(screen->character, nullptr);
+    EXPECT_EQ(screen->targetMember, 2);
+    ASSERT_EQ(rows().size(), 2u);
+    screen->onKeyDown(code(SDLK_RETURN));
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(groundCountAt(chest), 0u);
+    EXPECT_EQ(std::string(member(2).inventory.backpack.front().name()), "Helm");
+    EXPECT_EQ(getParty().money, 12);
+}
+
+// --- stacks and containers ----------------------------------------------------------------------
+
+TEST_F(InventoryTest, SplitAStackOfFiveIntoTwoAndThree) {
+    member().inventory.addToBackpack(stack("Arrows", 5));
+    openFor();
+    selectRow(rows().front());
+    screen->onKeyDown(key('E'));
+    ASSERT_EQ(screen->entries.size(), 2u);
+    EXPECT_EQ(screen->entries[0].items.front()->descriptor.count, 2);
+    EXPECT_EQ(screen->entries[1].items.front()->descriptor.count, 3);
+    member().inventory.addToBackpack(Item("Helm"));
+    screen->refresh();
+    selectRow("Helm");
+    screen->onKeyDown(key('E'));
+    EXPECT_EQ(topMessage(), text(invtext::kNothingToSplit));
+}
+
+TEST_F(InventoryTest, EmptyingAContainerHandsOverItsContentsAndForgetsIt) {
+    Container& bag = getWorld().createContainer();
+    bag.name = "Old satchel";
+    bag.items = {Item("Dagger"), Item("Helm")};
+    Item satchel(kGenericPlaceholderName);
+    satchel.setStatus(kStatusContainer, true);
+    satchel.tag = static_cast<std::int16_t>(bag.id);
+    const std::int32_t id = bag.id;
+    member().inventory.addToBackpack(satchel);
+    openFor();
+    ASSERT_EQ(rows(), std::vector<std::string>{"Old satchel"});
+    selectRow("Old satchel");
+    screen->onKeyDown(key('E'));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Dagger", "Helm"}));
+    EXPECT_EQ(getWorld().findContainer(id), nullptr);
+}
+
+// --- using items --------------------------------------------------------------------------------
+
+TEST_F(InventoryTest, EatingQueuesTheMealClosesTheScreenAndFeedsOnTheTurn) {
+    member().inventory.addToBackpack(Item("Trail rations"));
+    member().food = 0;
+    member().maxFood = 1000;
+    openFor();
+    selectRow("Trail rations");
+    screen->onKeyDown(key('e'));
+    EXPECT_EQ(pops(), 1);
+    EXPECT_TRUE(member().inventory.backpack.front().empty());
+    getWorld().runActions();
+    EXPECT_GT(member().food, 0);
+    // Rations are eaten in two meals: what is left comes back.
+    EXPECT_FALSE(member().inventory.backpack.front().empty());
+}
+
+TEST_F(InventoryTest, CommandsRefuseWhatTheItemOrMemberCannotDo) {
+    struct Case {
+        const char* item;
+        char key;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Helm", 'e', text(invtext::kCannotEat)},
+        {"Helm", 'D', "You can't drink this item."},
+        {"Helm", 'r', text(invtext::kCannotRead)},
+        {"Helm", 'Z', text(invtext::kCannotZap)},
+        {"Helm", 'u', text(invtext::kCannotUse)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.key));
+        member().inventory = Inventory();
+        member().inventory.addToBackpack(Item(c.item));
+        openFor();
+        selectRow(c.item);
+        screen->onKeyDown(key(c.key));
+        EXPECT_EQ(topMessage(), c.message);
+        EXPECT_EQ(pops(), 0);
+        EXPECT_FALSE(member().inventory.backpack.front().empty());
+    }
+    // A dull member cannot read; a dead one does nothing at all.
+    member().inventory.addToBackpack(Item("Letter"));
+    member().attributes.fill(1);
+    openFor();
+    selectRow("Letter");
+    screen->onKeyDown(key('r'));
+    EXPECT_EQ(topMessage(), formatString(text(invtext::kTooDullToRead), member().name));
+    member().deadOrAbsent = 1;
+    screen->onKeyDown(key('e'));
+    EXPECT_EQ(topMessage(), text(invtext::kMemberDead));
+}
+
+// --- item choices --------------------------------------------------------------------------------
+
+TEST_F(InventoryTest, IdentifyOnAnIdentifiedItemWieldsAsEnterWould) {
+    member().inventory.addToBackpack(Item("Helm"));
+    InventoryViewParams p;
+    p.character = &member();
+    p.listKind = kListIdentifySpell;
+    open(p);
+    EXPECT_EQ(screen->findComponentAs<UILabel>("BackpackLabel")->getText(), text(invtext::kIdentifyPrompt));
+    selectRow("Helm");
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(std::string(member().inventory.equipment[kSlotHead].name()), "Helm");
+}
+
+TEST_F(InventoryTest, RepairServiceCostsATenthOfTheValuePlusFifty) {
+    Item helm("Helm");
+    helm.setStatus(kStatusBroken, true);
+    member().inventory.addToBackpack(helm);
+    const std::int32_t price = helm.value() / 10 + 50;
+    getParty().money = price;
+    InventoryViewParams p;
+    p.character = &member();
+    p.listKind = kListRepairService;
+    open(p);
+    selectRow(rows().front());
+    screen->onKeyDown(code(SDLK_RETURN));
+    auto* box = dynamic_cast<ConfirmationBox*>(fixture->ui().views.back().get());
+    ASSERT_NE(box, nullptr);
+    box->onKeyDown(key('y'));
+    EXPECT_FALSE(member().inventory.backpack.front().hasStatus(kStatusBroken));
+    EXPECT_EQ(getParty().money, 0);
+    // The service stays: another item can be brought; a whole one is refused.
+    EXPECT_EQ(screen->params.listKind, kListRepairService);
+    selectRow(rows().front());
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(topMessage(), text(invtext::kNotBroken));
+}
+
+TEST_F(InventoryTest, UncurseLiftsACurseUnlessItIsForever) {
+    Item ring("Gold ring");
+    ring.descriptor.cursed = 1;
+    Item forever = ring;
+    forever.status[1] |= 1;
+    member().inventory.addToBackpack(Item("Helm"));
+    member().inventory.addToBackpack(ring);
+    InventoryViewParams p;
+    p.character = &member();
+    p.listKind = kListUncurseSpell;
+    open(p);
+    selectRow("Helm");
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(topMessage(), text(invtext::kNotCursed));
+    selectRow("Gold ring");
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(member().inventory.backpack[1].descriptor.cursed, 0);
+    EXPECT_EQ(screen->params.listKind, kListNormal);
+}
+
+TEST_F(InventoryTest, AScriptsChoiceUsesTheItemUpOnlyWhenItSaysSoAndClosesTheScreen) {
+    for (const bool usedUp : {false, true}) {
+        SCOPED_TRACE(usedUp);
+        member().inventory = Inventory();
+        member().inventory.addToBackpack(Item("Helm"));
+        fixture->ui().pendingPops = 0;
+        InventoryViewParams p;
+        p.character = &member();
+        p.listKind = kListScripted;
+        p.promptTextId = invtext::kRepairPrompt;
+        std::string seen;
+        p.callback = [&](const lua::LuaItemWrapper&) {
+            seen = "asked";
+            return usedUp;
+        };
+        open(p);
+        EXPECT_EQ(screen->findComponentAs<UILabel>("BackpackLabel")->getText(), text(invtext::kRepairPrompt));
+        selectRow("Helm");
+        screen->onKeyDown(code(SDLK_RETURN));
+        EXPECT_EQ(seen, "asked");
+        EXPECT_EQ(pops(), 1);
+        EXPECT_EQ(member().inventory.backpack.front().empty(), usedUp);
+        EXPECT_TRUE(member().inventory.equipment[kSlotHead].empty());
+    }
+}
+
+TEST(InventoryItemSpells, ItemSpellsChooseTheirKindOfItem) {
+    EXPECT_EQ(listKindForItemSpell(crc32("Identify")), kListIdentifySpell);
+    EXPECT_EQ(listKindForItemSpell(crc32("Shock Weapon")), kListShockWeaponSpell);
+    EXPECT_EQ(listKindForItemSpell(crc32("Fireball")), kListNormal);
+}
+
+// --- the party widgets --------------------------------------------------------------------------
+
+TEST_F(InventoryTest, TransferTargetsLightOnlyWhileADragFromTheListHoversAndMarkTheDead) {
+    member(3).deadOrAbsent = 1;
+    member().inventory.addToBackpack(Item("Helm"));
+    openFor();
+    auto* targets = screen->findComponentAs<UIContainer>("TransferToTargets");
+    ASSERT_EQ(targets->getChildren().size(), 9u);  // eight members and the selection panel
+    auto* image = dynamic_cast<UICharacterEntityImage*>(targets->getChildren()[3].get());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getProperty("playerCharacterIndex"), "3");
+    EXPECT_EQ(image->alpha, 150);
+    image->onDragOver({0, 0});
+    EXPECT_FALSE(image->dropHover);
+    selectRow("Helm");
+    screen->onDragEvent({7, true, screen->itemList->selectedRow(), nullptr});
+    EXPECT_TRUE(screen->menuHeader->dropTargetMode);
+    image->onDragOver({0, 0});
+    EXPECT_TRUE(image->dropHover);
+    image->update(0.0f);
+    EXPECT_FALSE(image->dropHover);
+}
+
+}  // namespace
+}  // namespace drav
