@@ -204,10 +204,12 @@ void Renderer::loadShaders(const Datapack* pack) {
 
 void Renderer::forgetFramebuffer(GLuint framebuffer) {
     if (boundFramebuffer_ == framebuffer) boundFramebuffer_ = gl::kUnknown;
+    if (boundTarget_.texture && boundTarget_.texture->framebuffer() == framebuffer) boundTarget_ = RenderTarget::window();
 }
 
 void Renderer::bindRenderTarget(RenderTarget target) {
     const GLuint fb = target.texture ? target.texture->framebuffer() : 0;
+    boundTarget_ = target;
     if (boundFramebuffer_ == fb && gl::boundFramebuffer() == fb) return;
     gl::bindFramebuffer(fb);
     boundFramebuffer_ = fb;
@@ -433,6 +435,14 @@ void Renderer::popClip() {
 }
 
 bool Renderer::clipActive() const { return !window_.clipStack.empty(); }
+
+std::size_t Renderer::clipDepth() const { return window_.clipStack.size(); }
+
+void Renderer::popClipsTo(std::size_t depth) {
+    if (window_.clipStack.size() <= depth) return;
+    window_.clipStack.resize(depth);
+    applyScissor();
+}
 
 void Renderer::applyScissor() {
     if (window_.clipStack.empty() || boundFramebuffer_ != 0) {

@@ -174,6 +174,11 @@ public:
     void pushClip(const Rect& rect);
     void popClip();
     bool clipActive() const;
+    // The number of clips in force; popClipsTo drops those above a depth.
+    std::size_t clipDepth() const;
+    void popClipsTo(std::size_t depth);
+    // The target bound last (the window when its texture has gone since).
+    RenderTarget boundTarget() const { return boundTarget_; }
 
     // --- reading back ---------------------------------------------------------
     // The pixels of a rectangle of the target as 0xAARRGGBB, rows top-down.
@@ -211,11 +216,58 @@ private:
     Shader* current_ = nullptr;
     std::uint32_t currentId_ = 0;
     std::int32_t blendMode_ = kBlendNone;
+    RenderTarget boundTarget_;
     int lineCapacity_ = 0;
     GLuint lineBuffer_ = 0, lineArray_ = 0;
     Shader* lines_ = nullptr;
     std::unique_ptr<Texture> white_;
     Stats stats_;
+};
+
+// Clip, target and blend changes paired by scope: whatever a draw inside throws, the
+// state in force before the scope comes back when it ends (a clip scope also drops
+// clips that the code inside pushed and did not pop).
+class ClipScope {
+public:
+    ClipScope(Renderer& renderer, const Rect& rect) : renderer_(renderer), depth_(renderer.clipDepth()) {
+        renderer_.pushClip(rect);
+    }
+    ~ClipScope() { renderer_.popClipsTo(depth_); }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+private:
+    Renderer& renderer_;
+    std::size_t depth_;
+};
+
+class TargetScope {
+public:
+    TargetScope(Renderer& renderer, RenderTarget target) : renderer_(renderer), previous_(renderer.boundTarget()) {
+        renderer_.bindRenderTarget(target);
+    }
+    // The previous target belongs to code around this scope, so it outlives it.
+    ~TargetScope() { renderer_.bindRenderTarget(previous_); }
+    TargetScope(const TargetScope&) = delete;
+    TargetScope& operator=(const TargetScope&) = delete;
+
+private:
+    Renderer& renderer_;
+    RenderTarget previous_;
+};
+
+class BlendScope {
+public:
+    BlendScope(Renderer& renderer, std::int32_t mode) : renderer_(renderer), previous_(renderer.blendMode()) {
+        renderer_.setBlendMode(mode);
+    }
+    ~BlendScope() { renderer_.setBlendMode(previous_); }
+    BlendScope(const BlendScope&) = delete;
+    BlendScope& operator=(const BlendScope&) = delete;
+
+private:
+    Renderer& renderer_;
+    std::int32_t previous_;
 };
 
 // Draws a rectangle of a texture at a point of the window, alpha blended, untinted.

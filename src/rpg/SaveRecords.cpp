@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -93,6 +94,23 @@ public:
         if (length > 0 && !in_.read(s.data(), length)) ended();
         return s;
     }
+    // A number that must lie in [lo, hi].
+    std::int64_t within(std::int64_t v, std::int64_t lo, std::int64_t hi, const char* what) {
+        if (v < lo || v > hi)
+            corrupt(std::string(what) + " " + std::to_string(v) + " is out of range (" + std::to_string(lo) + " to " +
+                    std::to_string(hi) + ")");
+        return v;
+    }
+    std::int32_t i32In(std::int32_t lo, std::int32_t hi, const char* what) {
+        return static_cast<std::int32_t>(within(i32(), lo, hi, what));
+    }
+    double finiteIn(double lo, double hi, const char* what) {
+        const double v = finite(what);
+        if (v < lo || v > hi)
+            corrupt(std::string(what) + " " + std::to_string(v) + " is out of range (" + std::to_string(lo) + " to " +
+                    std::to_string(hi) + ")");
+        return v;
+    }
     std::int32_t count(const char* what, std::int32_t max) {
         const std::int32_t n = i32();
         if (n < 0 || n > max) corrupt("the " + std::string(what) + " count " + std::to_string(n) + " is out of range");
@@ -158,10 +176,11 @@ void writeSavedSprite(std::ostream& out, const SpriteDef& s) {
 SpriteDef readSavedSprite(RecordIn& r, bool byName) {
     const std::uint32_t first = r.u32();
     SpriteDef s;
-    s.x = r.i32();
-    s.y = r.i32();
-    s.w = r.i32();
-    s.h = r.i32();
+    // Positions and sizes on a sprite sheet: never negative, never beyond any texture.
+    s.x = r.i32In(0, kMaxSavedSpriteCoordinate, "a sprite's x");
+    s.y = r.i32In(0, kMaxSavedSpriteCoordinate, "a sprite's y");
+    s.w = r.i32In(0, kMaxSavedSpriteCoordinate, "a sprite's width");
+    s.h = r.i32In(0, kMaxSavedSpriteCoordinate, "a sprite's height");
     const SpriteIndex* index = gSaveSprites.load();
     if (!index) s.textureIndex = 0;
     else if (byName) s.textureIndex = index->findTextureId(first).value_or(0);
@@ -500,9 +519,11 @@ std::istream& Character::read(std::istream& in) {
     if (nameCheck != nameCheckValue(c.name)) throw SaveRecordError(kTamperedSaveMessage);
     c.deathVoice = r.u32();
     c.hurtVoice = v >= 5 ? r.u32() : 0;
-    c.level = r.i32();
-    c.experience = r.i64();
-    c.deadOrAbsent = r.i32();
+    // Every value is checked against what the game can make of it, so that a damaged
+    // record is refused here instead of misbehaving later in play.
+    c.level = r.i32In(0, kMaxSavedCharacterLevel, "a character's level");
+    c.experience = r.within(r.i64(), 0, kMaxSavedExperience, "a character's experience");
+    c.deadOrAbsent = r.i32In(0, 1, "a character's dead-or-absent mark");
     c.hitPointFraction = r.u16();
     c.manaFraction = r.u16();
     c.characterClass = r.i32();
@@ -532,15 +553,15 @@ std::istream& Character::read(std::istream& in) {
     }
     c.specialPowers = r.bits64();
     c.equipmentSpecialPowers = v >= 7 ? r.bits64() : 0;
-    for (std::int32_t& b : c.resistBonus) b = r.i32();
-    for (double& s : c.skills) s = r.finite("a skill");
-    c.kills = r.i32();
-    c.setCombatTactic(r.i32());
-    c.weight = r.i32();
-    c.deathCause = r.i32();
-    c.heightOffset = r.i32();
-    c.food = r.finite("a character's food");
-    c.maxFood = r.finite("a character's maximum food");
+    for (std::int32_t& b : c.resistBonus) b = r.i32In(-kMaxSavedNumber, kMaxSavedNumber, "a character's resistance bonus");
+    for (double& s : c.skills) s = r.finiteIn(-kMaxSavedNumber, kMaxSavedNumber, "a skill");
+    c.kills = r.i32In(0, std::numeric_limits<std::int32_t>::max(), "a character's kill count");
+    c.combatTactic = r.i32In(-10, 10, "a character's combat tactic");
+    c.weight = r.i32In(0, kMaxSavedNumber, "a character's weight");
+    c.deathCause = r.i32In(0, kMaxSavedNumber, "a character's cause of death");
+    c.heightOffset = r.i32In(-kMaxSavedNumber, kMaxSavedNumber, "a character's height offset");
+    c.food = r.finiteIn(-kMaxSavedFood, kMaxSavedFood, "a character's food");
+    c.maxFood = r.finiteIn(0, kMaxSavedFood, "a character's maximum food");
     readIntSet(in, c.knownSpells);
     readEffectMap(in, c.effects);
     readIntDoubleMap(in, c.properties);

@@ -1,6 +1,8 @@
 #include "script/LuaState.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 
 namespace drav::lua {
 
@@ -25,6 +27,68 @@ int panicHandler(lua_State* L) {
     std::string message = text ? text : "unprotected error in the Lua state";
     std::fprintf(stderr, "lua: unprotected error: %s\n", message.c_str());
     throw Error(message);
+}
+
+// How often the instruction hook runs while the bound is not used up.
+constexpr int kHookPeriod = 1000;
+// About a second of solid work for the interpreter: far beyond any hook, expression
+// or script file of the game, and short enough that a stuck one is soon noticed.
+std::atomic<std::int64_t> gInstructionLimit{100'000'000};
+
+// The environment number a chunk's text gives, from the first line our loaders put
+// in front of it (script files: "environments[N]= {}", view expressions:
+// "_ENV = _G.environments[N]"); 0 for any other chunk.
+std::uint32_t environmentOfChunk(const char* source) {
+    if (!source) return 0;
+    for (const char* prefix : {"environments[", "_ENV = _G.environments["}) {
+        const std::size_t n = std::strlen(prefix);
+        if (std::strncmp(source, prefix, n) != 0) continue;
+        std::uint32_t number = 0;
+        for (const char* p = source + n; *p >= '0' && *p <= '9' && number < 100000000u; ++p)
+            number = number * 10 + static_cast<std::uint32_t>(*p - '0');
+        return number;
+    }
+    return 0;
+}
+
+// Runs every kHookPeriod instructions of every call from C++ into Lua; once the call
+// has used up its bound, it stops the script with an error naming it. From then on
+// every instruction fails, so a script's own pcall cannot keep the loop alive.
+void instructionHook(lua_State* L, lua_Debug* ar) {
+    State& state = State::from(L);
+    if (state.protectedCallDepth == 0) return;
+    state.instructionsLeft -= lua_gethookcount(L);
+    if (state.instructionsLeft > 0) {
+        if (lua_gethookcount(L) != kHookPeriod) lua_sethook(L, &instructionHook, LUA_MASKCOUNT, kHookPeriod);
+        return;
+    }
+    lua_sethook(L, &instructionHook, LUA_MASKCOUNT, 1);
+    char message[512];
+    {
+        std::string where;
+        if (lua_getinfo(L, "nSlt", ar)) {
+            const std::uint32_t environment = environmentOfChunk(ar->source);
+            const std::string script = environment ? state.scriptName(environment) : std::string();
+            // A function called straight from the game has no name of its own in Lua.
+            const char* name = ar->name ? ar->name : (ar->istailcall ? nullptr : state.enteredFunction);
+            if (name && ar->name == nullptr && ar->what && std::strcmp(ar->what, "main") == 0) name = nullptr;
+            if (name) where = std::string("function '") + name + "'";
+            else where = std::strcmp(ar->what, "main") == 0 ? "its main chunk" : "a function";
+            const bool scriptFile = ar->source && ar->source[0] == 'e';
+            if (!script.empty()) {
+                where += " of script '" + script + "'";
+                // Script files run behind a four-line prologue.
+                if (scriptFile && ar->currentline > 4) where += ", line " + std::to_string(ar->currentline - 4);
+            } else if (!environment && ar->currentline > 0) {
+                where += std::string(" of ") + ar->short_src + ", line " + std::to_string(ar->currentline);
+            }
+        }
+        const std::string text = std::string(kRunawayMessage) + " in " + (where.empty() ? "a script" : where) +
+                                 " (more than " + std::to_string(instructionLimit()) + " instructions)";
+        std::snprintf(message, sizeof message, "%s", text.c_str());
+    }
+    lua_pushstring(L, message);
+    lua_error(L);
 }
 
 int protectedIndex(lua_State* L) {
@@ -59,7 +123,30 @@ State::State() : alive_(std::make_shared<const int>(0)) {
     if (!L_) throw Error("not enough memory to create a Lua state");
     *static_cast<State**>(lua_getextraspace(L_)) = this;
     lua_atpanic(L_, &panicHandler);
+    // Set on the main thread so that every coroutine inherits it.
+    lua_sethook(L_, &instructionHook, LUA_MASKCOUNT, kHookPeriod);
 }
+
+void State::nameScript(std::uint32_t environment, const std::string& path) {
+    scriptNames_.emplace_back(environment, path);
+}
+
+void State::forgetScript(std::uint32_t environment) {
+    for (auto it = scriptNames_.begin(); it != scriptNames_.end(); ++it)
+        if (it->first == environment) {
+            scriptNames_.erase(it);
+            return;
+        }
+}
+
+std::string State::scriptName(std::uint32_t environment) const {
+    for (const auto& [number, path] : scriptNames_)
+        if (number == environment) return path;
+    return {};
+}
+
+std::int64_t instructionLimit() { return gInstructionLimit.load(); }
+void setInstructionLimit(std::int64_t limit) { gInstructionLimit.store(limit > 0 ? limit : 1); }
 
 State::~State() {
     // References destroyed while the state closes (by __gc of userdata) must not
@@ -128,7 +215,17 @@ Error errorFromStatus(lua_State* L, int status) {
 }
 
 void protectedCallAt(lua_State* L, int handlerIndex, int nargs, int nresults) {
+    State& state = State::from(L);
+    if (state.protectedCallDepth == 0) {
+        // A new bound for a new call from the game; the hook runs at its usual pace
+        // again after a runaway made it fire on every instruction.
+        state.instructionsLeft = instructionLimit();
+        lua_sethook(L, &instructionHook, LUA_MASKCOUNT, kHookPeriod);
+        if (state.get() != L) lua_sethook(state.get(), &instructionHook, LUA_MASKCOUNT, kHookPeriod);
+    }
+    ++state.protectedCallDepth;
     const int status = lua_pcall(L, nargs, nresults, handlerIndex);
+    --state.protectedCallDepth;
     if (status != LUA_OK) {
         Error error = errorFromStatus(L, status);
         lua_settop(L, handlerIndex - 1);

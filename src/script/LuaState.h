@@ -15,6 +15,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace drav::lua {
 
@@ -68,10 +70,32 @@ public:
     // the caller's _ACTIVE_SCRIPT when they return.
     int scriptCallDepth = 0;
 
+    // Every call from C++ into Lua runs under one instruction bound, so that a script
+    // stuck in a loop is stopped with an error instead of freezing the game. The
+    // bound covers the outermost call with everything it calls in turn.
+    std::int64_t instructionsLeft = 0;
+    int protectedCallDepth = 0;
+    // The name a script function was called by from the game, while it runs.
+    const char* enteredFunction = nullptr;
+
+    // The scripts loaded into this state by environment number, so that a stopped
+    // runaway can be named.
+    void nameScript(std::uint32_t environment, const std::string& path);
+    void forgetScript(std::uint32_t environment);
+    std::string scriptName(std::uint32_t environment) const;
+
 private:
     lua_State* L_ = nullptr;
     std::shared_ptr<const int> alive_;
+    std::vector<std::pair<std::uint32_t, std::string>> scriptNames_;
 };
+
+// The number of Lua instructions one call from C++ may run (nested calls included)
+// before it is stopped. Process-wide; tests lower it and put it back.
+std::int64_t instructionLimit();
+void setInstructionLimit(std::int64_t limit);
+// The words the error of a stopped runaway starts with.
+inline constexpr const char* kRunawayMessage = "the script ran too long and was stopped";
 
 namespace detail {
 

@@ -69,6 +69,7 @@ ScriptEnvironment::Activation::~Activation() {
 ScriptEnvironment::ScriptEnvironment(const std::string& path, StatePtr host)
     : host_(std::move(host)), number_(nextEnvironmentNumber.fetch_add(1)), path_(path) {
     if (!host_) throw std::invalid_argument("script '" + path + "' has no script host to load into");
+    host_->nameScript(number_, path_);
     std::string text;
     if (auto pack = gamePack()) text = pack->readText(path);
     const std::string chunk = prologue(number_) + text;
@@ -86,6 +87,7 @@ ScriptEnvironment::ScriptEnvironment(const std::string& path, StatePtr host)
         // Do not leave a half-built environment behind in the host.
         lua_settop(L, guard.top());
         removeEnvironmentTable(L, number_);
+        host_->forgetScript(number_);
         throw e.withContext(describe("while loading script"));
     }
 
@@ -101,6 +103,7 @@ ScriptEnvironment::~ScriptEnvironment() {
         lua_State* L = host_->get();
         luaL_unref(L, LUA_REGISTRYINDEX, environmentRef_);  // must not keep the table alive
         if (lua_checkstack(L, 3)) removeEnvironmentTable(L, number_);
+        host_->forgetScript(number_);
         host_->collectGarbage();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
@@ -166,6 +169,17 @@ int ScriptEnvironment::prepareCall(lua_State* L, int handler, std::string_view n
 }
 
 void ScriptEnvironment::finishCall(lua_State* L, int handler, int nargs, int nresults, std::string_view name) const {
+    // The name the function is called by, for the error of a runaway; the caller's
+    // comes back when a nested call returns.
+    struct Entered {
+        State& state;
+        const char* previous;
+        std::string name;
+        Entered(State& s, std::string_view n) : state(s), previous(s.enteredFunction), name(n) {
+            state.enteredFunction = name.c_str();
+        }
+        ~Entered() { state.enteredFunction = previous; }
+    } entered(*host_, name);
     try {
         detail::protectedCallAt(L, handler, nargs, nresults);
     } catch (const Error& e) {

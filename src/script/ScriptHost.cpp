@@ -7,6 +7,8 @@
 #include "script/ScriptIds.h"
 
 #include <array>
+#include <cstdio>
+#include <vector>
 #include <atomic>
 #include <random>
 #include <stdexcept>
@@ -49,32 +51,72 @@ int openLibraries(lua_State* L) {
     return 0;
 }
 
-// Native code must never be loaded from a script: package.loadlib goes, and so do the
-// two C searchers (entries 3 and 4 of a fresh package.searchers).
+// Scripts reach no file but the packs' and never native code: package.loadlib goes,
+// and of the searchers only the preloaded modules stay (the pack searcher is put in
+// after them); the paths and searchpath, which probe the disk, go too.
 const char kRemoveNativeLoading[] =
     "package.loadlib = nil\n"
-    "package.searchers[4] = nil\n"
-    "package.searchers[3] = nil\n"
+    "package.searchpath = nil\n"
+    "for i = #package.searchers, 2, -1 do package.searchers[i] = nil end\n"
+    "package.path = ''\n"
     "package.cpath = ''\n";
 
 // Precompiled chunks are refused everywhere: Lua 5.3 does not verify bytecode, and a
-// crafted chunk can corrupt memory. load, loadfile and dofile read text only.
+// crafted chunk can corrupt memory. load reads text only; loadfile and dofile read
+// text files of the packs (loadfile_Pack), never the disk.
 const char kTextOnlyLoading[] =
     "do\n"
-    "  local rawload, rawloadfile, select, assert = load, loadfile, select, assert\n"
+    "  local rawload, packload, select, error = load, loadfile_Pack, select, error\n"
     "  load = function(chunk, name, mode, ...)\n"
     "    if select('#', ...) > 0 then return rawload(chunk, name, 't', ...) end\n"
     "    return rawload(chunk, name, 't')\n"
     "  end\n"
     "  loadfile = function(file, mode, ...)\n"
-    "    if select('#', ...) > 0 then return rawloadfile(file, 't', ...) end\n"
-    "    return rawloadfile(file, 't')\n"
+    "    return packload(file, select('#', ...) > 0, ...)\n"
     "  end\n"
     "  dofile = function(file)\n"
-    "    local chunk = assert(rawloadfile(file, 't'))\n"
+    "    local chunk, message = packload(file, false)\n"
+    "    if not chunk then error(message, 2) end\n"
     "    return chunk()\n"
     "  end\n"
+    "  loadfile_Pack = nil\n"
     "end\n";
+
+// loadfile_Pack(name, hasEnv, env): the pack entry compiled as text, with env as its
+// _ENV when hasEnv; nil and a message naming the file when it cannot be.
+int loadfilePack(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TSTRING) {
+        lua_pushnil(L);
+        lua_pushliteral(L, "loadfile reads only script files of the game's packs, by name");
+        return 2;
+    }
+    const std::string name = lua_tostring(L, 1);
+    const bool hasEnvironment = lua_toboolean(L, 2) != 0;
+    std::vector<std::uint8_t> bytes;
+    char failure[256] = "";
+    try {
+        if (auto pack = gamePack()) bytes = pack->readBytes(name);
+    } catch (const std::exception& e) {
+        std::snprintf(failure, sizeof failure, "%s", e.what());
+    }
+    if (failure[0] || bytes.empty()) {
+        lua_pushnil(L);
+        lua_pushfstring(L, "cannot open %s: %s", name.c_str(), failure[0] ? failure : "no such file in the game's packs");
+        return 2;
+    }
+    const std::string chunkName = "@" + name;
+    if (luaL_loadbufferx(L, reinterpret_cast<const char*>(bytes.data()), bytes.size(), chunkName.c_str(), "t") !=
+        LUA_OK) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    if (hasEnvironment) {
+        lua_pushvalue(L, 3);
+        if (!lua_setupvalue(L, -2, 1)) lua_pop(L, 1);
+    }
+    return 1;
+}
 
 // package.searchers entry 2: modules are pack entries named exactly by the module name.
 Object loaderCustom(lua_State* L, const std::string& name) {
@@ -140,6 +182,12 @@ void initState(State& state) {
         detail::protectedCall(L, 0, 0);
     }
     state.run(kRemoveNativeLoading);
+    {
+        detail::StackGuard guard(L);
+        detail::ensureStack(L, 1);
+        lua_pushcfunction(L, &loadfilePack);
+        lua_setglobal(L, "loadfile_Pack");
+    }
     state.run(kTextOnlyLoading);
     setGlobal(L, "loader_Custom", &loaderCustom);
     state.run("table.insert(package.searchers, 2, loader_Custom)");

@@ -48,6 +48,19 @@ public:
     virtual void popClip() = 0;
 };
 
+// A clip for the length of a scope: popped again however the scope ends, so a draw
+// that throws cannot leave every later screen clipped.
+class UIClipScope {
+public:
+    UIClipScope(UICanvas& canvas, const Rect& rect) : canvas_(canvas) { canvas_.pushClip(rect); }
+    ~UIClipScope() { canvas_.popClip(); }
+    UIClipScope(const UIClipScope&) = delete;
+    UIClipScope& operator=(const UIClipScope&) = delete;
+
+private:
+    UICanvas& canvas_;
+};
+
 class UIPlatform {
 public:
     virtual ~UIPlatform() = default;

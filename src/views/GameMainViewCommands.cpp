@@ -923,15 +923,18 @@ void GameMainView::screenshotAndSave() {
     const IntVector2 at = mapView->position();
     const Rect square = saveScreenshotRect(Rect(at.x, at.y, size.x, size.y));
     const std::int32_t side = square.w;
+    // The screenshot is written aside and moved into place with the rest of the save.
+    std::string screenshot;
     if (Window* window = mainWindow()) {
         try {
-            window->saveScreenshot(square, side, side, saveScreenshotPath(savePath(), slot));
+            screenshot = screenshotFileForSave(slot);
+            window->saveScreenshot(square, side, side, screenshot);
         } catch (const std::exception& e) {
             showMessage(e.what());
         }
     }
     std::string error;
-    if (saveGame(&error))
+    if (saveGame(&error, screenshot))
         MessageLog::instance().add(text(kMainGameSavedText), false, false);
     else
         showMessage(replacePlaceholders(text(kMainSaveFailedText), {{"%reason", error}}));

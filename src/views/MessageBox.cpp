@@ -34,18 +34,61 @@ MessageBox::MessageBox(UIEngine& engine, const char* layout, const std::string& 
     layOut(text);
 }
 
+namespace {
+
+// The text with a line break put into every run without a space that is wider than
+// the width (a long file path), so that wrapping keeps each line inside the box.
+std::string breakLongRuns(const std::string& text, BitmapFont& font, std::int32_t width) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    std::int32_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '<') {  // markup takes no room
+            const std::size_t close = text.find('>', i);
+            const std::size_t end = close == std::string::npos ? text.size() : close + 1;
+            out.append(text, i, end - i);
+            i = end - 1;
+            continue;
+        }
+        if (c == ' ' || c == '\n' || c == '\t') {
+            run = 0;
+        } else {
+            const std::int32_t advance = uiFontAdvance(font, static_cast<unsigned char>(c));
+            if (run > 0 && run + advance > width) {
+                out += '\n';
+                run = 0;
+            }
+            run += advance;
+        }
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
 void MessageBox::layOut(const std::string& text) {
     const IntVector2 window = engine().windowSize();
     auto* label = findComponentAs<UILabel>("MessageText");
+    UIComponent* background = findComponent("Background");
     std::int32_t textHeight = 0;
     if (label) {
-        label->setText(text);
+        // The box never grows past the window: the text is narrowed to fit, long runs
+        // without a space are broken, and wrapping does the rest.
+        constexpr std::int32_t kMargin = 20;
+        const std::int32_t room = std::max<std::int32_t>(kMargin, window.x - 4 * kMargin);
+        if (label->width > room) label->setSize(room, label->height);
+        label->setText(breakLongRuns(text, label->font(), std::max<std::int32_t>(kMargin, label->width - 8)));
         label->wrapText();
         textHeight = label->textHeight();
         label->x = window.x / 2 - label->width / 2;
         label->y = window.y / 2 - textHeight / 2;
+        if (background && background->width > label->width + 2 * kMargin) {
+            background->setSize(label->width + 2 * kMargin, background->height);
+            background->x = window.x / 2 - background->width / 2;
+        }
     }
-    UIComponent* background = findComponent("Background");
     if (background) {
         background->setSize(background->width, textHeight + 20);
         background->y = window.y / 2 - background->height / 2;

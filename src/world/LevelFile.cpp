@@ -184,6 +184,25 @@ void CreatureGroup::read(std::istream& in, std::int32_t w, std::int32_t h) {
     *this = std::move(g);
 }
 
+namespace {
+
+// The bytes from the stream's position to its end; -1 when the stream cannot say.
+std::int64_t bytesLeft(std::istream& in) {
+    const std::streampos here = in.tellg();
+    if (here == std::streampos(-1)) return -1;
+    in.seekg(0, std::ios::end);
+    const std::streampos end = in.tellg();
+    in.seekg(here);
+    if (end == std::streampos(-1) || !in) {
+        in.clear();
+        in.seekg(here);
+        return -1;
+    }
+    return static_cast<std::int64_t>(end - here);
+}
+
+}  // namespace
+
 std::int32_t levelBitmapSize(std::int32_t w, std::int32_t h) {
     const std::int64_t cells = std::int64_t{w} * h;
     const std::int64_t bytes = (cells + 7) / 8;
@@ -209,6 +228,11 @@ std::unique_ptr<Level> readLevel(std::istream& in, LevelFileForm form, const std
     }
     if (w < 1 || h < 1 || w > kMaxLevelSide || h > kMaxLevelSide)
         r.fail("the level size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range");
+    // A level stores at least one byte per cell: a size the rest of the file cannot
+    // hold is refused before anything is made for it.
+    if (const std::int64_t left = bytesLeft(in); left >= 0 && left < std::int64_t{w} * h)
+        r.fail("the level size " + std::to_string(w) + " x " + std::to_string(h) + " needs more than the " +
+               std::to_string(left) + " bytes left in the file");
     auto level = std::make_unique<Level>(w, h);
     level->data.version = v;
     level->name = r.text("the level name");
@@ -240,17 +264,25 @@ std::unique_ptr<Level> readLevel(std::istream& in, LevelFileForm form, const std
     }
     const std::size_t tableSize = blockTableSize();
     std::vector<std::uint8_t> row;
+    // Unknown blocks are read as block 0 and counted: one warning per file, however
+    // many cells have them.
+    std::size_t invalidBlocks = 0;
+    std::string firstInvalid;
     for (std::int32_t y = 0; y < h; ++y) {
         r.bytes(row, static_cast<std::size_t>(w), "the cells");
         for (std::int32_t x = 0; x < w; ++x) {
             std::int32_t block = palette[row[static_cast<std::size_t>(x)]];
             if (block < 0 || static_cast<std::size_t>(block) >= tableSize) {
-                std::cout << "Warning: invalid block ID " << block << " found at " << cellText(x, y) << std::endl;
+                if (invalidBlocks++ == 0) firstInvalid = std::to_string(block) + " at " + cellText(x, y);
                 block = 0;
             }
             level->cells[level->indexOf({x, y})].block = block;
         }
     }
+    if (invalidBlocks > 0)
+        std::cout << "Warning: " << file << " has " << invalidBlocks << " cell" << (invalidBlocks == 1 ? "" : "s")
+                  << " with an invalid block ID (the first: " << firstInvalid << "); they are read as block 0"
+                  << std::endl;
 
     for (CreatureGroup& g : level->data.groups) readGroup(r, g, w, h);
     if (!levelFile && v < 19)

@@ -1,9 +1,13 @@
 #include "world/SaveGame.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -70,16 +74,156 @@ bool readWholeFile(const std::string& path, std::size_t limit, std::string& byte
     return true;
 }
 
+// How a save stays all-or-nothing across its files.
+//
+// Every file of the save is first written whole under its final name plus
+// ".saving". When all are on disk, the commit record "Savegame.g<slot>.commit" is
+// written (atomically): from that moment the new save counts, and every staged file
+// is moved into place, after which the record is removed. A save stopped before the
+// record exists leaves the old files untouched (its staged files are leftovers that
+// the next save removes); a save stopped after it is finished by whoever comes next
+// (a load of the slot or the next save), by moving the staged files it lists that
+// are still there. Old saves never have a record, so they load as before.
+//
+// The record lists the files by kind and level id only ("game", "screenshot",
+// "level <id>"): paths are always built from numbers, never from text in a file.
+constexpr const char* kCommitHeader = "dravimoor save commit 1";
+
+std::string commitRecordPath(const std::string& folder, std::int32_t slot) {
+    return saveGameFilePath(folder, slot) + ".commit";
+}
+
+// Tests stop a save between two of its steps, as a kill would.
+detail::SaveStepHook gStepHook = nullptr;
+
+// Makes renames in the folder durable (a crash after a save must not undo it).
+void syncFolder(const std::string& folder) {
+#ifndef _WIN32
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#endif
+}
+
+void syncFile(const std::string& path) {
+#ifndef _WIN32
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#endif
+}
+
+bool parseLevelLine(const std::string& line, std::int32_t& id) {
+    if (line.rfind("level ", 0) != 0 || line.size() > 6 + 9 || line.size() == 6) return false;
+    id = 0;
+    for (std::size_t i = 6; i < line.size(); ++i) {
+        if (line[i] < '0' || line[i] > '9') return false;
+        id = id * 10 + (line[i] - '0');
+    }
+    return true;
+}
+
+// The final paths a commit record lists; false when the record is damaged.
+bool readCommitRecord(const std::string& folder, std::int32_t slot, const std::string& text,
+                      std::vector<std::string>& targets) {
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != kCommitHeader) return false;
+    bool ended = false;
+    while (std::getline(in, line)) {
+        std::int32_t id = 0;
+        if (line == "game") targets.push_back(saveGameFilePath(folder, slot));
+        else if (line == "screenshot") targets.push_back(saveScreenshotPath(folder, slot));
+        else if (parseLevelLine(line, id)) targets.push_back(savedLevelFilePath(folder, id, slot));
+        else if (line == "end") { ended = true; break; }
+        else return false;
+    }
+    return ended;
+}
+
+// True when name is a leftover of an unfinished write of the slot: a staged file of
+// the save, a commit record's or a level state's temporary file.
+bool isLeftoverOfSlot(std::string name, std::int32_t slot) {
+    bool temporary = false;
+    const auto tmp = name.rfind(".tmp.");
+    if (tmp != std::string::npos && name.size() == tmp + 5 + 6) {
+        name.erase(tmp);
+        temporary = true;
+    }
+    const std::string saving = kStagingSuffix;
+    const bool staged = name.size() > saving.size() && name.compare(name.size() - saving.size(), saving.size(), saving) == 0;
+    if (staged) name.erase(name.size() - saving.size());
+    if (!staged && !temporary) return false;
+    const std::string g = ".g" + std::to_string(slot);
+    if (name == "Savegame" + g || name == "Savegame" + std::to_string(slot) + ".png") return true;
+    if (temporary && name == "Savegame" + g + ".commit") return true;
+    for (const char* prefix : {"Saved", "lvl"}) {
+        const std::string p = prefix;
+        if (name.rfind(p, 0) != 0 || name.size() <= p.size() + g.size()) continue;
+        if (name.compare(name.size() - g.size(), g.size(), g) != 0) continue;
+        const std::string digits = name.substr(p.size(), name.size() - p.size() - g.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (p == "lvl" && !temporary) continue;  // a staged "lvl" file is no file of ours
+        return true;
+    }
+    return false;
+}
+
+// Finishes a save of the slot that was stopped after its commit record was written.
+// Returns false with a message naming the file when it cannot be finished.
+bool finishCommittedSave(const std::string& folder, std::int32_t slot, std::string& why) {
+    const std::string record = commitRecordPath(folder, slot);
+    std::string text;
+    {
+        std::ifstream in(record, std::ios::binary);
+        if (!in) return true;  // no record: nothing was committed and left unfinished
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+        if (text.size() > 64 * 1024) text.clear();
+    }
+    std::vector<std::string> targets;
+    if (!readCommitRecord(folder, slot, text, targets)) {
+        why = "The save of slot " + std::to_string(slot) + " was interrupted and its commit record " + record +
+              " is damaged; remove it to keep the files as they are.";
+        return false;
+    }
+    for (const std::string& target : targets) {
+        const std::string staged = target + kStagingSuffix;
+        if (!fileExists(staged)) continue;  // moved before the save was stopped
+        if (std::rename(staged.c_str(), target.c_str()) != 0) {
+            why = "The interrupted save of slot " + std::to_string(slot) + " cannot be finished: cannot write " +
+                  target + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    syncFolder(folder);
+    if (std::remove(record.c_str()) != 0) {
+        why = "The interrupted save of slot " + std::to_string(slot) + " cannot be finished: cannot remove " + record +
+              ": " + std::strerror(errno);
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
 // A file of the save, written whole under a staging name; `commit` moves it into place.
 struct StagedFile {
     std::string staging;
     std::string target;
+    std::string recordLine;
 };
 
 class SaveTransaction {
 public:
-    explicit SaveTransaction(std::string* error) : error_(error) {}
+    SaveTransaction(std::string folder, std::int32_t slot, std::string* error)
+        : folder_(std::move(folder)), slot_(slot), error_(error) {}
     ~SaveTransaction() {
+        if (stopped_) return;  // a stopped save leaves its files as a kill would
         // Whatever was not moved into place is removed again.
         for (const StagedFile& f : staged_) std::remove(f.staging.c_str());
     }
@@ -91,32 +235,88 @@ public:
         return false;
     }
 
-    // Stages the bytes for the target path.
-    bool stageBytes(const std::string& target, const std::string& bytes) {
-        const std::string staging = target + kStagingSuffix;
-        std::string why;
-        if (gWriteFault && gWriteFault(target)) return failed("Cannot write " + target + ": the write failed.");
-        if (!writeFileAtomically(staging, bytes, &why)) return failed(why);
-        staged_.push_back({staging, target});
-        return true;
+    // The point between two steps where tests stop the save.
+    void step() {
+        if (gStepHook && gStepHook(steps_++)) {
+            stopped_ = true;
+            throw detail::SaveStopped{};
+        }
     }
 
-    // Moves every staged file into place, in the order staged. Stops at the first
-    // that cannot be moved (the files after it, the game file among them, keep
-    // their previous content).
-    bool commit() {
-        while (!staged_.empty()) {
-            const StagedFile f = staged_.front();
-            if (std::rename(f.staging.c_str(), f.target.c_str()) != 0)
-                return failed("Cannot write " + f.target + ": " + std::strerror(errno));
-            staged_.erase(staged_.begin());
+    // Finishes an earlier save of the slot that was stopped after its commit, and
+    // removes what unfinished saves left behind.
+    bool begin() {
+        std::string why;
+        if (!finishCommittedSave(folder_, slot_, why)) return failed(why);
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.empty() ? "." : folder_, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (!entry.is_regular_file(ec) || !isLeftoverOfSlot(name, slot_)) continue;
+            if (adopted_ == entry.path().string() || adopted_ == folder_ + name) continue;
+            std::filesystem::remove(entry.path(), ec);
         }
         return true;
     }
 
+    // Stages the bytes for the target path.
+    bool stageBytes(const std::string& target, const std::string& bytes, std::string recordLine) {
+        step();
+        const std::string staging = target + kStagingSuffix;
+        std::string why;
+        if (gWriteFault && gWriteFault(target)) return failed("Cannot write " + target + ": the write failed.");
+        if (!writeFileAtomically(staging, bytes, &why)) return failed(why);
+        staged_.push_back({staging, target, std::move(recordLine)});
+        return true;
+    }
+
+    // Takes a finished file (the screenshot) into the save, to be moved with the rest.
+    void adopt(const std::string& file) { adopted_ = file; }
+    bool stageAdopted(const std::string& target, std::string recordLine) {
+        if (adopted_.empty() || !fileExists(adopted_)) return true;
+        step();
+        const std::string staging = target + kStagingSuffix;
+        if (adopted_ != staging && std::rename(adopted_.c_str(), staging.c_str()) != 0)
+            return failed("Cannot write " + target + ": " + std::strerror(errno));
+        syncFile(staging);
+        staged_.push_back({staging, target, std::move(recordLine)});
+        return true;
+    }
+
+    // Writes the commit record, then moves every staged file into place and removes
+    // the record. Once the record is written the save counts even when a move fails:
+    // the next load or save of the slot finishes it.
+    bool commit() {
+        std::string record = std::string(kCommitHeader) + "\n";
+        for (const StagedFile& f : staged_) record += f.recordLine + "\n";
+        record += "end\n";
+        step();
+        std::string why;
+        if (gWriteFault && gWriteFault(commitRecordPath(folder_, slot_)))
+            return failed("Cannot write " + commitRecordPath(folder_, slot_) + ": the write failed.");
+        if (!writeFileAtomically(commitRecordPath(folder_, slot_), record, &why)) return failed(why);
+        syncFolder(folder_);
+        std::vector<StagedFile> files = std::move(staged_);
+        staged_.clear();
+        for (const StagedFile& f : files) {
+            step();
+            if (std::rename(f.staging.c_str(), f.target.c_str()) != 0)
+                return failed("Cannot write " + f.target + ": " + std::strerror(errno));
+        }
+        syncFolder(folder_);
+        step();
+        std::remove(commitRecordPath(folder_, slot_).c_str());
+        syncFolder(folder_);
+        return true;
+    }
+
 private:
+    std::string folder_;
+    std::int32_t slot_;
     std::string* error_;
     std::vector<StagedFile> staged_;
+    std::string adopted_;
+    int steps_ = 0;
+    bool stopped_ = false;
 };
 
 // The game file's bytes.
@@ -193,7 +393,10 @@ bool readGameFile(const std::string& path, LoadedGame& game) {
     } catch (const std::exception& e) {
         const std::string what = e.what();
         if (what == kTamperedSaveMessage) throw SaveGameError(what);
-        fail("Corrupt save game file " + path + ": " + what);
+        // The record readers say "Corrupt save game file: ..." themselves; the file's
+        // name goes into that sentence instead of repeating it.
+        const std::string prefix = "Corrupt save game file: ";
+        fail("Corrupt save game file " + path + ": " + (what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what));
     }
     if (in.peek() != std::char_traits<char>::eof())
         fail("Corrupt save game file " + path + ": there is more data after the party record.");
@@ -205,6 +408,7 @@ bool readGameFile(const std::string& path, LoadedGame& game) {
 
 namespace detail {
 void setSaveWriteFault(SaveWriteFault fault) { gWriteFault = fault; }
+void setSaveStepHook(SaveStepHook hook) { gStepHook = hook; }
 }  // namespace detail
 
 std::string savedLevelFilePath(const std::string& folder, std::int32_t levelId, std::int32_t slot) {
@@ -223,14 +427,21 @@ std::int32_t meanPartyLevel(const PartyData& party) {
     return static_cast<std::int32_t>(sum / end + 0.5);
 }
 
-bool saveGameTo(const std::string& folder, std::string* error) {
-    SaveTransaction save(error);
-    if (const std::string why = reasonSaveWouldNotLoad(); !why.empty()) return save.failed(why);
-    if (!hasWorld() || !getWorld().level) return save.failed("There is no game to save: the party is on no level.");
+bool saveGameTo(const std::string& folder, std::string* error, const std::string& screenshotFile) {
+    if (const std::string why = reasonSaveWouldNotLoad(); !why.empty()) {
+        if (error) *error = why;
+        return false;
+    }
+    if (!hasWorld() || !getWorld().level) {
+        if (error) *error = "There is no game to save: the party is on no level.";
+        return false;
+    }
     PartyData& party = getParty();
     World& world = getWorld();
     const std::int32_t slot = party.saveSlot;
+    SaveTransaction save(folder, slot, error);
     if (!SavedGames::isSlot(slot)) return save.failed("There is no save slot " + std::to_string(slot) + ".");
+    save.adopt(screenshotFile);
 
     const std::string currentTarget = savedLevelFilePath(folder, currentLevelId, slot);
     std::string bytes, currentState;
@@ -240,11 +451,12 @@ bool saveGameTo(const std::string& folder, std::string* error) {
     } catch (const std::exception& e) {
         return save.failed(std::string("The game cannot be saved: ") + e.what());
     }
+    if (!save.begin()) return false;
 
     // Level states first: the current level as it is now, and every level left since
     // the last save whose state file was written. Every visited level counts, whatever
     // its id. Other levels keep the state of the previous save.
-    if (!save.stageBytes(currentTarget, currentState)) return false;
+    if (!save.stageBytes(currentTarget, currentState, "level " + std::to_string(currentLevelId))) return false;
     for (const auto& [levelId, visit] : party.levelVisits) {
         if (!visit.visited || levelId == currentLevelId) continue;
         const auto written = levelStateFileWritten.find(levelId);
@@ -256,23 +468,39 @@ bool saveGameTo(const std::string& folder, std::string* error) {
         } catch (const std::exception& e) {
             return save.failed(e.what());
         }
-        if (!save.stageBytes(savedLevelFilePath(folder, levelId, slot), state)) return false;
+        if (!save.stageBytes(savedLevelFilePath(folder, levelId, slot), state, "level " + std::to_string(levelId)))
+            return false;
     }
-    if (!save.stageBytes(saveGameFilePath(folder, slot), bytes)) return false;
+    if (!save.stageAdopted(saveScreenshotPath(folder, slot), "screenshot")) return false;
+    if (!save.stageBytes(saveGameFilePath(folder, slot), bytes, "game")) return false;
     if (!save.commit()) return false;
     levelStateFileWritten.clear();
 
+    // The game is listed under its party's name with every save, so a game whose
+    // first listing failed (a read-only folder at the start) still shows up.
+    save.step();
     SavedGames list(folder + "sgames.cfg");
     std::string why;
-    if (!list.recordSave(slot, meanPartyLevel(party), gameTimeYear(party.time), gameTimeDay(party.time), &why))
+    if (!list.recordSave(slot, party.partyNameText(), meanPartyLevel(party), gameTimeYear(party.time),
+                         gameTimeDay(party.time), &why))
         return save.failed("The game was saved, but the list of saved games could not be updated: " + why);
     return true;
 }
 
-bool saveGame(std::string* error) { return saveGameTo(levelStateFolder(), error); }
+bool saveGame(std::string* error, const std::string& screenshotFile) {
+    return saveGameTo(levelStateFolder(), error, screenshotFile);
+}
+
+std::string screenshotFileForSave(std::int32_t slot) {
+    return saveScreenshotPath(levelStateFolder(), slot) + kStagingSuffix;
+}
 
 bool loadGameFrom(const std::string& folder, std::int32_t slot) {
     if (!SavedGames::isSlot(slot)) return false;
+    // A save of this slot stopped after its commit is finished first, so that every
+    // file read below (and every level state read later in play) is of one save.
+    std::string why;
+    if (!finishCommittedSave(folder, slot, why)) fail(why);
     const std::string path = saveGameFilePath(folder, slot);
     LoadedGame loaded;
     if (!readGameFile(path, loaded)) return false;

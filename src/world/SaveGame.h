@@ -10,10 +10,12 @@
 // id; the eight member slots as character records, empty slots included; the party
 // record.
 //
-// Saving never leaves a slot half written: every file of the save is first written
-// whole beside its final name, and only when all of them are on disk are they moved
-// into place, the game file last. A failed save leaves the previous save of the
-// slot readable.
+// Saving is all-or-nothing across the files of a save (the game file, the level
+// states, the screenshot): every file is first written whole beside its final name,
+// then a commit record is written, then the files are moved into place. Stopped at
+// any point, the slot holds either the whole previous save or the whole new one; a
+// save stopped after its commit record is finished by the next load or save of the
+// slot, and the leftovers of a save stopped before it are removed by the next save.
 //
 // Loading reads and checks the whole save (the game file and the current level's
 // state) before it changes anything of the running game; a save that cannot be read
@@ -55,9 +57,14 @@ bool loadGameFrom(const std::string& saveFolder, std::int32_t slot);
 // every visited level, then the slot's figures in the list of saved games. Returns
 // false, with a message naming the file in *error when given, when anything could
 // not be written; the previous save of the slot then stays readable.
-bool saveGame(std::string* error = nullptr);
+// screenshotFile, when given, is a finished image (written to screenshotFileForSave)
+// that becomes the slot's screenshot together with the rest of the save; a failed save
+// removes it. Every successful save leaves the game listed under its party's name.
+bool saveGame(std::string* error = nullptr, const std::string& screenshotFile = {});
 // The same into another save folder (ending with a separator).
-bool saveGameTo(const std::string& saveFolder, std::string* error = nullptr);
+bool saveGameTo(const std::string& saveFolder, std::string* error = nullptr, const std::string& screenshotFile = {});
+// Where the caller writes the screenshot of the next save of the slot.
+std::string screenshotFileForSave(std::int32_t slot);
 
 // Fix-ups for games saved by version 6 or older: party members drawn from the old
 // shared sprite sheet get the sprites of their own sheets. Works on the running
@@ -90,6 +97,12 @@ namespace detail {
 // final path before that file is written and a true answer makes the write fail.
 using SaveWriteFault = bool (*)(const std::string& path);
 void setSaveWriteFault(SaveWriteFault fault);
+// Tests stop a save between two of its steps as a kill would: the hook is asked with
+// the number of every step (0, 1, ...) and a true answer throws SaveStopped out of the
+// save, leaving its files exactly as they are at that point.
+using SaveStepHook = bool (*)(int step);
+struct SaveStopped {};
+void setSaveStepHook(SaveStepHook hook);
 }  // namespace detail
 
 }  // namespace drav

@@ -103,8 +103,14 @@ bool SavedGames::registerGame(std::int32_t slot, const std::string& name, std::s
 
 bool SavedGames::recordSave(std::int32_t slot, std::int32_t levels, std::int32_t year, std::int32_t day,
                             std::string* error) {
+    return recordSave(slot, std::string(), levels, year, day, error);
+}
+
+bool SavedGames::recordSave(std::int32_t slot, const std::string& name, std::int32_t levels, std::int32_t year,
+                            std::int32_t day, std::string* error) {
     if (!isSlot(slot)) return refuseSlot(slot, path_, error);
     return rewrite(path_, error, [&](IniFile& list) {
+        if (!name.empty() && list.get(kGames, key(slot), "\x01") != name) list.setString(kGames, key(slot), name);
         // Only a changed value marks the file changed, so a save that changes no
         // figure leaves the file alone.
         for (const auto& [section, value] : {std::pair{kLevels, levels}, {kYear, year}, {kDay, day}}) {

@@ -73,6 +73,9 @@ public:
     // A save of the slot: its "Levels", "Year" and "Day".
     bool recordSave(std::int32_t slot, std::int32_t levels, std::int32_t year, std::int32_t day,
                     std::string* error = nullptr);
+    // The same, and "Games"/slot = name when name is not empty (a save lists its game).
+    bool recordSave(std::int32_t slot, const std::string& name, std::int32_t levels, std::int32_t year,
+                    std::int32_t day, std::string* error = nullptr);
     // "Other"/"LastLoad" = slot.
     bool setLastLoaded(std::int32_t slot, std::string* error = nullptr);
     // Frees the slot: removes its name from "Games". Its other entries and its files

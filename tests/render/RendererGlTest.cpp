@@ -333,6 +333,27 @@ TEST_F(GlTest, ClipsRestrictWindowDrawingOnly) {
     EXPECT_EQ(at(0, 0), kWhite);
 }
 
+TEST_F(GlTest, ADrawThatThrowsLeavesNoClipTargetOrBlendBehind) {
+    RenderTexture rt(8, 8);
+    r->setBlendMode(kBlendAlpha);
+    r->bindRenderTarget(RenderTarget::window());
+    try {
+        ClipScope clip(*r, Rect(10, 10, 20, 20));
+        BlendScope blend(*r, kBlendAdditive);
+        TargetScope target(*r, RenderTarget::of(rt));
+        r->pushClip(Rect(12, 12, 4, 4));  // pushed inside and never popped
+        throw std::runtime_error("the map draw failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(r->clipActive());
+    EXPECT_EQ(r->blendMode(), kBlendAlpha);
+    EXPECT_EQ(r->boundTarget().texture, nullptr);
+    // The next frame draws the whole window.
+    r->fillRect({}, Rect(0, 0, 960, 600), kWhite);
+    EXPECT_EQ(at(0, 0), kWhite);
+    EXPECT_EQ(at(959, 599), kWhite);
+}
+
 TEST_F(GlTest, TextureEditsReachTheGpuAtTheNextDraw) {
     Texture t(2, 1);
     t.clearTo(kRed);

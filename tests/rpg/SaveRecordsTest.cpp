@@ -308,6 +308,52 @@ TEST_F(SaveRecordsTest, HostileValuesAreRefusedWithOneClearError) {
     }
 }
 
+// One flipped bit in any number the reader takes is caught by its range, not only in
+// the names and attributes the check values cover.
+TEST_F(SaveRecordsTest, AFlippedBitInAnyNumberIsRefused) {
+    const Character c = fullCharacter();
+    const std::string bytes = recordOf(c);
+    const CharacterOffsets at = characterOffsets(c);
+    const std::size_t afterSkills = at.skills + 8 * kSkillSlotCount;
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        int bit;
+    };
+    const Case cases[] = {
+        {"level", at.attributes - 88, 30},
+        {"experience", at.attributes - 84, 63},
+        {"dead-or-absent mark", at.attributes - 76, 1},
+        {"sprite x", at.attributes - 60, 31},
+        {"sprite height", at.attributes - 48, 29},
+        {"resistance bonus", at.skills - 4 * kResistKindCount, 30},
+        {"skill", at.skills + 8 * 2, 61},
+        {"kill count", afterSkills, 31},
+        {"combat tactic", afterSkills + 4, 4},
+        {"weight", afterSkills + 8, 31},
+        {"cause of death", afterSkills + 12, 31},
+        {"height offset", afterSkills + 16, 30},
+        {"food", afterSkills + 20, 61},
+        {"maximum food", at.spells - 8, 63},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string changed = bytes;
+        changed[k.offset + k.bit / 8] = static_cast<char>(changed[k.offset + k.bit / 8] ^ (1 << (k.bit % 8)));
+        Character target = untouchedTarget();
+        std::istringstream in(changed);
+        try {
+            target.read(in);
+            ADD_FAILURE() << "the flipped bit was read";
+        } catch (const SaveRecordError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("Corrupt save game file: ", 0), 0u) << message;
+            EXPECT_NE(message.find("out of range"), std::string::npos) << message;
+        }
+        expectSameRecord(target, untouchedTarget());
+    }
+}
+
 TEST_F(SaveRecordsTest, CountsTheFileCannotBackCostNothing) {
     // Counts just inside the limits, with nothing behind them: the reader must stop at
     // the end of the file rather than make room for everything first.

@@ -10,6 +10,7 @@
 #include "script/ScriptIds.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <unistd.h>
 #include <map>
@@ -232,11 +233,101 @@ TEST(ScriptHost, NativeCodeAndBytecodeCannotBeLoaded) {
               "libraries = tostring(io) .. tostring(os) .. tostring(debug) .. tostring(coroutine) .. tostring(utf8)");
     Table g = globals(host->get());
     EXPECT_TRUE(g.get<Object>("loadlib").isNil());
-    EXPECT_EQ(g.get<int>("searchers"), 3);  // preload, the pack searcher, Lua files
+    EXPECT_EQ(g.get<int>("searchers"), 2);  // preload and the pack searcher
     EXPECT_TRUE(g.get<Object>("bytecode").isNil());
     EXPECT_EQ(g.get<std::string>("libraries"), "nilnilnilnilnil");
     const std::string missing = errorOf([&] { host->run("require('socket.core')"); });
     EXPECT_EQ(missing.find(".so'"), std::string::npos) << missing;
+}
+
+// Files outside the packs cannot be reached: not by require (the working folder's
+// "?.lua" and precompiled chunks), not by loadfile or dofile, whose errors do not echo
+// the file either.
+TEST(ScriptHost, ScriptsLoadOnlyFromThePacksAsText) {
+    PackScope pack({{"Scripts/lib/one.lua", "return 1"}, {"Scripts/lib/env.lua", "return answer"}});
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("drav_script_disk_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    StatePtr host = newHost();
+    host->run("dumped = string.dump(function() return 'from disk' end)");
+    const std::string bytecode = globals(host->get()).get<std::string>("dumped");
+    {
+        std::ofstream(dir / "secret.lua") << "return 'secret text from disk'";
+        std::ofstream(dir / "dumped.lua", std::ios::binary) << bytecode;
+    }
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const std::string secret = (dir / "secret.lua").string();
+    struct Case {
+        const char* what;
+        std::string chunk;
+    };
+    const Case cases[] = {
+        {"require of a text file", "require('secret')"},
+        {"require of a precompiled file", "require('dumped')"},
+        {"loadfile", "assert(loadfile('" + secret + "'))"},
+        {"loadfile of stdin", "assert(loadfile())"},
+        {"dofile", "dofile('" + secret + "')"},
+        {"searchpath", "package.searchpath('secret', './?.lua')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string error = errorOf([&] { host->run(c.chunk); });
+        EXPECT_EQ(error.find("secret text"), std::string::npos) << error;
+        EXPECT_EQ(error.find("from disk"), std::string::npos) << error;
+    }
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(dir);
+
+    // Pack files load through all three, loadfile with its environment.
+    host->run("a = require('Scripts/lib/one.lua') + dofile('Scripts/lib/one.lua')\n"
+              "b = loadfile('Scripts/lib/env.lua', 't', {answer = 40})()\n"
+              "c, d = loadfile('Scripts/none.lua')");
+    Table g = globals(host->get());
+    EXPECT_EQ(g.get<int>("a"), 2);
+    EXPECT_EQ(g.get<int>("b"), 40);
+    EXPECT_TRUE(g.get<Object>("c").isNil());
+    EXPECT_EQ(g.get<std::string>("d"), "cannot open Scripts/none.lua: no such file in the game's packs");
+}
+
+// Lowers the instruction bound for one test.
+class InstructionLimitScope {
+public:
+    explicit InstructionLimitScope(std::int64_t limit) : saved_(instructionLimit()) { setInstructionLimit(limit); }
+    ~InstructionLimitScope() { setInstructionLimit(saved_); }
+
+private:
+    std::int64_t saved_;
+};
+
+TEST(ScriptHost, RunawayCallsAreStoppedNamingScriptAndFunctionAndTheHostGoesOn) {
+    PackScope pack({{"Scripts/Levels/Spin.lua", "function onLoaded() local n = 0\n while true do n = n + 1 end end\n"
+                                                "function guarded() while true do pcall(function() while true do end end) end end\n"
+                                                "function viaGlobal() spinForever() end\n"
+                                                "function fine() local n = 0 for i = 1, 1000 do n = n + i end return n end\n"},
+                    {"Scripts/Levels/Plain.lua", "function spinForever() while true do end end\n"}});
+    InstructionLimitScope limit(200'000);
+    StatePtr host = newHost();
+    ScriptEnvironment script("Scripts/Levels/Spin.lua", host);
+    ScriptEnvironment plain("Scripts/Levels/Plain.lua", host);
+    host->run("spinForever = environments[" + std::to_string(plain.number()) + "].spinForever");
+
+    const std::string direct = errorOf([&] { script.call("onLoaded"); });
+    EXPECT_NE(direct.find(kRunawayMessage), std::string::npos) << direct;
+    EXPECT_NE(direct.find("function 'onLoaded' of script 'Scripts/Levels/Spin.lua', line 2"), std::string::npos)
+        << direct;
+    EXPECT_NE(direct.find("while calling 'onLoaded' in script 'Scripts/Levels/Spin.lua'"), std::string::npos) << direct;
+
+    // The script's own pcall does not keep it going.
+    EXPECT_NE(errorOf([&] { script.call("guarded"); }).find(kRunawayMessage), std::string::npos);
+    // The loop is named where it runs, the call where it came in.
+    const std::string nested = errorOf([&] { script.call("viaGlobal"); });
+    EXPECT_NE(nested.find("script 'Scripts/Levels/Plain.lua'"), std::string::npos) << nested;
+    // Plain text run in the host is bounded too.
+    EXPECT_NE(errorOf([&] { host->run("while true do end", "=console"); }).find(kRunawayMessage), std::string::npos);
+
+    // Every call gets the whole bound afresh.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(script.call<int>("fine"), 500500);
 }
 
 TEST(ScriptHost, TypedCallsConvertArgumentsAndResults) {

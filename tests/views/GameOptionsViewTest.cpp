@@ -2,6 +2,8 @@
 // leave alone, and a settings file that cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <SDL.h>
 
 #include <filesystem>
@@ -195,7 +197,9 @@ TEST(GameOptions, ASaveThatFailsKeepsTheOldFileAndSaysSo) {
     view.onKeyDown(keyOf(SDLK_RETURN));
 
     EXPECT_EQ(test::TempDir::read(o.file), "old settings");
-    const std::string message = o.messageShown();
+    std::string message = o.messageShown();
+    // The box breaks a long path into lines that fit it.
+    message.erase(std::remove(message.begin(), message.end(), '\n'), message.end());
     EXPECT_EQ(message.rfind(getStringTable().get(kOptionsSaveFailedText), 0), 0u) << message;
     EXPECT_NE(message.find(std::string(250, 'c')), std::string::npos) << message;
     // No restart is promised for a change that was not saved; the sound setting

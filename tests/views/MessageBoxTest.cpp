@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "views/MessageBox.h"
 #include "views/ViewIds.h"
 #include "views/ViewsTestSupport.h"
@@ -112,6 +114,29 @@ TEST(MessageBox, ALongTextWrapsAndTheFrameFitsItCentred) {
     EXPECT_EQ(background->y, 300 - (h + 20) / 2);
     EXPECT_EQ(label->y, 300 - h / 2);
     EXPECT_EQ(label->x, 480 - label->width / 2);
+}
+
+TEST(MessageBox, ALongPathWithoutSpacesIsBrokenToFitTheBox) {
+    test::ViewsFixture f;
+    std::string path = "Cannot read /home/player/";
+    for (int i = 0; i < 40; ++i) path += "Dravimoor/Saved/";
+    path += "Savegame.g3: it is cut short.";
+    MessageBox box(f.ui(), path);
+    auto* label = box.findComponentAs<UILabel>("MessageText");
+    UIComponent* background = box.findComponent("Background");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(background, nullptr);
+    EXPECT_GT(label->lineCount(), 3);
+    std::size_t start = 0;
+    const std::string& lines = label->wrappedText();
+    while (start <= lines.size()) {
+        const std::size_t end = std::min(lines.find('\n', start), lines.size());
+        EXPECT_LE(uiTextWidth(label->font(), lines.substr(start, end - start)), label->width)
+            << lines.substr(start, end - start);
+        start = end + 1;
+    }
+    EXPECT_GE(background->x, 0);
+    EXPECT_LE(background->x + background->width, 960);
 }
 
 TEST(MessageBox, PushMessageBoxQueuesABoxWithTheText) {

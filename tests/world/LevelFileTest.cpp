@@ -2,6 +2,8 @@
 // only where they should, and damaged files give errors naming the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -164,6 +166,12 @@ TEST_F(LevelFileTest, BitmapSizeIsRoundedUpToEightBytes) {
     EXPECT_EQ(n, 16);
 }
 
+// Overwrites the int32 at an offset.
+std::string patched(std::string bytes, std::size_t at, std::int32_t value) {
+    std::memcpy(bytes.data() + at, &value, 4);
+    return bytes;
+}
+
 TEST_F(LevelFileTest, InvalidBlockIdsLoadAsBlockZeroWithAWarning) {
     auto level = walledLevel(6, 6);
     level->setBlock({3, 4}, 5000);
@@ -175,8 +183,31 @@ TEST_F(LevelFileTest, InvalidBlockIdsLoadAsBlockZeroWithAWarning) {
     EXPECT_EQ(back->blockAt({3, 4}), 0);
     EXPECT_EQ(back->blockAt({1, 2}), 0);
     EXPECT_EQ(back->blockAt({2, 2}), kFloor);
-    EXPECT_NE(out.find("Warning: invalid block ID 5000 found at (3,4)\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Warning: invalid block ID -7 found at (1,2)\n"), std::string::npos) << out;
+    // One line for the file, with the count and the first one met.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("has 2 cells with an invalid block ID (the first: -7 at (1,2))"), std::string::npos) << out;
+}
+
+TEST_F(LevelFileTest, AHugeGridIsOneWarningOrRefusedUpFront) {
+    Level big(300, 300);
+    for (std::int32_t y = 0; y < 300; ++y)
+        for (std::int32_t x = 0; x < 300; ++x) big.setBlock({x, y}, 5000);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(readBytes(bytesOf(big, LevelFileForm::State), LevelFileForm::State));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out.substr(0, 300);
+    EXPECT_NE(out.find("has 90000 cells"), std::string::npos) << out.substr(0, 300);
+
+    // A small state that claims the largest size the format allows.
+    const std::string small = bytesOf(*walledLevel(6, 6), LevelFileForm::State);
+    std::string huge = patched(patched(small, 4, kMaxLevelSide), 8, kMaxLevelSide);
+    try {
+        readBytes(huge, LevelFileForm::State);
+        ADD_FAILURE() << "the huge grid was read";
+    } catch (const LevelFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("the level size 4096 x 4096 needs more than"), std::string::npos)
+            << e.what();
+    }
 }
 
 TEST_F(LevelFileTest, WriterRefusesMoreBlocksThanTheFormatHolds) {
@@ -227,12 +258,6 @@ TEST_F(LevelFileTest, EveryTruncationGivesAnErrorNamingTheFile) {
             EXPECT_NE(std::string(e.what()).find("test.lvl"), std::string::npos) << e.what();
         }
     }
-}
-
-// Overwrites the int32 at an offset.
-std::string patched(std::string bytes, std::size_t at, std::int32_t value) {
-    std::memcpy(bytes.data() + at, &value, 4);
-    return bytes;
 }
 
 TEST_F(LevelFileTest, OutOfRangeValuesAreRefusedBeforeUse) {

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -69,6 +71,7 @@ protected:
     }
     void TearDown() override {
         detail::setSaveWriteFault(nullptr);
+        detail::setSaveStepHook(nullptr);
         levelStateFileWritten.clear();
         setLevelStateFolder("");
         deleteWorld();
@@ -401,6 +404,144 @@ TEST_F(SaveGameTest, InterruptedSaveLeavesThePreviousSaveLoadable) {
     EXPECT_EQ(getParty().money, 1234);
     for (const auto& entry : std::filesystem::directory_iterator(saves.path()))
         EXPECT_EQ(entry.path().string().find(".saving"), std::string::npos) << entry.path();
+}
+
+// Every file in the save folder, by name.
+std::map<std::string, std::string> folderFiles(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files[entry.path().filename().string()] = test::TempDir::read(entry.path().string());
+    return files;
+}
+
+void restoreFolder(const std::filesystem::path& dir, const std::map<std::string, std::string>& files) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(entry.path());
+    for (const auto& [name, bytes] : files) std::ofstream((dir / name).string(), std::ios::binary) << bytes;
+}
+
+int stopAtStep = -1;
+bool stopSaveAt(int step) { return step == stopAtStep; }
+
+// How many short swords the party carries in member 0's pack, or that lie on the
+// level.
+int shortSwords(const std::vector<Item>& items) {
+    int n = 0;
+    for (const Item& item : items) n += item.descriptor.baseId == crc32("Short sword");
+    return n;
+}
+int shortSwordsOnTheGround(const Level& level) {
+    int n = 0;
+    for (const GroundItem& g : level.data.groundItems) n += g.item.descriptor.baseId == crc32("Short sword");
+    return n;
+}
+
+TEST_F(SaveGameTest, SaveStoppedAtAnyStepLoadsAsTheWholeOldOrTheWholeNewGame) {
+    // The old save: the party on level 5 beside a short sword, level 6 saved before.
+    Level six(12, 10);
+    std::ostringstream sixBytes;
+    writeLevel(sixBytes, six, LevelFileForm::State, "six");
+    putFile("Saved6.g3", sixBytes.str());
+    getParty().levelVisits[6].visited = true;
+    std::ofstream(screenshotFileForSave(kSlot), std::ios::binary) << "old picture";
+    std::string error;
+    ASSERT_TRUE(saveGame(&error, screenshotFileForSave(kSlot))) << error;
+    const auto oldFiles = folderFiles(saves.path());
+
+    detail::setSaveStepHook(&stopSaveAt);
+    bool sawOld = false, sawNew = false;
+    int stops = 0;
+    for (stopAtStep = 0;; ++stopAtStep) {
+        SCOPED_TRACE("stopped at step " + std::to_string(stopAtStep));
+        restoreFolder(saves.path(), oldFiles);
+        ASSERT_TRUE(loadGame(kSlot));
+        // The new game: the sword picked up, then a walk to level 6 to change a block.
+        getWorld().level->data.groundItems.clear();
+        getParty().member(0).inventory.backpack.push_back(Item("Short sword"));
+        changeLevel(6, true);
+        getWorld().level->setBlock({1, 1}, 7);
+        std::ofstream(screenshotFileForSave(kSlot), std::ios::binary) << "new picture";
+
+        bool stopped = false;
+        try {
+            ASSERT_TRUE(saveGame(&error, screenshotFileForSave(kSlot))) << error;
+        } catch (const detail::SaveStopped&) {
+            stopped = true;
+            ++stops;
+        }
+
+        // The game starts again and loads the slot.
+        ASSERT_EQ(loadError(), "");
+        const bool isNew = currentLevelId == 6;
+        (isNew ? sawNew : sawOld) = true;
+        const int carried = shortSwords(getParty().member(0).inventory.backpack);
+        EXPECT_EQ(carried, isNew ? 1 : 0);
+        changeLevel(5, true);
+        EXPECT_EQ(carried + shortSwordsOnTheGround(*getWorld().level), 1) << "the sword is lost or doubled";
+        changeLevel(6, true);
+        EXPECT_EQ(getWorld().level->blockAt({1, 1}), isNew ? 7 : 0);
+        EXPECT_EQ(test::TempDir::read(saveScreenshotPath(folder, kSlot)), isNew ? "new picture" : "old picture");
+        if (!stopped) break;
+    }
+    detail::setSaveStepHook(nullptr);
+    EXPECT_GE(stops, 8);  // every file staged, the commit, every move
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawNew);
+}
+
+TEST_F(SaveGameTest, NextSaveFinishesOrClearsWhatAStoppedSaveLeft) {
+    save();
+    detail::setSaveStepHook(&stopSaveAt);
+    for (int step : {1, 5}) {  // before the commit, and between two moves after it
+        SCOPED_TRACE(step);
+        stopAtStep = step;
+        getParty().money = 100 + step;
+        EXPECT_THROW(saveGame(), detail::SaveStopped);
+        putFile("Savegame.g3.tmp.Ab12Cd", "half a file");
+        putFile("Saved5.g3.saving.tmp.Xy34Zw", "half a file");
+        putFile("Savegame.g4.saving", "another slot's");
+        stopAtStep = -1;
+        getParty().money = 7;
+        save();
+        for (const auto& [name, bytes] : folderFiles(saves.path())) {
+            if (name != "Savegame.g4.saving") EXPECT_EQ(name.find(".saving"), std::string::npos) << name;
+            EXPECT_EQ(name.find(".tmp."), std::string::npos) << name;
+            EXPECT_EQ(name.find(".commit"), std::string::npos) << name;
+        }
+        ASSERT_TRUE(loadGame(kSlot));
+        EXPECT_EQ(getParty().money, 7);
+    }
+    detail::setSaveStepHook(nullptr);
+    EXPECT_TRUE(std::filesystem::exists(folder + "Savegame.g4.saving"));
+}
+
+TEST_F(SaveGameTest, DamagedCommitRecordIsReportedByName) {
+    save();
+    putFile("Savegame.g3.commit", "dravimoor save commit 1\nlevel ../../etc\nend\n");
+    const std::string error = loadError();
+    EXPECT_NE(error.find(folder + "Savegame.g3.commit"), std::string::npos) << error;
+    std::string saveError;
+    EXPECT_FALSE(saveGame(&saveError));
+    EXPECT_NE(saveError.find("Savegame.g3.commit"), std::string::npos) << saveError;
+}
+
+TEST_F(SaveGameTest, EverySaveListsTheGame) {
+    // The first listing failed (say the folder was read-only at the start).
+    std::filesystem::remove(folder + "sgames.cfg");
+    save();
+    EXPECT_EQ(SavedGames(folder + "sgames.cfg").entry(kSlot).name, "Moorwalkers");
+}
+
+TEST_F(SaveGameTest, RecordErrorNamesTheFileOnceAsCorrupt) {
+    save();
+    std::string bytes = test::TempDir::read(gameFile());
+    const auto at = bytes.find("Old chest");
+    ASSERT_NE(at, std::string::npos);
+    const std::int32_t huge = 0x7FFFFFF0;
+    std::memcpy(bytes.data() + at + 9, &huge, 4);  // the chest's item count
+    putFile("Savegame.g3", bytes);
+    const std::string error = loadError();
+    EXPECT_EQ(error.find("Corrupt save game file " + gameFile()), 0u) << error;
+    EXPECT_EQ(error.find("Corrupt", 1), std::string::npos) << error;
 }
 
 // ---------------------------------------------------------------------------

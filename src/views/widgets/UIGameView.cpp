@@ -207,9 +207,10 @@ void UIGameView::draw(UICanvas& target, IntVector2 origin) {
     const Rect dest(origin.x + x, origin.y + y, width, height);
     const Rect r = visibleTileRect();
     // Within a clip already in force this narrows nothing further than the clip does.
-    target.pushClip(dest);
-    renderWorld(target, dest, r);
-    target.popClip();
+    {
+        const UIClipScope clip(target, dest);
+        renderWorld(target, dest, r);
+    }
     drawFog(target, dest, r);
     if (state.mouseInside) {
         const float t = view().timer;
@@ -351,13 +352,12 @@ void UIGameView::drawFog(UICanvas& target, const Rect& dest, const Rect& r) {
     Texture& fogSheet = platform.spriteTexture(fog.textureIndex);
     if (!renderer) {
         // No renderer to build the cached layer with: the fog goes straight onto the canvas.
-        target.pushClip(dest);
+        const UIClipScope clip(target, dest);
         for (const FogCell& c : state.fogCells) {
             SpriteDrawParams p = fogQuad(fog, {dest.x + c.x * kMapCellSize, dest.y + c.y * kMapCellSize}, c.alpha);
             p.blendMode = kBlendAlpha;
             target.drawSprite(fogSheet, p);
         }
-        target.popClip();
         return;
     }
     if (stale) {
