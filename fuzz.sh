@@ -30,7 +30,7 @@ for t in "${targets[@]}"; do
     fi
 done
 
-./tools/setup.sh
+./tools/setup.sh test
 build=build-fuzz
 jobs="${DRAV_JOBS:-$(nproc)}"
 build_targets=()
@@ -40,8 +40,12 @@ for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
 mkdir -p "$build"
 log="$build/build.log"
 echo "fuzz: building with clang in $build: ${targets[*]}"
+# -O1 with line tables only, as fuzzing builds usually are: fast enough to fuzz,
+# stacks with file and line, and a much cheaper build than -O2 -g.
+opt="-O1 -gline-tables-only -DNDEBUG"
 if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$opt" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$opt" \
     -DDRAV_FUZZ=ON -DDRAV_SANITIZE=OFF -DDRAV_TESTS=OFF &&
     cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"; } >"$log" 2>&1; then
     tail -n 100 "$log" >&2
@@ -49,8 +53,13 @@ if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     exit 1
 fi
 
-# Reports go to libFuzzer's copy of standard error; leaks count as failures.
+# Reports go to libFuzzer's copy of standard error; leaks count as failures. Their
+# stacks name files and lines through the symbolizer of clang 19's own LLVM (an
+# older one on the PATH may not read its debug information).
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=0
+if [[ -x /usr/lib/llvm-19/bin/llvm-symbolizer ]]; then
+    export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-19/bin/llvm-symbolizer
+fi
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 run_target() {

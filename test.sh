@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test through CTest (extra arguments go to ctest, e.g. -R Datapack or -L gl).
+# every test through CTest (extra arguments go to ctest, e.g. -R test_world or -L gl).
+# Each test program is one CTest entry that runs its tests in a random order.
 # Tests that open a window run under an Xvfb started here on a free display.
 # A full run (no arguments) then runs every fuzz target for DRAV_FUZZ_SECONDS
 # (default 30) through fuzz.sh; 0 skips them.
 # DRAV_JOBS limits the parallel build, test and fuzz jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
-./tools/setup.sh
+./tools/setup.sh test
 build=build-test
 jobs="${DRAV_JOBS:-$(nproc)}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAV_SANITIZE=ON -DDRAV_TESTS=ON
+# -O1 with line tables only (-g1): the sanitizers' stacks still name file and line,
+# and the build costs about half of -O2 with full debug information (the sanitizer
+# build is most of a run's time on CI's two cores).
+opt="-O1 -g1 -DNDEBUG"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$opt" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$opt" \
+    -DDRAV_SANITIZE=ON -DDRAV_TESTS=ON
 cmake --build "$build" -j "$jobs"
 
 export SDL_AUDIODRIVER=dummy
@@ -24,7 +31,9 @@ cleanup() {
 }
 trap cleanup EXIT
 # Xvfb picks a free display itself and writes its number to the given descriptor.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xvfb_dir/display" >"$xvfb_dir/log" 2>&1 &
+# -noreset: by default the server resets when its last client leaves, and a window
+# test that connects at that moment fails to make its window.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$xvfb_dir/display" >"$xvfb_dir/log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [[ -s "$xvfb_dir/display" ]] && break

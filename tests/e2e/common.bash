@@ -1,8 +1,35 @@
 # Helpers for the end-to-end scripts (sourced; not a test itself).
 # They drive the real program under X: Xvfb when no display is given, xdotool for
-# input, drav_xshot for screenshots.
+# input, drav_xshot for screenshots. A script starts with
+#
+#   source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+#   e2e_start "$@"          # or e2e_folders "$@" when it needs no display
+#
+# and then has $build, $src (its two arguments: build and source folder) and an
+# empty $tmp, removed at the end together with the game ($game_pid) and the display.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Reads the build and source folders, makes $tmp and sets up the clean-up at exit.
+game_pid=""
+e2e_folders() {
+    [[ $# -ge 2 ]] || fail "usage: $0 <build dir> <source dir>"
+    build="$(cd "$1" && pwd)"
+    src="$(cd "$2" && pwd)"
+    tmp="$(mktemp -d)"
+    trap e2e_cleanup EXIT
+    export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+}
+e2e_cleanup() {
+    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
+    cleanup_display
+    rm -rf "$tmp"
+}
+# e2e_folders, and a display to drive the program on.
+e2e_start() {
+    e2e_folders "$@"
+    ensure_display
+}
 
 # Starts a private Xvfb when DISPLAY is not set (stopped by cleanup_display). Either
 # way one client stays connected for the whole script: an X server resets itself
@@ -35,6 +62,12 @@ make_game_copy() {
     local dir="$1"
     mkdir -p "$dir/data" "$dir/Saved"
     cp "$build/dravimoor" "$dir/"
+}
+
+# A copy of the program with the build's packs.
+make_game_with_packs() {
+    make_game_copy "$1"
+    cp "$build/data/"*.dat "$1/data/"
 }
 
 # The packs of the build, with the files of an overlay folder put over the content

@@ -7,22 +7,10 @@
 # chooser is left in the build folder (e2e-continue-game.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-src="$(cd "$2" && pwd)"
-tmp="$(mktemp -d)"
-source "$src/tests/e2e/common.bash"
-game_pid=""
-cleanup() {
-    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
-    cleanup_display
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-ensure_display
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_start "$@"
 
-make_game_copy "$tmp/game"
-cp "$build/data/"*.dat "$tmp/game/data/"
+make_game_with_packs "$tmp/game"
 
 # A hash of the middle of the window, where the chooser's list and message boxes lie.
 middle_hash() { "$build/tools/drav_xshot" --hash "$window" $((W / 2 - 150)) $((H / 2 - 40)) 300 80; }

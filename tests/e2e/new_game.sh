@@ -9,22 +9,10 @@
 # in the build folder (e2e-new-game.png, e2e-loaded-game.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-src="$(cd "$2" && pwd)"
-tmp="$(mktemp -d)"
-source "$src/tests/e2e/common.bash"
-game_pid=""
-cleanup() {
-    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
-    cleanup_display
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-ensure_display
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_start "$@"
 
-make_game_copy "$tmp/game"
-cp "$build/data/"*.dat "$tmp/game/data/"
+make_game_with_packs "$tmp/game"
 
 # One key, then time for the frame that shows its effect: a key that arrives while
 # a screen is still being replaced is dropped, and the creation screens load their
@@ -34,14 +22,17 @@ press() {
     sleep 0.8
     kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended after '$*'"; }
 }
-# Part of the map (its top left at (13, 5) in every window of the game's size) and a
-# part of the message area below it, which is plain black while no message shows.
+# Part of the map (its top left at (13, 5) in every window of the game's size) and
+# the message line under it.
 map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
-black_hash() { "$build/tools/drav_xshot" --hash "$window" 60 450 200 120; }
-# The message line under the map, and a strip of the same size lower in the message
-# area that stays black while only one line shows.
 message_line_hash() { "$build/tools/drav_xshot" --hash "$window" 16 428 400 18; }
-empty_strip_hash() { "$build/tools/drav_xshot" --hash "$window" 16 560 400 18; }
+# The hash drav_xshot gives a plain black rectangle of w x h pixels: FNV-1a over the
+# red, green and blue bytes of its pixels, all zero.
+black_hash() {
+    local h=1469598103934665603 i
+    for ((i = 0; i < $1 * $2 * 3; i++)); do h=$((h * 1099511628211)); done
+    printf '%016x\n' "$h"
+}
 # The quit question (Ctrl+Q) answered yes ends the game; the menu comes back.
 leave_game() {
     press ctrl+q
@@ -51,6 +42,8 @@ leave_game() {
     [[ "$(row_hash 0)" != "$map_before_quit" ]] || fail "the game did not end after the quit question"
 }
 
+black="$(black_hash 200 120)"
+black_line="$(black_hash 400 18)"
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 
@@ -77,9 +70,9 @@ sleep 1
 [[ -e "$tmp/game/Saved/Saved1.g0" ]] || fail "the village's state was not saved with the game"
 grep -qx '0=Moorfolk' "$tmp/game/Saved/sgames.cfg" || fail "the new game is not listed: $(cat "$tmp/game/Saved/sgames.cfg")"
 "$build/tools/drav_xshot" "$build/e2e-new-game.png" "$window"
-[[ "$(map_hash)" != "$(black_hash)" ]] || fail "the map of the village is not drawn"
+[[ "$(map_hash)" != "$black" ]] || fail "the map of the village is not drawn"
 # The village's script greets the party on its first visit, on the message line.
-[[ "$(message_line_hash)" != "$(empty_strip_hash)" ]] || fail "the village's first-visit text does not show"
+[[ "$(message_line_hash)" != "$black_line" ]] || fail "the village's first-visit text does not show"
 
 # The party walks west across the square: the map scrolls or the party moves.
 before="$(map_hash)"
@@ -98,7 +91,7 @@ press Return  # the chooser, on slot 0
 press Return  # continue it
 sleep 1
 "$build/tools/drav_xshot" "$build/e2e-loaded-game.png" "$window"
-[[ "$(map_hash)" != "$(black_hash)" ]] || fail "the loaded game shows no map"
+[[ "$(map_hash)" != "$black" ]] || fail "the loaded game shows no map"
 map_before_quit="$(row_hash 0)"
 leave_game
 quit_by_mouse

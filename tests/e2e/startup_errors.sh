@@ -5,13 +5,8 @@
 # a shader that does not compile.
 # Arguments: build dir, source dir.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-src="$(cd "$2" && pwd)"
-tmp="$(mktemp -d)"
-source "$src/tests/e2e/common.bash"
-trap 'cleanup_display; rm -rf "$tmp"' EXIT
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-ensure_display
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_start "$@"
 
 expect_failure() {
     local what="$1" message="$2"

@@ -21,6 +21,7 @@ class ParticleGlTest : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
+        if (HasFatalFailure()) return;
         PackWriter w;
         w.add("ParticleFX/PS.lua", drav::test::readSourceFile("content/ParticleFX/PS.lua"));
         // Three dots that appear at once and stay: red, green, and red + green added

@@ -13,6 +13,7 @@ class FontGlTest : public test::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
+        if (HasFatalFailure()) return;
         gamePacks = std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/"));
     }
     // The font's mask as the GPU gets it, from a second copy that keeps its pixels.

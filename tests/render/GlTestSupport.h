@@ -42,40 +42,71 @@ inline void addGameShaders(PackWriter& w) {
         w.add("Shaders/" + e.path().filename().string(), readSourceFile("content/Shaders/" + e.path().filename().string()));
 }
 
+// Starts SDL's video and makes `window` (960 x 600): an empty string when it is ready,
+// otherwise why it could not be made (no display, no OpenGL 3.3, GLEW failing), for
+// the test to stop with.
+inline std::string openTestWindow(Window& window) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("SDL's video did not start: ") + SDL_GetError();
+    try {
+        window.create(960, 600);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// One window and the game's shaders, shared by the tests of a process.
 class GlEnvironment {
 public:
+    // Made at the first call that succeeds; null, with the reason in `why`, while the
+    // window cannot be made (a later call tries again).
+    static GlEnvironment* open(std::string& why) {
+        static std::unique_ptr<GlEnvironment> env;
+        if (!env) {
+            auto made = std::unique_ptr<GlEnvironment>(new GlEnvironment);
+            why = openTestWindow(*made->window_);
+            if (!why.empty()) return nullptr;
+            PackWriter w;
+            addGameShaders(w);
+            made->pack_ = openPack(w, "drav_gl_shaders");
+            env = std::move(made);
+        }
+        return env.get();
+    }
+    // For a test whose set-up has opened it already.
     static GlEnvironment& get() {
-        static GlEnvironment env;
-        return env;
+        std::string why;
+        GlEnvironment* env = open(why);
+        if (!env) throw std::runtime_error("The test window cannot be made: " + why);
+        return *env;
     }
     Window& window() { return *window_; }
     const std::shared_ptr<Datapack>& pack() { return pack_; }
 
 private:
-    GlEnvironment() {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
-        window_ = std::make_unique<Window>();
-        window_->create(960, 600);
-        PackWriter w;
-        addGameShaders(w);
-        pack_ = openPack(w, "drav_gl_shaders");
-    }
+    GlEnvironment() : window_(std::make_unique<Window>()) {}
     std::unique_ptr<Window> window_;
     std::shared_ptr<Datapack> pack_;
 };
 
-// Each test gets a fresh renderer over the one window, cleared to opaque black.
+// Each test gets a fresh renderer over the one window, cleared to opaque black. When
+// the window cannot be made the test stops in SetUp with the reason (a fixture
+// that derives from this one returns when HasFatalFailure()).
 class GlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        env = &GlEnvironment::get();
+        std::string why;
+        env = GlEnvironment::open(why);
+        ASSERT_NE(env, nullptr) << "The test window cannot be made: " << why;
         r = &Renderer::create(env->window(), env->pack().get());
         r->bindRenderTarget(RenderTarget::window());
         r->clear(0xFF000000u);
         r->resetStats();
     }
     void TearDown() override {
-        while (r->clipActive()) r->popClip();
+        if (r)
+            while (r->clipActive()) r->popClip();
+        r = nullptr;
         Renderer::destroy();
     }
     Color32 at(int x, int y, RenderTarget t = {}) { return r->readPixels(t, Rect(x, y, 1, 1)).at(0); }

@@ -45,7 +45,10 @@ std::string failureOf(const std::shared_ptr<Datapack>& pack) {
 
 class ShaderTest : public ::testing::Test {
 protected:
-    void SetUp() override { GlEnvironment::get(); }
+    void SetUp() override {
+        std::string why;
+        ASSERT_NE(GlEnvironment::open(why), nullptr) << "The test window cannot be made: " << why;
+    }
     void TearDown() override { Renderer::destroy(); }
 };
 

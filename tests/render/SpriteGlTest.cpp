@@ -19,6 +19,7 @@ class SpriteGlTest : public test::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
+        if (HasFatalFailure()) return;
         // One sheet of three 8 x 8 squares: red, green, blue.
         Texture sheet(24, 8);
         for (int y = 0; y < 8; ++y)

@@ -155,11 +155,15 @@ TEST_F(EngineTest, FramesArePacedAndTheTimeStepIsClamped) {
 TEST_F(EngineTest, AFrameRateOfZeroOrLessStillPaces) {
     for (int fps : {0, -5}) {
         platform().sleeps.clear();
+        log.clear();
         ProbeView* a = push("A");
         quitAtFrame(a, 3);
         engine().state->closeAllOnQuit = true;
         engine().run(fps);
-        EXPECT_EQ(a == nullptr, false);
+        // Three frames ran, the view closed with the run, and each wait was 1/60 s.
+        EXPECT_EQ(countOf("update A"), 3) << "fps " << fps;
+        EXPECT_EQ(countOf("delete A"), 1) << "fps " << fps;
+        EXPECT_TRUE(engine().views.empty()) << "fps " << fps;
         EXPECT_EQ(platform().sleeps, (std::vector<std::int64_t>{16666, 16666})) << "fps " << fps;
     }
 }

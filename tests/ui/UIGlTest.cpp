@@ -14,6 +14,7 @@
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "render/Font.h"
+#include "render/GlTestSupport.h"
 #include "render/Renderer.h"
 #include "render/SpriteIndex.h"
 #include "render/Window.h"
@@ -50,9 +51,8 @@ const char* kPanelsView = R"({
 class UIGlTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = new Window();
-        window->create(960, 600);
+        windowError = new std::string(test::openTestWindow(*window));
         setMainWindow(window);
         extra = new test::TempDir();
         PackWriter w;
@@ -72,8 +72,10 @@ protected:
         delete extra;
         setMainWindow(nullptr);
         delete window;
+        delete windowError;
     }
     void SetUp() override {
+        ASSERT_TRUE(windowError->empty()) << "The test window cannot be made: " << *windowError;
         Renderer::create(*window, pack->get());
         resources = std::make_unique<ResourceManager>(*pack);
         const nlohmann::json table = resources->loadResourcesConfig();
@@ -96,6 +98,7 @@ protected:
     static std::string screenshotPath(const char* name) { return std::string(DRAV_BINARY_DIR) + "/" + name; }
 
     static Window* window;
+    static std::string* windowError;  // empty once the window is made
     static test::TempDir* extra;
     static std::shared_ptr<Datapack>* pack;
     std::unique_ptr<ResourceManager> resources;
@@ -105,6 +108,7 @@ protected:
 };
 
 Window* UIGlTest::window = nullptr;
+std::string* UIGlTest::windowError = nullptr;
 test::TempDir* UIGlTest::extra = nullptr;
 std::shared_ptr<Datapack>* UIGlTest::pack = nullptr;
 

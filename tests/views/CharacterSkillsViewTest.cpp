@@ -29,7 +29,7 @@ using drav::test::keyOf;
 class SkillsScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        drav::test::loadSampleTables();
+        drav::test::loadSampleTables(true);  // a new member's kit comes from the item tables
         drav::setParty(std::make_unique<drav::PartyData>());
         drav::battleRunning = false;
         for (int i = 0; i < drav::kPartySlotCount; ++i) party().member(i).name = "Member " + std::to_string(i + 1);

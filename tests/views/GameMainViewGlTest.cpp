@@ -13,6 +13,7 @@
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "render/Font.h"
+#include "render/GlTestSupport.h"
 #include "render/Gl.h"
 #include "render/Renderer.h"
 #include "render/SpriteIndex.h"
@@ -36,9 +37,8 @@ namespace {
 class GameMainViewGlTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = new Window();
-        window->create(960, 600);
+        windowError = new std::string(test::openTestWindow(*window));
         setMainWindow(window);
         pack = new std::shared_ptr<Datapack>(
             std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
@@ -52,8 +52,10 @@ protected:
         delete pack;
         setMainWindow(nullptr);
         delete window;
+        delete windowError;
     }
     void SetUp() override {
+        ASSERT_TRUE(windowError->empty()) << "The test window cannot be made: " << *windowError;
         Renderer::create(*window, pack->get());
         resources = std::make_unique<ResourceManager>(*pack);
         sprites = std::make_unique<SpriteIndex>(resources.get());
@@ -78,10 +80,12 @@ protected:
     std::unique_ptr<FontManager> fonts;
     std::unique_ptr<UIEngine> engine;
     static Window* window;
+    static std::string* windowError;  // empty once the window is made
     static std::shared_ptr<Datapack>* pack;
 };
 
 Window* GameMainViewGlTest::window = nullptr;
+std::string* GameMainViewGlTest::windowError = nullptr;
 std::shared_ptr<Datapack>* GameMainViewGlTest::pack = nullptr;
 
 TEST_F(GameMainViewGlTest, TheScreenOverASmallLevelDrawsAFrame) {

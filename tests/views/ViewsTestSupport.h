@@ -82,11 +82,14 @@ inline KeyboardResult keyOf(std::int32_t code, char character = 0, bool repeat =
 }
 
 // The race, class, block and level tables (and, when asked, the item tables) of the sample world's
-// built packs, read once and then kept by the process.
+// built packs. The first four are read once and then kept by the process; the item tables
+// are read again whenever none are installed, as tests discard theirs when they end.
 inline void loadSampleTables(bool withItems = false) {
+    static const std::shared_ptr<Datapack> sample =
+        std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/"));
     static const bool loaded = [] {
         const auto previous = gamePack();
-        setGamePack(std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
+        setGamePack(sample);
         RaceDatabase::instance();
         CharacterClasses::instance();
         getLevelInfos();
@@ -96,14 +99,11 @@ inline void loadSampleTables(bool withItems = false) {
     }();
     (void)loaded;
     if (withItems) {
-        static const bool items = [] {
-            const auto previous = gamePack();
-            setGamePack(std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
-            ItemDatabase::instance();
-            setGamePack(previous);
-            return true;
-        }();
-        (void)items;
+        // Builds from the sample packs only when no database is installed.
+        const auto previous = gamePack();
+        setGamePack(sample);
+        ItemDatabase::instance();
+        setGamePack(previous);
     }
 }
 

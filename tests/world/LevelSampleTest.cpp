@@ -15,16 +15,35 @@ namespace {
 
 using namespace drav;
 
+// The built packs as the game's pack, with their block and level tables installed
+// (the process keeps the first tables it read, which may be another test's); the
+// tables before are put back afterwards.
 class LevelSampleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string data = std::string(DRAV_BINARY_DIR) + "/data/";
         ASSERT_TRUE(std::filesystem::exists(data + "Dravimoor.dat")) << "build the packs first";
         previous = gamePack();
-        setGamePack(std::make_shared<Datapack>(standardPackPaths(data)));
+        auto pack = std::make_shared<Datapack>(standardPackPaths(data));
+        setGamePack(pack);
+        savedBlocks = std::make_unique<BlockDefinitions>(getBlockDefinitions());
+        savedLevels = std::make_unique<LevelInfos>(getLevelInfos());
+        if (pack->contains(BlockDefinitions::kFileName))
+            getBlockDefinitions() = BlockDefinitions(
+                pack->readText(BlockDefinitions::kFileName), BlockDefinitions::kFileName,
+                [](const SpriteDef& def, const nlohmann::json&) { return def; },
+                [](std::uint32_t) -> const std::vector<SpriteDef>* { return nullptr; });
+        if (pack->contains(LevelInfos::kFileName))
+            getLevelInfos() = LevelInfos(pack->readText(LevelInfos::kFileName), LevelInfos::kFileName);
     }
-    void TearDown() override { setGamePack(previous); }
+    void TearDown() override {
+        if (savedBlocks) getBlockDefinitions() = std::move(*savedBlocks);
+        if (savedLevels) getLevelInfos() = std::move(*savedLevels);
+        setGamePack(previous);
+    }
     std::shared_ptr<Datapack> previous;
+    std::unique_ptr<BlockDefinitions> savedBlocks;
+    std::unique_ptr<LevelInfos> savedLevels;
 };
 
 std::int32_t countBlocks(const Level& level, std::int32_t block) {
@@ -46,13 +65,12 @@ TEST_F(LevelSampleTest, TheLevelsLoadWithTheirSizesAndStairs) {
         {"Levels/cave.al3", 24, 16, 0, 0},
         {"Levels/cellars.al3", 48, 48, 0, 1},
     };
-    const bool haveBlocks = gamePack()->contains(BlockDefinitions::kFileName);
+    ASSERT_TRUE(gamePack()->contains(BlockDefinitions::kFileName)) << "the pack has no block table";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         testing::internal::CaptureStdout();
-        const auto level = haveBlocks ? loadLevelFile(c.file, true, LevelFileForm::LevelFile) : nullptr;
+        const auto level = loadLevelFile(c.file, true, LevelFileForm::LevelFile);
         const std::string warnings = testing::internal::GetCapturedStdout();
-        if (!haveBlocks) GTEST_SKIP() << "the pack has no block table yet";
         ASSERT_TRUE(level);
         EXPECT_EQ(warnings.find("Warning"), std::string::npos) << warnings;
         EXPECT_EQ(level->width, c.w);
@@ -64,7 +82,7 @@ TEST_F(LevelSampleTest, TheLevelsLoadWithTheirSizesAndStairs) {
 }
 
 TEST_F(LevelSampleTest, NewGamesStartOnOpenGroundInTheVillage) {
-    if (!gamePack()->contains(BlockDefinitions::kFileName)) GTEST_SKIP() << "the pack has no block table yet";
+    ASSERT_TRUE(gamePack()->contains(BlockDefinitions::kFileName)) << "the pack has no block table";
     const auto level = loadLevelFile("Levels/village.al3", true, LevelFileForm::LevelFile);
     ASSERT_TRUE(level);
     const IntVector2 start{36, 27};
@@ -80,7 +98,7 @@ TEST_F(LevelSampleTest, NewGamesStartOnOpenGroundInTheVillage) {
 }
 
 TEST_F(LevelSampleTest, EveryLevelOfTheTableLoadsAndItsExitsArriveOnOpenGround) {
-    if (!gamePack()->contains(LevelInfos::kFileName)) GTEST_SKIP() << "the pack has no level table yet";
+    ASSERT_TRUE(gamePack()->contains(LevelInfos::kFileName)) << "the pack has no level table";
     const LevelInfos& infos = getLevelInfos();
     std::map<std::uint32_t, std::unique_ptr<Level>> levels;
     for (const auto& [id, info] : infos.levels()) {

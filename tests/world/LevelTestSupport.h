@@ -1,14 +1,16 @@
 #pragma once
 // A small world for the level tests: a pack with a block table and a level table of
-// our own, installed as the game's pack before the tables are first read (each test
-// runs in its own process, so the tables come from this pack).
+// our own, installed as the game's pack together with those tables (the process
+// keeps the tables it read first, so they are installed here and put back after).
 #include <memory>
 #include <string>
 
 #include "core/Datapack.h"
 #include "core/PackWriter.h"
 #include "support/TempDir.h"
+#include "world/BlockDefinitions.h"
 #include "world/Level.h"
+#include "world/LevelInfos.h"
 
 namespace drav::test {
 
@@ -52,13 +54,23 @@ public:
         w.writeTo(path);
         previous = gamePack();
         setGamePack(std::make_shared<Datapack>(std::vector<std::string>{path}));
+        savedBlocks = std::move(getBlockDefinitions());
+        savedLevels = std::move(getLevelInfos());
+        getBlockDefinitions() = BlockDefinitions(kTestBlocksJson, "Configs/blocks.json", nullptr, nullptr);
+        getLevelInfos() = LevelInfos(kTestLevelsJson, "Configs/Levels.json");
     }
-    ~LevelWorld() { setGamePack(previous); }
+    ~LevelWorld() {
+        getBlockDefinitions() = std::move(savedBlocks);
+        getLevelInfos() = std::move(savedLevels);
+        setGamePack(previous);
+    }
 
     TempDir dir;
 
 private:
     std::shared_ptr<Datapack> previous;
+    BlockDefinitions savedBlocks;
+    LevelInfos savedLevels;
 };
 
 // A level of floor with a wall border.

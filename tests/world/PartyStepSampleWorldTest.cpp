@@ -24,7 +24,7 @@ namespace {
 
 TEST(PartyStepSampleWorldTest, WalkingTheVillageAndOutOfItsWestGate) {
     auto pack = std::make_shared<drav::Datapack>(drav::standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/"));
-    if (!pack->contains("Configs/Levels.json")) GTEST_SKIP() << "the packs hold no level table";
+    ASSERT_TRUE(pack->contains("Configs/Levels.json")) << "the packs hold no level table";
     drav::setGamePack(pack);
     // The village's script speaks on arrival through the game's script functions.
     drav::lua::installGameBindings();

@@ -28,6 +28,7 @@
 #include "world/PartyBump.h"
 #include "world/PartyStep.h"
 #include "world/World.h"
+#include "world/WorldEvent.h"
 #include "world/WorldIds.h"
 
 namespace steptest {
@@ -149,6 +150,7 @@ protected:
         party.members->activeMember = 0;
 
         drav::deleteWorld();
+        drav::WorldEventQueue::install(nullptr);
         drav::getWorld().level = std::make_unique<drav::Level>(10, 8);
         drav::currentLevelId = static_cast<std::int32_t>(kLevelId);
         for (auto& c : level().cells) c.block = kGrass;
@@ -168,6 +170,7 @@ protected:
         drav::flushMessageBuffer();
         drav::MessageLog::instance().clear();
         drav::deleteWorld();
+        drav::WorldEventQueue::install(nullptr);
         drav::setParty(nullptr);
         drav::setSharedRandom(nullptr);
         drav::getBlockDefinitions() = std::move(*savedBlocks_);

@@ -64,6 +64,31 @@ TEST_F(ActionTest, PickingWhatIsNotLockedSaysSo) {
 
 TEST_F(ActionTest, TheBestLockPickCounts) {
     EXPECT_EQ(bestLockPickGoodness(ayla()), 0);
+    // The best pick of the backpack counts; other things, however good, do not.
+    Item plain("Lockpicks"), fine("Lockpicks"), other("Potion");
+    fine.descriptor.bonus = 3;
+    other.descriptor.bonus = 9;
+    ayla().inventory.backpack = {plain, Item(), fine, other};
+    EXPECT_EQ(bestLockPickGoodness(ayla()), fine.goodness());
+    EXPECT_GT(fine.goodness(), plain.goodness());
+}
+
+TEST_F(ActionTest, LockPicksAddFiveTimesTheirGoodnessToTheScore) {
+    Item picks("Lockpicks");
+    picks.descriptor.bonus = 4;
+    ayla().inventory.backpack.push_back(picks);
+    const std::int32_t q = bestLockPickGoodness(ayla());
+    ASSERT_GT(q, 0);
+    for (const std::int32_t score : {150, 151}) {
+        put(5, 4, steptest::kLockedDoor);
+        // A skill that alone would fall short by the picks' bonus.
+        const std::int32_t roll = nextRoll();
+        ASSERT_TRUE(setSkillValue(ayla(), kSkillLockpicks, 4 * (score - roll - 5 * q)));
+        run(std::make_unique<PickLockWorldAction>(&ayla(), IntVector2{5, 4}));
+        const bool picked = score > 150;
+        EXPECT_EQ(at(5, 4), picked ? steptest::kLockedDoor + 2 : steptest::kLockedDoor) << "score " << score;
+        EXPECT_EQ(flushMessageBuffer(), formatString(text(picked ? kLockPickedText : kLockPickFailedText), "Ayla") + " ");
+    }
 }
 
 TEST_F(ActionTest, KeysOpenTheLocksTheirTagNames) {
