@@ -27,9 +27,12 @@
 #include "ui/UIEngine.h"
 #include "views/widgets/UIGameView.h"
 #include "views/widgets/UIPartyWidgets.h"
+#include "views/ActiveQuestsView.h"
+#include "views/AutomapView.h"
 #include "views/CharacterNameViews.h"
 #include "views/CharacterSkillsView.h"
 #include "views/CharacterStatsView.h"
+#include "views/ChooseCombatTacticView.h"
 #include "views/GameClearView.h"
 #include "views/GameMainView.h"
 #include "views/GameOptionsView.h"
@@ -689,7 +692,11 @@ void GameMainView::handleCommandKey(const KeyboardResult& key) {
     } else if (k == SDLK_SPACE || k == SDLK_KP_5) {
         getWorld().turnsToPass += 1;
     } else if (k == SDLK_TAB) {
-        notInThisBuild("The map of the level");
+        AutomapParams params;
+        params.level = getWorld().level.get();
+        params.position = partyCell;
+        params.levelId = currentLevelId;
+        pushAutomapView(engine(), params);
     } else if (c == 'n') {
         if (ctrl && member)
             engine().pushView(std::make_unique<ChooseCharacterNameView>(engine(), false, &p, selectedSlot()));
@@ -705,7 +712,7 @@ void GameMainView::handleCommandKey(const KeyboardResult& key) {
                 if (yes) leaveGameRequested = true;
             });
         else
-            notInThisBuild("The quest list");
+            engine().pushView(std::make_unique<ViewQuestsView>(engine(), p));
     } else if (c == 's') {
         screenshotAndSave();
     } else if (c == 't') {
@@ -777,7 +784,7 @@ void GameMainView::handleCommandKey(const KeyboardResult& key) {
         else if (member)
             pickUpItems(*member, partyCell.x, partyCell.y);
     } else if (c == 'T') {
-        notInThisBuild("Choosing a combat tactic");
+        if (member) engine().pushView(std::make_unique<ChooseCombatTacticView>(engine(), member));
     } else if (c == 'B' && k == SDLK_b) {
         if (isHostileGroupInView() && currentLevelId != 0 && currentLevelId != 32 && currentLevelId != 33)
             showMessage(text(kMainRepairRefusedText));

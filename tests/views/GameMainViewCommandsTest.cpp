@@ -13,6 +13,9 @@
 #include "core/GameFlags.h"
 #include "core/MessageLog.h"
 #include "core/StringTable.h"
+#include "views/ActiveQuestsView.h"
+#include "views/AutomapView.h"
+#include "views/ChooseCombatTacticView.h"
 #include "core/TextUtil.h"
 #include "rpg/Character.h"
 #include "rpg/Party.h"
@@ -469,13 +472,31 @@ TEST_F(CommandsTest, InventoryKeysOpenTheInventoryAndRunTheTurnAfterIt) {
     ui.state->pendingPushes.clear();
 }
 
-TEST_F(CommandsTest, CommandsWithoutTheirScreenSaySo) {
-    v().onKeyDown(code(SDLK_TAB));
-    EXPECT_EQ(line(), formatString(text(kMainNotInThisBuildText), "The map of the level") + " ");
+TEST_F(CommandsTest, ShiftVTellsTheVersionAndVTogglesTheStatusLines) {
     v().onKeyDown(key('v', true));
     EXPECT_EQ(line(), "Your version of Dravimoor is 2.105 ");
     v().onKeyDown(key('v'));
     EXPECT_EQ(v().statusToggle, 1);
+}
+
+TEST_F(CommandsTest, TabQAndShiftTOpenTheMapTheQuestsAndTheTactic) {
+    getWorld().level = std::make_unique<Level>(10, 8);
+    currentLevelId = 1;
+    partyCell = {4, 3};
+    v().onKeyDown(code(SDLK_TAB));
+    ASSERT_FALSE(fixture->ui().views.empty());
+    auto* map = dynamic_cast<AutomapView*>(fixture->ui().views.back().get());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->mode, AutomapView::kModeView);
+    EXPECT_EQ(map->map().level, getWorld().level.get());
+    EXPECT_EQ(map->map().cell, (IntVector2{4, 3}));
+    EXPECT_EQ(map->shownLevelId, 1);
+    v().onKeyDown(key('q'));
+    EXPECT_NE(dynamic_cast<ViewQuestsView*>(fixture->ui().views.back().get()), nullptr);
+    v().onKeyDown(key('T'));
+    auto* tactic = dynamic_cast<ChooseCombatTacticView*>(fixture->ui().views.back().get());
+    ASSERT_NE(tactic, nullptr);
+    EXPECT_EQ(tactic->character, &getParty().member(0));
 }
 
 TEST(MainViewStep, SecondsBecomeWholeTurns) {

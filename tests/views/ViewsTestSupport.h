@@ -45,7 +45,9 @@ struct ViewsFixture {
                               "UI/Views/ChoosePlayerCharacterImage.json",
                               "UI/Views/ChoosePartyName.json", "UI/Views/ShowStory.json",
                               "UI/Views/ChooseRace.json", "UI/Views/ChooseClass.json",
-                              "UI/Views/ContinueGame.json", "UI/Views/GameOver.json", "UI/Views/SelectSpell.json"})
+                              "UI/Views/ContinueGame.json", "UI/Views/GameOver.json", "UI/Views/SelectSpell.json",
+                              "UI/Views/Automap.json", "UI/Views/ActiveQuests.json",
+                              "UI/Views/ChooseCombatTactic.json", "UI/Scripts/Automap.lua"})
             files[f] = contentFile(f);
         for (const char* f : {"UI/Scripts/Screens.lua", "UI/Scripts/CharacterSkills.lua"}) files[f] = contentFile(f);
         for (const char* f : {"UI/Views/CharacterStats.json", "UI/Scripts/CharacterStats.lua"}) files[f] = contentFile(f);

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The exploration screen's map, quest and tactic keys by real input: a new game is
+# made, the party walks in the village, and Tab shows the village's map (the
+# explored cells in their ground colours, the rest black); Tab closes it again. 'q'
+# opens the quest list and any key closes it; Shift+T opens the tactic chooser and
+# Esc closes it. A screenshot of the map is left in the build folder
+# (e2e-automap.png).
+# Arguments: build dir, source dir.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+src="$(cd "$2" && pwd)"
+tmp="$(mktemp -d)"
+source "$src/tests/e2e/common.bash"
+game_pid=""
+cleanup() {
+    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
+    cleanup_display
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+ensure_display
+
+make_game_copy "$tmp/game"
+cp "$build/data/"*.dat "$tmp/game/data/"
+
+press() {
+    xdotool key "$@"
+    sleep 0.8
+    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended after '$*'"; }
+}
+map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
+screen_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 400 300; }
+
+# Counts the pixels of a PNG screenshot near a colour (RRGGBB) and the black ones.
+count_colours() {
+    python3 - "$1" "$2" <<'PY'
+import struct, sys, zlib
+path, want = sys.argv[1], int(sys.argv[2], 16)
+data = open(path, 'rb').read()
+pos, idat, w, h, ctype = 8, b'', 0, 0, 0
+while pos < len(data):
+    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
+    chunk = data[pos + 8:pos + 8 + n]
+    if kind == b'IHDR':
+        w, h, depth, ctype = struct.unpack('>IIBB', chunk[:10])
+    elif kind == b'IDAT':
+        idat += chunk
+    pos += 12 + n
+bpp = {2: 3, 6: 4}[ctype]
+raw = zlib.decompress(idat)
+stride = w * bpp
+prev = bytearray(stride)
+rows = []
+i = 0
+for _ in range(h):
+    f = raw[i]; line = bytearray(raw[i + 1:i + 1 + stride]); i += 1 + stride
+    for x in range(stride):
+        a = line[x - bpp] if x >= bpp else 0
+        b = prev[x]
+        c = prev[x - bpp] if x >= bpp else 0
+        if f == 1: line[x] = (line[x] + a) & 255
+        elif f == 2: line[x] = (line[x] + b) & 255
+        elif f == 3: line[x] = (line[x] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(line); prev = line
+wr, wg, wb = want >> 16, (want >> 8) & 255, want & 255
+near = black = 0
+for line in rows:
+    for x in range(0, stride, bpp):
+        r, g, b = line[x], line[x + 1], line[x + 2]
+        if abs(r - wr) + abs(g - wg) + abs(b - wb) < 12: near += 1
+        if r == 0 and g == 0 and b == 0: black += 1
+print(near, black)
+PY
+}
+
+start_game_to_menu "$tmp/game/dravimoor"
+find_menu_layout
+
+# --- A new game -----------------------------------------------------------------------
+press Return
+xdotool type --delay 60 "Mappers"
+press Return
+for name in Aldo Bree Cato Dara Egil Fenn Gwyn Hale; do
+    press Return  # race
+    press Return  # class
+    press Return  # keep the rolled attributes
+    xdotool type --delay 60 "$name"
+    press Return  # name
+    press Return  # portrait
+    press Return  # skills, then the statistics screen hands on
+done
+for _ in $(seq 12); do
+    [[ -e "$tmp/game/Saved/Savegame.g0" ]] && break
+    press Return
+done
+sleep 1
+[[ -e "$tmp/game/Saved/Savegame.g0" ]] || fail "no first save after the party was made"
+press Left
+press Left
+press Down
+sleep 0.5
+village="$(map_hash)"
+
+# --- Tab: the village's map -------------------------------------------------------------
+press Tab
+sleep 0.5
+[[ "$(map_hash)" != "$village" ]] || fail "Tab did not open the map"
+"$build/tools/drav_xshot" "$build/e2e-automap.png" "$window"
+read -r grass black < <(count_colours "$build/e2e-automap.png" 4f8f3c)
+read -r cobbles _ < <(count_colours "$build/e2e-automap.png" 9291a0)
+(( grass + cobbles > 500 )) || fail "the map shows none of the village's explored ground ($grass grass, $cobbles stone pixels)"
+(( black > 5000 )) || fail "the map shows no unexplored (black) cells"
+press Tab
+sleep 0.5
+[[ "$(map_hash)" == "$village" ]] || fail "Tab did not close the map"
+
+# --- q: the quest list ----------------------------------------------------------------
+press q
+[[ "$(map_hash)" != "$village" ]] || fail "'q' did not open the quest list"
+press space
+[[ "$(map_hash)" == "$village" ]] || fail "a key did not close the quest list"
+
+# --- Shift+T: the tactic chooser --------------------------------------------------------
+press shift+t
+[[ "$(map_hash)" != "$village" ]] || fail "'T' did not open the tactic chooser"
+press Right
+press Escape
+[[ "$(map_hash)" == "$village" ]] || fail "Esc did not close the tactic chooser"
+
+press ctrl+q
+press y
+sleep 1
+quit_by_mouse
