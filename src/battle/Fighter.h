@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/Geometry.h"
@@ -30,6 +31,10 @@ struct AiTargetMemory {
     std::map<std::int32_t, std::array<std::int32_t, 6>> knownResistances;
 
     void learnResistance(std::int32_t fighterId, int kind, std::int32_t value);
+
+    // Cells where enemies were seen or heard moving, with the battle round of each.
+    std::set<IntVector2> rememberedEnemyCells;
+    std::map<IntVector2, std::int32_t> rememberedAt;
 };
 
 // Fighter sides.
@@ -55,6 +60,9 @@ public:
     std::int32_t originalSide = kSideEnemy;
     std::int32_t bleeding = 0;  // each unit costs hit points at the fighter's turn start
     std::uint8_t present = 1;    // 0 while hidden
+    std::int32_t facing = 4;     // keypad direction
+    std::uint16_t animation = 0;  // drawn animated while above 0
+    std::uint32_t flags = 0;     // kFighter... bits
 
     IntVector2 cell() const { return {x, y}; }
 
