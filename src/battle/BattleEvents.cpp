@@ -325,6 +325,9 @@ SummonCreaturesBattleEvent::SummonCreaturesBattleEvent(std::vector<std::int32_t>
 }
 
 bool SummonCreaturesBattleEvent::update(float dt) {
+    // With none of its fighters left in the battle there is nothing to fade in.
+    if (std::none_of(fighterIds.begin(), fighterIds.end(), [this](std::int32_t id) { return fighterById(battle, id); }))
+        return true;
     const float fade = battle && battle->quickCombat ? 0.1f : 0.75f;
     elapsed += dt;
     const float t = std::clamp(elapsed / fade, 0.0f, 1.0f);
