@@ -73,7 +73,7 @@ std::string nameOf(const Fighter& f) { return f.displayName(0, true, false); }
 
 bool AnimateFighterBattleEvent::update(float) {
     if (Fighter* f = fighterById(battle, fighterId))
-        if (f->animation < std::numeric_limits<std::uint16_t>::max()) ++f->animation;
+        if (f->animationCounter < std::numeric_limits<std::uint16_t>::max()) ++f->animationCounter;
     return true;
 }
 
@@ -81,7 +81,7 @@ bool UnanimateFighterBattleEvent::update(float) {
     // An unpaired stop leaves the counter at 0 rather than wrapping round to a
     // fighter drawn animated for ever.
     if (Fighter* f = fighterById(battle, fighterId))
-        if (f->animation > 0) --f->animation;
+        if (f->animationCounter > 0) --f->animationCounter;
     return true;
 }
 

@@ -61,7 +61,7 @@ public:
     std::int32_t bleeding = 0;  // each unit costs hit points at the fighter's turn start
     std::uint8_t present = 1;    // 0 while hidden
     std::int32_t facing = 4;     // keypad direction
-    std::uint16_t animation = 0;  // drawn animated while above 0
+    std::uint16_t animationCounter = 0;  // drawn animated while above 0
     std::uint32_t flags = 0;     // kFighter... bits
 
     IntVector2 cell() const { return {x, y}; }

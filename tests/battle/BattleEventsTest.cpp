@@ -149,9 +149,9 @@ TEST_F(BattleEventsTest, FighterEventsChangeTheFighterWhenTheyRun) {
     battle_->queueLoseAllMoves(f.id);
     battle_->queueUpdateFighterFacing(f.id, IntVector2{10, 5});
     battle_->queueEvent(std::make_unique<InformOfEnemyMovementAtPositionBattleEvent>(f.id, IntVector2{2, 2}));
-    EXPECT_EQ(f.animation, 0);  // nothing happens while queued
+    EXPECT_EQ(f.animationCounter, 0);  // nothing happens while queued
     frame(0.0f);
-    EXPECT_EQ(f.animation, 1);
+    EXPECT_EQ(f.animationCounter, 1);
     EXPECT_EQ(f.turn.movesLeft, 0);
     EXPECT_EQ(f.turn.initiativeDelay, 10000);
     EXPECT_EQ(f.facing, 8);
@@ -160,7 +160,7 @@ TEST_F(BattleEventsTest, FighterEventsChangeTheFighterWhenTheyRun) {
     battle_->queueUnanimateFighter(f.id);  // unpaired: stays at 0
     battle_->queueUpdateFighterFacing(f.id, 3);
     frame(0.0f);
-    EXPECT_EQ(f.animation, 0);
+    EXPECT_EQ(f.animationCounter, 0);
     EXPECT_EQ(f.facing, 3);
 
     // Bleeding costs what the counter says when the event runs.
