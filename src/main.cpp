@@ -1,7 +1,7 @@
 // The program's entry point: the game object runs the whole program.
 #include <SDL.h>
 
-#include "core/Game.h"
+#include "app/Game.h"
 
 int main(int argc, char* argv[]) {
     (void)argc;

@@ -1,4 +1,7 @@
 #pragma once
+// Layer: rules (rpg, world, battle, spells, bindings). Includes the engine and the
+// other rules folders; screens are reached only through services they install.
+//
 // The battle in progress: its fighters by id, its turn order, its event queue, its
 // field and the items lying on it. Outside a battle there is none.
 #include <cstddef>

@@ -1,4 +1,7 @@
 #pragma once
+// Layer: rules (rpg, world, battle, spells, bindings). Includes the engine and the
+// other rules folders; screens are reached only through services they install.
+//
 // The party, item and shop bindings: the script view of an item (the usertype
 // `Item`), the functions scripts use to make random items, and the item tools
 // interface. The rest of the family's functions join these as their parts of the game

@@ -1,4 +1,6 @@
 #pragma once
+// Layer: engine (core, script, render, fx, ui). Includes only engine folders.
+//
 // Ids of the texts and other content the application core names only by number.
 // The sample world's Configs/Strings.json carries a readable key name for each that
 // hashes to the id.

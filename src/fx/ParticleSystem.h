@@ -1,4 +1,6 @@
 #pragma once
+// Layer: engine (core, script, render, fx, ui). Includes only engine folders.
+//
 // Particle effects: emitters that spawn particles over time, and the particles they
 // spawn, advanced once per frame and drawn with instanced sprite draws.
 //

@@ -1,4 +1,6 @@
 #pragma once
+// Layer: engine (core, script, render, fx, ui). Includes only engine folders.
+//
 // Ids of textures the rendering code names only by number. The sample world's
 // resource table carries a forged readable name for each (content/ForgedNames.txt).
 #include <cstdint>

@@ -1,4 +1,7 @@
 #pragma once
+// Layer: rules (rpg, world, battle, spells, bindings). Includes the engine and the
+// other rules folders; screens are reached only through services they install.
+//
 // Content ids that the rules of characters and items recognise by role. Each is the
 // CRC-32 of a name that only the data files hold; where the rules fix the number, the
 // sample world carries a forged readable name that hashes to it.

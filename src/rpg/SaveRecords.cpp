@@ -26,7 +26,7 @@ namespace drav {
 
 namespace {
 
-std::atomic<const SpriteIndex*> gSaveSprites{nullptr};
+std::atomic<SpriteIndex*> gSaveSprites{nullptr};
 
 std::string hex8(std::uint32_t v) {
     char buf[16];
@@ -194,8 +194,8 @@ void readContainer(std::istream& in, Container& target, const char* record, cons
 
 }  // namespace
 
-void setSaveSpriteIndex(const SpriteIndex* index) { gSaveSprites.store(index); }
-const SpriteIndex* saveSpriteIndex() { return gSaveSprites.load(); }
+void setSaveSpriteIndex(SpriteIndex* index) { gSaveSprites.store(index); }
+SpriteIndex* saveSpriteIndex() { return gSaveSprites.load(); }
 
 std::uint32_t nameCheckValue(const std::string& name) {
     // Started from a fixed text, so that the value is not simply the name's id.

@@ -69,8 +69,8 @@ public:
 // The sprite index whose texture name ids sprites are saved under (a texture index is
 // only a position in one run's list). Unset, every sprite is saved with texture id 0
 // and read back with texture index 0. The index must outlive its use here.
-void setSaveSpriteIndex(const SpriteIndex* index);
-const SpriteIndex* saveSpriteIndex();
+void setSaveSpriteIndex(SpriteIndex* index);
+SpriteIndex* saveSpriteIndex();
 
 // The character record's two check values: one of the name, and one of the eight
 // attributes (as the 32 little-endian bytes the record holds) that continues the

@@ -1,4 +1,6 @@
 #pragma once
+// Layer: engine (core, script, render, fx, ui). Includes only engine folders.
+//
 // Name ids the script host needs: the on-demand interfaces a script can request with
 // loadInterface. Only the ids are fixed; a script names an interface by any name whose
 // CRC-32 is the id.

@@ -1,4 +1,7 @@
 #pragma once
+// Layer: rules (rpg, world, battle, spells, bindings). Includes the engine and the
+// other rules folders; screens are reached only through services they install.
+//
 // Ids of the spell subsystem that are known only as numbers: samples, prompts,
 // texts and equipment attributes named by the spell rules. The data packs supply
 // a readable name hashing to each. Ids whose name we know are written as crc32().

@@ -1,12 +1,13 @@
 // The component types view files can name in "Type".
+#include <algorithm>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "ui/UIEngine.h"
 #include "ui/UIGameList.h"
 #include "ui/UIImages.h"
-#include "ui/UIInventorySlots.h"
 #include "ui/UIList.h"
-#include "ui/UIMenuHeader.h"
 #include "ui/UIOptions.h"
 #include "ui/UIScroller.h"
 #include "ui/UIText.h"
@@ -15,13 +16,9 @@ namespace drav {
 
 namespace {
 
-template <class T>
-UIComponentFactory factoryOf() {
-    return [](UIView& view, const nlohmann::json& element) -> std::shared_ptr<UIComponent> {
-        auto component = std::make_shared<T>(view);
-        component->loadFromJson(element);
-        return component;
-    };
+std::vector<UIComponentTypeInstaller>& componentTypeInstallers() {
+    static std::vector<UIComponentTypeInstaller> installers;
+    return installers;
 }
 
 IntVector2 requiredIntPair(const nlohmann::json& element, const char* key) {
@@ -31,21 +28,26 @@ IntVector2 requiredIntPair(const nlohmann::json& element, const char* key) {
 
 }  // namespace
 
+void addComponentTypeInstaller(UIComponentTypeInstaller installer) {
+    auto& installers = componentTypeInstallers();
+    if (installer && std::find(installers.begin(), installers.end(), installer) == installers.end())
+        installers.push_back(installer);
+}
+
 void UIEngine::registerComponentTypes() {
-    // The game's other widgets (the spell table, the saved-game list and the
-    // inventory slots) are registered with registerComponentType by the code
-    // that defines them.
-    registerComponentType("UIBackgroundImage", factoryOf<UIBackgroundImage>());
-    registerComponentType("UILabel", factoryOf<UILabel>());
-    registerComponentType("UIPanel", factoryOf<UIPanel>());
-    registerComponentType("UIList", factoryOf<UIList>());
-    registerComponentType("UIScroller", factoryOf<UIScroller>());
-    registerComponentType("UIContainer", factoryOf<UIContainer>());
-    registerComponentType("UIScrollBar", factoryOf<UIScrollBar>());
-    registerComponentType("UIOptionsList", factoryOf<UIOptionsList>());
-    registerComponentType("UIGameList", factoryOf<UIGameList>());
-    registerComponentType("UITextField", factoryOf<UITextField>());
-    registerComponentType("UIButton", factoryOf<UIButton>());
+    // The game's own widgets (menu header, inventory slots, spell table) come from
+    // the installers their code adds (addComponentTypeInstaller).
+    registerComponentType("UIBackgroundImage", componentFactoryOf<UIBackgroundImage>());
+    registerComponentType("UILabel", componentFactoryOf<UILabel>());
+    registerComponentType("UIPanel", componentFactoryOf<UIPanel>());
+    registerComponentType("UIList", componentFactoryOf<UIList>());
+    registerComponentType("UIScroller", componentFactoryOf<UIScroller>());
+    registerComponentType("UIContainer", componentFactoryOf<UIContainer>());
+    registerComponentType("UIScrollBar", componentFactoryOf<UIScrollBar>());
+    registerComponentType("UIOptionsList", componentFactoryOf<UIOptionsList>());
+    registerComponentType("UIGameList", componentFactoryOf<UIGameList>());
+    registerComponentType("UITextField", componentFactoryOf<UITextField>());
+    registerComponentType("UIButton", componentFactoryOf<UIButton>());
     registerComponentType("UIImageList", [](UIView& view, const nlohmann::json& element) {
         const IntVector2 size = requiredIntPair(element, "ImageSize");
         const IntVector2 spacing = requiredIntPair(element, "ImageSpacing");
@@ -53,10 +55,9 @@ void UIEngine::registerComponentTypes() {
         list->loadFromJson(element);
         return std::shared_ptr<UIComponent>(list);
     });
-    registerComponentType("UILegacyImage", factoryOf<UILegacyImage>());
-    registerComponentType("UILine", factoryOf<UILine>());
-    registerComponentType("UIMenuHeader", factoryOf<UIMenuHeader>());
-    registerComponentType("UIInventorySlots", factoryOf<UIInventorySlots>());
+    registerComponentType("UILegacyImage", componentFactoryOf<UILegacyImage>());
+    registerComponentType("UILine", componentFactoryOf<UILine>());
+    for (UIComponentTypeInstaller install : componentTypeInstallers()) install(*this);
 }
 
 }  // namespace drav

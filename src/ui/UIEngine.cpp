@@ -16,6 +16,13 @@
 
 namespace drav {
 
+namespace {
+UIEngine* gMainEngine = nullptr;
+}  // namespace
+
+UIEngine* mainUIEngine() { return gMainEngine; }
+void setMainUIEngine(UIEngine* engine) { gMainEngine = engine; }
+
 UIEngine::UIEngine() : UIEngine(std::make_unique<SdlPlatform>()) {}
 
 UIEngine::UIEngine(std::unique_ptr<UIPlatform> platform)
@@ -26,6 +33,7 @@ UIEngine::UIEngine(std::unique_ptr<UIPlatform> platform)
 }
 
 UIEngine::~UIEngine() {
+    if (gMainEngine == this) gMainEngine = nullptr;
     state.reset();
     for (auto& view : views) view.reset();
     views.clear();

@@ -36,6 +36,30 @@ using StatePtr = std::shared_ptr<State>;
 
 using UIComponentFactory = std::function<std::shared_ptr<UIComponent>(UIView&, const nlohmann::json&)>;
 
+// The factory for a component type that is made on the view and then loaded from
+// its element.
+template <class T>
+UIComponentFactory componentFactoryOf() {
+    return [](UIView& view, const nlohmann::json& element) -> std::shared_ptr<UIComponent> {
+        auto component = std::make_shared<T>(view);
+        component->loadFromJson(element);
+        return component;
+    };
+}
+
+class UIEngine;
+// Widgets defined above the engine (the game's own) are not known here; their code
+// adds an installer once at start-up, and every engine made after that registers
+// their types too. Adding the same installer again changes nothing.
+using UIComponentTypeInstaller = void (*)(UIEngine&);
+void addComponentTypeInstaller(UIComponentTypeInstaller installer);
+
+// The engine the game's screens are pushed on while the game runs, installed by the
+// shell (null before and after, and in tests that install none). Rules and screens
+// that must open a screen on their own reach the engine through this.
+UIEngine* mainUIEngine();
+void setMainUIEngine(UIEngine* engine);
+
 struct UIEngineState {
     lua::StatePtr luaState;
     std::map<std::string, UIComponentFactory> componentFactories;

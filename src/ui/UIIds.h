@@ -1,4 +1,6 @@
 #pragma once
+// Layer: engine (core, script, render, fx, ui). Includes only engine folders.
+//
 // Name ids of the display texts and images the interface widgets use.
 #include <cstdint>
 

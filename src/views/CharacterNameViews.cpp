@@ -12,7 +12,7 @@
 #include "rpg/Race.h"
 #include "ui/UIEngine.h"
 #include "ui/UIImages.h"
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "ui/UIText.h"
 #include "views/CharacterSkillsView.h"
 #include "views/PartyCreationFlow.h"

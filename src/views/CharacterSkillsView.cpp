@@ -9,7 +9,6 @@
 
 #include "battle/Battle.h"
 #include "core/Crc32.h"
-#include "core/Game.h"
 #include "core/Sound.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
@@ -21,7 +20,7 @@
 #include "ui/UIComponent.h"
 #include "ui/UIEngine.h"
 #include "ui/UIList.h"
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "ui/UIText.h"
 #include "views/MessageBox.h"
 #include "views/ViewIds.h"
@@ -419,7 +418,7 @@ void openCharacterSkillsView(UIEngine& engine, Character& character, std::int32_
 }
 
 void Character::openSkillsView() {
-    UIEngine* engine = hasGame() ? game().uiEngine() : nullptr;
+    UIEngine* engine = mainUIEngine();
     if (!engine) throw std::runtime_error("the level-up screen needs the game's interface engine");
     openCharacterSkillsView(*engine, *this, CharacterSkillsView::kLevelUp);
 }

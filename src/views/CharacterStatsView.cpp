@@ -19,7 +19,7 @@
 #include "ui/UIComponent.h"
 #include "ui/UIContainer.h"
 #include "ui/UIEngine.h"
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "ui/UIText.h"
 #include "views/CharacterSkillsView.h"
 #include "views/PartyCreation.h"

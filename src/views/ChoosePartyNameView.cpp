@@ -8,7 +8,7 @@
 #include "core/StringTable.h"
 #include "rpg/Party.h"
 #include "ui/UIEngine.h"
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "ui/UIText.h"
 #include "views/MessageBox.h"
 #include "views/PartyCreation.h"

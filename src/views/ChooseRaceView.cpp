@@ -19,7 +19,7 @@
 #include "rpg/Race.h"
 #include "ui/UIImages.h"
 #include "ui/UIList.h"
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "ui/UIText.h"
 #include "views/PartyCreation.h"
 #include "views/PartyCreationFlow.h"

@@ -11,7 +11,7 @@
 #include "render/Texture.h"
 #include "ui/UIEngine.h"
 #include "ui/UIGameList.h"
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "views/MessageBox.h"
 #include "views/ViewIds.h"
 #include "world/SavedGames.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/Game.h"
+#include "core/Version.h"
 #include "core/StringTable.h"
 #include "ui/UIComponent.h"
 #include "ui/UIEngine.h"

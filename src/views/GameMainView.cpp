@@ -9,7 +9,6 @@
 #include "battle/Battle.h"
 #include "battle/Fighter.h"
 #include "core/Crc32.h"
-#include "core/Game.h"
 #include "core/MessageLog.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
@@ -21,12 +20,12 @@
 #include "rpg/Race.h"
 #include "rpg/RpgIds.h"
 #include "spells/SpellDatabase.h"
-#include "ui/StatusColours.h"
+#include "views/widgets/StatusColours.h"
 #include "ui/UIContainer.h"
 #include "ui/UIEngine.h"
-#include "ui/UIGameView.h"
+#include "views/widgets/UIGameView.h"
 #include "ui/UIImages.h"
-#include "ui/UIPartyWidgets.h"
+#include "views/widgets/UIPartyWidgets.h"
 #include "ui/UIPlatform.h"
 #include "ui/UIText.h"
 #include "views/ViewIds.h"
@@ -298,7 +297,7 @@ GameMainView& getGameMainView(UIEngine& engine) {
 }
 
 GameMainView& getGameMainView() {
-    UIEngine* engine = hasGame() ? game().uiEngine() : nullptr;
+    UIEngine* engine = mainUIEngine();
     if (!engine) throw std::runtime_error("The exploration screen needs the game's interface, and there is none.");
     return getGameMainView(*engine);
 }

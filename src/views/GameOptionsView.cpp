@@ -12,7 +12,7 @@
 #include "core/StringTable.h"
 #include "render/Window.h"
 #include "ui/UIEngine.h"
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "ui/UIOptions.h"
 #include "views/MessageBox.h"
 #include "views/ViewIds.h"

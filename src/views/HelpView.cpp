@@ -8,7 +8,7 @@
 #include "core/StringTable.h"
 #include "ui/UIEngine.h"
 #include "ui/UIList.h"
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "ui/UIScroller.h"
 #include "ui/UIText.h"
 #include "views/CreditsView.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/Game.h"
+#include "core/Version.h"
 #include "core/Random.h"
 #include "core/Sound.h"
 #include "core/StringTable.h"

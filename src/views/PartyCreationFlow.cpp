@@ -8,7 +8,7 @@
 #include "rpg/Character.h"
 #include "rpg/Party.h"
 #include "ui/UIEngine.h"
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "views/CharacterSkillsView.h"
 #include "views/MessageBox.h"
 #include "views/PartyCreation.h"

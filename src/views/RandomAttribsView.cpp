@@ -18,7 +18,7 @@
 #include "rpg/Party.h"
 #include "ui/UIContainer.h"
 #include "ui/UIEngine.h"
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "ui/UIPlatform.h"
 #include "ui/UIText.h"
 #include "views/PartyCreation.h"

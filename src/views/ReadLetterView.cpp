@@ -3,7 +3,7 @@
 #include "core/StringTable.h"
 #include "rpg/Item.h"
 #include "rpg/ItemDatabase.h"
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "ui/UIText.h"
 #include "views/CreditsView.h"
 #include "views/ViewIds.h"

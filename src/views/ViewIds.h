@@ -1,4 +1,6 @@
 #pragma once
+// Layer: screens (views and views/widgets). Includes the engine and the rules.
+//
 // Ids of content the game's screens know only by number. The sample world carries a
 // readable name hashing to each (content/ForgedNames.txt).
 #include <cstdint>

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
+#include <limits>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -411,6 +414,70 @@ void changeLevel(std::int32_t levelId, bool writeLeftState) {
         decayGroundItems(level, party.time, party.seed, elapsed);
     if (level.script && level.script->hasFunction("onEnter"))
         level.script->call("onEnter", firstVisit, static_cast<std::int32_t>(elapsed));
+}
+
+namespace {
+
+std::string cellText(IntVector2 c) { return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; }
+
+// Cells around the arrival cell that the free-cell search looks at first (squared).
+constexpr std::int32_t kNearArrivalSquared = 100;
+
+// The cell of the level nearest to `from` (straight-line distance) that the party may
+// stand on; none when the level has no such cell.
+std::optional<IntVector2> nearestStandableCell(Level& level, IntVector2 from) {
+    std::optional<IntVector2> best;
+    std::int64_t bestSq = std::numeric_limits<std::int64_t>::max();
+    for (std::int32_t y = 0; y < level.height; ++y)
+        for (std::int32_t x = 0; x < level.width; ++x) {
+            const std::int64_t dx = std::int64_t{x} - from.x, dy = std::int64_t{y} - from.y;
+            const std::int64_t sq = dx * dx + dy * dy;
+            if (sq >= bestSq || partyWouldBeStopped(level, {x, y})) continue;
+            best = IntVector2{x, y};
+            bestSq = sq;
+        }
+    return best;
+}
+
+}  // namespace
+
+bool keepPartyOnFreeCell() {
+    if (!hasWorld()) return false;
+    Level* level = getWorld().level.get();
+    if (!level || level->width <= 0 || level->height <= 0) return false;
+    const IntVector2 from = partyCell;
+    const bool inside = level->contains(from);
+    if (inside && !partyWouldBeStopped(*level, from)) return false;
+
+    const IntVector2 target{std::clamp(from.x, 0, level->width - 1), std::clamp(from.y, 0, level->height - 1)};
+    std::optional<IntVector2> cell = level->findNearestFreeCell(target, kNearArrivalSquared);
+    if (!cell) cell = nearestStandableCell(*level, target);
+    const std::string where = "Level " + std::to_string(currentLevelId) + " (" + level->name + "): the party would stand at " +
+                              cellText(from) +
+                              (inside ? ", a cell it cannot stand on"
+                                      : ", outside the level (" + std::to_string(level->width) + " x " +
+                                            std::to_string(level->height) + ")");
+    if (!cell) {
+        std::cerr << where << ", and the level has no free cell to put it on.\n";
+        return false;
+    }
+    std::cerr << where << "; it is put on " << cellText(*cell) << ", the nearest free cell.\n";
+    if (hasParty()) getParty().setPartyPosition(*cell);
+    partyCell = *cell;
+    return true;
+}
+
+std::string reasonSaveWouldNotLoad() {
+    if (!hasWorld() || !getWorld().level) return "There is no game to save: the party is on no level.";
+    const Level& level = *getWorld().level;
+    if (currentLevelId < 0)
+        return "The game cannot be saved: the party is on level " + std::to_string(currentLevelId) +
+               ", which no save can name. The previous save is kept.";
+    if (!level.contains(partyCell))
+        return "The game cannot be saved: the party stands at " + cellText(partyCell) + ", outside its level (" +
+               std::to_string(level.width) + " x " + std::to_string(level.height) +
+               "), and such a save would not load. The previous save is kept.";
+    return {};
 }
 
 }  // namespace drav

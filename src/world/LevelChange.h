@@ -74,6 +74,19 @@ void loadLevelScript(Level& level, std::int32_t levelId);
 // change.
 void applyLevelPatches(std::int32_t levelId, Level& level);
 
+// After a level change: when the party's cell lies outside the current level, or on a
+// cell the party cannot stand on (a wall, a closed door, a group), the party goes to
+// the nearest free cell (Level::findNearestFreeCell from the cell pulled inside the
+// level; when none can be reached from there, the nearest cell it may stand on) and a
+// line on standard error names the level and both cells. A level whose stairs or exit
+// lead to a wrong cell then still lets the party go on. True when the party moved.
+bool keepPartyOnFreeCell();
+
+// Why a save of the running game could not be loaded back (no level, a negative level
+// id, the party outside its level), or an empty text when it could. Saving asks first
+// and refuses such a game, so that the previous save stays the one to load.
+std::string reasonSaveWouldNotLoad();
+
 // Steps of entering a level.
 // Each cell whose block has n variants becomes variant rand() % (n + 1) when that is
 // below n (so it keeps its block with chance 1 / (n + 1)).

@@ -14,7 +14,6 @@
 
 #include "core/AtomicFile.h"
 #include "core/BinIO.h"
-#include "core/Game.h"
 #include "core/Paths.h"
 #include "render/SpriteIndex.h"
 #include "rpg/Character.h"
@@ -226,6 +225,7 @@ std::int32_t meanPartyLevel(const PartyData& party) {
 
 bool saveGameTo(const std::string& folder, std::string* error) {
     SaveTransaction save(error);
+    if (const std::string why = reasonSaveWouldNotLoad(); !why.empty()) return save.failed(why);
     if (!hasWorld() || !getWorld().level) return save.failed("There is no game to save: the party is on no level.");
     PartyData& party = getParty();
     World& world = getWorld();
@@ -285,7 +285,7 @@ bool loadGameFrom(const std::string& folder, std::int32_t slot) {
         fail("Corrupt save game file " + path + ": the party stands at (" + std::to_string(loaded.cell.x) + ", " +
              std::to_string(loaded.cell.y) + "), outside its level.");
     loaded.party->saveSlot = static_cast<std::uint16_t>(slot);
-    if (loaded.version <= 6 && hasGame()) migrateOldSave(loaded.version, *loaded.party, game().spriteIndex());
+    if (loaded.version <= 6 && saveSpriteIndex()) migrateOldSave(loaded.version, *loaded.party, *saveSpriteIndex());
 
     // The whole save is good: it becomes the running game.
     setParty(std::move(loaded.party));
@@ -326,8 +326,8 @@ void migrateOldSave(std::int32_t fileVersion, PartyData& party, SpriteIndex& spr
 }
 
 void migrateOldSave(std::int32_t fileVersion) {
-    if (fileVersion > 6 || !hasGame()) return;
-    migrateOldSave(fileVersion, getParty(), game().spriteIndex());
+    if (fileVersion > 6 || !saveSpriteIndex()) return;
+    migrateOldSave(fileVersion, getParty(), *saveSpriteIndex());
 }
 
 }  // namespace drav

@@ -6,6 +6,7 @@
 #include <vector>
 #include <algorithm>
 
+#include "core/MessageLog.h"
 #include "rpg/Party.h"
 #include "world/BlockDefinitions.h"
 #include "world/LevelChange.h"
@@ -210,6 +211,7 @@ void descendStairs() {
         else
             placeOnStairsUp();
     }
+    keepPartyOnFreeCell();
     World::passGameTurn();
     placeFollowingGroups();
 }
@@ -229,6 +231,7 @@ void ascendStairs() {
         else
             placeOnStairsDown();
     }
+    keepPartyOnFreeCell();
     World::passGameTurn();
     placeFollowingGroups();
 }
@@ -238,9 +241,21 @@ void takeLevelExit(const LevelExit& exit) {
     const IntVector2 before = partyCell;
     partyCell = {exit.x, exit.y};
     changeLevelWithFollowers(static_cast<std::int32_t>(exit.levelId), before);
+    keepPartyOnFreeCell();
     placeFollowingGroups();
     if (mapRefresh()) mapRefresh()();
     getWorld().turnsToPass += 1;
+}
+
+void goToLevel(std::int32_t levelId, IntVector2 cell) {
+    collectFollowingGroups();
+    changeLevelWithFollowers(levelId, partyCell);
+    moveParty(cell);
+    keepPartyOnFreeCell();
+    if (Level* level = getWorld().level.get()) level->updateFieldOfView(partyCell);
+    MessageLog::clearIfCreated();
+    placeFollowingGroups();
+    if (mapRefresh()) mapRefresh()();
 }
 
 }  // namespace drav

@@ -36,6 +36,13 @@ void ascendStairs();
 // the exit asks nothing).
 void takeLevelExit(const LevelExit& exit);
 
+// A script takes the party to a level: the followers next to it come along, the
+// level changes (keeping the left level's state), the party stands on the cell (or
+// the nearest free one, see keepPartyOnFreeCell), sees around it, the message log is
+// emptied and the followers are placed. Should the level change fail
+// (LevelChangeError), the party, its followers and the level stay as they were.
+void goToLevel(std::int32_t levelId, IntVector2 cell);
+
 // The party moves on the current level: to the last stairs-down (stairs-up) cell in
 // row order other than its own cell, or to the first descent (ascent) marker. Nothing
 // changes when the level has none.

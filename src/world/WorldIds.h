@@ -1,4 +1,7 @@
 #pragma once
+// Layer: rules (rpg, world, battle, spells, bindings). Includes the engine and the
+// other rules folders; screens are reached only through services they install.
+//
 // Content ids that the exploration rules recognise by role: display texts of the
 // string table, sound banks, fixed block ids and creature types. Where the game fixes
 // a number, the sample world carries a readable name forged to hash to it; the other

@@ -15,7 +15,7 @@
 #include "rpg/Party.h"
 #include "rpg/Race.h"
 #include "ui/UIList.h"
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "ui/UIText.h"
 #include "views/CharacterSkillsView.h"
 #include "views/MessageBox.h"

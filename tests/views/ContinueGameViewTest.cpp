@@ -12,7 +12,7 @@
 #include "core/StringTable.h"
 #include "support/TempDir.h"
 #include "ui/UIGameList.h"
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "ui/UIText.h"
 #include "views/ContinueGameView.h"
 #include "views/MessageBox.h"

@@ -17,7 +17,7 @@
 #include "rpg/Character.h"
 #include "rpg/Party.h"
 #include "ui/UIEngine.h"
-#include "ui/UIGameView.h"
+#include "views/widgets/UIGameView.h"
 #include "ui/UIText.h"
 #include "core/Datapack.h"
 #include "views/GameMainView.h"

@@ -22,10 +22,11 @@
 #include "rpg/Race.h"
 #include "ui/SdlPlatform.h"
 #include "ui/UIEngine.h"
-#include "ui/UIGameView.h"
-#include "ui/UIPartyWidgets.h"
+#include "views/widgets/UIGameView.h"
+#include "views/widgets/UIPartyWidgets.h"
 #include "ui/UIText.h"
 #include "views/GameMainView.h"
+#include "views/widgets/GameWidgets.h"
 #include "world/Level.h"
 #include "world/World.h"
 
@@ -59,6 +60,7 @@ protected:
         sprites->loadResourceTable(resources->loadResourcesConfig());
         fonts = std::make_unique<FontManager>(*pack);
         fonts->loadGameFonts();
+        installGameWidgetTypes();
         engine = std::make_unique<UIEngine>(std::make_unique<SdlPlatform>(
             window, SdlPlatform::Content::from(fonts.get(), sprites.get(), resources.get())));
     }

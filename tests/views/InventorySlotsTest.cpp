@@ -7,7 +7,7 @@
 #include "rpg/Inventory.h"
 #include "rpg/Item.h"
 #include "ui/UIContainer.h"
-#include "ui/UIInventorySlots.h"
+#include "views/widgets/UIInventorySlots.h"
 #include "ui/UIList.h"
 #include "ui/UIText.h"
 #include "views/ViewsTestSupport.h"

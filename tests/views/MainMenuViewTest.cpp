@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "core/Game.h"
+#include "app/Game.h"
 #include "core/Random.h"
 #include "fx/ParticleSystem.h"
 #include "render/SpriteIndex.h"

@@ -18,7 +18,7 @@
 #include "rpg/CharacterClass.h"
 #include "rpg/Party.h"
 #include "rpg/Race.h"
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "ui/UIText.h"
 #include "views/CharacterSkillsView.h"
 #include "views/ChoosePartyNameView.h"

@@ -10,7 +10,7 @@
 #include "rpg/DerivedStats.h"
 #include "rpg/Party.h"
 #include "rpg/RpgIds.h"
-#include "ui/UIPartyWidgets.h"
+#include "views/widgets/UIPartyWidgets.h"
 #include "views/ViewsTestSupport.h"
 
 namespace drav {

@@ -13,7 +13,7 @@
 #include "rpg/CreatureType.h"
 #include "rpg/NpcDatabase.h"
 #include "rpg/Race.h"
-#include "ui/UIGameView.h"
+#include "views/widgets/UIGameView.h"
 #include "world/Level.h"
 #include "world/LevelInfos.h"
 #include "views/ViewsTestSupport.h"

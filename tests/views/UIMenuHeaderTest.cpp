@@ -6,7 +6,7 @@
 #include "render/Renderer.h"
 #include "rpg/Party.h"
 #include "ui/UIImages.h"
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "ui/UIText.h"
 #include "ui/UIView.h"
 #include "views/ViewsTestSupport.h"

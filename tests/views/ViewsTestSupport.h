@@ -17,6 +17,7 @@
 #include "world/BlockDefinitions.h"
 #include "world/LevelInfos.h"
 #include "ui/UITestSupport.h"
+#include "views/widgets/GameWidgets.h"
 
 namespace drav::test {
 
@@ -26,6 +27,11 @@ inline std::string contentFile(const std::string& path) {
     s << in.rdbuf();
     return s.str();
 }
+
+// Makes the engines made after it know the game's widgets, as start-up does.
+struct GameWidgetTypes {
+    GameWidgetTypes() { installGameWidgetTypes(); }
+};
 
 // An engine over the real layouts of the screens and the real string table.
 struct ViewsFixture {
@@ -61,6 +67,7 @@ struct ViewsFixture {
     UIEngine& ui() { return *engine.engine; }
     FakePlatform& platform() { return *engine.platform; }
 
+    GameWidgetTypes widgetTypes;
     EngineFixture engine;
 };
 

@@ -300,13 +300,14 @@ TEST(BlockDefinitionsTest, SampleWorldBlocksLoadWithTheSharedIds) {
     EXPECT_EQ(t[56].tag, 6);
     EXPECT_TRUE(t[56].hasTag("StairsUp"));
     EXPECT_GT(t[28].lightRadius, 0.0f);
+    EXPECT_GT(t[34].lightRadius, 0.0f);
     EXPECT_TRUE(t[26].hasFlag(HasReadableSign));
 
-    // Opening adds one, unlocking adds two, a found secret door adds two, a city door closes to one less.
+    // Opening adds one, unlocking adds two, a found secret door adds two, closing an open door takes one.
     const struct {
         int from, tag, to, toTag;
     } steps[] = {{40, 1, 41, 2}, {39, 3, 41, 2}, {44, 8, 45, 9}, {43, 7, 45, 9},
-                 {46, 11, 47, 12}, {48, 4, 50, 1}, {50, 1, 51, 0}, {41, 2, 40, 1}};
+                 {46, 11, 47, 12}, {48, 4, 50, 1}, {50, 1, 51, 2}, {41, 2, 40, 1}, {51, 2, 50, 1}};
     for (const auto& s : steps) {
         EXPECT_EQ(t[std::size_t(s.from)].tag, s.tag) << s.from;
         EXPECT_EQ(t[std::size_t(s.to)].tag, s.toTag) << s.to;
@@ -314,14 +315,14 @@ TEST(BlockDefinitionsTest, SampleWorldBlocksLoadWithTheSharedIds) {
     for (int id : {44, 45, 46, 47}) EXPECT_TRUE(t[std::size_t(id)].hasFlag(CanContain)) << id;
 
     // Every block of the shared table has a picture; see-over and blocking as the table says.
-    const int seeOver[] = {2, 3, 4, 5, 8, 10, 11, 12, 14, 15, 16, 19, 20, 21, 22, 23, 24, 25, 27, 28, 29, 31, 32, 41, 51, 116};
-    const int opaque[] = {6, 7, 9, 26, 30, 39, 40, 48};
-    const int blocking[] = {6, 7, 9, 10, 11, 14, 18, 22, 23, 25, 26, 27, 28, 30, 39, 40, 48};
+    const int seeOver[] = {2, 3, 4, 5, 8, 10, 11, 12, 14, 15, 16, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32, 34, 41, 51, 116};
+    const int opaque[] = {6, 7, 9, 30, 39, 40, 48};
+    const int blocking[] = {6, 7, 9, 10, 11, 14, 18, 22, 23, 25, 26, 27, 28, 30, 34, 39, 40, 48};
     for (int id : seeOver) EXPECT_TRUE(t[std::size_t(id)].canSeeOver) << id;
     for (int id : opaque) EXPECT_FALSE(t[std::size_t(id)].canSeeOver) << id;
     for (int id : blocking) EXPECT_TRUE(t[std::size_t(id)].blocks) << id;
     for (int id : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
-                   30, 31, 32, 39, 40, 41, 43, 44, 45, 46, 47, 48, 50, 51, 55, 56, 116}) {
+                   30, 31, 32, 34, 39, 40, 41, 43, 44, 45, 46, 47, 48, 50, 51, 55, 56, 116}) {
         const auto& b = t[std::size_t(id)];
         ASSERT_FALSE(b.backgroundSprites.empty()) << id;
         EXPECT_NE(b.backgroundSprites[0].sprite.x, -1) << id;

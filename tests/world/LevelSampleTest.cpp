@@ -33,7 +33,7 @@ std::int32_t countBlocks(const Level& level, std::int32_t block) {
     return n;
 }
 
-TEST_F(LevelSampleTest, FourLevelsLoadWithTheirSizesAndStairs) {
+TEST_F(LevelSampleTest, TheLevelsLoadWithTheirSizesAndStairs) {
     struct Case {
         const char* file;
         std::int32_t w, h;
@@ -42,7 +42,8 @@ TEST_F(LevelSampleTest, FourLevelsLoadWithTheirSizesAndStairs) {
     const Case cases[] = {
         {"Levels/village.al3", 64, 48, 1, 1},
         {"Levels/overland.al3", 64, 64, 0, 0},
-        {"Levels/watchtower.al3", 20, 20, 1, 0},
+        {"Levels/watchtower.al3", 32, 44, 1, 0},
+        {"Levels/cave.al3", 24, 16, 0, 0},
         {"Levels/cellars.al3", 48, 48, 0, 1},
     };
     const bool haveBlocks = gamePack()->contains(BlockDefinitions::kFileName);
@@ -70,8 +71,10 @@ TEST_F(LevelSampleTest, NewGamesStartOnOpenGroundInTheVillage) {
     EXPECT_FALSE(blockTraits(level->blockAt(start)).blocks);
     EXPECT_TRUE(level->cells[level->indexOf(start)].outdoor());
     // The village has a readable text at its gate, and things to find.
+    // (Read once: a text ending in "+", repeated on every step, would show its "+".)
     bool gateText = false;
-    for (const PositionTag& t : level->tags) gateText |= !t.text.empty() && t.text.back() == '+';
+    for (const PositionTag& t : level->tags)
+        gateText |= t.position == IntVector2{31, 1} && !t.text.empty() && t.text.back() != '+' && t.text[0] != '#';
     EXPECT_TRUE(gateText);
     EXPECT_FALSE(level->spawns.empty());
 }

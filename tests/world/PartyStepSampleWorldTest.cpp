@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Datapack.h"
-#include "core/NewGame.h"
+#include "app/NewGame.h"
 #include "rpg/Party.h"
 #include "support/TempDir.h"
 #include "world/BlockDefinitions.h"

@@ -288,8 +288,11 @@ TEST_F(SaveGameTest, LevelsThePartyWalkedThroughComeBackFromTheSave) {
 }
 
 TEST_F(SaveGameTest, PartyOutsideItsLevelIsRefused) {
-    partyCell = {12, 3};  // one column past the level's edge
+    // Saving refuses a party outside its level, so the save is made with the party on
+    // the last column and its level is then saved one column narrower.
+    partyCell = {11, 3};
     save();
+    Level(11, 10).writeState(savedLevel(kLevelId));
     getParty().member(0).name = "Still running";
     const Snapshot before = snapshot();
     EXPECT_NE(loadError().find("outside its level"), std::string::npos);

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/Game.h"
+#include "app/Game.h"
 
 namespace drav {
 namespace {

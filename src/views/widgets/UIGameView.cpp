@@ -1,4 +1,4 @@
-#include "ui/UIGameView.h"
+#include "views/widgets/UIGameView.h"
 
 #include <cmath>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "ui/UIPartyWidgets.h"
+#include "views/widgets/UIPartyWidgets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "rpg/Party.h"
 #include "rpg/RpgIds.h"
 #include "spells/SpellDatabase.h"
-#include "ui/StatusColours.h"
+#include "views/widgets/StatusColours.h"
 #include "ui/UIEngine.h"
 #include "ui/UIPlatform.h"
 #include "ui/UIText.h"

@@ -1,4 +1,4 @@
-#include "core/NewGame.h"
+#include "app/NewGame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
 #pragma once
+// Layer: shell (app and the entry point). Includes every layer.
+//
 // The application shell: the one game object, start-up, the main-menu loop and
 // shutdown.
 //
@@ -16,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Version.h"
+
 namespace drav {
 
 class AudioBanks;
@@ -27,9 +31,6 @@ class ResourceManager;
 class Random;
 class SoundPlayer;
 class Window;
-
-// The program's version; printed with four decimals at start-up and in the menu.
-inline constexpr double kGameVersion = 2.1055;
 
 // One start-up job. `run` builds one process-wide object; `message` is printed
 // when it has finished (an empty message prints nothing: a job whose table the game

@@ -1,4 +1,4 @@
-#include "core/Game.h"
+#include "app/Game.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -15,7 +15,7 @@
 #include "core/Config.h"
 #include "core/Datapack.h"
 #include "core/GameFlags.h"
-#include "core/NewGame.h"
+#include "app/NewGame.h"
 #include "core/Paths.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
@@ -25,6 +25,7 @@
 #include "render/Renderer.h"
 #include "render/SpriteIndex.h"
 #include "render/Window.h"
+#include "bindings/LevelBindings.h"
 #include "bindings/PartyBindings.h"
 #include "rpg/Race.h"
 #include "rpg/CharacterClass.h"
@@ -42,6 +43,7 @@
 #include "views/PartyCreation.h"
 #include "views/PartyCreationFlow.h"
 #include "views/ViewIds.h"
+#include "views/widgets/GameWidgets.h"
 #include "views/GameMainView.h"
 #include "views/GameOverView.h"
 #include "world/BlockDefinitions.h"
@@ -325,6 +327,7 @@ void Game::startUp() {
     }
     // Scripts loaded from here on find the game's functions and interfaces.
     lua::installPartyBindings();
+    lua::installLevelBindings();
     // Item scripts (random items of a starting kit, loot) read the running party.
     lua::setScriptParty(&lua::gameScriptParty());
     lua::installNpcDatabaseInterface();
@@ -420,10 +423,12 @@ std::vector<LoaderTask> Game::workerTasks() {
     // 10. UI engine, on the SDL platform; its font and image lookups are the game's.
     tasks.push_back({[this] {
                          ui_.reset();
+                         installGameWidgetTypes();
                          auto engine = std::make_unique<UIEngine>();
                          auto& platform = static_cast<SdlPlatform&>(engine->platform());
                          platform.content = SdlPlatform::Content::from(fonts.get(), sprites.get(), resources.get());
                          ui_ = std::move(engine);
+                         setMainUIEngine(ui_.get());
                      },
                      "Initialized UI...", 0});
     return tasks;

@@ -1,4 +1,4 @@
-#include "ui/UIMenuHeader.h"
+#include "views/widgets/UIMenuHeader.h"
 
 #include <nlohmann/json.hpp>
 

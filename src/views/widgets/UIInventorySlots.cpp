@@ -1,4 +1,4 @@
-#include "ui/UIInventorySlots.h"
+#include "views/widgets/UIInventorySlots.h"
 
 #include <algorithm>
 #include <string>

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The sample world's links by real input: a new party walks from the square into the
+# village's tower and goes up its stairs (E) to the watchtower, comes down again,
+# walks out of the west gate onto the overland map and enters the village again by E
+# on its mark, saving (Ctrl+S) once on each level. The game is left and the last save
+# is continued. No arrival may need mending (standard error says so when one does),
+# every save must be written, and the loaded game must show its map. Screenshots are
+# left in the build folder (e2e-square.png, e2e-tower-room.png, e2e-watchtower.png,
+# e2e-overland.png, e2e-village-again.png, e2e-world-loaded.png).
+# Arguments: build dir, source dir.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+src="$(cd "$2" && pwd)"
+tmp="$(mktemp -d)"
+source "$src/tests/e2e/common.bash"
+game_pid=""
+cleanup() {
+    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
+    cleanup_display
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+ensure_display
+
+make_game_copy "$tmp/game"
+cp "$build/data/"*.dat "$tmp/game/data/"
+saved="$tmp/game/Saved"
+
+# One key, then time for the frame that shows its effect (see new_game.sh).
+press() {
+    xdotool key "$@"
+    sleep 0.8
+    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended after '$*'"; }
+}
+# The same key n times.
+repeat() {
+    local n="$1"
+    shift
+    for _ in $(seq "$n"); do press "$@"; done
+}
+map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
+black_hash() { "$build/tools/drav_xshot" --hash "$window" 60 450 200 120; }
+# Ctrl+S saves; the game file and the current level's state must be (re)written.
+save_on() {
+    local level="$1"
+    local stamp="$tmp/stamp.$level"
+    touch "$stamp"
+    sleep 1
+    press ctrl+s
+    sleep 0.5
+    [[ "$saved/Savegame.g0" -nt "$stamp" ]] || { cat "$tmp/err"; fail "Ctrl+S on level $level wrote no save"; }
+    [[ "$saved/Saved$level.g0" -nt "$stamp" ]] || fail "Ctrl+S did not save the state of level $level"
+}
+no_mending() {
+    if grep -q "the party would stand at" "$tmp/err"; then cat "$tmp/err"; fail "an arrival needed mending ($1)"; fi
+    if grep -q "cannot be saved" "$tmp/err"; then cat "$tmp/err"; fail "a save was refused ($1)"; fi
+}
+
+start_game_to_menu "$tmp/game/dravimoor"
+find_menu_layout
+
+# --- A new party, as in new_game.sh -----------------------------------------------------
+press Return
+xdotool type --delay 60 "Wayfarers"
+press Return
+for name in Aldo Bree Cato Dara Egil Fenn Gwyn Hale; do
+    press Return
+    press Return
+    press Return
+    xdotool type --delay 60 "$name"
+    press Return
+    press Return
+    press Return
+done
+for _ in $(seq 12); do
+    [[ -e "$saved/Savegame.g0" ]] && break
+    press Return
+done
+sleep 1
+[[ -e "$saved/Savegame.g0" ]] || fail "no first save after the party was made"
+"$build/tools/drav_xshot" "$build/e2e-square.png" "$window"
+
+# --- The square (36, 27) to the tower's stairs up (21, 34) ---------------------------------
+repeat 3 Down     # (36, 30)
+repeat 15 Left    # (21, 30)
+press Down        # the tower's door asks to be opened
+press y
+repeat 4 Down     # through the door onto the stairs (21, 34)
+"$build/tools/drav_xshot" "$build/e2e-tower-room.png" "$window"
+press E
+sleep 0.5
+no_mending "up to the watchtower"
+"$build/tools/drav_xshot" "$build/e2e-watchtower.png" "$window"
+save_on 35
+
+# --- Down again, out of the tower and the west gate -------------------------------------
+press E
+sleep 0.5
+no_mending "down to the village"
+save_on 1
+repeat 4 Up       # (21, 30)
+repeat 16 Left    # (5, 30)
+repeat 6 Up       # (5, 24)
+repeat 5 Left     # (0, 24)
+press Left        # off the map: leave the village?
+press y
+sleep 0.5
+no_mending "out to the overland"
+"$build/tools/drav_xshot" "$build/e2e-overland.png" "$window"
+save_on 0
+
+# --- E on the village's mark ---------------------------------------------------------------
+press E
+sleep 0.5
+no_mending "into the village by its mark"
+"$build/tools/drav_xshot" "$build/e2e-village-again.png" "$window"
+save_on 1
+village_map="$(map_hash)"
+
+# --- Leave, continue the last save ---------------------------------------------------------
+map_before_quit="$(row_hash 0)"
+press ctrl+q
+press y
+sleep 0.5
+settle
+[[ "$(row_hash 0)" != "$map_before_quit" ]] || fail "the game did not end after the quit question"
+press Down
+press Return
+press Return
+sleep 1
+"$build/tools/drav_xshot" "$build/e2e-world-loaded.png" "$window"
+[[ "$(map_hash)" != "$(black_hash)" ]] || fail "the loaded game shows no map"
+if grep -qi "cannot be loaded\|corrupt" "$tmp/err"; then cat "$tmp/err"; fail "the last save did not load"; fi
+press ctrl+q
+press y
+sleep 0.5
+quit_by_mouse
+echo "OK"

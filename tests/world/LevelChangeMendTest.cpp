@@ -1,0 +1,128 @@
+// A level change that would leave the party outside its new level or on a cell it
+// cannot stand on puts it on the nearest free cell instead; saving refuses a game that
+// loading would refuse and keeps the previous save. Made-up levels 1 and 35, joined by
+// the fixed stairs links that keep the party's cell, with maps that do not match.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "LevelChangeTestSupport.h"
+#include "bindings/LevelBindings.h"
+#include "script/ScriptHost.h"
+#include "world/SaveGame.h"
+#include "world/Stairs.h"
+
+namespace {
+
+using drav::IntVector2;
+using levelchangetest::LevelWorld;
+
+class LevelChangeMendTest : public LevelWorld {
+protected:
+    static constexpr int kWall = 70;
+
+    // A level of floor inside a ring of walls.
+    static std::unique_ptr<drav::Level> walled(int w, int h) {
+        auto level = makeLevel(w, h);
+        for (int x = 0; x < w; ++x) level->setBlock({x, 0}, kWall), level->setBlock({x, h - 1}, kWall);
+        for (int y = 0; y < h; ++y) level->setBlock({0, y}, kWall), level->setBlock({w - 1, y}, kWall);
+        return level;
+    }
+
+    // Level 1, 30 x 40, its stairs up on (21, 34); level 35, 20 x 20, its stairs down on
+    // (5, 5), where level 1 has a wall.
+    void SetUp() override {
+        LevelWorld::SetUp();
+        auto big = walled(30, 40);
+        big->setBlock({21, 34}, drav::kStairsUpBlock);
+        big->setBlock({5, 5}, kWall);
+        auto small = walled(20, 20);
+        small->setBlock({5, 5}, drav::kStairsDownBlock);
+        addLevelFile("big.al3", *big);
+        addLevelFile("small.al3", *small);
+        addFile("Scripts/Levels/Gate.lua",
+                "function onEnterSomething(cell) levGotoLevel(35, IntVector2.new(cell.x, 60)) return true end");
+        savedFamily_ = drav::lua::familyRegistrar(drav::lua::Family::Level);
+        drav::lua::installLevelBindings();
+        install(levelEntry(1, "big.al3", R"(, "Script": "Gate.lua")") + "," + levelEntry(35, "small.al3"));
+    }
+    void TearDown() override {
+        drav::lua::setFamilyRegistrar(drav::lua::Family::Level, savedFamily_);
+        LevelWorld::TearDown();
+    }
+
+    void startOn(int levelId, IntVector2 cell) {
+        drav::changeLevel(levelId, false);
+        drav::getParty().setPartyPosition(cell);
+    }
+
+    void expectOnFreeCell(int levelId, IntVector2 cell) {
+        EXPECT_EQ(drav::currentLevelId, levelId);
+        EXPECT_EQ(drav::partyCell, cell);
+        ASSERT_TRUE(level().contains(drav::partyCell));
+        EXPECT_FALSE(drav::partyWouldBeStopped(level(), drav::partyCell));
+    }
+
+    drav::lua::Registrar savedFamily_ = nullptr;
+};
+
+TEST_F(LevelChangeMendTest, ArrivalOutsideTheLevelGoesToTheNearestFreeCell) {
+    startOn(1, {21, 34});
+    testing::internal::CaptureStderr();
+    drav::ascendStairs();
+    const std::string said = testing::internal::GetCapturedStderr();
+    // (21, 34) pulled into the level is the corner wall (19, 19); its free neighbour.
+    expectOnFreeCell(35, {18, 18});
+    EXPECT_NE(said.find("(21, 34), outside the level (20 x 20)"), std::string::npos) << said;
+    EXPECT_NE(said.find("put on (18, 18)"), std::string::npos) << said;
+}
+
+TEST_F(LevelChangeMendTest, ArrivalOnAWallGoesToTheNearestFreeCell) {
+    startOn(35, {5, 5});
+    testing::internal::CaptureStderr();
+    drav::descendStairs();
+    const std::string said = testing::internal::GetCapturedStderr();
+    expectOnFreeCell(1, {5, 4});  // the nearest: straight north of the wall
+    EXPECT_NE(said.find("(5, 5), a cell it cannot stand on"), std::string::npos) << said;
+}
+
+TEST_F(LevelChangeMendTest, ArrivalOnAFreeCellIsLeftAlone) {
+    startOn(1, {3, 3});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(drav::keepPartyOnFreeCell());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(drav::partyCell, (IntVector2{3, 3}));
+}
+
+TEST_F(LevelChangeMendTest, AScriptSendingThePartyOffTheMapIsMendedToo) {
+    startOn(1, {8, 2});
+    ASSERT_TRUE(level().script->callBoolWithPosition("onEnterSomething", drav::partyCell));
+    EXPECT_EQ(drav::currentLevelId, 1) << "the change waits until the script has returned";
+    testing::internal::CaptureStderr();
+    drav::getWorld().runActions();
+    testing::internal::GetCapturedStderr();
+    expectOnFreeCell(35, {8, 18});
+}
+
+TEST_F(LevelChangeMendTest, SavingRefusesAPartyOutsideItsLevelAndKeepsThePreviousSave) {
+    startOn(35, {3, 3});
+    drav::getParty().time = 5000;
+    std::string error;
+    ASSERT_TRUE(drav::saveGame(&error)) << error;
+
+    // A party outside its level, as a level change without the mend left it.
+    drav::partyCell = {21, 34};
+    drav::getParty().time = 9000;
+    error.clear();
+    EXPECT_FALSE(drav::saveGame(&error));
+    EXPECT_NE(error.find("(21, 34), outside its level (20 x 20)"), std::string::npos) << error;
+    EXPECT_NE(error.find("previous save is kept"), std::string::npos) << error;
+    EXPECT_EQ(drav::reasonSaveWouldNotLoad(), error);
+
+    ASSERT_TRUE(drav::loadGame(drav::getParty().saveSlot));
+    EXPECT_EQ(drav::currentLevelId, 35);
+    EXPECT_EQ(drav::partyCell, (IntVector2{3, 3}));
+    EXPECT_EQ(drav::getParty().time, 5000u);
+}
+
+}  // namespace

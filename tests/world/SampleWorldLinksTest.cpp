@@ -1,0 +1,253 @@
+// The sample world as the build packs it, walked by a new party with the game's own
+// commands: steps (doors are opened by answering the step's question), the stairs
+// commands, walking off the map into a level exit, and E on an overland mark. Every
+// stairs link, level exit and entrance is taken both ways; at each arrival the party
+// must stand on a free cell of the level, and a save made there must load back with
+// the same level, cell and time.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bindings/LevelBindings.h"
+#include "core/Datapack.h"
+#include "core/NewGame.h"
+#include "rpg/Party.h"
+#include "script/ScriptEnvironment.h"
+#include "script/ScriptHost.h"
+#include "support/TempDir.h"
+#include "world/BlockDefinitions.h"
+#include "world/Level.h"
+#include "world/LevelChange.h"
+#include "world/LevelInfos.h"
+#include "world/PartyStep.h"
+#include "world/SaveGame.h"
+#include "world/Stairs.h"
+#include "world/World.h"
+#include "world/WorldIds.h"
+
+namespace {
+
+using drav::IntVector2;
+
+class SampleWorldLinksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pack_ = std::make_shared<drav::Datapack>(drav::standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/"));
+        if (!pack_->contains("Configs/Levels.json")) GTEST_SKIP() << "the packs hold no level table";
+        drav::setGamePack(pack_);
+        savedLevels_ = drav::getLevelInfos();
+        savedBlocks_ = drav::getBlockDefinitions();
+        drav::getLevelInfos() = drav::LevelInfos(pack_->readText(drav::LevelInfos::kFileName));
+        drav::getBlockDefinitions() = drav::BlockDefinitions(
+            pack_->readText(drav::BlockDefinitions::kFileName), drav::BlockDefinitions::kFileName,
+            [](const drav::SpriteDef& def, const nlohmann::json&) { return def; },
+            [](std::uint32_t) -> const std::vector<drav::SpriteDef>* { return nullptr; });
+        savedLevelFamily_ = drav::lua::familyRegistrar(drav::lua::Family::Level);
+        drav::lua::installLevelBindings();
+        drav::setLevelStateFolder(saves_.path().string() + "/");
+        drav::levelStateFileWritten.clear();
+        // The questions a step asks (open the door? leave the level?) wait for the walk
+        // to answer them.
+        drav::setYesNoPrompt([this](const std::string& text, bool, std::function<void()> onYes) {
+            questions_.push_back(text);
+            yes_ = std::move(onYes);
+        });
+        installed_ = true;
+    }
+
+    void TearDown() override {
+        if (!installed_) return;
+        drav::setYesNoPrompt(nullptr);
+        drav::lua::setFamilyRegistrar(drav::lua::Family::Level, savedLevelFamily_);
+        drav::getLevelInfos() = std::move(savedLevels_);
+        drav::getBlockDefinitions() = std::move(savedBlocks_);
+        drav::deleteWorld();
+        drav::setParty(nullptr);
+        drav::setLevelStateFolder("");
+        drav::levelStateFileWritten.clear();
+        drav::setGamePack(nullptr);
+    }
+
+    drav::Level& level() { return *drav::getWorld().level; }
+
+    // Answers yes to the last question asked and lets the world run what it asked for.
+    void answerYes() {
+        ASSERT_TRUE(yes_) << "no question was asked";
+        auto yes = std::move(yes_);
+        yes_ = nullptr;
+        yes();
+        drav::getWorld().runActions();
+    }
+
+    // One step toward the neighbouring cell, as the arrow keys make it: a door in the
+    // way asks to be opened, and the step is taken again once it is.
+    void step(IntVector2 to) {
+        const std::size_t asked = questions_.size();
+        const std::int32_t seconds = drav::onPartyStep(to.x, to.y);
+        if (seconds != 0) drav::getWorld().turnsToPass += std::max(1, seconds / 6);
+        drav::getWorld().runActions();
+        if (questions_.size() > asked && questions_.back().find("door") != std::string::npos) {
+            answerYes();
+            step(to);
+        }
+    }
+
+    // Walks to the cell by steps along a shortest way over cells the party can walk
+    // or open (closed doors); the way is found on the map, the steps are the game's.
+    void walkTo(IntVector2 target) {
+        drav::Level& lv = level();
+        const auto passable = [&lv](IntVector2 c) {
+            if (!lv.contains(c)) return false;
+            const auto& def = drav::getBlockDefinitions().at(lv.blockAt(c));
+            return !def.blocks || def.tag == drav::kTagClosedDoor;
+        };
+        std::vector<int> from(static_cast<std::size_t>(lv.width * lv.height), -1);
+        const auto index = [&lv](IntVector2 c) { return static_cast<std::size_t>(c.x + c.y * lv.width); };
+        std::deque<IntVector2> open{drav::partyCell};
+        from[index(drav::partyCell)] = static_cast<int>(index(drav::partyCell));
+        while (!open.empty() && from[index(target)] < 0) {
+            const IntVector2 c = open.front();
+            open.pop_front();
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    // Straight steps only: a diagonal step past a door's corner is not one a player makes.
+                    if ((dx == 0) == (dy == 0)) continue;
+                    const IntVector2 n{c.x + dx, c.y + dy};
+                    if (!passable(n) || from[index(n)] >= 0) continue;
+                    from[index(n)] = static_cast<int>(index(c));
+                    open.push_back(n);
+                }
+        }
+        ASSERT_GE(from[index(target)], 0) << "no way to (" << target.x << ", " << target.y << ") on level "
+                                          << drav::currentLevelId;
+        std::vector<IntVector2> way;
+        for (IntVector2 c = target; !(c == drav::partyCell);) {
+            way.push_back(c);
+            const int f = from[index(c)];
+            c = {f % lv.width, f / lv.width};
+        }
+        for (auto it = way.rbegin(); it != way.rend(); ++it) {
+            step(*it);
+            ASSERT_EQ(drav::partyCell, *it) << "the step to (" << it->x << ", " << it->y << ") on level "
+                                            << drav::currentLevelId << " was stopped";
+        }
+    }
+
+    // Steps off the map from the party's cell (or onto the void) and agrees to leave.
+    void leaveBy(IntVector2 outside) {
+        questions_.clear();
+        drav::onPartyStep(outside.x, outside.y);
+        ASSERT_EQ(questions_.size(), 1u) << "no exit question on level " << drav::currentLevelId;
+        answerYes();
+    }
+
+    // E on the party's cell, as the exploration screen does it off the stairs: the level
+    // script's "onEnterSomething", then the world runs what the script asked for.
+    void enterHere() {
+        drav::Level& lv = level();
+        ASSERT_TRUE(lv.script && lv.script->hasFunction("onEnterSomething"));
+        ASSERT_TRUE(lv.script->callBoolWithPosition("onEnterSomething", drav::partyCell))
+            << "nothing to enter at (" << drav::partyCell.x << ", " << drav::partyCell.y << ")";
+        drav::getWorld().runActions();
+    }
+
+    // The arrival: the level and cell, a free cell; a save there loads back as it was.
+    void arrived(std::int32_t levelId, IntVector2 cell, const std::string& how) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(drav::currentLevelId, levelId);
+        ASSERT_EQ(drav::partyCell, cell);
+        ASSERT_TRUE(level().contains(drav::partyCell));
+        EXPECT_FALSE(drav::partyWouldBeStopped(level(), drav::partyCell));
+        const std::uint32_t time = drav::getParty().time;
+        std::string error;
+        ASSERT_TRUE(drav::saveGame(&error)) << error;
+        drav::getParty().time += 1000;  // so that a load that reads nothing shows
+        ASSERT_TRUE(drav::loadGame(kSlot));
+        EXPECT_EQ(drav::currentLevelId, levelId);
+        EXPECT_EQ(drav::partyCell, cell);
+        EXPECT_EQ(drav::getParty().time, time);
+        ASSERT_NE(drav::getWorld().level, nullptr);
+        EXPECT_TRUE(level().contains(drav::partyCell));
+    }
+
+    static constexpr std::int32_t kSlot = 2;
+    std::shared_ptr<drav::Datapack> pack_;
+    drav::LevelInfos savedLevels_;
+    drav::BlockDefinitions savedBlocks_;
+    drav::lua::Registrar savedLevelFamily_ = nullptr;
+    drav::test::TempDir saves_;
+    std::vector<std::string> questions_;
+    std::function<void()> yes_;
+    bool installed_ = false;
+};
+
+TEST_F(SampleWorldLinksTest, EveryStairsExitAndEntranceBothWays) {
+    drav::startNewGame(true);
+    drav::getParty().saveSlot = kSlot;
+    drav::changeLevel(1, false);
+    arrived(1, {36, 27}, "a new game");
+
+    // Village <-> watchtower: both stairs keep the party's cell.
+    const IntVector2 towerStairs{21, 34};
+    walkTo(towerStairs);
+    drav::ascendStairs();
+    arrived(35, towerStairs, "up the village's stairs");
+    EXPECT_TRUE(drav::isStairsDownCell(level().blockAt(drav::partyCell)));
+    drav::descendStairs();
+    arrived(1, towerStairs, "down the watchtower's stairs");
+    EXPECT_TRUE(drav::isStairsUpCell(level().blockAt(drav::partyCell)));
+
+    // Village <-> cellars: down onto the cellars' stairs up, up onto (36, 11).
+    walkTo({36, 11});
+    drav::descendStairs();
+    arrived(39, {23, 23}, "down the village's stairs");
+    EXPECT_TRUE(drav::isStairsUpCell(level().blockAt(drav::partyCell)));
+    drav::ascendStairs();
+    arrived(1, {36, 11}, "up the cellars' stairs");
+
+    // Village -> overland by each of the four gates, and back by E on the village's mark.
+    const struct {
+        IntVector2 gate, outside;
+    } gates[] = {{{0, 23}, {-1, 23}}, {{63, 24}, {64, 24}}, {{31, 0}, {31, -1}}, {{32, 47}, {32, 48}}};
+    for (const auto& g : gates) {
+        SCOPED_TRACE("the gate at (" + std::to_string(g.gate.x) + ", " + std::to_string(g.gate.y) + ")");
+        walkTo(g.gate);
+        leaveBy(g.outside);
+        arrived(0, {20, 15}, "out of the village");
+        enterHere();
+        arrived(1, {2, 23}, "E on the village's mark");
+    }
+
+    // Overland -> village by its edge, onto the square.
+    walkTo({0, 23});
+    leaveBy({-1, 23});
+    arrived(0, {20, 15}, "out of the village");
+    walkTo({20, 0});
+    leaveBy({20, -1});
+    arrived(1, {36, 27}, "off the overland's edge");
+
+    // Overland <-> cave: E on its mark, out of its mouth back onto the mark.
+    walkTo({0, 23});
+    leaveBy({-1, 23});
+    walkTo({51, 12});
+    enterHere();
+    arrived(3, {12, 14}, "E on the cave's mark");
+    walkTo({12, 15});
+    leaveBy({12, 16});
+    arrived(0, {51, 12}, "out of the cave's mouth");
+}
+
+// The walk above reaches every level of the table: a level added to the sample world
+// must join it.
+TEST_F(SampleWorldLinksTest, EveryLevelOfTheTableIsOnTheWalk) {
+    std::vector<std::uint32_t> ids;
+    for (const auto& [id, info] : drav::getLevelInfos().levels()) ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 1, 3, 35, 39}))
+        << "a new level needs its links in EveryStairsExitAndEntranceBothWays";
+}
+
+}  // namespace
