@@ -25,7 +25,7 @@
 #include "render/Renderer.h"
 #include "render/SpriteIndex.h"
 #include "render/Window.h"
-#include "bindings/LevelBindings.h"
+#include "bindings/GameBindings.h"
 #include "bindings/PartyBindings.h"
 #include "rpg/Race.h"
 #include "rpg/CharacterClass.h"
@@ -326,11 +326,9 @@ void Game::startUp() {
         if (const std::string saved = savePath(); !saved.empty()) std::filesystem::create_directories(saved, ignored);
     }
     // Scripts loaded from here on find the game's functions and interfaces.
-    lua::installPartyBindings();
-    lua::installLevelBindings();
+    lua::installGameBindings();
     // Item scripts (random items of a starting kit, loot) read the running party.
     lua::setScriptParty(&lua::gameScriptParty());
-    lua::installNpcDatabaseInterface();
     // The world's game turn and the party's bump are the exploration rules.
     installExplorationRules();
     // Reading a letter opens the letter screen on top of whatever screen is shown.
@@ -444,6 +442,16 @@ void Game::loadEverything() {
     runMainThreadTasks(mainThreadTasks(), log_);
 }
 
+namespace {
+
+// Nothing said in an earlier game reaches the next one.
+void clearMessages() {
+    messageBuffer().clear();
+    MessageLog::clearIfCreated();
+}
+
+}  // namespace
+
 void Game::mainMenuLoop() {
     UIEngine& engine = *ui_;
     MainMenuHooks hooks;
@@ -469,6 +477,7 @@ void Game::mainMenuLoop() {
     hooks.enterLoadedGame = [this, &engine](std::int32_t slot) {
         leaveGameRequested = false;
         getParty().saveSlot = static_cast<std::uint16_t>(slot);
+        clearMessages();
         runGame(engine);
     };
     // A screen that fails (a broken layout or text) is reported and the menu comes
@@ -485,6 +494,8 @@ void Game::enterNewWorld(UIEngine& engine) {
     // written is no reason to lose the new party, so it is only reported.
     if (!SavedGames().registerGame(slot, party.partyNameText(), &error))
         std::fprintf(stderr, "%s\n", error.c_str());
+    // What the village's script says on arrival is the first thing the game shows.
+    clearMessages();
     changeLevel(1, false);
     if (!saveGame(&error)) {
         // The game goes on unsaved; the player hears why and can save again later.
@@ -500,8 +511,6 @@ void Game::enterNewWorld(UIEngine& engine) {
 
 void Game::runGame(UIEngine& engine) {
     getParty();
-    messageBuffer().clear();
-    MessageLog::clearIfCreated();
     WorldEventQueue::install(std::make_unique<WorldEventQueue>());
     World& world = getWorld();
     if (!world.level) throw std::runtime_error("The game has no level to play on.");

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "battle/BattleEvents.h"
+#include "battle/BattleGrid.h"
+#include "battle/BattleVision.h"
 #include "core/Config.h"
 #include "rpg/Character.h"
 #include "rpg/DerivedStats.h"
@@ -12,7 +14,12 @@ namespace drav {
 bool battleRunning = false;
 Battle* currentBattle = nullptr;
 
-Battle::Battle() : scheduler(std::make_unique<InitiativeScheduler>(this)) {}
+Battle::Battle() : scheduler(std::make_unique<InitiativeScheduler>(this)), mapView(std::make_unique<BattleMapView>()) {
+    // The field's countdowns (webs, fires, clouds) take their turns in the turn order.
+    field.timedCallbacks = [this](std::int32_t initiative, std::function<bool()> callback) {
+        scheduler->addTimedCallback(initiative, std::move(callback));
+    };
+}
 Battle::~Battle() = default;
 
 Fighter& Battle::addFighter(std::unique_ptr<Fighter> fighter) {
@@ -33,12 +40,6 @@ Fighter* Battle::findFighter(std::int32_t id) const {
     return it == fighters.end() ? nullptr : it->second.get();
 }
 
-bool Battle::fighterAt(IntVector2 cell) const {
-    for (const auto& [id, f] : fighters)
-        if (f && f->x == cell.x && f->y == cell.y) return true;
-    return false;
-}
-
 void Battle::beginRound() {
     std::vector<std::int32_t> gone;
     for (const auto& [id, f] : fighters) {
@@ -53,12 +54,7 @@ void Battle::beginRound() {
 }
 
 void Battle::centerViewOn(IntVector2 cell) {
-    const auto axis = [](std::int32_t c, std::int32_t shown) {
-        std::int32_t v = c - shown / 2;
-        if (v < 0) return 0;
-        return std::min(v, std::max(kBattleGridSize - shown, 0));
-    };
-    viewTopLeft = {axis(cell.x, viewColumns), axis(cell.y, viewRows)};
+    if (mapView) mapView->centerOn(cell);
 }
 
 void Battle::queueEvent(std::unique_ptr<BattleEvent> event) { state.pushEvent(std::move(event)); }

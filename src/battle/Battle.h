@@ -20,12 +20,16 @@
 
 namespace drav {
 
+class BattleMapView;
+class BattleVision;
 class Character;
 struct Damage;
 class Item;
 namespace fx {
 class ParticleSystem;
 }
+class Level;
+struct FieldEffect;
 
 // The battle grid is this many cells wide and high.
 inline constexpr std::int32_t kBattleGridSize = 54;
@@ -44,17 +48,8 @@ public:
     bool quickCombat = false;
     // Turn order.
     std::unique_ptr<InitiativeScheduler> scheduler;
-    // Round counter: every round marker adds 1.
-    std::int32_t round = 0;
     // The battle message line the battle screen shows.
     std::string message;
-    // The part of the field the battle map shows: its top-left cell and its size in
-    // cells (the screen sizes it to the window).
-    IntVector2 viewTopLeft{0, 0};
-    std::int32_t viewColumns = 30;
-    std::int32_t viewRows = 17;
-    // The battle map's particles, when the battle screen shows them (not owned).
-    fx::ParticleSystem* particles = nullptr;
 
     Battle();
     ~Battle();
@@ -67,13 +62,13 @@ public:
     Fighter* findFighterOfCharacter(const Character* character) const;
     // The fighter with this id, or null.
     Fighter* findFighter(std::int32_t id) const;
-    // Whether a fighter covers the cell.
-    bool fighterAt(IntVector2 cell) const;
+    // The first present fighter in battle whose rectangle covers the cell, or null.
+    Fighter* fighterAt(IntVector2 cell) const;
     // The round marker: summoned fighters that are out of the battle leave the
     // fighter map, and the round counter goes up.
     void beginRound();
 
-    // Centres the view on a cell, kept inside the field.
+    // Centres the map view on a cell, kept inside the field.
     void centerViewOn(IntVector2 cell);
 
     // Queueing: each builds an event, appends it to the event queue (which owns it
@@ -134,6 +129,39 @@ public:
 
     void queueCustom(std::function<void()> action);
     void queueCustom(std::function<bool(float)> perFrame);
+
+    // ---- Grid, field effects and vision (BattleGrid.cpp, FieldEffects.cpp, BattleVision.cpp) ----
+    std::int32_t round = 0;           // every round marker adds 1; 1 in the first round
+    IntVector2 worldOrigin{0, 0};     // world cell the 9 x 9 block window is centred on
+    std::int32_t lighting = 0;        // 0 daylight, 1 lit only with Divine Light, 2 dark
+    bool arenaBattle = false;
+    bool largeScaleLevel = false;     // fought on a large-scale level
+    Level* level = nullptr;           // the level fought on; null: every cell counts explored
+    std::unique_ptr<BattleVision> sharedVision;  // what the party sees, during computer turns
+    std::unique_ptr<BattleMapView> mapView;
+
+    // Inside the field, not blocked by its block or the closing rock, no wall, body
+    // or cage on it and, with noFighter, no fighter covering it.
+    bool isCellFree(IntVector2 cell, bool noFighter) const;
+    // The nearest placeable cell found by random probes (3200 with manyTries, else
+    // 1600; the cell itself first); wide asks for the cell to the right too. Returns
+    // false and leaves the cell as it was when none qualified.
+    bool nearestFreeCell(IntVector2& cell, bool manyTries, bool wide) const;
+    // Whether the party explored the world block under a battle cell.
+    bool isExploredCell(IntVector2 cell) const;
+    // Stores a block id (std::out_of_range outside the field).
+    void setCellBlock(IntVector2 cell, std::int32_t blockId);
+    // Lays a web, wall, fire (or any kind) on a cell; null when it may not lie there.
+    FieldEffect* createFieldEffect(IntVector2 cell, std::uint32_t kind, std::int32_t level, float multiplier);
+    // Whether the battle is fought in light.
+    bool isLit() const;
+    // After the active fighter acted: its own vision when the player steers it,
+    // else the shared vision.
+    void updateVision();
+    // One random creature for the level near the cell, for side 2, else side 4.
+    void summonCreatureByLevel(IntVector2 cell, std::int32_t side, std::int32_t level);
+    // Ids of the fighters in battle the fighter is hostile to, in map order.
+    std::vector<std::int32_t> hostileFighterIds(const Fighter& fighter) const;
 };
 
 // True while a battle is in progress, and the battle itself (null outside one).

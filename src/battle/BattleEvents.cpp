@@ -6,6 +6,9 @@
 #include <limits>
 
 #include "battle/Battle.h"
+#include "battle/BattleGrid.h"
+#include "battle/BattleGridIds.h"
+#include "battle/BattleVision.h"
 #include "battle/Fighter.h"
 #include "core/Directions.h"
 #include "core/Sound.h"
@@ -22,44 +25,21 @@ namespace drav {
 namespace {
 
 constexpr std::uint32_t kClopSound = crc32("Clop");
-// Field-effect kind of a web: each web entered shortens a push by one more cell.
-constexpr std::uint32_t kWebEffectKind = 0x58CBE736u;
 // Particle emitters with at least this many seconds left are lasting effects.
 constexpr float kLastingEmitterSeconds = 100.0f;
 
 Fighter* fighterById(const Battle* battle, std::int32_t id) { return battle ? battle->findFighter(id) : nullptr; }
 
-// The present fighter covering a cell, or null.
-Fighter* fighterCovering(const Battle& battle, IntVector2 cell) {
-    for (const auto& [id, f] : battle.fighters)
-        if (f && f->present && f->x == cell.x && f->y == cell.y) return f.get();
-    return nullptr;
+// Whether the fighter whose turn it is sees light on the cell: in its own vision,
+// or the party's shared one during a computer turn after the first round. With
+// nobody's turn there is nothing to decide by, and the cell counts as seen.
+bool cellSeenByDecider(Battle& battle, IntVector2 cell) {
+    Fighter* active = battle.activeFighter;
+    if (!active) return true;
+    BattleVision* vision =
+        active->aiControlled && battle.round != 0 && battle.sharedVision ? battle.sharedVision.get() : active->vision.get();
+    return !vision || vision->lightAt(battle, cell) != 0;
 }
-
-// What the grid decides about cells; until the grid's passability exists a cell is
-// free when it lies on the field and nobody stands there.
-bool cellFreeForFighter(const Battle& battle, IntVector2 cell) {
-    if (cell.x < 0 || cell.y < 0 || cell.x >= kBattleGridSize || cell.y >= kBattleGridSize) return false;
-    return !battle.fighterAt(cell);
-}
-
-bool webAt(const Battle& battle, IntVector2 cell) {
-    for (const auto& e : battle.field.effects)
-        if (e && e->kind == kWebEffectKind && e->cell == cell) return true;
-    return false;
-}
-
-// Whether the fighter whose turn it is sees light on the cell. Until battle vision
-// exists every cell counts as seen.
-bool cellSeenByDecider(const Battle&, IntVector2) { return true; }
-
-// Whether the fighter whose turn it is cannot see the fighter. Until battle vision
-// exists every fighter counts as seen.
-bool unseenByActiveFighter(const Battle&, const Fighter&) { return false; }
-
-// The blood of a hit of that amount on the fighter: it comes with the field's
-// blood layers and particles, and shows nothing until then.
-void showHitBlood(Fighter&, double) {}
 
 std::string withName(std::uint32_t textId, const std::string& name) {
     return formatString(getStringTable().get(textId), name);
@@ -96,7 +76,7 @@ bool LoseAllMovesBattleEvent::update(float) {
 }
 
 bool UpdateFighterFacingBattleEvent::update(float) {
-    if (Fighter* f = fighterById(battle, fighterId)) f->facing = useFacing ? facing : directionTowards(f->cell(), cell);
+    if (Fighter* f = fighterById(battle, fighterId)) f->setFacing(useFacing ? facing : directionTowards(f->cell(), cell));
     return true;
 }
 
@@ -105,8 +85,10 @@ bool UpdateFighterFacingBattleEvent::update(float) {
 namespace {
 
 bool wellInsideView(const Battle& b, IntVector2 cell) {
-    return cell.x >= b.viewTopLeft.x + 1 && cell.x < b.viewTopLeft.x + b.viewColumns - 1 &&
-           cell.y >= b.viewTopLeft.y + 1 && cell.y < b.viewTopLeft.y + b.viewRows - 1;
+    if (!b.mapView) return false;
+    const IntVector2 t = b.mapView->camera.topLeft;
+    return cell.x >= t.x + 1 && cell.x < t.x + b.mapView->columns - 1 && cell.y >= t.y + 1 &&
+           cell.y < t.y + b.mapView->rows - 1;
 }
 
 }  // namespace
@@ -125,7 +107,7 @@ bool CenterViewToFighterBattleEvent::update(float) {
     const IntVector2 cell = f->cell();
     if (onlyIfOutsideMargin && wellInsideView(*battle, cell)) return true;
     if (onlyIfVisible && !cellSeenByDecider(*battle, cell)) return true;
-    if (unseenByActiveFighter(*battle, *f)) return true;
+    if (f->isUnseenByActiveFighter()) return true;
     battle->centerViewOn(cell);
     return true;
 }
@@ -145,8 +127,8 @@ bool particlesSettled(const fx::ParticleSystem& particles, std::set<std::uint32_
 }
 
 bool WaitUntilParticlesDoneBattleEvent::update(float) {
-    if (!battle || !battle->particles) return true;
-    return particlesSettled(*battle->particles, lastingEmitters);
+    if (!battle || !battle->mapView || !battle->mapView->camera.particles) return true;
+    return particlesSettled(*battle->mapView->camera.particles, lastingEmitters);
 }
 
 // --- messages and sounds ---------------------------------------------------------------
@@ -164,8 +146,8 @@ bool PlaySoundBattleEvent::update(float) {
 }
 
 bool SpriteAnimationBattleEvent::update(float) {
-    if (!battle || !battle->particles) return true;
-    fx::ParticleSystem& system = *battle->particles;
+    if (!battle || !battle->mapView || !battle->mapView->camera.particles) return true;
+    fx::ParticleSystem& system = *battle->mapView->camera.particles;
     const std::vector<SpriteDef>* frames = system.spriteIndex().animation(animationId);
     if (!frames || frames->empty()) return true;
     fx::Particle p;
@@ -247,7 +229,7 @@ bool BloodbathBattleEvent::update(float) {
     Fighter* f = fighterById(battle, fighterId);
     if (!f || !f->character) return true;
     const double amount = f->character->propertyValue(kLastDamageProperty);
-    if (amount > 0) showHitBlood(*f, amount);
+    if (amount > 0) f->spillBloodParticles(static_cast<float>(amount));
     return true;
 }
 
@@ -283,15 +265,14 @@ bool KnockbackBattleEvent::update(float dt) {
     if (countdown > 0.0f) return remaining <= 0;
 
     const IntVector2 next = f->cell() + IntVector2{dx, dy};
-    if (cellFreeForFighter(*battle, next)) {
-        f->x = next.x;
-        f->y = next.y;
+    if (battle->isCellFree(next, true)) {
+        f->setPosition(next);
         remaining -= 1;
-        if (webAt(*battle, next)) remaining -= 1;
+        if (battle->field.fieldEffectOfKind(next, gridid::kWebKind)) remaining -= 1;
     } else {
         remaining = 0;
         battle->insertEvent(std::make_unique<PlaySoundBattleEvent>(kClopSound), 0);
-        Fighter* other = fighterCovering(*battle, next);
+        Fighter* other = battle->fighterAt(next);
         // Into a wall the pushed fighter's blood splashes on it; the wall's blood
         // layer comes with the battle map's drawing.
         if (other && other->character && f->character) {
@@ -305,7 +286,7 @@ bool KnockbackBattleEvent::update(float dt) {
                                     const DamageResult r = b->state.damageResults.back();
                                     b->state.damageResults.pop_back();
                                     if (r.dealt > 0)
-                                        if (Fighter* o = b->findFighter(otherId)) showHitBlood(*o, r.dealt);
+                                        if (Fighter* o = b->findFighter(otherId)) o->spillBloodParticles(static_cast<float>(r.dealt));
                                     return true;
                                 })),
                                 2);

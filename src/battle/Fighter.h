@@ -1,40 +1,72 @@
 #pragma once
-// One combatant on the battle grid: a character with a place, a side, a turn record
-// and, for fighters the game steers, a script. The battle owns its fighters; other
-// code holds them by id or by a pointer from the battle's map.
+// One combatant on the battle grid: a character with a place, a side, a turn record,
+// its own view of the field and, for fighters the game steers, a script and a memory
+// of where enemies were seen. The battle owns its fighters; other code holds them by
+// id or by a pointer from the battle's map.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "core/Geometry.h"
+#include "core/PathFinder.h"
 
 namespace drav {
 
+class BattleAction;
+class BattleVision;
 class Character;
+class Texture;
 namespace lua {
 class ScriptEnvironment;
 }
 
+struct IntVector2Hash {
+    std::size_t operator()(const IntVector2& v) const noexcept {
+        return std::hash<std::uint64_t>()(std::uint64_t(std::uint32_t(v.x)) << 32 | std::uint32_t(v.y));
+    }
+};
+
 // Per-turn state of a fighter.
 struct FighterTurn {
+    FighterTurn();
+    ~FighterTurn();
+    FighterTurn(const FighterTurn&) = delete;
+    FighterTurn& operator=(const FighterTurn&) = delete;
+
+    std::uint8_t mirrored = 0;         // the sprite faces right
     std::int32_t initiativeDelay = 0;  // initiative time added during the turn
     std::int32_t movesLeft = 0;
+    std::map<std::uint32_t, Color32> tints;  // by effect id, multiplied in map order
+    std::vector<std::unique_ptr<BattleAction>> actions;
 };
 
 // What a fighter remembers of the others.
 struct AiTargetMemory {
+    std::int32_t targetId = 0;
+    std::int32_t ownerId = 0;
+    std::unordered_set<IntVector2, IntVector2Hash> rememberedEnemyCells;
+    std::unordered_map<IntVector2, std::int32_t, IntVector2Hash> rememberedAt;  // cell -> round
+    std::unordered_map<IntVector2, std::int32_t, IntVector2Hash> checkedAt;     // cell -> round stood next to it
+    std::int32_t targetChosenAt = 0;
+    std::int32_t active = 1;
+    // Cell -> round the owner sensed a fighter there (struck from an adjacent cell).
+    std::unordered_map<IntVector2, std::int32_t, IntVector2Hash> sensedAt;
+    std::map<std::int32_t, std::int32_t> attackers;  // ids of fighters that attacked the owner
     // The six resistance values (Fire, Cold, Magic, Shock, Poison, Fear) of another
-    // fighter, by its id, as far as this fighter has learnt them from its hits.
+    // fighter, by its id, as far as this fighter has learnt them.
     std::map<std::int32_t, std::array<std::int32_t, 6>> knownResistances;
+    std::map<std::int32_t, std::int32_t> knownCasters;  // ids seen casting a spell
+    std::map<std::int32_t, std::set<std::uint32_t>> knownImmunities;  // damage-name ids by fighter id
+    std::int32_t unused = 1;
 
     void learnResistance(std::int32_t fighterId, int kind, std::int32_t value);
-
-    // Cells where enemies were seen or heard moving, with the battle round of each.
-    std::set<IntVector2> rememberedEnemyCells;
-    std::map<IntVector2, std::int32_t> rememberedAt;
 };
 
 // Fighter sides.
@@ -42,48 +74,137 @@ inline constexpr std::int32_t kSideParty = 1;
 inline constexpr std::int32_t kSideEnemy = 2;
 inline constexpr std::int32_t kSideAlly = 4;
 
+// Bits of Fighter::flags.
+namespace FighterFlag {
+constexpr std::uint32_t EarnedExperience = 1u << 0;
+constexpr std::uint32_t Fled = 1u << 1;
+constexpr std::uint32_t LoseMovesNextTurn = 1u << 2;
+constexpr std::uint32_t AwaitingInput = 1u << 3;
+constexpr std::uint32_t Held = 1u << 4;
+constexpr std::uint32_t SummonPending = 1u << 5;
+}  // namespace FighterFlag
+
+// The one-cell step of a keypad direction (y grows downwards); (0, 0) for 5 and
+// anything outside 1..9.
+IntVector2 facingStep(std::int32_t direction);
+
 class Fighter {
 public:
-    // Takes the next fighter id (ids start at 1 and are never reused in a run).
+    // Takes the next fighter id (ids start at 1 and are never reused in a run), and
+    // makes its vision, for the running battle's world window when there is one.
     Fighter();
     ~Fighter();
     Fighter(const Fighter&) = delete;
     Fighter& operator=(const Fighter&) = delete;
 
-    std::int32_t id = 0;
-    Character* character = nullptr;  // not owned
-    std::unique_ptr<lua::ScriptEnvironment> script;  // none for a fighter the player steers
     FighterTurn turn;
+    std::unique_ptr<lua::ScriptEnvironment> script;  // none for a fighter the player steers
+    std::unique_ptr<BattleVision> vision;
+    std::int32_t facing = 4;
+    std::int32_t id = 0;
+    std::uint16_t animationCounter = 0;
+    std::uint8_t animationBytes[2] = {0, 0};
+    std::int32_t aiControlled = 0;
+    std::array<std::unique_ptr<Texture>, 2> colorizedImages;  // grey copies of image
+    std::uint32_t flags = 0;  // FighterFlag bits
+    std::uint8_t alpha = 255;
+    std::int32_t width = 1, height = 1;  // cells covered
+    std::uint8_t present = 1;            // 0 while hidden
     AiTargetMemory ai;
+    std::int32_t lastShotTarget = 0;
+    std::unique_ptr<Texture> image;
+    std::unique_ptr<Texture> animationImage;
+    std::int32_t aimedLocation = 0;
+    std::int32_t burnedThisTurn = 0;  // the fire marker: turn-start fire hurts once a turn
+    std::int32_t guarding = 0;
+    std::array<std::string, 3> creatureNames;  // name, indefinite and definite form (39 bytes each)
     std::int32_t x = -1, y = -1;  // top-left cell; (-1, -1) until placed
+    std::int32_t creatureType = -1;
     std::int32_t side = kSideEnemy;
     std::int32_t originalSide = kSideEnemy;
     std::int32_t bleeding = 0;  // each unit costs hit points at the fighter's turn start
-    std::uint8_t present = 1;    // 0 while hidden
-    std::int32_t facing = 4;     // keypad direction
-    std::uint16_t animationCounter = 0;  // drawn animated while above 0
-    std::uint32_t flags = 0;     // kFighter... bits
+    Character* character = nullptr;  // not owned
 
     IntVector2 cell() const { return {x, y}; }
+    Rect rect() const { return {x, y, width, height}; }
+    // Whether the fighter takes part: it has a character and that character is not
+    // dead or absent.
+    bool inBattle() const;
 
-    // The fighter's name for messages: form 0 the character's name, 1 its first
-    // further text (the "the ..." form), 2 its second (the "a ..." form); capitalising
-    // raises the first letter of forms 1 and 2. (What a fighter that the viewer
-    // cannot see or a hallucinating viewer is shown comes with battle vision; until
-    // then every fighter is named as if seen.)
-    std::string displayName(int form, bool capitalise, bool ignoreVisibility) const;
+    // Turn record.
+    std::unique_ptr<BattleAction> popAction();  // the last queued, or null
+    void queueAction(std::unique_ptr<BattleAction> action);
 
-    // The battle side of a death: the fighter loses its moves, its character counts
-    // as dead and the script's "onDeath" runs with the fighter's id when it defines
-    // one. (Afterlife summons and corpses come with the battle's death rules.)
-    void die();
+    // Places the fighter; from the first round on it explores the world around and
+    // recomputes its vision.
+    void setPosition(IntVector2 cell);
+    // Marks the world around the fighter's world cell as seen (party members only,
+    // not in arenas or on large-scale levels).
+    void exploreWorldAround();
+    void setFacing(std::int32_t direction);
+    vec2 pixelCenter() const;
+    Color32 tintColor() const;
+    // Width 2 for a character of body size 2 or 3.
+    void fitToCharacter();
 
-    // Blood where the fighter died, in the character's blood colour; none for a
-    // character that does not bleed.
-    void spillBlood();
+    // Draws the character's two sprites into `image` and `animationImage` and makes
+    // the grey copies; the visible-height property is set from the picture. Sprite
+    // sheets come through the sheet lookup (blank pictures without one).
+    void buildTextures();
+    using SheetLookup = std::function<const Texture*(std::uint32_t textureIndex)>;
+    static void setSheetLookup(SheetLookup lookup);
 
+    std::int32_t currentHitPoints() const;
+    bool isInWater() const;
+    bool canAct() const;
+    void loseMoves(std::int32_t n);
+    std::int32_t initiative() const;
+    // Guards this turn: loses its moves, with a message for a player's fighter.
+    void guard();
     // Plays the hurt voice of the fighter's character (its own bank, else its race's).
     void playHurtVoice();
+
+    // The fighter's name for messages: form 0 the name, 1 the "the ..." form, 2 the
+    // "a ..." form; capitalising raises the first letter of forms 1 and 2. Unless
+    // visibility is ignored, an unseen fighter is a neutral word and a hallucinating
+    // player's fighter sees a hallucination word.
+    std::string displayName(int form, bool capitalise, bool ignoreVisibility) const;
+
+    bool isHostileTo(const Fighter& other) const;
+    bool canSee(const Fighter& target) const;
+    bool isUnseenByActiveFighter() const;
+    bool isSeenByParty() const;
+    bool isSeenByPartyWithDetectInvisible() const;
+    std::vector<Fighter*> neighbouringConsciousEnemies() const;
+    void checkHeldByNeighbours();
+    // True when no cell of the ring around the fighter is free for a fighter.
+    bool isCurrentlyUnreachable() const;
+    // The cost of each cell for this fighter's path search towards the goal.
+    PathFinder::CostFunction makeStepCostFunction(IntVector2 goal, bool fightersDontBlock) const;
+
+    // Cell hazards at the start of the fighter's turn: water, effects with a
+    // turn-start function, webs, fire, hindering ground and lava.
+    void resolveCellEffectAtTurnStart();
+    // The ice test after a step in a keypad direction.
+    void slipOnIce(std::int32_t direction);
+    // The particles of a hit of the amount (sparks, golem pieces or blood).
+    void spillBloodParticles(float amount);
+
+    // The battle side of a death: the fighter loses its moves, its corpse is left on
+    // the field and the script's "onDeath" runs when it defines one.
+    void die();
+    // Blood where the fighter died, on the field's floor-blood layer, in the
+    // character's blood colour; none for a character that does not bleed.
+    void spillBlood();
 };
+
+// What the particle effects of a hit are shown through; the spell visual effects
+// install it. Until then a hit shows no particles.
+struct HitParticleService {
+    std::function<void(vec2 point, std::int32_t strength)> sparks;
+    std::function<void(vec2 point, const std::vector<Color32>& colours, float amount)> golemPieces;
+    std::function<void(vec2 point, std::int32_t spriteHeight, float amount, Color32 colour)> colourSpray;
+};
+void setHitParticleService(HitParticleService service);
 
 }  // namespace drav

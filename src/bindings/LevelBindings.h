@@ -1,12 +1,11 @@
 #pragma once
-// The level bindings: what scripts may do with the level the party is on. For now
-// the one function the sample world's level scripts need, levGotoLevel; the rest of
-// the family joins it as their parts of the game arrive.
+// The level, block and world functions of scripts: a level's cells and blocks, its
+// creature groups, items on the ground and custom data; the party's cell and level;
+// messages; level changes, questions, guards, shops and the end of the game.
 #include <cstdint>
 
 #include "core/Geometry.h"
-
-struct lua_State;
+#include "script/Lua.h"
 
 namespace drav::lua {
 
@@ -18,6 +17,7 @@ namespace drav::lua {
 // stays. Without a world the call does nothing.
 void requestGoToLevel(std::int32_t levelId, IntVector2 cell);
 
+// Registers the lev..., blkBlockHasTag and wdUpdateShopItems functions.
 void registerLevelBindings(lua_State* L);
 
 // Makes the level bindings part of every script host created from now on.

@@ -1,13 +1,22 @@
 #include "bindings/PartyBindings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "battle/Damage.h"
+#include "bindings/BindingSupport.h"
+#include "bindings/ScriptServices.h"
+#include "core/Crc32.h"
+#include "core/MessageLog.h"
 #include "core/Random.h"
+#include "core/StringTable.h"
+#include "core/Vocabulary.h"
+#include "rpg/Character.h"
 #include "rpg/Item.h"
 #include "rpg/Party.h"
 #include "rpg/ItemDatabase.h"
@@ -131,11 +140,199 @@ void registerItemTypes(lua_State* L) {
         .field("fullName", &LuaItemWrapper::fullName)
         .field("visibleName", &LuaItemWrapper::visibleName)
         .field("tag", &LuaItemWrapper::tag);
+
+    const auto amount = [](DamageKind kind) {
+        return std::make_pair([kind](const Damage& d) { return d[kind]; },
+                              [kind](Damage& d, double value) { d[kind] = value; });
+    };
+    Usertype<Damage> damage(L);
+    damage.constructors<Damage()>();
+    for (const auto& [name, kind] : {std::pair{"shocking", DamageKind::Shock}, std::pair{"burning", DamageKind::Fire},
+                                     std::pair{"impaling", DamageKind::Impaling},
+                                     std::pair{"cutting", DamageKind::Cutting},
+                                     std::pair{"bashing", DamageKind::Bashing}}) {
+        auto [get, set] = amount(kind);
+        damage.property(name, get, set);
+    }
+}
+
+namespace {
+
+// Effects that healing by a script takes away besides poison.
+constexpr std::uint32_t kHealingClearsEffect = 0x8DC7E1D6u;
+// Prompt of the choice of a member to bring back to life.
+constexpr std::uint32_t kResurrectWhomText = 0x7A28A642u;
+// Why a character died when a script's damage killed it.
+constexpr std::int32_t kScriptDeathCause = 12;
+
+bool isDead(const Character& c) { return c.deadOrAbsent != 0; }
+
+void registerPartyState(lua_State* L) {
+    setGlobal(L, "ptyGetMaxLevel", [] {
+        PartyData& party = requireParty("ptyGetMaxLevel");
+        std::int32_t level = 1;
+        for (int slot = 0; slot < party.membersEnd(); ++slot) level = std::max(level, party.member(slot).level);
+        return level;
+    });
+    setGlobal(L, "ptyGetPlayerCharactersAlive", [] {
+        PartyData& party = requireParty("ptyGetPlayerCharactersAlive");
+        std::vector<std::int32_t> slots;
+        for (int slot = 0; slot < party.membersEnd(); ++slot)
+            if (!isDead(party.member(slot))) slots.push_back(slot);
+        return slots;
+    });
+    setGlobal(L, "ptyGetMoney", [] { return requireParty("ptyGetMoney").money; });
+    setGlobal(L, "ptySetMoney", [](std::int32_t money) { requireParty("ptySetMoney").money = money; });
+    setGlobal(L, "ptyGetTimeStamp", [] { return requireParty("ptyGetTimeStamp").time; });
+    setGlobal(L, "ptyGetHour", [] { return static_cast<std::int32_t>(requireParty("ptyGetHour").time / 3600u % 24u); });
+    setGlobal(L, "ptyGetRandomSeed", [] { return requireParty("ptyGetRandomSeed").seed; });
+    setGlobal(L, "ptyAddQuest", [](const std::string& name) { requireParty("ptyAddQuest").members->questNames.insert(name); });
+    setGlobal(L, "ptyRemoveQuest", [](const std::string& name) { requireParty("ptyRemoveQuest").members->questNames.erase(name); });
+}
+
+void registerPartyHealth(lua_State* L) {
+    setGlobal(L, "ptyReceiveHealing", [] {
+        PartyData& party = requireParty("ptyReceiveHealing");
+        for (int slot = 0; slot < party.membersEnd(); ++slot) {
+            Character& c = party.member(slot);
+            if (isDead(c)) continue;
+            const std::int64_t maximum = c.maxHitPoints();
+            // A member without hit points to have keeps its (empty) record.
+            if (maximum > 0) {
+                const std::int64_t current =
+                    c.hitPointFraction == 0 ? 0 : std::llround(c.hitPointFraction / 65535.0 * static_cast<double>(maximum));
+                const std::int64_t healed = std::clamp<std::int64_t>(current + 10000, 0, maximum);
+                c.hitPointFraction = static_cast<std::uint16_t>(healed * 65535 / maximum);
+            }
+            c.removeEffect(kHealingClearsEffect);
+            c.removeEffect(crc32("Poison"));
+        }
+    });
+    setGlobal(L, "ptyResurrect", [](std::optional<Object>) {
+        requireParty("ptyResurrect");
+        auto& ask = scriptScreenServices().askChooseMember;
+        if (!ask) throw std::runtime_error("ptyResurrect: there is no screen to choose a member on");
+        const char* prompt = getStringTable().get(kResurrectWhomText);
+        ask(true, prompt ? prompt : "", [](unsigned slot) {
+                return hasParty() && slot < kPartySlotCount && isDead(getParty().member(static_cast<int>(slot))) &&
+                       getParty().member(static_cast<int>(slot)).name != kEmptySlotName;
+            },
+            [](bool chosen, unsigned slot) {
+                if (!chosen || !hasParty() || slot >= kPartySlotCount) return;
+                Character& c = getParty().member(static_cast<int>(slot));
+                if (!isDead(c)) return;
+                c.resurrect();
+                MessageLog::instance().add(c.name + " is resurrected.", false, false);
+            });
+    });
+    setGlobal(L, "ptyHasCharacterSpecialPower", [](std::int32_t slot, const std::string& power) {
+        return partyMember(slot, "ptyHasCharacterSpecialPower").hasSpecialPower(specialPowerByName(power));
+    });
+    setGlobal(L, "ptyIsCharacterAffectedBy", [](std::int32_t slot, const std::string& effect) {
+        return partyMember(slot, "ptyIsCharacterAffectedBy").effectStrength(crc32OfString(effect)) != 0;
+    });
+    setGlobal(L, "ptySetCharacterProperty", [](std::int32_t slot, std::uint32_t id, double value) {
+        partyMember(slot, "ptySetCharacterProperty").setVariableDouble(id, value);
+    });
+    setGlobal(L, "ptyAttemptPoisonResist", [](std::int32_t slot, float chance) {
+        return partyMember(slot, "ptyAttemptPoisonResist").resistsPoison(chance);
+    });
+    setGlobal(L, "ptyApplyDamage", [](std::int32_t slot, const Damage& damage) {
+        return partyMember(slot, "ptyApplyDamage").takeDamage(nullptr, damage);
+    });
+    setGlobal(L, "ptyCheckDeath", [](std::int32_t slot, std::optional<Object>) {
+        Character& c = partyMember(slot, "ptyCheckDeath");
+        if (isDead(c)) return false;
+        return c.die(kScriptDeathCause);
+    });
+}
+
+void registerPartyItems(lua_State* L) {
+    setGlobal(L, "ptyHasUniqueItem", [](std::uint32_t baseId) {
+        return requireParty("ptyHasUniqueItem").findItem(baseId) != nullptr;
+    });
+    setGlobal(L, "ptyConsumeUniqueItem", [](std::uint32_t baseId) {
+        if (Item* item = requireParty("ptyConsumeUniqueItem").findItem(baseId)) item->clear();
+    });
+    setGlobal(L, "ptyCountUniqueItems", [](std::uint32_t baseId) {
+        PartyData& party = requireParty("ptyCountUniqueItems");
+        std::int32_t count = 0;
+        for (int slot = 0; slot < party.membersEnd(); ++slot)
+            for (const Item& item : party.member(slot).inventory.backpack)
+                if (!item.empty() && item.descriptor.baseId == baseId) ++count;
+        return count;
+    });
+    setGlobal(L, "ptyAddToInventory", [](const std::string& fullName, const std::string& visibleName, std::int32_t tag) {
+        LuaItemWrapper view;
+        view.fullName = fullName;
+        view.visibleName = visibleName;
+        view.tag = tag;
+        const Item item = view.toItem();
+        giveItemToParty(item);
+        return LuaItemWrapper(item, IntVector2(0, 0));
+    });
+    setGlobal(L, "ptyAddItemToInventory", [](const LuaItemWrapper& view) { giveItemToParty(view.toItem()); });
+    setGlobal(L, "itmCreateRandomItem", [](std::optional<Table> options) {
+        return createRandomItemForScript(options ? &*options : nullptr);
+    });
+    // Identification is a service of a conversation, which the game does not have yet.
+    setGlobal(L, "shopIdentifyItems", [](std::optional<Object>) {
+        MessageLog::instance().add("Identifying items is not in the game yet.", false, false);
+    });
+}
+
+}  // namespace
+
+void giveItemToParty(const Item& item) {
+    PartyData& party = requireParty("giving an item to the party");
+    const int active = party.members->activeMember;
+    if (active >= 0 && active < kPartySlotCount && !isDead(party.member(active))) {
+        party.member(active).addItem(item);
+        return;
+    }
+    int receiver = 0;
+    for (int slot = 0; slot < party.membersEnd(); ++slot)
+        if (!isDead(party.member(slot))) {
+            receiver = slot;
+            break;
+        }
+    Character& c = party.member(receiver);
+    c.inventory.addToBackpack(item);
+    c.updateEncumbrance();
 }
 
 void registerPartyBindings(lua_State* L) {
-    setGlobal(L, "itmCreateRandomItem", [](std::optional<Table> options) {
-        return createRandomItemForScript(options ? &*options : nullptr);
+    registerPartyState(L);
+    registerPartyHealth(L);
+    registerPartyItems(L);
+}
+
+void registerPartyCharacterInterface(lua_State* L) {
+    setGlobal(L, "ptyGetCharacterName", [](std::int32_t slot) { return partyMember(slot, "ptyGetCharacterName").name; });
+    setGlobal(L, "ptyGetCharacterEffect", [](std::int32_t slot, std::uint32_t id) {
+        return static_cast<std::int32_t>(partyMember(slot, "ptyGetCharacterEffect").effectStrength(id));
+    });
+    setGlobal(L, "ptySetCharacterEffect", [](std::int32_t slot, std::uint32_t id, std::int32_t strength, std::int32_t seconds) {
+        partyMember(slot, "ptySetCharacterEffect")
+            .addEffect(id, static_cast<std::int16_t>(std::clamp<std::int32_t>(strength, -32768, 32767)), seconds);
+    });
+    setGlobal(L, "ptyGetCharacterSkill", [](std::int32_t slot, const std::string& skill) {
+        return static_cast<double>(partyMember(slot, "ptyGetCharacterSkill").skillValue(skillByName(skill)));
+    });
+    setGlobal(L, "ptyGetCharacterAttribute", [](std::int32_t slot, std::int32_t index) {
+        if (index < 0 || index >= kAttributeCount)
+            throw std::runtime_error("ptyGetCharacterAttribute: " + std::to_string(index) +
+                                     " is not an attribute (0 to " + std::to_string(kAttributeCount - 1) + ")");
+        return partyMember(slot, "ptyGetCharacterAttribute").attribute(index);
+    });
+}
+
+void registerPoisonResistanceInterface(lua_State* L) {
+    // A character table names a party member when "isPC" is true; anyone else cannot
+    // be rolled for here and does not resist.
+    setGlobal(L, "cetAttemptPoisonResistance", [](const Table& who, float chance) {
+        if (!tableGetBool(who, "isPC")) return false;
+        return partyMember(tableGetInt(who, "index"), "cetAttemptPoisonResistance").resistsPoison(chance);
     });
 }
 
@@ -150,6 +347,8 @@ void registerItemToolInterface(lua_State* L) {
 void installPartyBindings() {
     setFamilyRegistrar(Family::ItemTypes, &registerItemTypes);
     setFamilyRegistrar(Family::Party, &registerPartyBindings);
+    setInterfaceRegistrar(kPartyCharacterInterface, &registerPartyCharacterInterface);
+    setInterfaceRegistrar(kPoisonResistanceInterface, &registerPoisonResistanceInterface);
     setInterfaceRegistrar(kItemNameColoringInterface, &registerItemToolInterface);
 }
 

@@ -16,6 +16,7 @@
 namespace drav {
 class Item;
 class GeneratedUniqueItems;
+struct Damage;
 }  // namespace drav
 
 namespace drav::lua {
@@ -43,6 +44,14 @@ template <>
 struct UsertypeName<LuaItemWrapper> {
     static constexpr const char* value = "Item";
 };
+template <>
+struct UsertypeName<Damage> {
+    static constexpr const char* value = "Damage";
+};
+
+// Names scripts load the two party interfaces by: loadInterface("<name>").
+inline constexpr const char* kPartyCharacterInterfaceName = "PartyCharacters_lnLkkKJg";
+inline constexpr const char* kPoisonResistanceInterfaceName = "PoisonResistance_NHjMKIlN";
 
 // Key of the party's quest data under which the number of random items made by
 // scripts is counted; it seeds the next one.
@@ -78,14 +87,27 @@ ScriptParty* scriptParty();
 // wrong shape or a definition no item fits.
 LuaItemWrapper createRandomItemForScript(const Table* options);
 
-// The usertype `Item` (the damage record joins it here when battle brings it).
+// Gives the item to the party: to the active member when alive, else into the backpack
+// of the first living active member (slot 0 when all are dead). Throws
+// std::runtime_error without a party.
+void giveItemToParty(const Item& item);
+
+// The usertypes `Item` and `Damage` (its five amounts scripts see: shocking, burning,
+// impaling, cutting, bashing).
 void registerItemTypes(lua_State* L);
-// The always-registered functions of the family.
+// The always-registered functions of the family: pty..., itmCreateRandomItem and
+// shopIdentifyItems.
 void registerPartyBindings(lua_State* L);
+// The party character interface, loaded on request: ptyGetCharacterName,
+// ptyGetCharacterEffect, ptySetCharacterEffect, ptyGetCharacterSkill and
+// ptyGetCharacterAttribute.
+void registerPartyCharacterInterface(lua_State* L);
+// The poison resistance interface, loaded on request: cetAttemptPoisonResistance.
+void registerPoisonResistanceInterface(lua_State* L);
 // The item tools interface, loaded on request: itmtlGetItemNameWithColorCoding.
 void registerItemToolInterface(lua_State* L);
 
-// Puts the three registrars above into the script host's slots; call once at start-up
+// Puts the registrars above into the script host's slots; call once at start-up
 // before the first script host is made.
 void installPartyBindings();
 

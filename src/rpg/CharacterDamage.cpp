@@ -9,6 +9,7 @@
 
 #include "battle/Battle.h"
 #include "battle/Damage.h"
+#include "battle/FieldEffects.h"
 #include "core/IntClamp.h"
 #include "core/Crc32.h"
 #include "core/Sound.h"
@@ -35,7 +36,6 @@ constexpr std::uint32_t kResurrectionClears[] = {crc32("Haste"), kMagicArmourEff
 
 // The sound of a frozen body shattering (the same samples as Create Ice).
 constexpr std::uint32_t kShatterSound = spellid::kSampleCreateIce;
-constexpr Color32 kIceTint = 0xFF07DFF2u;
 
 // Where a dead character's things go: the battle's ground around its fighter, or the
 // ground of the current level at the party's cell.
@@ -193,17 +193,10 @@ bool Character::die(std::int32_t cause) {
 
     if (fighter) {
         fighter->die();
-        if (!frozen && !petrified) {
+        if (!frozen && !petrified)
             fighter->spillBlood();
-        } else {
-            auto body = std::make_unique<FieldEffect>();
-            body->kind = frozen ? kFieldEffectFrozenBody : kFieldEffectPetrifiedBody;
-            body->turnsLeft = 1 + std::rand() % 2;
-            body->drawOrder = 20;
-            body->sprite = defaultSprite;
-            if (frozen) body->tint = kIceTint;
-            battle->field.addFieldEffect(std::move(body), fighter->cell());
-        }
+        else
+            leaveBodyOnField(*fighter, frozen);
     }
 
     dropBelongingsOnDeath();

@@ -209,6 +209,11 @@ SpriteIndex& ownSpriteIndex() {
 
 void setTableSpriteIndex(SpriteIndex* index) { installedSpriteIndex.store(index); }
 
+SpriteIndex& tableSpriteIndex() {
+    SpriteIndex* index = installedSpriteIndex.load();
+    return index ? *index : ownSpriteIndex();
+}
+
 SpriteDef readGameSprite(const SpriteDef& def, const nlohmann::json& value) {
     SpriteIndex* index = installedSpriteIndex.load();
     return readSpriteDef(index ? *index : ownSpriteIndex(), def, value);

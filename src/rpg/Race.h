@@ -47,6 +47,8 @@ const std::vector<SpriteDef>* gameSpriteAnimation(std::uint32_t id);
 // The sprite index the tables read sprite names through (not owned; null to stop
 // using it). Start-up installs the game's before the loader tasks run.
 void setTableSpriteIndex(SpriteIndex* index);
+// The sprite index the tables read through: the installed one, else their own.
+SpriteIndex& tableSpriteIndex();
 
 // One portrait choice.
 struct RaceSprite {

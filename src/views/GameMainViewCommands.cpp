@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bindings/ScriptServices.h"
 #include "core/Directions.h"
 #include "core/GameFlags.h"
 #include "core/MessageLog.h"
@@ -144,6 +145,18 @@ void GameMainView::installWorldHooks() {
         mapView->centerOnParty();
         if (Level* level = getWorld().level.get()) level->updateFieldOfView(partyCell);
     });
+    lua::ScriptScreenServices& scripts = lua::scriptScreenServices();
+    scripts.askYesNo = [this](const std::string& question, std::function<void(bool)> answer) {
+        askYesNo(question.c_str(), false, std::move(answer));
+    };
+    scripts.askChooseMember = [this](bool cancelable, const std::string& prompt, std::function<bool(unsigned)> test,
+                                     std::function<void(bool, unsigned)> choice) {
+        askChooseMember(cancelable, prompt, std::move(test), std::move(choice));
+    };
+    // Scripts that want an item chosen wait for the inventory screen.
+    scripts.chooseItem = [this](std::uint32_t, std::function<bool(const lua::LuaItemWrapper&)>) {
+        notInThisBuild("Choosing an item for a script");
+    };
 }
 
 void GameMainView::removeWorldHooks(GameMainView* screen) {
@@ -151,6 +164,7 @@ void GameMainView::removeWorldHooks(GameMainView* screen) {
     hookOwner = nullptr;
     setYesNoPrompt(nullptr);
     setMapRefresh(nullptr);
+    lua::scriptScreenServices() = lua::ScriptScreenServices{};
 }
 
 void GameMainView::notInThisBuild(const char* what) { showMessage(formatString(text(kMainNotInThisBuildText), what)); }
@@ -553,6 +567,7 @@ void GameMainView::dispatchEvent(const WorldEvent& event) {
             } else {
                 party().setPartyPosition({event.x, event.y});
             }
+            keepPartyOnFreeCell();
             level->updateFieldOfView(partyCell);
             if (!event.message.empty()) MessageLog::instance().add(event.message, false, false);
             mapView->centerOnParty();

@@ -7,6 +7,8 @@
 #include <exception>
 #include <iostream>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "rpg/Character.h"
@@ -94,10 +96,37 @@ std::size_t cellCountFor(std::int32_t w, std::int32_t h) {
 }
 }  // namespace
 
-Level::Level(std::int32_t w, std::int32_t h)
-    : width(w), height(h), cells(cellCountFor(w, h)), data(cellCountFor(w, h)) {}
+namespace {
 
-Level::~Level() = default;
+// Every level that exists, so that a level named by a script's environment can be
+// checked before it is used. Never destroyed: levels held by other static objects
+// go at exit after it would have.
+std::mutex& liveLevelsLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::set<const Level*>& liveLevels() {
+    static auto* levels = new std::set<const Level*>;
+    return *levels;
+}
+
+}  // namespace
+
+Level::Level(std::int32_t w, std::int32_t h)
+    : width(w), height(h), cells(cellCountFor(w, h)), data(cellCountFor(w, h)) {
+    std::lock_guard<std::mutex> guard(liveLevelsLock());
+    liveLevels().insert(this);
+}
+
+Level::~Level() {
+    std::lock_guard<std::mutex> guard(liveLevelsLock());
+    liveLevels().erase(this);
+}
+
+bool Level::exists(const Level* level) {
+    std::lock_guard<std::mutex> guard(liveLevelsLock());
+    return liveLevels().count(level) != 0;
+}
 
 void Level::loadScript(const std::string& newName, const lua::StatePtr& host) {
     scriptName = newName;

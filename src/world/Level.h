@@ -159,6 +159,10 @@ public:
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
 
+    // Whether the pointer names a level that exists now (scripts hand levels back as
+    // plain pointers).
+    static bool exists(const Level* level);
+
     std::vector<PositionTag> tags;
     std::vector<ItemSpawn> spawns;
     std::int32_t width = 0;

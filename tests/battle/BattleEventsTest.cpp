@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "battle/Battle.h"
+#include "battle/BattleField.h"
+#include "battle/BattleGrid.h"
+#include "battle/BattleGridIds.h"
 #include "core/Config.h"
 #include "core/TextUtil.h"
 #include "rpg/PartyTestSupport.h"
@@ -189,9 +192,8 @@ TEST_F(BattleEventsTest, KnockbackSlidesSlowingDownAndStopsAtWebsAndWalls) {
 
     // Entering a web costs one more cell of the push.
     auto web = std::make_unique<FieldEffect>();
-    web->kind = 0x58CBE736u;
-    web->cell = {14, 10};
-    battle_->field.effects.push_back(std::move(web));
+    web->kind = gridid::kWebKind;
+    battle_->field.addFieldEffect(std::move(web), {14, 10});
     battle_->queueEvent(makeKnockbackEvent(f.id, {1, 0}, 3));
     for (int i = 0; i < 20 && !frame(0.05f); ++i) {
     }
@@ -244,9 +246,9 @@ TEST_F(BattleEventsTest, KnockbackIntoAFighterHurtsItByTheWeights) {
 }
 
 TEST_F(BattleEventsTest, ArrowsFlyAtAThousandPixelsASecondAndTheViewFollowsHalfWay) {
-    battle_->viewTopLeft = {0, 0};
-    battle_->viewColumns = 10;
-    battle_->viewRows = 10;
+    battle_->mapView->camera.topLeft = {0, 0};
+    battle_->mapView->columns = 10;
+    battle_->mapView->rows = 10;
     ShootArrowBattleEvent still({50, 50}, {50, 50});
     still.battle = battle_.get();
     EXPECT_TRUE(still.update(0.0f));
@@ -258,30 +260,30 @@ TEST_F(BattleEventsTest, ArrowsFlyAtAThousandPixelsASecondAndTheViewFollowsHalfW
     arrow.battle = battle_.get();
     EXPECT_FLOAT_EQ(arrow.flightTime, 0.32f);
     EXPECT_FALSE(arrow.update(0.15f));
-    EXPECT_EQ(battle_->viewTopLeft, IntVector2(0, 0));
+    EXPECT_EQ(battle_->mapView->camera.topLeft, IntVector2(0, 0));
     ASSERT_TRUE(arrow.segment(a, b));
     EXPECT_NEAR(b.x - a.x, 7.0f, 1e-4f);
     EXPECT_NEAR(a.x, 80 + 320 * 0.15f / 0.32f - 3.5f, 1e-3f);
     EXPECT_FALSE(arrow.update(0.02f));
-    EXPECT_EQ(battle_->viewTopLeft, IntVector2(7, 0));
-    battle_->viewTopLeft = {0, 0};
+    EXPECT_EQ(battle_->mapView->camera.topLeft, IntVector2(7, 0));
+    battle_->mapView->camera.topLeft = {0, 0};
     EXPECT_TRUE(arrow.update(0.2f));  // past half once: no second recentring
-    EXPECT_EQ(battle_->viewTopLeft, IntVector2(0, 0));
+    EXPECT_EQ(battle_->mapView->camera.topLeft, IntVector2(0, 0));
 }
 
 TEST_F(BattleEventsTest, CenterViewLeavesCellsWellInsideTheView) {
-    battle_->viewColumns = 10;
-    battle_->viewRows = 8;
-    battle_->viewTopLeft = {20, 20};
+    battle_->mapView->columns = 10;
+    battle_->mapView->rows = 8;
+    battle_->mapView->camera.topLeft = {20, 20};
     battle_->queueCenterView({21, 21}, true, true);  // one cell inside the edge
     frame(0.0f);
-    EXPECT_EQ(battle_->viewTopLeft, IntVector2(20, 20));
+    EXPECT_EQ(battle_->mapView->camera.topLeft, IntVector2(20, 20));
     battle_->queueCenterView({20, 21}, true, true);  // on the edge
     frame(0.0f);
-    EXPECT_EQ(battle_->viewTopLeft, IntVector2(15, 17));
+    EXPECT_EQ(battle_->mapView->camera.topLeft, IntVector2(15, 17));
     battle_->queueCenterView({53, 0}, false, false);  // kept inside the field
     frame(0.0f);
-    EXPECT_EQ(battle_->viewTopLeft, IntVector2(44, 0));
+    EXPECT_EQ(battle_->mapView->camera.topLeft, IntVector2(44, 0));
 }
 
 TEST_F(BattleEventsTest, SummonedFightersFadeInAndShowAtTheEnd) {

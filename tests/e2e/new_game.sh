@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A whole new game by real input: the party is named, eight members are made on the
 # creation screens, the story is read, and the party stands in the village on the
-# exploration screen with its first save written and listed. The party walks; the
+# exploration screen with its first save written and listed, the village's greeting
+# on the message line. The party walks; the
 # quit question leaves the game for the menu. Continue then loads that save and
 # shows the village again; the game is left once more and the program quits with
 # status 0. Screenshots of the village after the new game and after loading are left
@@ -37,6 +38,10 @@ press() {
 # part of the message area below it, which is plain black while no message shows.
 map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
 black_hash() { "$build/tools/drav_xshot" --hash "$window" 60 450 200 120; }
+# The message line under the map, and a strip of the same size lower in the message
+# area that stays black while only one line shows.
+message_line_hash() { "$build/tools/drav_xshot" --hash "$window" 16 428 400 18; }
+empty_strip_hash() { "$build/tools/drav_xshot" --hash "$window" 16 560 400 18; }
 # The quit question (Ctrl+Q) answered yes ends the game; the menu comes back.
 leave_game() {
     press ctrl+q
@@ -73,6 +78,8 @@ sleep 1
 grep -qx '0=Moorfolk' "$tmp/game/Saved/sgames.cfg" || fail "the new game is not listed: $(cat "$tmp/game/Saved/sgames.cfg")"
 "$build/tools/drav_xshot" "$build/e2e-new-game.png" "$window"
 [[ "$(map_hash)" != "$(black_hash)" ]] || fail "the map of the village is not drawn"
+# The village's script greets the party on its first visit, on the message line.
+[[ "$(message_line_hash)" != "$(empty_strip_hash)" ]] || fail "the village's first-visit text does not show"
 
 # The party walks west across the square: the map scrolls or the party moves.
 before="$(map_hash)"

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "PartyTestSupport.h"
+#include "battle/Battle.h"
 #include "battle/Damage.h"
+#include "render/TiledTexture.h"
 #include "core/Crc32.h"
 #include "core/TextUtil.h"
 #include "rpg/RpgIds.h"
@@ -294,8 +296,7 @@ TEST_F(DamageTest, AFallenCreatureLeavesItsThingsOneByOneOnTheBattlefield) {
     EXPECT_EQ(battle.groundItems[4].item.descriptor.count, 2);
     // The battle side of the death ran, and blood marks the spot.
     EXPECT_EQ(f.turn.movesLeft, 0);
-    ASSERT_EQ(battle.field.blood.size(), 1u);
-    EXPECT_EQ(battle.field.blood[0].cell, f.cell());
+    EXPECT_GT(battle.field.effects.floorBlood->tilesMade(), 0);
 }
 
 TEST_F(DamageTest, SomeCreaturesLeaveNothingAndShopkeepersLeaveTheirStock) {
@@ -360,16 +361,15 @@ TEST_F(DamageTest, FrozenAndPetrifiedBodiesShatterInsteadOfBleeding) {
     stone.hitPointFraction = 0;
     ASSERT_TRUE(stone.die(kDeathByScript));
 
-    EXPECT_TRUE(battle.field.blood.empty());
-    ASSERT_EQ(battle.field.effects.size(), 2u);
-    const FieldEffect& frozen = *battle.field.effects[0];
-    EXPECT_EQ(frozen.kind, kFieldEffectFrozenBody);
+    EXPECT_EQ(battle.field.effects.floorBlood->tilesMade(), 0);
+    ASSERT_EQ(battle.field.effects.list.size(), 2u);
+    const FieldEffect& frozen = *battle.field.effects.list[0];
+    EXPECT_EQ(frozen.kind, 0x0949E6AFu);
     EXPECT_EQ(frozen.cell, f.cell());
-    EXPECT_EQ(frozen.tint, 0xFF07DFF2u);
+    EXPECT_EQ(frozen.drawOrder, 20);
     EXPECT_GE(frozen.turnsLeft, 1);
     EXPECT_LE(frozen.turnsLeft, 2);
-    EXPECT_EQ(battle.field.effects[1]->kind, kFieldEffectPetrifiedBody);
-    EXPECT_EQ(battle.field.effects[1]->tint, 0xFFFFFFFFu);
+    EXPECT_EQ(battle.field.effects.list[1]->kind, 5u);
 }
 
 TEST_F(DamageTest, ADividingCreatureSplitsItsHitPointsWithItsNewHalf) {

@@ -2,6 +2,8 @@
 // leaves the village by its west road for the overland map.
 #include <gtest/gtest.h>
 
+#include "bindings/GameBindings.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +26,9 @@ TEST(PartyStepSampleWorldTest, WalkingTheVillageAndOutOfItsWestGate) {
     auto pack = std::make_shared<drav::Datapack>(drav::standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/"));
     if (!pack->contains("Configs/Levels.json")) GTEST_SKIP() << "the packs hold no level table";
     drav::setGamePack(pack);
+    // The village's script speaks on arrival through the game's script functions.
+    drav::lua::installGameBindings();
+    drav::deleteWorld();
     // The sample world's tables (another test may have installed others); the walk
     // needs no pictures.
     drav::LevelInfos savedLevels = drav::getLevelInfos();
@@ -54,6 +59,7 @@ TEST(PartyStepSampleWorldTest, WalkingTheVillageAndOutOfItsWestGate) {
             drav::setLevelStateFolder("");
             drav::levelStateFileWritten.clear();
             drav::setGamePack(nullptr);
+            drav::lua::uninstallGameBindings();
         }
     } restore{savedLevels, savedBlocks};
 

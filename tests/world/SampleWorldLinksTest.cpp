@@ -14,7 +14,7 @@
 
 #include "bindings/LevelBindings.h"
 #include "core/Datapack.h"
-#include "core/NewGame.h"
+#include "app/NewGame.h"
 #include "rpg/Party.h"
 #include "script/ScriptEnvironment.h"
 #include "script/ScriptHost.h"

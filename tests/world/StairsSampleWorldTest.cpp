@@ -2,6 +2,8 @@
 // stairs into the dungeon and comes back up onto the village's stairs down.
 #include <gtest/gtest.h>
 
+#include "bindings/GameBindings.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,9 @@ TEST(StairsSampleWorldTest, NewGameGoesDownToTheDungeonAndBackUp) {
     // Until the sample world's levels are in the packs there is nothing to walk.
     if (!pack->contains("Configs/Levels.json")) GTEST_SKIP() << "the packs hold no level table";
     drav::setGamePack(pack);
+    // The village's script speaks on arrival through the game's script functions.
+    drav::lua::installGameBindings();
+    drav::deleteWorld();
     // The level table of the sample world (another test may have read another one).
     drav::LevelInfos savedLevels = drav::getLevelInfos();
     drav::getLevelInfos() = drav::LevelInfos(pack->readText(drav::LevelInfos::kFileName));
@@ -38,6 +43,7 @@ TEST(StairsSampleWorldTest, NewGameGoesDownToTheDungeonAndBackUp) {
             drav::setLevelStateFolder("");
             drav::levelStateFileWritten.clear();
             drav::setGamePack(nullptr);
+            drav::lua::uninstallGameBindings();
         }
     } restore{savedLevels};
 

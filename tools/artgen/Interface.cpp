@@ -325,6 +325,42 @@ Image flameSprite(int frame) {
     return t;
 }
 
+// Field effects of the battle map, one cell each.
+Image fieldWeb() {
+    Image t(32, 32);
+    const Argb silk = argb(210, 235, 235, 240);
+    for (int k = 0; k < 8; ++k) {  // spokes from the middle
+        const float a = float(k) * 0.785398f + 0.2f;
+        line(t, 16, 16, 16 + int(std::cos(a) * 15.0f), 16 + int(std::sin(a) * 15.0f), silk);
+    }
+    for (int ring = 4; ring <= 14; ring += 5)  // the spiral's turns as rings
+        for (int k = 0; k < 8; ++k) {
+            const float a0 = float(k) * 0.785398f + 0.2f, a1 = a0 + 0.785398f;
+            line(t, 16 + int(std::cos(a0) * ring), 16 + int(std::sin(a0) * ring), 16 + int(std::cos(a1) * ring),
+                 16 + int(std::sin(a1) * ring), silk);
+        }
+    return t;
+}
+
+Image fieldWall(int seed) {
+    Image t(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float n = tileFractal(float(x), float(y), 32, 4, 3, seed);
+            const int v = int(95 + n * 70);
+            const bool mortar = (y % 8 == 0) || ((x + (y / 8 % 2) * 8) % 16 == 0);
+            t.set(x, y, mortar ? rgb(0x3a3a44) : argb(255, v, v, v + 12));
+        }
+    return t;
+}
+
+Image fieldFire() {
+    Image t(32, 32);
+    paint(t, unite(ellipseMask(16, 24, 11.0f, 7.0f), polyMask({{6, 22}, {26, 22}, {16, 2}})), kFire, {Style::Dome, 3, 1.2f, 2});
+    paint(t, ellipseMask(16, 24, 5.0f, 4.0f), kFire, {Style::Flat, 4});
+    return t;
+}
+
 Image fog(int seed) {
     // Black with alpha: full in the middle half, fading towards the edges, so that
     // quads twice the cell's size overlap into a soft cover.
@@ -405,6 +441,18 @@ void drawInterface(Output& out) {
     b.newRow();
     b.add("Cursor_3x3", cursor(3));
     b.add("Cursor_6x6", cursor(6));
+    // Field effects: their names hash to the ids the battle rules know them by, and
+    // they are numbered by those ids as well.
+    b.newRow();
+    const std::pair<const char*, Image> effects[] = {{"FieldWeb_JHLniOnN", fieldWeb()},
+                                                      {"FieldWall_oHkKnKLK", fieldWall(860)},
+                                                      {"FieldWallB_LjLnMjLb", fieldWall(861)},
+                                                      {"FieldFire_kJhHnJLO", fieldFire()}};
+    const int effectIds[] = {int(0xE34575D1u), int(0x0ED67287u), int(0x97DF233Du), int(0xB59006A2u)};
+    for (int k = 0; k < 4; ++k) {
+        b.add(effects[k].first, effects[k].second);
+        out.spriteIds.push_back({std::string("Battle1/") + effects[k].first, effectIds[k]});
+    }
     // The overlays are found by number, not by name.
     out.spriteIds.push_back({"Battle1/WaterOverlay", 1001});
     out.spriteIds.push_back({"Battle1/RootsOverlay", 1002});

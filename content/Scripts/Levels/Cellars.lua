@@ -1,7 +1,8 @@
 -- The old cellars under the village.
 
+-- A line on the map's message line.
 local function say(text)
-    if showMessage then showMessage(text) end
+    levShowMessage(text, false)
 end
 
 function onEnter(firstVisit, elapsedSeconds)

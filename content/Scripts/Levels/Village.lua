@@ -1,8 +1,8 @@
 -- The village of Dravimoor.
 
+-- A line on the map's message line.
 local function say(text)
-    -- The map message line, where the game offers it.
-    if showMessage then showMessage(text) end
+    levShowMessage(text, false)
 end
 
 function onEnter(firstVisit, elapsedSeconds)

@@ -1,7 +1,8 @@
 -- The top of the village watchtower.
 
+-- A line on the map's message line.
 local function say(text)
-    if showMessage then showMessage(text) end
+    levShowMessage(text, false)
 end
 
 function onEnter(firstVisit, elapsedSeconds)

@@ -1,0 +1,119 @@
+#include "bindings/BindingSupport.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "bindings/ScriptServices.h"
+#include "core/MessageLog.h"
+#include "rpg/Party.h"
+#include "script/ScriptEnvironment.h"
+#include "world/Level.h"
+#include "world/World.h"
+
+namespace drav::lua {
+
+namespace {
+
+// The level pointer stored in environment `number`, when that environment exists and
+// holds a level that still exists.
+Level* levelOfEnvironment(lua_State* L, lua_Integer number) {
+    if (number <= 0) return nullptr;
+    detail::StackGuard guard(L);
+    detail::ensureStack(L, 4);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushliteral(L, "environments");
+    if (lua_rawget(L, -2) != LUA_TTABLE) return nullptr;
+    if (lua_rawgeti(L, -1, number) != LUA_TTABLE) return nullptr;
+    lua_pushliteral(L, "_LevelPointer");
+    if (lua_rawget(L, -2) != LUA_TLIGHTUSERDATA) return nullptr;
+    auto* level = static_cast<Level*>(lua_touserdata(L, -1));
+    return Level::exists(level) ? level : nullptr;
+}
+
+void writeActiveScript(lua_State* L, lua_Integer number) {
+    detail::StackGuard guard(L);
+    detail::ensureStack(L, 3);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushliteral(L, "_ACTIVE_SCRIPT");
+    lua_pushinteger(L, number);
+    lua_rawset(L, -3);
+}
+
+}  // namespace
+
+ScriptScreenServices& scriptScreenServices() {
+    static ScriptScreenServices services;
+    return services;
+}
+
+lua_Integer activeScriptNumber(lua_State* L) {
+    detail::StackGuard guard(L);
+    detail::ensureStack(L, 3);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushliteral(L, "_ACTIVE_SCRIPT");
+    lua_rawget(L, -2);
+    return lua_tointeger(L, -1);
+}
+
+std::string scriptName(lua_State* L, lua_Integer number) {
+    if (Level* level = levelOfEnvironment(L, number); level && level->script)
+        return level->script->path();
+    return "script " + std::to_string(number);
+}
+
+Level* activeLevel(lua_State* L) {
+    if (Level* own = levelOfEnvironment(L, activeScriptNumber(L))) return own;
+    return hasWorld() ? getWorld().level.get() : nullptr;
+}
+
+Level& requireActiveLevel(lua_State* L, const char* function) {
+    if (Level* level = activeLevel(L)) return *level;
+    throw std::runtime_error(std::string(function) + ": there is no level to work on");
+}
+
+Level& requireWorldLevel(const char* function) {
+    if (hasWorld())
+        if (Level* level = getWorld().level.get()) return *level;
+    throw std::runtime_error(std::string(function) + ": the party is on no level");
+}
+
+PartyData& requireParty(const char* function) {
+    if (!hasParty()) throw std::runtime_error(std::string(function) + ": there is no party");
+    return getParty();
+}
+
+Character& partyMember(std::int32_t slot, const char* function) {
+    if (slot < 0 || slot >= kPartySlotCount)
+        throw std::runtime_error(std::string(function) + ": " + std::to_string(slot) +
+                                 " is not a party slot (0 to 7)");
+    return requireParty(function).member(slot);
+}
+
+void reportScriptFailure(const std::string& script, const std::string& message) {
+    std::fprintf(stderr, "Script %s failed: %s\n", script.c_str(), message.c_str());
+    const std::string firstLine = message.substr(0, message.find('\n'));
+    MessageLog::instance().add("(Script " + script + " failed: " + firstLine + ")", false, false);
+}
+
+DeferredScriptCall::DeferredScriptCall(lua_State* L, Function function)
+    : function_(std::move(function)), number_(activeScriptNumber(L)), script_(scriptName(L, number_)) {}
+
+DeferredScriptCall::Restore::Restore(const DeferredScriptCall& call) {
+    // A function whose host has closed fails in the call itself.
+    if (!call.function_.alive()) return;
+    lua_State* L = call.function_.state();
+    previous_ = activeScriptNumber(L);
+    writeActiveScript(L, call.number_);
+    L_ = L;
+}
+
+DeferredScriptCall::Restore::~Restore() {
+    if (!L_) return;
+    try {
+        writeActiveScript(L_, previous_);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+}
+
+}  // namespace drav::lua

@@ -1,0 +1,78 @@
+#pragma once
+// What the binding families share: the level, party and members a script call works
+// on, and script functions kept for a later call (the answer to a question).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "script/LuaValue.h"
+
+namespace drav {
+class Level;
+class PartyData;
+class Character;
+}  // namespace drav
+
+namespace drav::lua {
+
+// The level a call works on: the calling level script's own level (the level stored
+// in its environment), else the world's current level; null when there is neither.
+Level* activeLevel(lua_State* L);
+// The same, or std::runtime_error naming the function when there is no level.
+Level& requireActiveLevel(lua_State* L, const char* function);
+// The world's current level, or std::runtime_error naming the function.
+Level& requireWorldLevel(const char* function);
+// The running game's party, or std::runtime_error naming the function.
+PartyData& requireParty(const char* function);
+// The party member in a slot 0 to 7; std::runtime_error for another slot.
+Character& partyMember(std::int32_t slot, const char* function);
+
+// The number of the script environment running now (0 outside every script).
+lua_Integer activeScriptNumber(lua_State* L);
+// A name for the script of an environment: its file for a level script, else its
+// number.
+std::string scriptName(lua_State* L, lua_Integer number);
+
+// Reports a script that failed in a call the game made later (an answer to a
+// question): the whole message on standard error, a short line in the message log.
+// The game goes on.
+void reportScriptFailure(const std::string& script, const std::string& message);
+
+// A script function kept until the game calls it back. The call runs as the script
+// that handed the function over (bindings it calls find that script's level); a
+// failure is reported and answers nothing.
+class DeferredScriptCall {
+public:
+    DeferredScriptCall(lua_State* L, Function function);
+
+    template <class... A>
+    std::optional<Object> operator()(A&&... args) const {
+        Restore restore(*this);
+        try {
+            return function_.call<Object>(std::forward<A>(args)...);
+        } catch (const std::exception& e) {
+            reportScriptFailure(script_, e.what());
+            return std::nullopt;
+        }
+    }
+
+private:
+    // Sets _ACTIVE_SCRIPT for the call and gives the old value back afterwards.
+    class Restore {
+    public:
+        explicit Restore(const DeferredScriptCall& call);
+        ~Restore();
+        Restore(const Restore&) = delete;
+        Restore& operator=(const Restore&) = delete;
+
+    private:
+        lua_State* L_ = nullptr;
+        lua_Integer previous_ = 0;
+    };
+
+    Function function_;
+    lua_Integer number_ = 0;
+    std::string script_;
+};
+
+}  // namespace drav::lua

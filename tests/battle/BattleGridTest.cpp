@@ -1,0 +1,227 @@
+// The battle grid: sizes and cells it refuses, sight classes, line of fire,
+// reachability and its cache, step costs, placement and the camera.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "GridTestSupport.h"
+#include "battle/BattleGrid.h"
+
+namespace {
+
+using namespace gridtest;
+using drav::IntVector2;
+using drav::PathFinder;
+
+TEST(BattleFieldSize, OnlyTheFixedSizeIsAccepted) {
+    EXPECT_THROW(drav::BattleField(53, 54), std::invalid_argument);
+    EXPECT_THROW(drav::BattleField(54, 0), std::invalid_argument);
+    EXPECT_THROW(drav::BattleField(-54, 54), std::invalid_argument);
+    EXPECT_NO_THROW(drav::BattleField(54, 54));
+}
+
+TEST_F(GridTest, CellsOutsideTheFieldAreRefusedOrAnsweredAsClosed) {
+    for (IntVector2 c : {IntVector2{-1, 0}, IntVector2{54, 3}, IntVector2{3, 54}, IntVector2{INT32_MIN, INT32_MAX}}) {
+        EXPECT_THROW(field().setBlock(c, kFloor), std::out_of_range);
+        EXPECT_THROW(battle().setCellBlock(c, kFloor), std::out_of_range);
+        EXPECT_THROW(field().addFieldEffect(std::make_unique<drav::FieldEffect>(), c), std::out_of_range);
+        EXPECT_EQ(field().blockAt(c), -1);
+        EXPECT_EQ(field().sightClassAt(c), 0);
+        EXPECT_FALSE(battle().isCellFree(c, false));
+        EXPECT_TRUE(field().blocksMissiles(c));
+        EXPECT_FALSE(field().hasLineOfSight({5, 5}, c));
+        EXPECT_FALSE(field().isReachable({5, 5}, c, false));
+        EXPECT_EQ(battle().createFieldEffect(c, drav::gridid::kFireKind, 1, 1.0f), nullptr);
+    }
+    try {
+        field().setBlock({60, 2}, kFloor);
+    } catch (const std::out_of_range& e) {
+        EXPECT_NE(std::string(e.what()).find("(60, 2)"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(GridTest, SightClassesFollowWallsAndEnclosure) {
+    // A ring of wall around (10, 10); a wall effect on (20, 20).
+    setBlocks({{9, 9}, {10, 9}, {11, 9}, {9, 10}, {11, 10}, {9, 11}, {10, 11}, {11, 11}}, kWall);
+    EXPECT_EQ(field().sightClassAt({10, 10}), 2);  // open but walled in
+    EXPECT_EQ(field().sightClassAt({9, 9}), 0);    // a wall with open ground beside it
+    EXPECT_EQ(field().sightClassAt({20, 20}), 1);
+    field().addFieldEffect([] {
+        auto e = std::make_unique<drav::FieldEffect>();
+        e->kind = drav::gridid::kWallKind;
+        return e;
+    }(), {20, 20});
+    field().updatePassability();
+    EXPECT_EQ(field().sightClassAt({20, 20}), 0);
+    EXPECT_FALSE(battle().isCellFree({20, 20}, false));
+    EXPECT_TRUE(field().blocksMissiles({20, 20}));
+}
+
+TEST_F(GridTest, LineOfFireAndSightAroundWallsWindowsAndFighters) {
+    setBlocks({{10, 4}, {10, 5}, {10, 6}}, kWall);
+    setBlocks({{20, 4}, {20, 5}, {20, 6}}, kWindow);
+    fighter("orc", {30, 5});
+
+    drav::vec2 stop{-1, -1};
+    EXPECT_FALSE(field().traceLineOfFire({5, 5}, {15, 5}, &stop));
+    EXPECT_NEAR(stop.x, 10.0f, 1.0f);
+    EXPECT_FALSE(field().hasLineOfSight({5, 5}, {15, 5}));
+
+    // A window stops missiles but not sight.
+    EXPECT_FALSE(field().traceLineOfFire({15, 5}, {25, 5}, nullptr));
+    EXPECT_TRUE(field().hasLineOfSight({15, 5}, {25, 5}));
+
+    // Fighters block neither: the grid knows only blocks and walls.
+    EXPECT_TRUE(field().traceLineOfFire({25, 5}, {35, 5}, nullptr));
+    EXPECT_TRUE(field().hasLineOfSight({25, 5}, {35, 5}));
+}
+
+TEST_F(GridTest, ReachabilityIsCachedUntilPassabilityChanges) {
+    EXPECT_TRUE(field().isReachable({2, 2}, {40, 40}, false));
+    EXPECT_EQ(field().effects.reachability.size(), 1u);
+
+    // A wall across the whole field, not yet taken into account: the cached answer stands.
+    for (std::int32_t y = 0; y < 54; ++y) field().setBlock({20, y}, kWall);
+    EXPECT_TRUE(field().isReachable({2, 2}, {40, 40}, false));
+
+    field().updatePassability();
+    EXPECT_TRUE(field().effects.reachability.empty());
+    EXPECT_FALSE(field().isReachable({2, 2}, {40, 40}, false));
+    EXPECT_TRUE(field().isReachable({2, 2}, {19, 40}, false));
+}
+
+TEST_F(GridTest, FightersBlockReachabilityOnlyWhenAsked) {
+    // A corridor of width 1 along row 5, closed by a fighter.
+    for (std::int32_t x = 0; x < 54; ++x) {
+        field().setBlock({x, 4}, kWall);
+        field().setBlock({x, 6}, kWall);
+    }
+    for (std::int32_t y = 0; y < 54; ++y)
+        if (y != 5) field().setBlock({12, y}, kWall);
+    field().updatePassability();
+    fighter("guard", {12, 5});
+    EXPECT_TRUE(field().isReachable({2, 5}, {20, 5}, false));
+    EXPECT_FALSE(field().isReachable({2, 5}, {20, 5}, true));
+    // The goal itself may hold a fighter.
+    EXPECT_TRUE(field().isReachable({2, 5}, {12, 5}, true));
+}
+
+TEST_F(GridTest, StepCostsByTerrainEffectAndBody) {
+    setBlocks({{5, 5}}, kWater);
+    setBlocks({{6, 5}}, kIce);
+    setBlocks({{8, 5}}, kWall);
+    auto web = std::make_unique<drav::FieldEffect>();
+    web->kind = drav::gridid::kWebKind;
+    field().addFieldEffect(std::move(web), {7, 5});
+
+    drav::Fighter& walker = fighter("walker", {1, 1});
+    drav::Fighter& spider = fighter("spider", {1, 2});
+    spider.character->addSpecialPower(drav::gridid::kPowerSpider);
+    drav::Fighter& fish = fighter("fish", {5, 6});
+    fish.character->addSpecialPower(drav::gridid::kPowerSwimming);
+    drav::Fighter& ghost = fighter("ghost", {1, 3});
+    ghost.character->addSpecialPower(drav::gridid::kPowerImmaterial);
+    drav::Fighter& ogre = fighter("ogre", {1, 4});
+    ogre.character->size = 2;
+    ogre.fitToCharacter();
+
+    const IntVector2 farGoal{50, 50};
+    struct Case {
+        drav::Fighter* f;
+        IntVector2 cell;
+        float cost;
+    };
+    const float closed = PathFinder::kImpassable;
+    const Case cases[] = {
+        {&walker, {4, 5}, 1.0f},   {&walker, {5, 5}, 3.0f},   {&walker, {6, 5}, 2.0f},
+        {&walker, {7, 5}, 4.0f},   {&walker, {8, 5}, closed}, {&walker, {1, 2}, closed},  // another fighter
+        {&walker, {-1, 5}, closed}, {&spider, {7, 5}, 1.0f},  {&fish, {5, 5}, 1.0f},
+        {&fish, {4, 5}, closed},   {&ghost, {8, 5}, 1.0f},    {&ghost, {7, 5}, 1.0f},
+        {&ogre, {4, 5}, 3.0f},  // the cell to its right is water
+        {&ogre, {6, 5}, 4.0f},  // ice, then the web
+        {&walker, farGoal, 1.0f},
+    };
+    for (const Case& c : cases) {
+        const auto cost = c.f->makeStepCostFunction(farGoal, false);
+        EXPECT_EQ(cost(c.cell), c.cost) << c.f->character->name << " at " << c.cell.x << "," << c.cell.y;
+    }
+    // Fighters need not block.
+    EXPECT_EQ(walker.makeStepCostFunction(farGoal, true)({1, 2}), 1.0f);
+    // A swimmer may leave the water on the one level that allows it.
+    drav::currentLevelId = drav::gridid::kSwimmersAshoreLevel;
+    EXPECT_EQ(fish.makeStepCostFunction(farGoal, false)({4, 5}), 1.0f);
+}
+
+TEST_F(GridTest, NearestFreeCellPrefersTheCellItselfAndKeepsTheCallersCellOnFailure) {
+    IntVector2 c{10, 10};
+    EXPECT_TRUE(battle().nearestFreeCell(c, false, false));
+    EXPECT_EQ(c, (IntVector2{10, 10}));
+
+    fighter("sitter", {10, 10});
+    setBlocks({{11, 10}}, drav::gridid::kNoPlacementBlock);
+    c = {10, 10};
+    ASSERT_TRUE(battle().nearestFreeCell(c, true, false));
+    EXPECT_NE(c, (IntVector2{10, 10}));
+    EXPECT_NE(c, (IntVector2{11, 10}));
+    EXPECT_TRUE(battle().isCellFree(c, true));
+
+    for (IntVector2 cell : field().rect) field().setBlock(cell, kRock);
+    field().updatePassability();
+    c = {10, 10};
+    EXPECT_FALSE(battle().nearestFreeCell(c, false, true));
+    EXPECT_EQ(c, (IntVector2{10, 10}));
+}
+
+TEST_F(GridTest, PlacementOfAWideFighterNeedsBothCells) {
+    drav::Fighter& ogre = fighter("ogre", {20, 20});
+    ogre.character->size = 3;
+    ogre.fitToCharacter();
+    EXPECT_EQ(battle().fighterAt({21, 20}), &ogre);
+    EXPECT_FALSE(battle().isCellFree({21, 20}, true));
+
+    setBlocks({{31, 30}}, kWall);
+    IntVector2 c{30, 30};
+    ASSERT_TRUE(battle().nearestFreeCell(c, true, true));
+    EXPECT_NE(c, (IntVector2{30, 30}));
+    EXPECT_TRUE(battle().isCellFree(c, true));
+    EXPECT_TRUE(battle().isCellFree({c.x + 1, c.y}, true));
+}
+
+TEST_F(GridTest, AFighterWalledInIsUnreachable) {
+    drav::Fighter& f = fighter("hermit", {30, 30});
+    EXPECT_FALSE(f.isCurrentlyUnreachable());
+    setBlocks({{29, 29}, {30, 29}, {31, 29}, {29, 30}, {31, 30}, {29, 31}, {30, 31}}, kWall);
+    fighter("neighbour", {31, 31});
+    EXPECT_TRUE(f.isCurrentlyUnreachable());
+}
+
+TEST(BattleMapViewTest, SizeAndClampedCentring) {
+    drav::BattleMapView view(960, 600);
+    EXPECT_EQ(view.columns, 30);
+    EXPECT_EQ(view.rows, 17);
+    view.centerOn({0, 0});
+    EXPECT_EQ(view.camera.topLeft, (IntVector2{0, 0}));
+    view.centerOn({53, 53});
+    EXPECT_EQ(view.camera.topLeft, (IntVector2{24, 37}));
+    view.centerOn({27, 27});
+    EXPECT_EQ(view.camera.topLeft, (IntVector2{12, 19}));
+
+    drav::BattleMapView tiny(20, 80);
+    EXPECT_EQ(tiny.columns, 0);
+    EXPECT_EQ(tiny.rows, 0);
+    tiny.centerOn({53, 53});
+    EXPECT_EQ(tiny.camera.topLeft, (IntVector2{53, 53}));
+    drav::BattleMapView huge(4000, 4000);
+    huge.centerOn({53, 53});  // wider than the field: stays at the corner
+    EXPECT_EQ(huge.camera.topLeft, (IntVector2{0, 0}));
+}
+
+TEST_F(GridTest, CreatureByLevelFavoursTheNearestLevel) {
+    // Every type of level 30 except one of level 3: a level-1 draw nearly always takes it.
+    int hits = 0;
+    for (int i = 0; i < 200; ++i)
+        hits += drav::chooseCreatureByLevel(1, [](std::int32_t t) { return t == 88 ? 3 : 30; }) == 88;
+    EXPECT_GT(hits, 100);
+}
+
+}  // namespace

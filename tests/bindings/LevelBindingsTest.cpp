@@ -1,0 +1,201 @@
+// The level, block and world functions over a small world: a table of calls with
+// their results, the level a script works on, the creature groups, ground items,
+// queued events and questions, and what a bad argument gives.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "bindings/BindingsTestSupport.h"
+#include "core/Crc32.h"
+#include "script/ScriptEnvironment.h"
+#include "world/WorldEvent.h"
+
+namespace {
+
+using bindingstest::BindingWorld;
+using bindingstest::Case;
+
+class LevelBindingsTest : public BindingWorld {
+protected:
+    std::vector<std::pair<std::string, std::string>> files() const override {
+        return {{"Scripts/Levels/Probe.lua",
+                 "function width() return levGetWidth() end\n"
+                 "function mark(v) levSetCustomData(1, v) end\n"}};
+    }
+};
+
+TEST_F(LevelBindingsTest, CallsGiveTheirResults) {
+    const Case cases[] = {
+        {"return levGetWidth() .. 'x' .. levGetHeight()", "8x6"},
+        {"return levGetBlock(IntVector2.new(3, 2))", "7"},
+        {"return levGetBlock(IntVector2.new(8, 0))", "-1"},
+        {"levSetBlock(IntVector2.new(0, 5), 9) return levGetBlock(IntVector2.new(0, 5))", "9"},
+        // Each matching cell once, row by row from the top.
+        {"local t = levFindBlocks({5, 5, 7}) local s = '' for i, c in ipairs(t) do s = s .. tostring(c) end return s",
+         "(1,1)(3,2)(4,4)"},
+        {"local t = levFindBlocksWithTag('Door') return #t .. tostring(t[1]) .. tostring(t[2])", "4(6,0)(1,1)"},
+        {"return tostring(blkBlockHasTag(9, 'Stone')) .. tostring(blkBlockHasTag(5, 'Stone'))"
+         " .. tostring(blkBlockHasTag(400, 'Door'))",
+         "truefalsefalse"},
+        // The wall at (3, 2) hides (5, 2) from (1, 2); a door does not hide.
+        {"return tostring(levCheckLineOfSight(IntVector2.new(1, 2), IntVector2.new(5, 2)))"
+         " .. tostring(levCheckLineOfSight(IntVector2.new(1, 0), IntVector2.new(1, 3)))",
+         "falsetrue"},
+        {"local before = levGetCustomData(40) levSetCustomData(41, 2.5) return before .. ' ' .. levGetCustomData(41)",
+         "0.0 2.5"},
+        {"return tostring(levGetCreatureGroupPosition(12345)) .. levGetCreatureGroupName(12345)"
+         " .. levGetCreatureGroupHostility(12345)",
+         "(0,0)0"},
+        {"levSetPartyPosition(IntVector2.new(2, 3)) return tostring(levGetPartyPosition())", "(2,3)"},
+        {"return levGetCurrentLevelId() .. levGetLevelId() .. levGetCurrentLevelName()", "77Test Hollow"},
+        {"return levGetGuardsAngryStatus()", "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(c.body), c.expected) << c.body;
+    EXPECT_EQ(level().data.customData.count(40), 1u) << "an absent key read is inserted with 0";
+}
+
+TEST_F(LevelBindingsTest, BadArgumentsAreScriptErrorsNamingTheFunction) {
+    EXPECT_NE(errorOf("levGetBlock(3)").find("bad argument #1 to 'levGetBlock' (IntVector2 expected"),
+              std::string::npos)
+        << errorOf("levGetBlock(3)");
+    EXPECT_NE(errorOf("levSetBlock(IntVector2.new(9, 9), 2)").find("lies outside the level"), std::string::npos);
+    EXPECT_NE(errorOf("levSetBlock(IntVector2.new(1, 1), 9999)").find("not a block"), std::string::npos);
+    EXPECT_EQ(level().blockAt({1, 1}), 5);
+}
+
+TEST_F(LevelBindingsTest, ALevelScriptWorksOnItsOwnLevelAndOthersOnTheParty) {
+    drav::Level own(3, 2);
+    own.loadScript("Probe.lua", drav::getWorld().scriptHost());
+    EXPECT_EQ(own.script->call<std::int32_t>("width"), 3);
+    own.script->call("mark", 4.0);
+    EXPECT_EQ(own.data.customData.at(1), 4.0);
+    EXPECT_EQ(level().data.customData.count(1), 0u);
+
+    drav::lua::ScriptEnvironment other("Scripts/Levels/Probe.lua", drav::getWorld().scriptHost());
+    EXPECT_EQ(other.call<std::int32_t>("width"), 8);
+}
+
+TEST_F(LevelBindingsTest, CreatureGroups) {
+    const std::string id = eval("g = levAddCreatureGroup(IntVector2.new(2, 2), {12, 40}, 1, true) return g");
+    const drav::CreatureGroup* g = level().groupAt({2, 2});
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(std::to_string(static_cast<std::int32_t>(g->id)), id);
+    EXPECT_EQ(g->representativeType, 40) << "the last creature of the table makes the group";
+    EXPECT_EQ(g->memberCount, 1);
+    EXPECT_TRUE(g->cannotEvade());
+
+    const Case cases[] = {
+        {"return #levGetCreatureGroups()", "1"},
+        {"return levFindCreatureGroupIdByCreatureId(40) == g", "true"},
+        {"levAddCreatureToCreatureGroup(g, 40) levAddCreatureToCreatureGroup(g, 12)"
+         " levAddCreatureToCreatureGroup(g, 40) return levCountCreatures(40)",
+         "3"},
+        {"levRemoveCreatureFromCreatureGroup(g, 40) return levCountCreatures(40) .. levCountCreatures(12)",
+         "21"},
+        {"levSetCreatureGroupHostility(g, 3) return levGetCreatureGroupHostility(g)", "3"},
+        {"levSetCreatureGroupName(g, 'Tam') return levGetCreatureGroupName(g)", "Tam"},
+        {"return tostring(levIsCreatureGroupSleeping(g))", "false"},
+        {"return tostring(levTryTeleportCreatureGroup(g, IntVector2.new(6, 4), 4))"
+         " .. tostring(levGetCreatureGroupPosition(g))",
+         "true(6,4)"},
+        // No free cell within reach: the wall is the target and nothing is near enough.
+        {"return tostring(levTryTeleportCreatureGroup(g, IntVector2.new(3, 2), 0))"
+         " .. tostring(levGetCreatureGroupPosition(g))",
+         "false(6,4)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(c.body), c.expected) << c.body;
+    EXPECT_EQ(g->members[0], 40);
+    EXPECT_EQ(g->members[1], 12);
+    EXPECT_EQ(g->members[2], 40);
+
+    eval("levRemoveCreatureGroupByGroupId(g) return 0");
+    EXPECT_EQ(eval("return #levGetCreatureGroups()"), "0");
+    EXPECT_NE(errorOf("levAddCreatureGroup(IntVector2.new(1, 1), {}, 1, false)").find("not a creature type"),
+              std::string::npos);
+}
+
+TEST_F(LevelBindingsTest, BattlesConversationsAndLevelChangesAreQueued) {
+    const std::string id = eval("return levAddCreatureGroup(IntVector2.new(2, 2), {40}, 1, false)");
+    eval("levForceBattle(" + id + ") levForceBattle(" + id + ") levAddToConversationList(" + id +
+         ") levTeleportationToAnotherLevel(3, IntVector2.new(4, 5), 'You fall.') levAhSeowDied() return 0");
+    auto& queue = drav::WorldEventQueue::instance();
+    ASSERT_EQ(queue.size(), 4u) << "one battle per group";
+    const drav::WorldEvent battle = queue.pop();
+    EXPECT_EQ(battle.kind, drav::kWorldEventBattle);
+    EXPECT_EQ(std::to_string(battle.groupId), id);
+    EXPECT_FALSE(battle.battle.arena);
+    const drav::WorldEvent talk = queue.pop();
+    EXPECT_EQ(talk.kind, drav::kWorldEventConversation);
+    EXPECT_EQ(talk.conversationFlag, 1);
+    const drav::WorldEvent move = queue.pop();
+    EXPECT_EQ(move.kind, drav::kWorldEventLevelChange);
+    EXPECT_EQ(move.levelId, 3);
+    EXPECT_EQ(move.x, 4);
+    EXPECT_EQ(queue.pop().kind, drav::kWorldEventGameCleared);
+    const auto& messages = drav::MessageLog::instance().messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "You fall.");
+    EXPECT_TRUE(messages[0].waitForKey);
+}
+
+TEST_F(LevelBindingsTest, MessagesGoToTheLogWithTheirFlags) {
+    eval("levShowMessage('A', true) levShowMessage('B', false) levPushNotification('C', true, false) return 0");
+    const auto& m = drav::MessageLog::instance().messages();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_TRUE(m[0].waitForKey);
+    EXPECT_FALSE(m[1].waitForKey);
+    EXPECT_TRUE(m[2].hintTrigger);
+    EXPECT_FALSE(m[2].waitForKey);
+}
+
+TEST_F(LevelBindingsTest, GroundItems) {
+    EXPECT_EQ(eval("return tostring(levFindItemByBaseItemId(CRC32('Odd trinket')))"), "nil");
+    eval("levAddItem(IntVector2.new(1, 2), 'Odd trinket', 'Odd trinket', 0)"
+         " levAddItem(IntVector2.new(5, 3), 'Odd trinket', 'Odd trinket', 0) return 0");
+    EXPECT_EQ(eval("local i = levFindItemByBaseItemId(CRC32('Odd trinket'))"
+                   " return i.fullName .. tostring(i.position)"),
+              "Odd trinket(5,3)")
+        << "the last of the ground items with that base";
+}
+
+TEST_F(LevelBindingsTest, QuestionsAnswerTheScriptThatAsked) {
+    std::function<void(bool)> pending;
+    drav::lua::scriptScreenServices().askYesNo = [&](const std::string& question, std::function<void(bool)> answer) {
+        EXPECT_EQ(question, "Pull the lever?");
+        pending = std::move(answer);
+    };
+    drav::Level own(3, 2);
+    own.loadScript("Probe.lua", drav::getWorld().scriptHost());
+    drav::getWorld().scriptHost()->run(
+        "environments[" + std::to_string(own.script->number()) +
+        "].ask = function() levConfirmationWithCallback('Pull the lever?', function(yes) levSetCustomData(2, yes and 1 or 0)"
+        " if not yes then error('refused') end end) end");
+    own.script->call("ask");
+    ASSERT_TRUE(pending);
+    pending(true);
+    EXPECT_EQ(own.data.customData.at(2), 1.0) << "the answer runs as the script that asked";
+    // A failing answer is reported and the game goes on.
+    pending(false);
+    EXPECT_EQ(own.data.customData.at(2), 0.0);
+    const auto& m = drav::MessageLog::instance().messages();
+    ASSERT_FALSE(m.empty());
+    EXPECT_NE(m.back().text.find("Scripts/Levels/Probe.lua"), std::string::npos) << m.back().text;
+
+    drav::lua::scriptScreenServices().askYesNo = nullptr;
+    EXPECT_NE(errorOf("levConfirmationWithCallback('?', function() end)").find("no screen"), std::string::npos);
+}
+
+TEST_F(LevelBindingsTest, GuardsCalmOnlyWhenAlarmedEnough) {
+    auto& visit = drav::getParty().levelVisits[7];
+    visit.alarm = 1;
+    eval("levMakeGuardsOK(false) return 0");
+    EXPECT_EQ(visit.alarm, 1);
+    eval("levMakeGuardsOK(true) return 0");
+    EXPECT_EQ(visit.alarm, 0);
+    visit.alarm = 2;
+    eval("levMakeGuardsOK(false) return 0");
+    EXPECT_EQ(visit.alarm, 0);
+}
+
+}  // namespace
