@@ -2,9 +2,11 @@
 // Layer: rules (rpg, world, battle, spells, bindings). Includes the engine and the
 // other rules folders; screens are reached only through services they install.
 //
-// The battle in progress: its fighters by id, its event queue, its field and the
-// items lying on it. Outside a battle there is none.
+// The battle in progress: its fighters by id, its turn order, its event queue, its
+// field and the items lying on it. Outside a battle there is none.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "battle/BattleEvent.h"
 #include "battle/BattleField.h"
 #include "battle/Fighter.h"
+#include "battle/InitiativeScheduler.h"
 #include "rpg/GroundItem.h"
 
 namespace drav {
@@ -20,6 +23,11 @@ namespace drav {
 class BattleMapView;
 class BattleVision;
 class Character;
+struct Damage;
+class Item;
+namespace fx {
+class ParticleSystem;
+}
 class Level;
 struct FieldEffect;
 
@@ -30,7 +38,7 @@ class Battle {
 public:
     std::map<std::int32_t, std::unique_ptr<Fighter>> fighters;
     Fighter* activeFighter = nullptr;  // whose turn it is
-    BattleState state;
+    BattleState state{this};
     BattleField field;
     std::vector<GroundItem> groundItems;  // dropped during the battle, by field cell
     // Characters that came into being during the battle (halves of divided
@@ -38,6 +46,10 @@ public:
     std::vector<std::unique_ptr<Character>> spawnedCharacters;
     // Quick combat shortens every message wait to a tenth.
     bool quickCombat = false;
+    // Turn order.
+    std::unique_ptr<InitiativeScheduler> scheduler;
+    // The battle message line the battle screen shows.
+    std::string message;
 
     Battle();
     ~Battle();
@@ -52,22 +64,74 @@ public:
     Fighter* findFighter(std::int32_t id) const;
     // The first present fighter in battle whose rectangle covers the cell, or null.
     Fighter* fighterAt(IntVector2 cell) const;
+    // The round marker: summoned fighters that are out of the battle leave the
+    // fighter map, and the round counter goes up.
+    void beginRound();
 
-    // Queues a message and, for a positive factor, a wait of the MessageDelay setting
-    // times the factor.
+    // Centres the map view on a cell, kept inside the field.
+    void centerViewOn(IntVector2 cell);
+
+    // Queueing: each builds an event, appends it to the event queue (which owns it
+    // from now on) and binds it to this battle.
+    void queueEvent(std::unique_ptr<BattleEvent> event);
+    // Inserts before that position of the queue; positions 0, 1, 2... in that order
+    // make the events run next, in that order.
+    void insertEvent(std::unique_ptr<BattleEvent> event, std::size_t index);
+
+    // A message and, for a positive factor, a wait of the MessageDelay setting times
+    // the factor (a tenth of it in quick combat).
     void queueMessage(const std::string& text, double waitFactor);
-    // Queues a message without a wait.
+    void queueMessageFunction(std::function<std::string()> text, double waitFactor);
+    // A message without a wait.
     void pushMessage(const std::string& text);
-    void queueWait(double seconds);
+    void pushMessageCopy(const std::string& text) { pushMessage(text); }
+    void pushMessageFunction(std::function<std::string()> text);
+    void queueMessageText(const std::string& text) { pushMessage(text); }
+    void queueClearMessage();
     // The seconds a message waits: MessageDelay / 1000, a tenth of it in quick combat.
     double messageWaitSeconds() const;
-    // Queues the loss of all the fighter's moves (and 10000 more initiative delay).
+
+    void queueWait(double seconds);
+    void queueWaitUntilNextFrame();
+    void queueWaitUntilParticlesDone();
+    void queueWaitUntilTargetingDone();
+    void queueStartTimer();
+    void queueWaitTimer(float seconds);
+    void queueWaitTimerUntilDefaultMessageDelay();
+    void queueMessageDelayWait(float factor = 1.0f);
+
+    // A conditional block: the predicate is asked when the block is reached.
+    void queueBeginCondition(std::function<bool()> predicate);
+    void queueBeginConditionCopy(const std::function<bool()>& predicate) { queueBeginCondition(predicate); }
+    void queueEndCondition();
+
+    void queueAnimateFighter(std::int32_t fighterId);
+    void queueUnanimateFighter(std::int32_t fighterId);
+    // The loss of all the fighter's moves (and 10000 more initiative delay).
     void queueLoseAllMoves(std::int32_t fighterId);
-    // Queues a death check of the fighter with that cause.
-    void queueCheckDeath(std::int32_t fighterId, std::int32_t cause, bool flag);
+    void queueUpdateFighterFacing(std::int32_t fighterId, IntVector2 cell);
+    void queueUpdateFighterFacing(std::int32_t fighterId, std::int32_t facing);
+    void queueCenterView(IntVector2 cell, bool onlyIfOutsideMargin, bool onlyIfVisible);
+    void queueCenterViewToFighter(std::int32_t fighterId, bool onlyIfOutsideMargin, bool onlyIfVisible);
+
+    void queuePlaySound(std::uint32_t soundId);
+    void queueSpriteAnimation(std::uint32_t animationId, IntVector2 point, float lifetime);
+    void queueShootArrow(IntVector2 fromPixel, IntVector2 toPixel);
+    void queueAddItem(const Item& item, IntVector2 cell);
+
+    void queueApplyDamage(std::int32_t attackerId, std::int32_t targetId, const Damage& damage, bool showMessage,
+                          const std::string& text);
+    // A death check of the fighter with that cause.
+    void queueCheckDeath(std::int32_t fighterId, std::int32_t cause, bool showMessage);
+    void queueCheckDeathWithText(std::int32_t fighterId, std::int32_t cause, bool showMessage, const std::string& text);
+    // The fighter loses hit points by its bleeding counter at the time this runs.
+    void queueBleeding(const Fighter& fighter);
+
+    void queueCustom(std::function<void()> action);
+    void queueCustom(std::function<bool(float)> perFrame);
 
     // ---- Grid, field effects and vision (BattleGrid.cpp, FieldEffects.cpp, BattleVision.cpp) ----
-    std::int32_t round = 0;           // 1 in the first round
+    std::int32_t round = 0;           // every round marker adds 1; 1 in the first round
     IntVector2 worldOrigin{0, 0};     // world cell the 9 x 9 block window is centred on
     std::int32_t lighting = 0;        // 0 daylight, 1 lit only with Divine Light, 2 dark
     bool arenaBattle = false;
@@ -118,8 +182,8 @@ inline Fighter* fighterOf(const Character& c) {
 // down) with a copy of the creature (without its belongings) and its active effects; the original loses half
 // its current hit points (rounded down) and the new half gets exactly what the
 // original has left. Without a free neighbour, or for a dead creature, nothing
-// happens. (The sliding presentation comes with the
-// battle's event runner.)
+// happens. (The sliding presentation comes with the battle's death and damage
+// rules.)
 void Divide(Fighter& fighter);
 
 }  // namespace drav

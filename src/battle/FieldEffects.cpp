@@ -8,6 +8,7 @@
 
 #include "battle/Battle.h"
 #include "battle/BattleGridIds.h"
+#include "battle/Damage.h"
 #include "battle/BattleVision.h"
 #include "core/Config.h"
 #include "core/Random.h"
@@ -54,9 +55,7 @@ void queueBurn(Battle& battle, Fighter& f) {
     f.burnedThisTurn = 1;
     Damage damage;
     damage[DamageKind::Fire] = double(std::rand() % 6 + 10);
-    auto event = std::make_unique<ApplyDamageEvent>(damage, std::string());
-    event->fighterId = f.id;
-    battle.state.pushEvent(std::move(event));
+    battle.queueApplyDamage(0, f.id, damage, false, std::string());
     battle.queueCheckDeath(f.id, 2, false);
 }
 

@@ -133,9 +133,9 @@ void Character::advanceTime(std::int32_t a) {
                 const std::string who = fighter ? fighter->displayName(0, true, false) : name;
                 const std::string text = nameMessage(kPoisonDeathText, who);
                 if (battle) {
-                    battle->state.pushEvent(makeStartTimerEvent());
-                    battle->state.pushEvent(makeMessageEventFromString(text));
-                    battle->state.pushEvent(makeWaitTimerUntilDefaultMessageDelayEvent());
+                    battle->queueStartTimer();
+                    battle->pushMessage(text);
+                    battle->queueWaitTimerUntilDefaultMessageDelay();
                 } else {
                     MessageLog::instance().add(text, true, false);
                 }

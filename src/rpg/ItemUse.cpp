@@ -158,9 +158,7 @@ void drinkDeadly(Character& c, bool lethal) {
     const std::int32_t cause = lethal ? kDeathByLethalPotion : kDeathByDeathPotion;
     Battle* battle = runningBattle();
     if (Fighter* fighter = battle ? battle->findFighterOfCharacter(&c) : nullptr) {
-        auto event = makeApplyDamageEventWithText(damage, "");
-        event->fighterId = fighter->id;
-        battle->state.pushEvent(std::move(event));
+        battle->queueApplyDamage(0, fighter->id, damage, false, "");
         battle->queueCheckDeath(fighter->id, cause, false);
         return;
     }

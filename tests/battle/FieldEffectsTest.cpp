@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "GridTestSupport.h"
-#include "battle/BattleEvent.h"
+#include "battle/BattleEvents.h"
 #include "battle/FieldEffects.h"
 #include "core/Config.h"
 #include "core/TextUtil.h"
@@ -131,12 +131,12 @@ TEST_F(FieldEffectsTest, FireOnLavaBurnsOncePerTurn) {
     f.resolveCellEffectAtTurnStart();
     auto queued = events();
     ASSERT_EQ(queued.size(), 2u);
-    auto* burn = dynamic_cast<drav::ApplyDamageEvent*>(queued[0]);
+    auto* burn = dynamic_cast<drav::ApplyDamageBattleEvent*>(queued[0]);
     ASSERT_NE(burn, nullptr);
-    EXPECT_EQ(burn->fighterId, f.id);
+    EXPECT_EQ(burn->targetId, f.id);
     EXPECT_GE(burn->damage[drav::DamageKind::Fire], 10.0);
     EXPECT_LE(burn->damage[drav::DamageKind::Fire], 15.0);
-    auto* check = dynamic_cast<drav::CheckDeathEvent*>(queued[1]);
+    auto* check = dynamic_cast<drav::CheckDeathBattleEvent*>(queued[1]);
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(check->cause, 2);
     f.resolveCellEffectAtTurnStart();
@@ -200,7 +200,7 @@ TEST_F(FieldEffectsTest, AWeakWebTearsAndIsGone) {
     f.resolveCellEffectAtTurnStart();
     EXPECT_EQ(field().fieldEffectOfKind({5, 5}, id::kWebKind), nullptr);
     ASSERT_FALSE(events().empty());
-    auto* message = dynamic_cast<drav::MessageEvent*>(events()[0]);
+    auto* message = dynamic_cast<drav::MessageBattleEvent*>(events()[0]);
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text, drav::formatString(text(id::kWebTornText), std::string("troll")));
 }

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "PartyTestSupport.h"
-#include "battle/BattleEvent.h"
+#include "battle/BattleEvents.h"
 #include "core/Crc32.h"
 #include "core/TextUtil.h"
 #include "rpg/CharacterUpkeep.h"
@@ -187,11 +187,11 @@ TEST_F(UpkeepTest, PoisonDeathIsToldInTheLogOrOnTheBattleQueue) {
     EXPECT_EQ(d.deadOrAbsent, 1);
     EXPECT_TRUE(MessageLog::instance().empty());
     ASSERT_EQ(battle.state.events.size(), 3u);
-    EXPECT_NE(dynamic_cast<StartTimerEvent*>(battle.state.events[0].get()), nullptr);
-    auto* message = dynamic_cast<MessageEvent*>(battle.state.events[1].get());
+    EXPECT_NE(dynamic_cast<StartTimerBattleEvent*>(battle.state.events[0].get()), nullptr);
+    auto* message = dynamic_cast<MessageBattleEvent*>(battle.state.events[1].get());
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text, formatString(text(kPoisonDeathText), "troll"));
-    EXPECT_NE(dynamic_cast<WaitUntilDefaultMessageDelayEvent*>(battle.state.events[2].get()), nullptr);
+    EXPECT_NE(dynamic_cast<WaitTimerUntilDefaultMessageDelayBattleEvent*>(battle.state.events[2].get()), nullptr);
 }
 
 TEST_F(UpkeepTest, HitPointsAndManaComeBackWithFractionsCarriedOver) {

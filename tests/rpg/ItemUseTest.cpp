@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "PartyTestSupport.h"
-#include "battle/BattleEvent.h"
+#include "battle/BattleEvents.h"
 #include "core/Config.h"
 #include "core/TextUtil.h"
 #include "rpg/DerivedStats.h"
@@ -81,11 +81,11 @@ protected:
     std::vector<std::string> battleLog() const {
         std::vector<std::string> out;
         for (const auto& e : battle_->state.events) {
-            if (auto* m = dynamic_cast<drav::MessageEvent*>(e.get())) out.push_back(m->text);
-            if (dynamic_cast<drav::WaitEvent*>(e.get())) out.push_back("<wait>");
-            if (auto* l = dynamic_cast<drav::LoseAllMovesEvent*>(e.get())) out.push_back("<lose moves " + std::to_string(l->fighterId) + ">");
-            if (dynamic_cast<drav::ApplyDamageEvent*>(e.get())) out.push_back("<damage>");
-            if (auto* d = dynamic_cast<drav::CheckDeathEvent*>(e.get())) out.push_back("<death check " + std::to_string(d->cause) + ">");
+            if (auto* m = dynamic_cast<drav::MessageBattleEvent*>(e.get())) out.push_back(m->text);
+            if (dynamic_cast<drav::WaitBattleEvent*>(e.get())) out.push_back("<wait>");
+            if (auto* l = dynamic_cast<drav::LoseAllMovesBattleEvent*>(e.get())) out.push_back("<lose moves " + std::to_string(l->fighterId) + ">");
+            if (dynamic_cast<drav::ApplyDamageBattleEvent*>(e.get())) out.push_back("<damage>");
+            if (auto* d = dynamic_cast<drav::CheckDeathBattleEvent*>(e.get())) out.push_back("<death check " + std::to_string(d->cause) + ">");
         }
         return out;
     }
@@ -407,9 +407,9 @@ TEST_F(ItemUseTest, DeadlyPotionInBattleIsQueuedForTheFighter) {
     const std::string id = std::to_string(f.id);
     EXPECT_EQ(battleLog(), (std::vector<std::string>{"<damage>", "<death check 9>", "<lose moves " + id + ">"}));
     EXPECT_EQ(hero.deadOrAbsent, 0);
-    const auto* damage = dynamic_cast<drav::ApplyDamageEvent*>(battle_->state.events[0].get());
+    const auto* damage = dynamic_cast<drav::ApplyDamageBattleEvent*>(battle_->state.events[0].get());
     ASSERT_NE(damage, nullptr);
-    EXPECT_EQ(damage->fighterId, f.id);
+    EXPECT_EQ(damage->targetId, f.id);
     EXPECT_DOUBLE_EQ(damage->damage[drav::DamageKind::Acid], 10000000.0);
 
     // A drinker the battle holds no fighter for takes the harm at once instead of
