@@ -7,28 +7,11 @@
 # (e2e-automap.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-src="$(cd "$2" && pwd)"
-tmp="$(mktemp -d)"
-source "$src/tests/e2e/common.bash"
-game_pid=""
-cleanup() {
-    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
-    cleanup_display
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-ensure_display
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_start "$@"
 
-make_game_copy "$tmp/game"
-cp "$build/data/"*.dat "$tmp/game/data/"
+make_game_with_packs "$tmp/game"
 
-press() {
-    xdotool key "$@"
-    sleep 0.8
-    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended after '$*'"; }
-}
 map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
 screen_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 400 300; }
 
@@ -81,24 +64,7 @@ start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 
 # --- A new game -----------------------------------------------------------------------
-press Return
-xdotool type --delay 60 "Mappers"
-press Return
-for name in Aldo Bree Cato Dara Egil Fenn Gwyn Hale; do
-    press Return  # race
-    press Return  # class
-    press Return  # keep the rolled attributes
-    xdotool type --delay 60 "$name"
-    press Return  # name
-    press Return  # portrait
-    press Return  # skills, then the statistics screen hands on
-done
-for _ in $(seq 12); do
-    [[ -e "$tmp/game/Saved/Savegame.g0" ]] && break
-    press Return
-done
-sleep 1
-[[ -e "$tmp/game/Saved/Savegame.g0" ]] || fail "no first save after the party was made"
+new_party "Mappers"
 press Left
 press Left
 press Down

@@ -7,19 +7,8 @@
 # (e2e-cast-spell.png); the chooser is left there too (e2e-spell-chooser.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-src="$(cd "$2" && pwd)"
-tmp="$(mktemp -d)"
-source "$src/tests/e2e/common.bash"
-game_pid=""
-cleanup() {
-    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
-    cleanup_display
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-ensure_display
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_start "$@"
 
 # Priests pray far better in this world: every new priest knows the healing spell
 # and casts it without fail.
@@ -33,11 +22,6 @@ PY
 make_game_copy "$tmp/game"
 make_packs_with_overlay "$tmp/game" "$tmp/overlay"
 
-press() {
-    xdotool key "$@"
-    sleep 0.8
-    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended after '$*'"; }
-}
 # The map, the message line below it, and the whole window.
 map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
 message_hash() { "$build/tools/drav_xshot" --hash "$window" 10 $((H - 175)) $((W * 57 / 100)) 60; }
@@ -46,30 +30,8 @@ start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 
 # --- A new party: the first member is a priest --------------------------------------
-press Return
-xdotool type --delay 60 "Chapel"
-press Return
-first=1
-for name in Aldo Bree Cato Dara Egil Fenn Gwyn Hale; do
-    press Return  # race
-    if [[ $first -eq 1 ]]; then
-        # Fighter, Barbarian, Thief, Mage, then Priest.
-        press Down Down Down Down
-        first=0
-    fi
-    press Return  # class
-    press Return  # keep the rolled attributes
-    xdotool type --delay 60 "$name"
-    press Return  # name
-    press Return  # portrait
-    press Return  # skills, then the statistics screen hands on
-done
-for _ in $(seq 12); do
-    [[ -e "$tmp/game/Saved/Savegame.g0" ]] && break
-    press Return
-done
-sleep 1
-[[ -e "$tmp/game/Saved/Savegame.g0" ]] || fail "no first save after the party was made"
+first_class_keys="Down Down Down Down"  # Fighter, Barbarian, Thief, Mage, then Priest
+new_party "Chapel"
 
 # A quiet turn, so the message line holds nothing from the arrival.
 press 1

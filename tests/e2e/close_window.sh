@@ -11,28 +11,11 @@
 # have no "Æ") and the save holds the name as typed.
 # Arguments: build dir, source dir.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-src="$(cd "$2" && pwd)"
-tmp="$(mktemp -d)"
-source "$src/tests/e2e/common.bash"
-game_pid=""
-cleanup() {
-    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
-    cleanup_display
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-ensure_display
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_start "$@"
 
-make_game_copy "$tmp/game"
-cp "$build/data/"*.dat "$tmp/game/data/"
+make_game_with_packs "$tmp/game"
 
-press() {
-    xdotool key "$@"
-    sleep 0.8
-    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended after '$*'"; }
-}
 close_window() { "$build/tools/drav_xclose" "$window"; }
 # Waits (at most 10 s) for the program to end after "$1"; it must end with status 0
 # and without a sanitizer report.
@@ -88,24 +71,7 @@ expect_exit "SIGTERM on the menu"
 # --- A new game; the first member typed as "Ærin" ---------------------------------------
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
-press Return
-xdotool type --delay 60 "Moorfolk"
-press Return
-for name in Ærin Bree Cato Dara Egil Fenn Gwyn Hale; do
-    press Return  # race
-    press Return  # class
-    press Return  # keep the rolled attributes
-    xdotool type --delay 60 "$name"
-    press Return  # name
-    press Return  # portrait
-    press Return  # skills, then the statistics screen hands on
-done
-for _ in $(seq 12); do
-    [[ -e "$tmp/game/Saved/Savegame.g0" ]] && break
-    press Return
-done
-sleep 1
-[[ -e "$tmp/game/Saved/Savegame.g0" ]] || fail "no first save after the party was made"
+new_party "Moorfolk" Ærin Bree Cato Dara Egil Fenn Gwyn Hale
 grep -aq "rin" "$tmp/game/Saved/Savegame.g0" || fail "the member typed as Ærin is not saved as rin"
 if LC_ALL=C grep -aq $'\xc3\x86\|?rin' "$tmp/game/Saved/Savegame.g0"; then fail "the save holds a letter the fonts cannot draw"; fi
 press Left

@@ -57,6 +57,57 @@ cleanup_display() {
     if [[ -n "$e2e_xvfb_pid" ]]; then kill "$e2e_xvfb_pid" 2>/dev/null || true; fi
 }
 
+# One key (xdotool key arguments), then time for the frame that shows its effect: a
+# key that arrives while a screen is still being replaced is dropped, and the
+# creation screens load their pictures when they open (slow machines and sanitizer
+# builds take longer). Fails when the game ($game_pid) has ended.
+press() {
+    xdotool key "$@"
+    sleep 0.8
+    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended after '$*'"; }
+}
+
+# The same key n times: repeat <n> <key>...
+repeat() {
+    local n="$1"
+    shift
+    for _ in $(seq "$n"); do press "$@"; done
+}
+
+# From the focused main menu of the game in $tmp/game: New game, the party named $1,
+# eight members named by the other arguments (Aldo ... Hale when none are given),
+# each of the first race and class (after the keys in $first_class_keys for the
+# first member's class, when set) with the rolled attributes, then the story pages
+# until the first save is written.
+new_party() {
+    local party="$1"
+    shift
+    local names=("$@")
+    [[ ${#names[@]} -gt 0 ]] || names=(Aldo Bree Cato Dara Egil Fenn Gwyn Hale)
+    press Return
+    xdotool type --delay 60 "$party"
+    press Return
+    local first=1 name
+    for name in "${names[@]}"; do
+        press Return  # race
+        # shellcheck disable=SC2086
+        if [[ $first -eq 1 && -n "${first_class_keys:-}" ]]; then press $first_class_keys; fi
+        first=0
+        press Return  # class
+        press Return  # keep the rolled attributes
+        xdotool type --delay 60 "$name"
+        press Return  # name
+        press Return  # portrait
+        press Return  # skills, then the statistics screen hands on
+    done
+    for _ in $(seq 12); do
+        [[ -e "$tmp/game/Saved/Savegame.g0" ]] && break
+        press Return
+    done
+    sleep 1
+    [[ -e "$tmp/game/Saved/Savegame.g0" ]] || fail "no first save after the party was made"
+}
+
 # A copy of the program in its own folder, with an empty data/ and Saved/.
 make_game_copy() {
     local dir="$1"

@@ -9,35 +9,13 @@
 # folder (e2e-inventory*.png, e2e-chest*.png, e2e-stats-*.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-src="$(cd "$2" && pwd)"
-tmp="$(mktemp -d)"
-source "$src/tests/e2e/common.bash"
-game_pid=""
-cleanup() {
-    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
-    cleanup_display
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-ensure_display
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_start "$@"
 
-make_game_copy "$tmp/game"
-cp "$build/data/"*.dat "$tmp/game/data/"
+make_game_with_packs "$tmp/game"
 saved="$tmp/game/Saved"
 printf '{ "Inventory": { "SortType": 1 } }\n' >"$saved/config.json"
 
-press() {
-    xdotool key "$@"
-    sleep 0.8
-    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended after '$*'"; }
-}
-repeat() {
-    local n="$1"
-    shift
-    for _ in $(seq "$n"); do press "$@"; done
-}
 shot() { "$build/tools/drav_xshot" "$build/e2e-$1.png" "$window"; }
 # The inventory's item list and the statistics screen's rows (the layout's places).
 list_hash() { "$build/tools/drav_xshot" --hash "$window" "$list_x" 76 "$list_w" 200; }
@@ -49,24 +27,7 @@ list_x=$((W * 42 / 100 + 20))
 list_w=$((W - list_x - 20))
 
 # --- A new party, as in new_game.sh -----------------------------------------------------
-press Return
-xdotool type --delay 60 "Pedlars"
-press Return
-for name in Aldo Bree Cato Dara Egil Fenn Gwyn Hale; do
-    press Return
-    press Return
-    press Return
-    xdotool type --delay 60 "$name"
-    press Return
-    press Return
-    press Return
-done
-for _ in $(seq 12); do
-    [[ -e "$saved/Savegame.g0" ]] && break
-    press Return
-done
-sleep 1
-[[ -e "$saved/Savegame.g0" ]] || fail "no first save after the party was made"
+new_party "Pedlars"
 
 # --- Drop an item and pick it up from the ground page ----------------------------------------
 press i

@@ -14,14 +14,6 @@ e2e_start "$@"
 
 make_game_with_packs "$tmp/game"
 
-# One key, then time for the frame that shows its effect: a key that arrives while
-# a screen is still being replaced is dropped, and the creation screens load their
-# pictures when they open (slow machines and sanitizer builds take longer).
-press() {
-    xdotool key "$@"
-    sleep 0.8
-    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended after '$*'"; }
-}
 # Part of the map (its top left at (13, 5) in every window of the game's size) and
 # the message line under it.
 map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
@@ -48,25 +40,7 @@ start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 
 # --- New game: the party and its eight members -------------------------------------
-press Return
-xdotool type --delay 60 "Moorfolk"
-press Return
-for name in Aldo Bree Cato Dara Egil Fenn Gwyn Hale; do
-    press Return  # race
-    press Return  # class
-    press Return  # keep the rolled attributes
-    xdotool type --delay 60 "$name"
-    press Return  # name
-    press Return  # portrait
-    press Return  # skills, then the statistics screen hands on
-done
-# The story pages, one key each, until the village shows.
-for _ in $(seq 12); do
-    [[ -e "$tmp/game/Saved/Savegame.g0" ]] && break
-    press Return
-done
-sleep 1
-[[ -e "$tmp/game/Saved/Savegame.g0" ]] || fail "no first save after the party was made"
+new_party "Moorfolk"
 [[ -e "$tmp/game/Saved/Saved1.g0" ]] || fail "the village's state was not saved with the game"
 grep -qx '0=Moorfolk' "$tmp/game/Saved/sgames.cfg" || fail "the new game is not listed: $(cat "$tmp/game/Saved/sgames.cfg")"
 "$build/tools/drav_xshot" "$build/e2e-new-game.png" "$window"

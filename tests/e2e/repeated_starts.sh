@@ -10,22 +10,10 @@ if [[ -z "${DRAV_E2E_REPEATED_STARTS:-}" ]]; then
     echo "skipped: set DRAV_E2E_REPEATED_STARTS=1 to run"
     exit 77
 fi
-build="$(cd "$1" && pwd)"
-src="$(cd "$2" && pwd)"
-tmp="$(mktemp -d)"
-source "$src/tests/e2e/common.bash"
-game_pid=""
-cleanup() {
-    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
-    cleanup_display
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-ensure_display
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_start "$@"
 
-make_game_copy "$tmp/game"
-cp "$build/data/"*.dat "$tmp/game/data/"
+make_game_with_packs "$tmp/game"
 starts="${DRAV_REPEATED_STARTS:-30}"
 for i in $(seq "$starts"); do
     start_game_to_menu "$tmp/game/dravimoor"

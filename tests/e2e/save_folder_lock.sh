@@ -6,22 +6,10 @@
 # copy starts normally.
 # Arguments: build dir, source dir.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-src="$(cd "$2" && pwd)"
-tmp="$(mktemp -d)"
-source "$src/tests/e2e/common.bash"
-game_pid=""
-cleanup() {
-    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
-    cleanup_display
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-ensure_display
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_start "$@"
 
-make_game_copy "$tmp/game"
-cp "$build/data/"*.dat "$tmp/game/data/"
+make_game_with_packs "$tmp/game"
 printf '{"Graphics": {"DesiredFPS": 30}}' >"$tmp/game/Saved/config.json"
 
 start_game_to_menu "$tmp/game/dravimoor"

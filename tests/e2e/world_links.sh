@@ -9,36 +9,12 @@
 # e2e-overland.png, e2e-village-again.png, e2e-world-loaded.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
-build="$(cd "$1" && pwd)"
-src="$(cd "$2" && pwd)"
-tmp="$(mktemp -d)"
-source "$src/tests/e2e/common.bash"
-game_pid=""
-cleanup() {
-    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
-    cleanup_display
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-ensure_display
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_start "$@"
 
-make_game_copy "$tmp/game"
-cp "$build/data/"*.dat "$tmp/game/data/"
+make_game_with_packs "$tmp/game"
 saved="$tmp/game/Saved"
 
-# One key, then time for the frame that shows its effect (see new_game.sh).
-press() {
-    xdotool key "$@"
-    sleep 0.8
-    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended after '$*'"; }
-}
-# The same key n times.
-repeat() {
-    local n="$1"
-    shift
-    for _ in $(seq "$n"); do press "$@"; done
-}
 map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
 black_hash() { "$build/tools/drav_xshot" --hash "$window" 60 450 200 120; }
 # Ctrl+S saves; the game file and the current level's state must be (re)written.
@@ -61,24 +37,7 @@ start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 
 # --- A new party, as in new_game.sh -----------------------------------------------------
-press Return
-xdotool type --delay 60 "Wayfarers"
-press Return
-for name in Aldo Bree Cato Dara Egil Fenn Gwyn Hale; do
-    press Return
-    press Return
-    press Return
-    xdotool type --delay 60 "$name"
-    press Return
-    press Return
-    press Return
-done
-for _ in $(seq 12); do
-    [[ -e "$saved/Savegame.g0" ]] && break
-    press Return
-done
-sleep 1
-[[ -e "$saved/Savegame.g0" ]] || fail "no first save after the party was made"
+new_party "Wayfarers"
 "$build/tools/drav_xshot" "$build/e2e-square.png" "$window"
 
 # --- The square (36, 27) to the tower's stairs up (21, 34) ---------------------------------
