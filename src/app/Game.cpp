@@ -296,29 +296,28 @@ void showStartupError(const std::string& message) {
 
 int Game::run() {
     installTerminationHandler();
-    try {
-        initLibraries();
-        startUp();
-        loadEverything();
-    } catch (...) {
-        const std::string message = describeError(std::current_exception());
+    // A start-up that fails, and a menu that keeps failing (a broken layout, a missing
+    // picture), end the program with the reason shown, never with an unexplained abort.
+    const auto failed = [this](std::exception_ptr error) {
+        const std::string message = describeError(error);
         // The window goes first, so the box is the only thing left on screen.
         ui_.reset();
         releaseDisplay();
         showFinalError(message);
         return 1;
+    };
+    try {
+        initLibraries();
+        startUp();
+        loadEverything();
+    } catch (...) {
+        return failed(std::current_exception());
     }
     gLeaveFromHandler.store(false);
     try {
         mainMenuLoop();
     } catch (...) {
-        // A menu that keeps failing (a broken layout, a missing picture) ends the
-        // program with its reason shown, never with an unexplained abort.
-        const std::string message = describeError(std::current_exception());
-        ui_.reset();
-        releaseDisplay();
-        showFinalError(message);
-        return 1;
+        return failed(std::current_exception());
     }
     // Shutdown: the engine and its screens before the renderer they draw with.
     printProcessFrameStats();

@@ -262,21 +262,26 @@ void InventoryView::unequipSelected(bool refreshAfter) {
 
 // --- moving items between members and the ground ----------------------------------------------
 
+bool InventoryView::receiverCanTake(const Character& receiver) {
+    const float carried = receiver.inventory.totalWeight();
+    if (carried >= 1.0f && carried > 2.0f * float(receiver.carryingCapacity())) {
+        message(formatString(text(invtext::kOverloaded), receiver.name));
+        return false;
+    }
+    if (receiver.deadOrAbsent != 0) {
+        message(formatString(text(invtext::kReceiverDead), receiver.name));
+        return false;
+    }
+    return true;
+}
+
 void InventoryView::giveToMember(std::int32_t slot, bool refreshAfter) {
     if (inBattle() || focus != 0 || (mode == 2 && !character)) return;
     Item* item = selectedItem();
     PartyData& party = getParty();
     if (!item || item->empty() || slot < 0 || slot >= party.membersEnd()) return;
     Character& receiver = party.member(slot);
-    const float carried = receiver.inventory.totalWeight();
-    if (carried >= 1.0f && carried > 2.0f * float(receiver.carryingCapacity())) {
-        message(formatString(text(invtext::kOverloaded), receiver.name));
-        return;
-    }
-    if (receiver.deadOrAbsent != 0) {
-        message(formatString(text(invtext::kReceiverDead), receiver.name));
-        return;
-    }
+    if (!receiverCanTake(receiver)) return;
     const std::int32_t row = itemList->selectedIndex;
     if ((receiver.flags & kCharacterIsPartyMember) != 0 && item->type() == kItemTypeMoney) {
         addMoney(item->descriptor.count);
@@ -305,15 +310,7 @@ void InventoryView::takeSelected() {
     PartyData& party = getParty();
     if (targetMember < 0 || targetMember >= party.membersEnd()) return;
     Character& receiver = party.member(targetMember);
-    const float carried = receiver.inventory.totalWeight();
-    if (carried >= 1.0f && carried > 2.0f * float(receiver.carryingCapacity())) {
-        message(formatString(text(invtext::kOverloaded), receiver.name));
-        return;
-    }
-    if (receiver.deadOrAbsent != 0) {
-        message(formatString(text(invtext::kReceiverDead), receiver.name));
-        return;
-    }
+    if (!receiverCanTake(receiver)) return;
     const std::int32_t row = itemList->selectedIndex;
     if ((receiver.flags & kCharacterIsPartyMember) != 0 && item->type() == kItemTypeMoney &&
         item->descriptor.baseId != kGenericPlaceholderBase)

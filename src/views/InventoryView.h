@@ -193,6 +193,9 @@ public:
     void unequipSelected(bool refreshAfter);
     void giveToMember(std::int32_t slot, bool refreshAfter);
     void takeSelected();
+    // Whether the member can be given one more item: not overloaded, not dead or
+    // absent; says why not.
+    bool receiverCanTake(const Character& receiver);
     void dropSelected();
     void throwSelected();
     void useSelected();
