@@ -410,11 +410,11 @@ void pushAutomapView(UIEngine& engine, const AutomapParams& params) {
     engine.pushView(std::make_unique<AutomapView>(engine, params));
 }
 
-void startGateTravel(UIEngine& engine) {
+bool startGateTravel(UIEngine& engine) {
     const LevelInfo* info = levelInfo(currentLevelId);
     if (info && info->disableGateTravel) {
         MessageLog::instance().add(getStringTable().get(kGateTravelForbiddenText), false, false);
-        return;
+        return false;
     }
     AutomapParams params;
     params.mode = AutomapView::kModeGateTravel;
@@ -424,6 +424,7 @@ void startGateTravel(UIEngine& engine) {
     params.callback = &legacy::GTCallback::instance();
     legacy::GTCallback::instance().engine = &engine;
     pushAutomapView(engine, params);
+    return true;
 }
 
 namespace legacy {

@@ -142,8 +142,9 @@ struct AutomapParams {
 void pushAutomapView(UIEngine& engine, const AutomapParams& params);
 
 // The gate-travel spell: refused (a message in the log) on a level that forbids it,
-// otherwise the automap opens in gate-travel mode over the party's level.
-void startGateTravel(UIEngine& engine);
+// otherwise the automap opens in gate-travel mode over the party's level. True when
+// the map opened.
+bool startGateTravel(UIEngine& engine);
 
 namespace legacy {
 // The one receiver of gate-travel choices: puts the party on the chosen cell of the

@@ -151,10 +151,21 @@ void GameMainView::installWorldHooks() {
         mapView->centerOnParty();
         if (Level* level = getWorld().level.get()) level->updateFieldOfView(partyCell);
     });
-    // Spells cast outside battle ask here whom they go to.
+    // Spells cast outside battle ask here whom they go to, open the caster's inventory
+    // for the item an item spell works on, and the map for gate travel's destination.
+    // The spell is cast once its screen is open; what the player picks there is the
+    // spell's effect.
     spellCastingServices().chooseMember = [this](const std::string& prompt, std::function<bool(unsigned)> test,
                                                  std::function<void(bool, unsigned)> choice) {
         askChooseMember(true, prompt, std::move(test), std::move(choice));
+    };
+    spellCastingServices().chooseItem = [this](Character& caster, std::uint32_t spellId, int, SpellDone done) {
+        openInventoryForItemSpell(engine(), caster, spellId);
+        if (done) done(true);
+    };
+    spellCastingServices().gateTravel = [this](SpellDone done) {
+        const bool opened = startGateTravel(engine());
+        if (done) done(opened);
     };
     lua::ScriptScreenServices& scripts = lua::scriptScreenServices();
     scripts.askYesNo = [this](const std::string& question, std::function<void(bool)> answer) {
@@ -183,6 +194,8 @@ void GameMainView::removeWorldHooks(GameMainView* screen) {
     setYesNoPrompt(nullptr);
     setMapRefresh(nullptr);
     spellCastingServices().chooseMember = nullptr;
+    spellCastingServices().chooseItem = nullptr;
+    spellCastingServices().gateTravel = nullptr;
     lua::scriptScreenServices() = lua::ScriptScreenServices{};
 }
 

@@ -19,6 +19,7 @@
 #include "core/TextUtil.h"
 #include "rpg/Character.h"
 #include "rpg/Party.h"
+#include "spells/SpellCasting.h"
 #include "ui/UIEngine.h"
 #include "views/widgets/UIGameView.h"
 #include "ui/UIText.h"
@@ -497,6 +498,34 @@ TEST_F(CommandsTest, TabQAndShiftTOpenTheMapTheQuestsAndTheTactic) {
     auto* tactic = dynamic_cast<ChooseCombatTacticView*>(fixture->ui().views.back().get());
     ASSERT_NE(tactic, nullptr);
     EXPECT_EQ(tactic->character, &getParty().member(0));
+}
+
+TEST_F(CommandsTest, ItemSpellsAndGateTravelOpenTheirScreens) {
+    test::loadSampleTables(true);  // the inventory shows armour figures from the item tables
+    getWorld().level = std::make_unique<Level>(10, 8);
+    currentLevelId = 1;
+    partyCell = {4, 3};
+    const auto topView = [&] { return fixture->ui().views.back().get(); };
+
+    // Identify: the caster's inventory asks for the item; the spell counts as cast.
+    ASSERT_TRUE(spellCastingServices().chooseItem);
+    int cast = -1;
+    const std::uint32_t identify = crc32("Identify");
+    spellCastingServices().chooseItem(getParty().member(0), identify, 1, [&](bool c) { cast = c; });
+    EXPECT_EQ(cast, 1);
+    auto* inventory = dynamic_cast<InventoryView*>(topView());
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_EQ(inventory->params.character, &getParty().member(0));
+    EXPECT_EQ(inventory->params.listKind, listKindForItemSpell(identify));
+
+    // Gate travel: the map opens to choose where to go.
+    ASSERT_TRUE(spellCastingServices().gateTravel);
+    cast = -1;
+    spellCastingServices().gateTravel([&](bool c) { cast = c; });
+    EXPECT_EQ(cast, 1);
+    auto* map = dynamic_cast<AutomapView*>(topView());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->mode, AutomapView::kModeGateTravel);
 }
 
 TEST(MainViewStep, SecondsBecomeWholeTurns) {
