@@ -322,11 +322,12 @@ void closeWindow(FakePlatform& p) {
 
 TEST(EngineCloseTest, ACloseWithNoOneToAskEndsEveryLoopOfTheProgram) {
     for (Uint32 type : {Uint32(SDL_WINDOWEVENT), Uint32(SDL_QUIT)}) {
+        // Before the engine: the views it deletes at the end still write here.
+        std::vector<std::string> events;
         EngineFixture fixture;
         UIEngine& e = *fixture.engine;
         int leftAtOnce = 0;
         e.state->leaveNow = [&] { ++leftAtOnce; };
-        std::vector<std::string> events;
         e.pushView(std::make_unique<ProbeView>(e, "Menu", events));
         if (type == SDL_QUIT) {
             SDL_Event quit{};
