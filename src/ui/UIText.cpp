@@ -256,7 +256,10 @@ std::size_t previousCharBoundary(const std::string& text, std::size_t pos) {
     return pos;
 }
 
-std::string cleanTextInput(const std::string& input) {
+// The whole UTF-8 characters of the input that `keep` accepts (given the first byte
+// and the character's length); malformed bytes are dropped.
+template <class Keep>
+std::string keptCharacters(const std::string& input, Keep keep) {
     std::string out;
     for (std::size_t i = 0; i < input.size();) {
         const std::size_t len = validCharLength(input, i);
@@ -264,11 +267,14 @@ std::string cleanTextInput(const std::string& input) {
             ++i;
             continue;
         }
-        const unsigned char c = static_cast<unsigned char>(input[i]);
-        if (len > 1 || (c >= 0x20 && c != 0x7F)) out.append(input, i, len);
+        if (keep(static_cast<unsigned char>(input[i]), len)) out.append(input, i, len);
         i += len;
     }
     return out;
+}
+
+std::string cleanTextInput(const std::string& input) {
+    return keptCharacters(input, [](unsigned char c, std::size_t len) { return len > 1 || (c >= 0x20 && c != 0x7F); });
 }
 
 std::string prefixWithinBytes(const std::string& text, std::size_t maxBytes) {
@@ -373,20 +379,11 @@ void UITextField::onKeyDown(const KeyboardResult& key) {
 }
 
 std::string drawableTextInput(const std::string& input, const BitmapFont& font) {
-    std::string out;
-    for (std::size_t i = 0; i < input.size();) {
-        const std::size_t len = validCharLength(input, i);
-        if (len == 0) {
-            ++i;
-            continue;
-        }
-        // The fonts draw single-byte printable characters only; anything else would
-        // show as a stand-in, so it is refused here rather than turned into '?' later.
-        const unsigned char c = static_cast<unsigned char>(input[i]);
-        if (len == 1 && c >= 0x20 && c <= 0x7E && font.advance(c) > 0) out.push_back(char(c));
-        i += len;
-    }
-    return out;
+    // The fonts draw single-byte printable characters only; anything else would show
+    // as a stand-in, so it is refused here rather than turned into '?' later.
+    return keptCharacters(input, [&font](unsigned char c, std::size_t len) {
+        return len == 1 && c >= 0x20 && c <= 0x7E && font.advance(c) > 0;
+    });
 }
 
 void UITextField::onTextInput(const std::string& input) {
