@@ -130,6 +130,14 @@ public:
     void queueCustom(std::function<void()> action);
     void queueCustom(std::function<bool(float)> perFrame);
 
+    // ---- Attacks (BattleAttacks.cpp) ----
+    // Queues a whole melee attack of the attacker on the defender: hands, stumbles,
+    // one or two swings, each blow through attack().
+    void meleeAttack(Fighter& attacker, Fighter& defender);
+    // Queues one blow or shot: hit or miss, damage, its presentation and its
+    // consequences. hand: 0 right, 1 left.
+    void attack(Fighter& defender, Fighter& attacker, std::int32_t hand, bool thrown, bool dualWield, bool stumbled);
+
     // ---- Grid, field effects and vision (BattleGrid.cpp, FieldEffects.cpp, BattleVision.cpp) ----
     std::int32_t round = 0;           // every round marker adds 1; 1 in the first round
     IntVector2 worldOrigin{0, 0};     // world cell the 9 x 9 block window is centred on

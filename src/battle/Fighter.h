@@ -190,6 +190,8 @@ public:
     // The particles of a hit of the amount (sparks, golem pieces or blood).
     void spillBloodParticles(float amount);
 
+    // Queues a whole shot of the wielded ranged weapon (BattleAttacks.cpp).
+    void fireRangedWeapon();
     // The battle side of a death: the fighter loses its moves, its corpse is left on
     // the field and the script's "onDeath" runs when it defines one.
     void die();
