@@ -11,6 +11,8 @@
 
 namespace drav {
 
+class Battle;
+class Character;
 class Item;
 
 // One step onto a neighbouring cell. The path was planned by whoever queued it; the
@@ -119,6 +121,12 @@ public:
 std::unique_ptr<BattleAction> makeReadItemBattleAction(Fighter& fighter, Item& item);
 // The source item is cleared.
 std::unique_ptr<BattleAction> makeDrinkItemBattleAction(Fighter& fighter, Item& item);
+
+// The range of a throw from the backpack, in cells (below 1: too heavy to throw).
+double throwRangeOf(const Character& thrower, const Item& item);
+// Where a missile from one cell aimed at another comes down: the target when the
+// line of fire is clear, else where it was stopped or the nearest free neighbour.
+IntVector2 missileLandingCell(Battle& battle, IntVector2 from, IntVector2 target);
 
 // A cancelled targeting result: the single cell (-1, -1).
 TargetingResult cancelledTargeting();
