@@ -169,6 +169,25 @@ TEST_F(BattleTurnTest, TurnOrderIsKeptAcrossDeathsAndSummons) {
     for (std::size_t i = 0; i < later.size(); ++i) EXPECT_EQ(later[i], cycle[i % 4]) << "turn " << i;
 }
 
+TEST_F(BattleTurnTest, AFighterRangeSkipsWhomItsFilterRejects) {
+    Fighter& standing = fighter("Standing", {1, 1});
+    Fighter& hidden = fighter("Hidden", {2, 2});
+    Fighter& dead = fighter("Dead", {3, 3});
+    fighter("Standing too", {4, 4});
+    hidden.present = 0;
+    dead.character->deadOrAbsent = 1;
+    auto names = [](const drav::FighterRange& range) {
+        std::string out;
+        for (Fighter* f : range) out += f->character->name + ";";
+        return out;
+    };
+    EXPECT_EQ(names(battle().fighterRange(false)), "Standing;Standing too;");
+    EXPECT_EQ(names(battle().fighterRange(true)), "Standing;Hidden;Standing too;");
+    EXPECT_EQ(names(battle().fighterRange(false, [](const Fighter& f) { return !f.inBattle(); })), "Dead;");
+    EXPECT_EQ(names(battle().fighterRange(false, [](const Fighter&) { return false; })), "");
+    (void)standing;
+}
+
 TEST_F(BattleTurnTest, TheEndCheckCountsSides) {
     struct Case {
         const char* what;
