@@ -195,6 +195,10 @@ public:
     // The battle side of a death: the fighter loses its moves, its corpse is left on
     // the field and the script's "onDeath" runs when it defines one.
     void die();
+    // Blood on the fighter's own picture after a hit: amount x 35 / maximum hit points
+    // + 1 opaque pixels tinted (alpha 192) in the colour, or in the character's blood
+    // colour when the colour's alpha is 0. Nothing for a character that does not bleed.
+    void splashBloodOnImage(std::int32_t amount, Color32 colour);
     // Blood where the fighter died, on the field's floor-blood layer, in the
     // character's blood colour; none for a character that does not bleed.
     void spillBlood();
