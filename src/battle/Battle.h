@@ -278,6 +278,8 @@ extern BattleOutcome battleOutcome;
 // without a script decides through `decide` when that is set (tests and benchmarks
 // script their fighters with it), else it does nothing and its turn ends.
 struct FighterAiServices {
+    // At the start of the fighter's turn: its target memory is refreshed for the turn.
+    std::function<void(Fighter&)> refreshMemory;
     std::function<void(Fighter&)> giveQuickCombatScript;
     std::function<void(Fighter&)> chooseTarget;
     std::function<void(Fighter&)> decide;

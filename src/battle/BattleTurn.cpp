@@ -300,7 +300,7 @@ void Battle::decideControl(Fighter& f) const {
 void Fighter::startTurn() {
     Battle* battle = currentBattle;
     if (!battle) return;
-    // (The AI's memory is refreshed by the AI itself when it decides.)
+    if (fighterAiServices().refreshMemory) fighterAiServices().refreshMemory(*this);
     if (vision) vision->update(*battle);
     if (script && script->hasFunction("onStartTurn")) battle->callFighterScript(*this, "onStartTurn");
     if (!character) return;

@@ -24,6 +24,11 @@ namespace turnid = drav::turnid;
 
 class BattleTurnTest : public turntest::TurnTest {
 protected:
+    void drainEvents() {
+        for (int i = 0; i < 2000 && !battle().state.idle(); ++i) battle().state.runEvents(0.05f);
+        ASSERT_TRUE(battle().state.idle());
+    }
+
     // The nearest fighter the given one is hostile to, or null.
     drav::Fighter* nearestHostile(const Fighter& f) {
         Fighter* best = nullptr;
@@ -298,6 +303,45 @@ TEST_F(BattleTurnTest, SlimeBreathHalvesMovesButGivesNoneBack) {
         for (std::int32_t m : seen) EXPECT_TRUE(m == full || m == halved) << m;
         battle().fighters.erase(f.id);
     }
+}
+
+TEST_F(BattleTurnTest, ABleedingFighterLosesItsCounterAtTurnStartAndMayDie) {
+    Fighter& orc = fighter("Orc", {20, 20});
+    setHitPoints(*orc.character, 10);
+    orc.bleeding = 4;
+    battle().applyTurnStartEffects(orc);
+    drainEvents();
+    EXPECT_EQ(drav::hitPoints(*orc.character), 6);
+    EXPECT_TRUE(orc.inBattle());
+
+    orc.bleeding = 7;
+    battle().applyTurnStartEffects(orc);
+    drainEvents();
+    EXPECT_FALSE(orc.inBattle());  // the death check after the bleeding
+}
+
+TEST_F(BattleTurnTest, RootsHoldAFighterOrBreak) {
+    Fighter& orc = fighter("Orc", {20, 20});
+    orc.character->addSpecialPower(drav::gridid::kPowerImmaterial);
+    orc.character->addEffect(turnid::kRootsEffect, 1, 100);
+    EXPECT_TRUE(battle().checkRoots(orc));  // nothing holds the immaterial
+    EXPECT_FALSE(orc.character->hasEffect(turnid::kRootsEffect));
+    EXPECT_TRUE(battle().state.events.empty());
+
+    Fighter& elf = fighter("Elf", {22, 20});
+    int held = 0;
+    for (int i = 0; i < 60; ++i) {
+        elf.character->addEffect(turnid::kRootsEffect, 1, 100);
+        battle().state.events.clear();
+        const bool free = battle().checkRoots(elf);
+        bool lostMoves = false;
+        for (const auto& e : battle().state.events)
+            lostMoves = lostMoves || dynamic_cast<drav::LoseAllMovesBattleEvent*>(e.get()) != nullptr;
+        EXPECT_EQ(lostMoves, !free);
+        EXPECT_EQ(elf.character->hasEffect(turnid::kRootsEffect), !free);
+        held += !free;
+    }
+    EXPECT_GT(held, 30);  // an open-ended roll with nothing added rarely beats 100
 }
 
 TEST_F(BattleTurnTest, AFailingFighterScriptIsReportedAndTheBattleGoesOn) {
