@@ -42,8 +42,7 @@ const drav::BlockDefinitions& floorTable() {
 constexpr int kRounds = 50;
 constexpr int kPerSide = 16;
 
-// Walk to the nearest enemy; next to it, strike it. Strikes cost the rest of the
-// turn, so every fighter acts once or more each round.
+// Walk to the nearest enemy; next to it, strike it.
 void decide(drav::Battle& battle, drav::Fighter& f) {
     drav::Fighter* target = nullptr;
     std::int32_t best = 0;
@@ -53,8 +52,11 @@ void decide(drav::Battle& battle, drav::Fighter& f) {
         if (!target || d < best) target = other.get(), best = d;
     }
     if (!target) return;
-    if (best <= 1)
+    if (best <= 1) {
+        // Fresh before every blow, so that the battle lasts all its rounds.
+        target->character->hitPointFraction = 65535;
         battle.meleeAttack(f, *target);
+    }
     else if (!f.planMove(target->cell(), true))
         f.turn.movesLeft = 0;
 }
@@ -109,6 +111,7 @@ void BM_BattleRounds(benchmark::State& state) {
         battle.reset();
         state.ResumeTiming();
     }
+    state.counters["rounds"] = benchmark::Counter(double(rounds), benchmark::Counter::kAvgIterations);
     state.counters["per round"] =
         benchmark::Counter(double(rounds), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     drav::config().messageDelay = savedDelay;

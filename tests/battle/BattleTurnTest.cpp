@@ -69,6 +69,23 @@ TEST_F(BattleTurnTest, APlayerTurnWaitsForAnActionAndRunsItInTheSameCycle) {
     EXPECT_TRUE(battle().state.waitingForPlayer);
 }
 
+TEST_F(BattleTurnTest, AFrameStartsOneTurnAtMost) {
+    // Nobody can move and nobody is steered by the computer, yet the battle stays
+    // open through a charmed enemy: frames must still end.
+    Fighter& ann = member(0, "Ann", {5, 5});
+    Fighter& charmed = fighter("Charmed", {9, 9});
+    charmed.side = drav::kSideParty;
+    for (Fighter* f : {&ann, &charmed}) f->character->addEffect(drav::gridid::kParalysisEffect, 1, 10000);
+    startTurnOrder();
+    std::set<Fighter*> seen;
+    for (int i = 0; i < 6; ++i) {
+        battle().update(0.05f);
+        seen.insert(battle().activeFighter);
+    }
+    EXPECT_EQ(seen, (std::set<Fighter*>{&ann, &charmed}));
+    EXPECT_FALSE(battle().state.ended);
+}
+
 TEST_F(BattleTurnTest, ComputerFightersWalkTheirMovesAndAnIdleOneEndsItsTurn) {
     Fighter& ann = member(0, "Ann", {5, 5});
     Fighter& walker = fighter("Walker", {30, 5});
