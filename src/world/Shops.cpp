@@ -257,7 +257,6 @@ bool shopWillBuy(const Item& item, const ShopDefinition& shop) {
 }
 
 bool shopAccepts(std::int32_t shopId, const Item& item) {
-    if (!hasWorld()) return false;
     const ShopDefinitions& shops = getWorld().shops;
     const auto it = shops.find(shopId);
     if (it == shops.end()) return false;

@@ -120,6 +120,30 @@ TEST_F(ShopRulesTest, TheBestLivingTraderBargainsElseTheActiveMember) {
     EXPECT_EQ(&tradingMemberFor(party, false), &party.member(0));
 }
 
+TEST_F(ShopRulesTest, TheVillageShopsShowEachRule) {
+    // Ids of the sample world's shops file.
+    constexpr std::int32_t kSmith = 1, kStore = 2, kInn = 4, kTemple = 6;
+    const struct {
+        std::int32_t shop;
+        Item item;
+        bool buys;
+        const char* why;
+    } cases[] = {
+        {kSmith, Item("Short sword"), true, "arms at the smith"},
+        {kSmith, Item("Rags"), false, "worth less than the smith's minimum"},
+        {kSmith, Item("Bread"), false, "no food at the smith"},
+        {kStore, Item("Bread"), true, "the store buys anything"},
+        {kStore, Item("Rags"), true, "even rags"},
+        {kInn, Item("Bread"), true, "nourishing food at the inn"},
+        {kInn, Item("Honey cake"), false, "food without the tag"},
+        {kTemple, withRace(Item("Amulet"), "Elven"), true, "an elven amulet at the temple"},
+        {kTemple, Item("Amulet"), false, "a plain amulet"},
+        {kTemple, withRace(Item("Dagger"), "Elven"), false, "an elven dagger is no temple ware"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shopAccepts(c.shop, c.item), c.buys) << c.why;
+    EXPECT_GT(getWorld().shops.at(kStore).buyPriceMultiplier, getWorld().shops.at(kSmith).buyPriceMultiplier);
+}
+
 // --- hiring -------------------------------------------------------------------------------------
 
 class HiringTest : public WorldTest {
