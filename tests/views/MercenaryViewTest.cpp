@@ -18,6 +18,7 @@
 #include "ui/UIEngine.h"
 #include "ui/UIList.h"
 #include "ui/UIText.h"
+#include "views/GameMainView.h"
 #include "views/MercenaryView.h"
 #include "views/MessageBox.h"
 #include "views/ViewsTestSupport.h"
@@ -26,6 +27,9 @@
 
 namespace drav {
 namespace {
+
+// Hiring starts the clock that the exploration screen's wage collection reads.
+static_assert(kMercenaryLastPaymentProperty == kMercenaryLastPaidProperty);
 
 KeyboardResult key(char c, std::int32_t keyCode = 0) {
     KeyboardResult k;
