@@ -289,9 +289,11 @@ TEST_F(TradingTest, TheShopRefusesCursedCheapAndForeignGoods) {
     } cases[] = {{"Short sword", cursedText}, {"Cudgel", refused}, {"Bread", refused}};
     for (const auto& c : cases) {
         screen->setFocus(screen->itemList);
+        screen->itemList->select(-1);
         for (std::size_t i = 0; i < screen->entries.size(); ++i)
             if (screen->entries[i].items.front()->descriptor.baseId == crc32OfString(c.row))
                 screen->itemList->select(static_cast<std::int32_t>(i));
+        ASSERT_GE(screen->itemList->selectedIndex, 0) << c.row;
         screen->onKeyDown(key('s'));
         EXPECT_EQ(topText(), c.expected) << c.row;
         if (!fixture->ui().views.empty()) fixture->ui().views.pop_back();
