@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <set>
@@ -419,11 +420,18 @@ bool buildBattleField(Battle& battle, IntVector2 origin, const BattleFieldSource
     if (source.largeScale) {
         const Level* level = source.level;
         if (level && level->script && level->script->hasFunction("getCustomBattleArena")) {
-            const auto first = level->script->call<lua::Object>("getCustomBattleArena", origin).tryAs<std::string>();
-            if (first && !first->empty()) {
-                const auto second = level->script->call<lua::Object>("getCustomBattleArena", origin).tryAs<std::string>();
-                loadArenaFile(second.value_or(*first), field);
-                custom = true;
+            // A failing hook or a broken arena file is reported and the battle is
+            // fought on the block's own ground instead.
+            try {
+                const auto first = level->script->call<lua::Object>("getCustomBattleArena", origin).tryAs<std::string>();
+                if (first && !first->empty()) {
+                    const auto second =
+                        level->script->call<lua::Object>("getCustomBattleArena", origin).tryAs<std::string>();
+                    loadArenaFile(second.value_or(*first), field);
+                    custom = true;
+                }
+            } catch (const std::exception& e) {
+                std::cerr << "Level script " << level->scriptName << ": custom battle arena: " << e.what() << '\n';
             }
         }
         if (!custom) {
