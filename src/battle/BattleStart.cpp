@@ -233,7 +233,10 @@ Fighter& Battle::spawnCreature(IntVector2 cell, std::int32_t side, std::int32_t 
             try {
                 *made = getNpcDatabase().createNpc(ct.entityId);
             } catch (const std::exception& e) {
+                // The entity's belongings could not be made: the creature fights with
+                // its template's numbers and without them.
                 std::cerr << e.what() << '\n';
+                if (const Character* t = templateOf(type)) *made = *t;
             }
         }
         made->name = fixedText(ct.name, CreatureType::kNameSize);
