@@ -169,9 +169,11 @@ bool BattleState::stepPerformAction(float) {
         step = 6;
         return true;
     }
-    // A decision that queued nothing and spent nothing would be asked again and
-    // again without end: the fighter's turn is over instead.
-    if (f->turn.movesLeft == movesBeforeDecision && f->turn.initiativeDelay == delayBeforeDecision)
+    // A computer decision that queued nothing and spent nothing would be asked
+    // again and again without end: the fighter's turn is over instead. (The player
+    // is simply asked again.)
+    const bool computer = f->aiControlled != 0 || owner->quickCombat;
+    if (computer && f->turn.movesLeft == movesBeforeDecision && f->turn.initiativeDelay == delayBeforeDecision)
         f->turn.movesLeft = 0;
     return true;
 }
