@@ -264,3 +264,33 @@ TEST_F(EnemyGroupsTest, GroupsOfRandomlyNamedTypesGetAPersonalNameAndEveryGroupI
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EnemyGroupsTest, GroupsWakeByDayAndFallAsleepAtNightWhereCreaturesSleep) {
+    currentLevelId = 39;  // the cellars: creatures go to sleep there
+    const struct {
+        std::int32_t hour;
+        bool sleeping;
+        std::int32_t type;
+        double rate;  // of changes per turn
+    } cases[] = {{12, true, kGoblin, 1.0 / 40}, {23, false, kGoblin, 1.0 / 100}, {23, false, 17, 0.0},
+                 {3, true, kGoblin, 0.0}, {12, false, kGoblin, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hour " << c.hour << ", type " << c.type);
+        getParty().time = std::uint32_t(c.hour) * 3600;
+        constexpr int kTurns = 8000;
+        int changes = 0;
+        for (int i = 0; i < kTurns; ++i) {
+            level().data.groups.assign(LevelData::kGroupSlots, CreatureGroup());
+            CreatureGroup& g = group({15, 5}, kGroupStanding);
+            g.representativeType = c.type;
+            g.sleeping = c.sleeping;
+            tickEnemyGroups();
+            changes += g.sleeping != c.sleeping;
+        }
+        EXPECT_NEAR(double(changes) / kTurns, c.rate, c.rate * 0.35 + 0.0005);
+    }
+}
+
+}  // namespace
