@@ -87,12 +87,14 @@ protected:
     }
 
     Fighter& addFighter(Battle& battle, const std::string& name, IntVector2 cell, std::int32_t side, Color32 colour) {
+        // The party's fighters are its members.
         auto c = std::make_unique<Character>();
-        c->name = name;
-        c->text2 = "a " + name;
-        if (side == kSideParty) c->flags |= kCharacterIsPartyMember;
+        Character* ch = side == kSideParty ? &getParty().member(0) : c.get();
+        ch->name = name;
+        ch->text2 = "a " + name;
+        if (side == kSideParty) ch->flags |= kCharacterIsPartyMember;
         auto f = std::make_unique<Fighter>();
-        f->character = c.get();
+        f->character = ch;
         f->x = cell.x;
         f->y = cell.y;
         f->side = f->originalSide = side;
