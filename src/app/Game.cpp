@@ -50,6 +50,7 @@
 #include "views/PartyCreationFlow.h"
 #include "views/ViewIds.h"
 #include "views/widgets/GameWidgets.h"
+#include "views/BattleView.h"
 #include "views/GameMainView.h"
 #include "views/GameOverView.h"
 #include "views/InventoryView.h"
@@ -267,6 +268,7 @@ Game::~Game() {
     setSharedRandom(nullptr);
     setTableSpriteIndex(nullptr);
     setSaveSpriteIndex(nullptr);
+    uninstallBattleDrawing();
     sprites.reset();
     random.reset();
     audioBanks.reset();
@@ -458,6 +460,9 @@ std::vector<LoaderTask> Game::workerTasks() {
     setTableSpriteIndex(sprites.get());
     // Loaded characters get their pictures back through it too.
     setSaveSpriteIndex(sprites.get());
+    // Fighters build their battle pictures from its sheets; field effects are drawn
+    // by its numbered sprites.
+    installBattleDrawing(*sprites);
     // 1. block definitions.
     tasks.push_back({[] { getBlockDefinitions(); }, "Loaded block data...", 0});
     // 2. item database.

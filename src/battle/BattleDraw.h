@@ -5,6 +5,7 @@
 // under the map. Everything goes through the interface canvas, so the screen draws
 // it into the window and tests record it.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/Geometry.h"
@@ -51,6 +52,11 @@ void drawFighterStatusLetters(Battle& battle, UICanvas& target, Fighter& fighter
 
 // The wound wording of an enemy's panel line for its hit points in percent.
 const char* woundWording(double percent);
+
+// How numbered sprites (field effects) are found: the game installs its sprite
+// index's numbers. Without it, or for a number it lacks, the effect is not drawn.
+using NumberedSpriteLookup = std::function<SpriteDef(std::uint32_t number)>;
+void setNumberedSpriteLookup(NumberedSpriteLookup lookup);
 
 // Draws a sprite found by name at its own size; nothing when the packs lack it.
 void drawNamedSprite(UICanvas& target, UIPlatform& content, const char* name, IntVector2 at, Color32 tint = 0xFFFFFFFFu);

@@ -120,6 +120,11 @@ SpriteDef variantSprite(const BlockSprite& v, float time, std::uint32_t h) {
     return (*v.animation)[(tick + h) % v.animation->size()];
 }
 
+NumberedSpriteLookup& numberedSprites() {
+    static NumberedSpriteLookup lookup;
+    return lookup;
+}
+
 bool playerSteers(const Fighter* f) { return f && f->aiControlled == 0; }
 
 void lookUpFog(UIPlatform& content) {
@@ -204,6 +209,8 @@ std::uint8_t fogAlphaForDisplayLevel(std::int32_t level) {
         default: return 0;
     }
 }
+
+void setNumberedSpriteLookup(NumberedSpriteLookup lookup) { numberedSprites() = std::move(lookup); }
 
 void drawNamedSprite(UICanvas& target, UIPlatform& content, const char* name, IntVector2 at, Color32 tint) {
     SpriteDef sprite;
@@ -294,11 +301,11 @@ void refresh_arena(Battle& battle, UICanvas& target, UIPlatform& content, float 
     for (FieldEffect* e : s.effects) {
         if (e->drawingKind != 1) continue;
         SpriteDef sprite = e->sprite;
-        if (sprite.textureIndex == 0 && e->spriteId != 0) {
+        if (sprite.textureIndex == 0 && e->spriteId != 0 && numberedSprites()) {
             try {
-                sprite = content.sprite(std::to_string(e->spriteId));
+                sprite = numberedSprites()(e->spriteId);
             } catch (const std::exception&) {
-                sprite = SpriteDef{};
+                sprite = SpriteDef{};  // a number the packs lack: the effect is not drawn
             }
         }
         if (sprite.textureIndex == 0) continue;

@@ -11,6 +11,7 @@
 #include "core/PathFinder.h"
 #include "fx/ParticleSystem.h"
 #include "render/Renderer.h"
+#include "render/SpriteIndex.h"
 #include "ui/UIContainer.h"
 #include "ui/UIEngine.h"
 #include "ui/UIPlatform.h"
@@ -59,6 +60,22 @@ void endBattleFromScreen(Battle* battle) { releaseBattle(battle); }
 void abandonBattleFromScreen(Battle* battle) { releaseBattle(battle); }
 
 }  // namespace
+
+void installBattleDrawing(SpriteIndex& sprites) {
+    Fighter::setSheetLookup([&sprites](std::uint32_t index) -> const Texture* {
+        try {
+            return &sprites.texture(index);
+        } catch (const std::exception&) {
+            return nullptr;  // a sheet the packs lack: the fighter's picture stays blank
+        }
+    });
+    setNumberedSpriteLookup([&sprites](std::uint32_t number) { return sprites.spriteById(number); });
+}
+
+void uninstallBattleDrawing() {
+    Fighter::setSheetLookup(nullptr);
+    setNumberedSpriteLookup(nullptr);
+}
 
 BattleUIView* findBattleScreen() {
     UIEngine* engine = mainUIEngine();

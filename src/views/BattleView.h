@@ -17,6 +17,7 @@
 namespace drav {
 
 class Battle;
+class SpriteIndex;
 class UILabel;
 class UIContainer;
 
@@ -103,6 +104,11 @@ public:
     Battle* battle;
     std::unique_ptr<Impl> impl;
 };
+
+// Battle pictures come from the game's sprite index: the fighters' sheets and the
+// numbered sprites of field effects. Installed once the index exists.
+void installBattleDrawing(SpriteIndex& sprites);
+void uninstallBattleDrawing();
 
 // The open battle screen on the main engine, or null.
 BattleUIView* findBattleScreen();
