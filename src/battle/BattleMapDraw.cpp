@@ -11,6 +11,7 @@
 #include "core/Config.h"
 #include "fx/ParticleSystem.h"
 #include "render/Renderer.h"
+#include "render/SpriteBatch.h"
 #include "render/SpriteLayer.h"
 #include "render/TiledTexture.h"
 #include "rpg/Character.h"
@@ -105,6 +106,52 @@ public:
     Rect area;
 };
 
+// With a renderer, runs of sprites of one texture go out as one instanced draw:
+// anything else drawn through this canvas first draws the run queued so far, so
+// the order stays what the drawing code asked for.
+class BatchingCanvas : public UICanvas {
+public:
+    BatchingCanvas(UICanvas& inner, Renderer& renderer) : inner_(inner), batch_(renderer) {}
+    ~BatchingCanvas() override { batch_.flush(); }
+    void flush() { batch_.flush(); }
+    RenderTarget renderTarget() const override { return inner_.renderTarget(); }
+    IntVector2 size() const override { return inner_.size(); }
+    void clear(Color32 colour) override { flush(); inner_.clear(colour); }
+    void fillRect(const Rect& rect, Color32 colour) override { flush(); inner_.fillRect(rect, colour); }
+    void drawRect(const Rect& rect, Color32 colour) override { flush(); inner_.drawRect(rect, colour); }
+    void drawLines(bool closedLoop, bool strip, const float* points, int count, Color32 colour) override {
+        flush();
+        inner_.drawLines(closedLoop, strip, points, count, colour);
+    }
+    void drawSprite(Texture& texture, const SpriteDrawParams& params) override {
+        batch_.add(texture, inner_.renderTarget(), params);
+    }
+    std::int32_t drawText(BitmapFont& font, const char* text, std::int32_t x, std::int32_t y, Color32 colour,
+                          std::int32_t lineHeight) override {
+        flush();
+        return inner_.drawText(font, text, x, y, colour, lineHeight);
+    }
+    void pushClip(const Rect& rect) override { flush(); inner_.pushClip(rect); }
+    void popClip() override { flush(); inner_.popClip(); }
+
+private:
+    UICanvas& inner_;
+    SpriteBatch batch_;
+};
+
+// A drawer of the field that draws with the renderer: the sprites queued before it
+// go out first.
+class RendererLayerEntry : public CustomSpriteRenderer {
+public:
+    RendererLayerEntry(CustomSpriteRenderer* inner, BatchingCanvas* batching) : inner(inner), batching(batching) {}
+    void render(RenderTarget target, IntVector2 position) override {
+        batching->flush();
+        inner->render(target, position);
+    }
+    CustomSpriteRenderer* inner;
+    BatchingCanvas* batching;
+};
+
 std::uint32_t cellHash(IntVector2 cell) {
     std::uint32_t h = std::uint32_t(cell.x) + (std::uint32_t(cell.y) << 16);
     h ^= h << 13;
@@ -150,13 +197,15 @@ void drawFog(Battle& battle, BattleVision* vision, UICanvas& target, UIPlatform&
             const std::uint8_t alpha = fogAlphaForDisplayLevel(level);
             if (alpha != 0) s.fogCells.push_back({{x - view.x, y - view.y}, alpha});
         }
-    auto quad = [&](IntVector2 cell, std::uint8_t alpha, const SpriteDef& fog) {
-        // A soft quad twice the cell's size around the cell's centre.
-        SpriteDrawParams p = SpriteDrawParams::region(fog.rect(), {cell.x * kCell + 16 - 32, cell.y * kCell + 16 - 32},
+    // A soft quad twice the cell's size around the cell's centre, at a scale of
+    // pixels per cell.
+    auto quad = [&](IntVector2 cell, std::uint8_t alpha, const SpriteDef& fog, std::int32_t cellPixels = kCell) {
+        SpriteDrawParams p = SpriteDrawParams::region(fog.rect(), {cell.x * cellPixels + cellPixels / 2 - cellPixels,
+                                                                   cell.y * cellPixels + cellPixels / 2 - cellPixels},
                                                       std::uint32_t(alpha) << 24 | 0xFFFFFFu);
         p.useDestSize = true;
-        p.destW = 64;
-        p.destH = 64;
+        p.destW = 2 * cellPixels;
+        p.destH = 2 * cellPixels;
         return p;
     };
     Renderer* renderer = Renderer::instance();
@@ -170,20 +219,36 @@ void drawFog(Battle& battle, BattleVision* vision, UICanvas& target, UIPlatform&
         }
         return;
     }
-    if (!s.fogTexture || s.fogTexture->width() != w || s.fogTexture->height() != h)
-        s.fogTexture = std::make_unique<RenderTexture>(w, h);
+    // The fog is soft: it is built at half the map's resolution and stretched over
+    // it, which spares three quarters of the blending.
+    constexpr std::int32_t kFogCell = kCell / 2;
+    if (!s.fogTexture || s.fogTexture->width() != w / 2 || s.fogTexture->height() != h / 2)
+        s.fogTexture = std::make_unique<RenderTexture>(w / 2, h / 2);
     s.fogTexture->clear();
     // Overlapping quads keep the strongest fog rather than adding up.
-    glBlendEquation(GL_MAX);
-    for (const auto& [cell, alpha] : s.fogCells) {
-        const SpriteDef& fog = s.fogSprites[std::size_t(cell.x + view.x) % 4];
-        if (fog.textureIndex == 0) continue;
-        SpriteDrawParams p = quad(cell, alpha, fog);
-        p.blendMode = kBlendAdditive;
-        renderer->drawSprite(content.spriteTexture(fog.textureIndex), RenderTarget::of(*s.fogTexture), p);
+    {
+        // One instanced draw per fog image.
+        SpriteBatch batch(*renderer);
+        glBlendEquation(GL_MAX);
+        for (int image = 0; image < 4; ++image) {
+            const SpriteDef& fog = s.fogSprites[image];
+            if (fog.textureIndex == 0) continue;
+            Texture& sheet = content.spriteTexture(fog.textureIndex);
+            for (const auto& [cell, alpha] : s.fogCells) {
+                if (std::size_t(cell.x + view.x) % 4 != std::size_t(image)) continue;
+                SpriteDrawParams p = quad(cell, alpha, fog, kFogCell);
+                p.blendMode = kBlendAdditive;
+                batch.add(sheet, RenderTarget::of(*s.fogTexture), p);
+            }
+            batch.flush();
+        }
+        glBlendEquation(GL_FUNC_ADD);
     }
-    glBlendEquation(GL_FUNC_ADD);
-    target.drawSprite(*s.fogTexture, SpriteDrawParams::region(Rect(0, 0, w, h), {0, 0}));
+    SpriteDrawParams over = SpriteDrawParams::region(Rect(0, 0, w / 2, h / 2), {0, 0});
+    over.useDestSize = true;
+    over.destW = w;
+    over.destH = h;
+    target.drawSprite(*s.fogTexture, over);
 }
 
 }  // namespace
@@ -223,8 +288,11 @@ void drawNamedSprite(UICanvas& target, UIPlatform& content, const char* name, In
     target.drawSprite(content.spriteTexture(sprite.textureIndex), SpriteDrawParams::region(sprite.rect(), at, tint));
 }
 
-void refresh_arena(Battle& battle, UICanvas& target, UIPlatform& content, float time) {
+void refresh_arena(Battle& battle, UICanvas& canvas, UIPlatform& content, float time) {
     if (!battle.mapView) return;
+    std::unique_ptr<BatchingCanvas> batching;
+    if (Renderer* renderer = Renderer::instance()) batching = std::make_unique<BatchingCanvas>(canvas, *renderer);
+    UICanvas& target = batching ? *batching : canvas;
     MapDrawState& s = drawState();
     const BattleMapView& mv = *battle.mapView;
     const Rect view(mv.camera.topLeft.x, mv.camera.topLeft.y, mv.columns, mv.rows);
@@ -335,11 +403,15 @@ void refresh_arena(Battle& battle, UICanvas& target, UIPlatform& content, float 
         }
     }
     // Custom drawers of the field draw with the renderer itself.
-    if (Renderer::instance())
+    if (batching)
         for (const auto& r : battle.field.effects.renderers)
-            if (r) layer.addRenderer(r.get(), {0, 0}, 0, 0, kWhite);
+            if (r) {
+                entries.push_back(std::make_unique<RendererLayerEntry>(r.get(), batching.get()));
+                layer.addRenderer(entries.back().get(), {0, 0}, 0, 0, kWhite);
+            }
     layer.draw(sink, target.renderTarget(), {0, 0});
     layer.clear();
+    if (batching) batching->flush();  // custom drawers in the layer drew on their own
 
     // Effects with a picture of their own (bodies), in their order.
     for (FieldEffect* e : s.effects) {
@@ -350,9 +422,11 @@ void refresh_arena(Battle& battle, UICanvas& target, UIPlatform& content, float 
     }
 
     // Particles, with the camera on the view's corner.
-    if (Renderer::instance() && mv.camera.particles)
+    if (batching) batching->flush();
+    if (batching && mv.camera.particles)
         mv.camera.particles->render(target.renderTarget(), vec2{float(view.x * kCell), float(view.y * kCell)});
 
+    if (batching) batching->flush();
     drawFog(battle, vision, target, content, view);
 }
 
