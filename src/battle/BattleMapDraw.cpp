@@ -16,6 +16,7 @@
 #include "render/TiledTexture.h"
 #include "rpg/Character.h"
 #include "rpg/DerivedStats.h"
+#include "ui/SdlPlatform.h"
 #include "ui/UIPlatform.h"
 #include "world/BlockDefinitions.h"
 
@@ -27,6 +28,10 @@ constexpr std::int32_t kCell = 32;
 constexpr std::size_t kWallBloodLimit = 256;
 constexpr Color32 kWhite = 0xFFFFFFFFu;
 constexpr Color32 kOpaqueBlack = 0xFF000000u;
+// The special power that keeps a fighter's sight clear of Blur Vision.
+constexpr std::int32_t kPowerClearSight = 49;
+constexpr std::uint32_t kHallucinationShader = crc32("Hallucination");
+constexpr std::uint32_t kBattleBlurShader = crc32("BattleBlur");
 
 // The drawing state kept from the first battle drawing to the end of the run.
 struct MapDrawState {
@@ -35,6 +40,7 @@ struct MapDrawState {
     bool fogLookedUp = false;
     SpriteDef fogSprites[4];
     std::unique_ptr<RenderTexture> fogTexture;
+    std::unique_ptr<RenderTexture> mapTexture;  // the map before a distorting copy
     std::vector<std::pair<IntVector2, std::uint8_t>> fogCells;  // view-relative cell, alpha
 };
 
@@ -288,8 +294,9 @@ void drawNamedSprite(UICanvas& target, UIPlatform& content, const char* name, In
     target.drawSprite(content.spriteTexture(sprite.textureIndex), SpriteDrawParams::region(sprite.rect(), at, tint));
 }
 
-void refresh_arena(Battle& battle, UICanvas& canvas, UIPlatform& content, float time) {
-    if (!battle.mapView) return;
+namespace {
+
+void drawArena(Battle& battle, UICanvas& canvas, UIPlatform& content, float time) {
     std::unique_ptr<BatchingCanvas> batching;
     if (Renderer* renderer = Renderer::instance()) batching = std::make_unique<BatchingCanvas>(canvas, *renderer);
     UICanvas& target = batching ? *batching : canvas;
@@ -428,6 +435,46 @@ void refresh_arena(Battle& battle, UICanvas& canvas, UIPlatform& content, float 
 
     if (batching) batching->flush();
     drawFog(battle, vision, target, content, view);
+}
+
+}  // namespace
+
+void refresh_arena(Battle& battle, UICanvas& canvas, UIPlatform& content, float time) {
+    if (!battle.mapView) return;
+    Renderer* renderer = Renderer::instance();
+    const Fighter* active = battle.activeFighter;
+    const Character* c = playerSteers(active) ? active->character : nullptr;
+    const bool blurred = c && c->effectStrength(kBlurVisionEffect) != 0 && !c->hasSpecialPower(kPowerClearSight);
+    const bool hallucinating = c && c->isHallucinating();
+    const std::uint32_t shaderId = blurred ? kBattleBlurShader : kHallucinationShader;
+    const BattleMapView& mv = *battle.mapView;
+    const std::int32_t w = mv.columns * kCell, h = mv.rows * kCell;
+    if (!renderer || !(blurred || hallucinating) || !renderer->shader(shaderId) || w <= 0 || h <= 0) {
+        drawArena(battle, canvas, content, time);
+        return;
+    }
+    // Through the eyes of a dazed fighter: the map is drawn off-screen, then copied
+    // over with the shader that distorts it.
+    MapDrawState& s = drawState();
+    if (!s.mapTexture || s.mapTexture->width() != w || s.mapTexture->height() != h)
+        s.mapTexture = std::make_unique<RenderTexture>(w, h);
+    {
+        GlCanvas offscreen(RenderTarget::of(*s.mapTexture));
+        drawArena(battle, offscreen, content, time);
+    }
+    const std::uint32_t previous = renderer->currentShaderId();
+    renderer->useShader(shaderId);
+    Shader& shader = *renderer->currentShader();
+    shader.setUniform("FrameBufferSize", float(w), float(h));
+    if (!blurred) {
+        const float cx = float(((active->x - mv.camera.topLeft.x) * 2 + active->width) * 16);
+        const float cy = float(((active->y - mv.camera.topLeft.y) * 2 + active->height) * 16);
+        shader.setUniform("Params", time, cx, cy, 0.0f);
+    }
+    SpriteDrawParams copy = SpriteDrawParams::region(Rect(0, 0, w, h), {0, 0});
+    copy.blendMode = kBlendNone;
+    canvas.drawSprite(*s.mapTexture, copy);
+    renderer->useShader(previous);
 }
 
 }  // namespace drav

@@ -9,6 +9,7 @@
 #include "battle/Battle.h"
 #include "battle/BattleGrid.h"
 #include "battle/BattleVision.h"
+#include "core/Crc32.h"
 #include "core/Datapack.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
@@ -105,11 +106,48 @@ protected:
         return battle.addFighter(std::move(f));
     }
 
+    // A meadow with a few trees; the party's world cell is the battle's centre. The
+    // hero waits for the player's command.
+    BattleUIView& openBattle() {
+        auto* battle = new Battle();
+        currentBattle = battle;
+        battleRunning = true;
+        battle->worldOrigin = partyCell;
+        for (std::int32_t y = 0; y < BattleField::kSize; ++y)
+            for (std::int32_t x = 0; x < BattleField::kSize; ++x)
+                battle->field.setBlock({x, y}, (x * 7 + y * 3) % 13 == 0 && (x < 24 || x > 33) ? kTree : kGrass);
+        battle->field.updatePassability();
+        hero = &addFighter(*battle, "Aldric", {27, 27}, kSideParty, kHeroColour);
+        goblin = &addFighter(*battle, "goblin", {30, 27}, kSideEnemy, kGoblinColour);
+        goblin->facing = 4;
+        hero->turn.movesLeft = 3;
+
+        auto owned = std::make_unique<BattleUIView>(*engine, battle);
+        BattleUIView& view = *owned;
+        engine->pushView(std::move(owned));
+        // Formation made the hero current; the battle then waits for the player's command.
+        EXPECT_EQ(battle->activeFighter, hero);
+        KeyboardResult enter;
+        enter.keyCode = 13;
+        view.onKeyDown(enter);
+        hero->flags |= FighterFlag::AwaitingInput;
+        battle->state.waitingForPlayer = true;
+        hero->vision->update(*battle);
+        return view;
+    }
+    std::vector<Color32> frame(BattleUIView& view) {
+        engine->platform().canvas().clear(0xFF000000u);
+        view.draw(engine->platform().canvas());
+        return Renderer::instance()->readPixels({}, Rect(0, 0, 960, 544));
+    }
+
     std::unique_ptr<ResourceManager> resources;
     std::unique_ptr<SpriteIndex> sprites;
     std::unique_ptr<FontManager> fonts;
     std::unique_ptr<UIEngine> engine;
     std::vector<std::unique_ptr<Character>> characters;
+    Fighter* hero = nullptr;
+    Fighter* goblin = nullptr;
     static Window* window;
     static std::string* windowError;
     static std::shared_ptr<Datapack>* pack;
@@ -120,32 +158,10 @@ std::string* BattleViewGlTest::windowError = nullptr;
 std::shared_ptr<Datapack>* BattleViewGlTest::pack = nullptr;
 
 TEST_F(BattleViewGlTest, FightersTheActiveMarkerAndThePanelAreDrawnWhereExpected) {
-    // A meadow with a few trees; the party's world cell is the battle's centre.
-    auto* battle = new Battle();
-    currentBattle = battle;
-    battleRunning = true;
-    battle->worldOrigin = partyCell;
-    for (std::int32_t y = 0; y < BattleField::kSize; ++y)
-        for (std::int32_t x = 0; x < BattleField::kSize; ++x)
-            battle->field.setBlock({x, y}, (x * 7 + y * 3) % 13 == 0 && (x < 24 || x > 33) ? kTree : kGrass);
-    battle->field.updatePassability();
-    Fighter& hero = addFighter(*battle, "Aldric", {27, 27}, kSideParty, kHeroColour);
-    Fighter& goblin = addFighter(*battle, "goblin", {30, 27}, kSideEnemy, kGoblinColour);
-    goblin.facing = 4;
-    hero.turn.movesLeft = 3;
-
-    auto owned = std::make_unique<BattleUIView>(*engine, battle);
-    BattleUIView& view = *owned;
-    engine->pushView(std::move(owned));
-    // Formation made the hero current; the battle then waits for the player's command.
-    ASSERT_EQ(battle->activeFighter, &hero);
-    KeyboardResult enter;
-    enter.keyCode = 13;
-    view.onKeyDown(enter);
-    hero.flags |= FighterFlag::AwaitingInput;
-    battle->state.waitingForPlayer = true;
-    hero.vision->update(*battle);
-
+    BattleUIView& view = openBattle();
+    Battle* battle = view.battle;
+    Fighter& hero = *this->hero;
+    Fighter& goblin = *this->goblin;
     engine->platform().canvas().clear(0xFF000000u);
     view.draw(engine->platform().canvas());
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -167,6 +183,27 @@ TEST_F(BattleViewGlTest, FightersTheActiveMarkerAndThePanelAreDrawnWhereExpected
     for (int x = 4; x < 60; ++x)
         for (int y = H + 4; y < H + 16; ++y) lit += pixel(x, y) != 0xFF000000u;
     EXPECT_GT(lit, 20);
+}
+
+TEST_F(BattleViewGlTest, DazedEyesDistortTheMapButStillShowIt) {
+    BattleUIView& view = openBattle();
+    const std::vector<Color32> plain = frame(view);
+    for (const std::uint32_t effect : {crc32("Hallucination"), crc32("Blur Vision")}) {
+        hero->character->addEffect(effect, 1, 60);
+        const std::vector<Color32> dazed = frame(view);
+        hero->character->removeEffect(effect);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        std::size_t changed = 0, dark = 0;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            changed += plain[i] != dazed[i];
+            dark += (dazed[i] & 0xFFFFFFu) == 0;
+        }
+        EXPECT_GT(changed, plain.size() / 10) << std::hex << effect;
+        EXPECT_LT(dark, plain.size() / 10) << std::hex << effect;
+    }
+    if (HasFailure()) window->saveScreenshot(Rect(0, 0, 960, 600), 960, 600, std::string(DRAV_BINARY_DIR) + "/battle_dazed.png");
+    // Sight comes back with the effect gone.
+    EXPECT_EQ(frame(view), plain);
 }
 
 }  // namespace
