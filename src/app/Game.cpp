@@ -262,6 +262,7 @@ Game::~Game() {
     // and its context still exist.
     ui_.reset();
     itemUseServices().readLetter = nullptr;
+    uninstallBattleScreenServices();
     lua::setScriptParty(nullptr);
     releaseDisplay();
     setSoundServices(nullptr, nullptr);
@@ -395,6 +396,8 @@ void Game::startUp() {
     // The inventory screen opens from the character sheets, the pick-up rules and
     // item use; a key asks the exploration screen for a direction.
     installInventoryScreenServices();
+    // A battle that starts opens the battle screen.
+    installBattleScreenServices();
     sound->muted = !config().audioEnabled;
     sound->volume = config().volume;
     initResources();

@@ -7,6 +7,7 @@
 #include "battle/BattleDraw.h"
 #include "battle/BattleGrid.h"
 #include "battle/BattleScreenServices.h"
+#include "battle/BattleStart.h"
 #include "core/GameFlags.h"
 #include "core/PathFinder.h"
 #include "fx/ParticleSystem.h"
@@ -42,23 +43,6 @@ T& requireComponent(const BattleUIView& view, const char* name) {
     return *c;
 }
 
-// Takes the battle off the running game: deleted when it is the game's current
-// battle (a battle a caller made for itself stays with that caller).
-void releaseBattle(Battle* battle) {
-    if (battle && battle == currentBattle) {
-        currentBattle = nullptr;
-        battleRunning = false;
-        delete battle;
-    }
-}
-
-// The battle is over. Loot, time and the end hook belong to the battle's end routine;
-// until that is part of the game the screen only takes the battle off the game.
-void endBattleFromScreen(Battle* battle) { releaseBattle(battle); }
-
-// The player leaves the game during the battle: nothing of the battle's end runs.
-void abandonBattleFromScreen(Battle* battle) { releaseBattle(battle); }
-
 }  // namespace
 
 void installBattleDrawing(SpriteIndex& sprites) {
@@ -71,6 +55,15 @@ void installBattleDrawing(SpriteIndex& sprites) {
     });
     setNumberedSpriteLookup([&sprites](std::uint32_t number) { return sprites.spriteById(number); });
 }
+
+void installBattleScreenServices() {
+    // A battle that starts is shown on the game's engine.
+    setBattleScreenOpener([](Battle& battle) {
+        if (UIEngine* engine = mainUIEngine()) engine->pushView(std::make_unique<BattleUIView>(*engine, &battle));
+    });
+}
+
+void uninstallBattleScreenServices() { setBattleScreenOpener(nullptr); }
 
 void uninstallBattleDrawing() {
     Fighter::setSheetLookup(nullptr);
@@ -201,7 +194,7 @@ bool BattleUIView::update(float dt) {
     UIView::update(dt);
     if (battle && battle->state.over && !impl->endHandled && !engine().isBusy()) {
         impl->endHandled = true;
-        endBattleFromScreen(battle);
+        endBattle();
         battle = nullptr;
         engine().pendingPops += 1;
     }
@@ -212,7 +205,7 @@ bool BattleUIView::lateUpdate(float) {
     if (!leaveGameRequested || impl->endHandled) return false;
     // Leaving the game: the battle goes without loot, time or its end hook.
     impl->endHandled = true;
-    abandonBattleFromScreen(battle);
+    discardBattle();
     battle = nullptr;
     engine().pendingPops += 1;
     return false;

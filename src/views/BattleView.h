@@ -109,6 +109,9 @@ public:
 // numbered sprites of field effects. Installed once the index exists.
 void installBattleDrawing(SpriteIndex& sprites);
 void uninstallBattleDrawing();
+// A battle that starts opens this screen on the main engine.
+void installBattleScreenServices();
+void uninstallBattleScreenServices();
 
 // The open battle screen on the main engine, or null.
 BattleUIView* findBattleScreen();

@@ -59,7 +59,7 @@ class BattleViewTest : public GridTest {
 protected:
     void SetUp() override {
         GridTest::SetUp();
-        drav::test::loadSampleTables();
+        drav::test::loadSampleTables(true);  // the battle's end reads the item tables
         drav::partyCell = {20, 15};
         battle().worldOrigin = drav::partyCell;
         drav::PartyData& party = drav::getParty();
@@ -325,7 +325,6 @@ TEST_F(BattleViewTest, QuittingDuringTheBattleClosesTheScreenWithoutTheBattlesEn
     view->onKeyDown(chr('q', true));
     view->onKeyDown(chr('y'));
     EXPECT_TRUE(drav::leaveGameRequested);
-    battle_.release();  // the screen deletes the game's current battle
     view->lateUpdate(0.01f);
     EXPECT_EQ(ui->engine->pendingPops, 1);
     EXPECT_EQ(drav::currentBattle, nullptr);
@@ -338,7 +337,6 @@ TEST_F(BattleViewTest, ABattleOverWhileTheEngineIsBusyEndsOnceWhenItIsIdle) {
     view->update(0.01f);
     EXPECT_EQ(drav::currentBattle, &battle());
     ui->engine->pendingPops = 0;
-    battle_.release();
     view->update(0.01f);
     EXPECT_EQ(drav::currentBattle, nullptr);
     EXPECT_EQ(ui->engine->pendingPops, 1);
