@@ -54,6 +54,7 @@
 #include "views/GameMainView.h"
 #include "views/GameOverView.h"
 #include "views/InventoryView.h"
+#include "views/Trading.h"
 #include "world/BlockDefinitions.h"
 #include "world/LevelChange.h"
 #include "world/PartyStep.h"
@@ -398,6 +399,8 @@ void Game::startUp() {
     installInventoryScreenServices();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
+    // Shops open their trading page or the mercenary dealer's hiring screen.
+    installShopScreenServices();
     sound->muted = !config().audioEnabled;
     sound->volume = config().volume;
     initResources();
