@@ -386,6 +386,10 @@ void Battle::placeEnemies(std::int32_t direction) {
 
 // ---- Start ----
 
+namespace {
+void prepareBattle(Battle& battle, CreatureGroup& group, bool arena, std::int32_t lighting, std::int32_t direction);
+}
+
 Battle& startBattle(CreatureGroup& group, bool arena, std::int32_t lighting, std::int32_t direction) {
     ownedBattle().reset();
     currentBattle = nullptr;
@@ -394,6 +398,27 @@ Battle& startBattle(CreatureGroup& group, bool arena, std::int32_t lighting, std
 
     ownedBattle() = std::make_unique<Battle>();
     Battle& battle = *ownedBattle();
+    {
+        // When building fails, nothing half-made stays behind: the error goes on up
+        // and the world goes on without a battle.
+        struct Undo {
+            bool done = false;
+            ~Undo() {
+                if (done) return;
+                ownedBattle().reset();
+                currentBattle = nullptr;
+                battleRunning = false;
+            }
+        } undo;
+        prepareBattle(battle, group, arena, lighting, direction);
+        undo.done = true;
+    }
+    if (screenOpener()) screenOpener()(battle);
+    return battle;
+}
+
+namespace {
+void prepareBattle(Battle& battle, CreatureGroup& group, bool arena, std::int32_t lighting, std::int32_t direction) {
     currentBattle = &battle;
     battle.round = 0;
     battle.group = &group;
@@ -419,9 +444,8 @@ Battle& startBattle(CreatureGroup& group, bool arena, std::int32_t lighting, std
 
     battle.scheduler->start();
     battle.beginRound();
-    if (screenOpener()) screenOpener()(battle);
-    return battle;
 }
+}  // namespace
 
 Battle* startBattle(const BattleStartParams& params) {
     CreatureGroup* group = resolveWorldGroup(params.group);

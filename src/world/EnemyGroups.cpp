@@ -6,6 +6,9 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/PathFinder.h"
@@ -55,6 +58,19 @@ const LevelInfo* currentInfo() {
 }
 
 bool scriptHas(const Level& level, const char* hook) { return level.script && level.script->hasFunction(hook); }
+
+// Level scripts are data: a hook that fails is reported with the script's name and
+// the turn goes on as if the hook had not been there.
+template <class R, class... A>
+R callHook(Level& level, const char* hook, R fallback, A&&... args) {
+    try {
+        if constexpr (std::is_void_v<R>) level.script->call(hook, std::forward<A>(args)...);
+        else return level.script->call<R>(hook, std::forward<A>(args)...);
+    } catch (const std::exception& e) {
+        std::cerr << "Level script " << level.scriptName << ": " << hook << " failed: " << e.what() << '\n';
+    }
+    if constexpr (!std::is_void_v<R>) return fallback;
+}
 
 void moveGroup(CreatureGroup& g, IntVector2 cell) {
     g.x = cell.x;
@@ -164,7 +180,7 @@ void moveGroupToTarget(Level& level, CreatureGroup& g) {
     if (g.cell() == g.moveTarget) {
         g.moveTo = false;
         if (scriptHas(level, "onCreatureGroupReachedTarget"))
-            level.script->call("onCreatureGroupReachedTarget", g.representativeType, std::uint32_t(g.id));
+            callHook<bool>(level, "onCreatureGroupReachedTarget", false, g.representativeType, std::uint32_t(g.id));
     }
 }
 
@@ -207,7 +223,7 @@ void tickEnemyGroups() {
             continue;
         }
         if (scriptedTicks && type && type->scriptedTick &&
-            level.script->call<bool>("enemyGroupTick", g.representativeType, g.hostility, std::uint32_t(g.id)))
+            callHook<bool>(level, "enemyGroupTick", false, g.representativeType, g.hostility, std::uint32_t(g.id)))
             continue;
         // A script may have freed the group or changed the level under it.
         if (!g.used() || !hasWorld() || getWorld().level.get() != &level) return;
@@ -250,7 +266,7 @@ void tickEnemyGroups() {
     if (!scriptHas(level, "onCreatureDetected")) return;
     for (CreatureGroup& g : level.data.groups) {
         if (!g.used() || !visible(g)) continue;
-        level.script->call("onCreatureDetected", g.representativeType, g.hostility, std::uint32_t(g.id));
+        callHook<bool>(level, "onCreatureDetected", false, g.representativeType, g.hostility, std::uint32_t(g.id));
         if (!hasWorld() || getWorld().level.get() != &level) return;
     }
 }
@@ -327,13 +343,15 @@ void randomEncounter(CreatureGroup* group) {
     const std::int32_t threshold = encounterThreshold(def.randomEncounterProbability, def.tag);
     std::int32_t e = std::rand() % 150;
     if (scriptHas(level, "shouldForceRandomEncounter") &&
-        level.script->call<bool>("shouldForceRandomEncounter", partyCell))
+        callHook<bool>(level, "shouldForceRandomEncounter", false, partyCell))
         e = 0;
     if (!group && e < threshold && scriptHas(level, "onRandomEncounter")) {
-        const lua::Object result = level.script->call<lua::Object>("onRandomEncounter", block, partyCell);
-        if (result.type() == LUA_TTABLE) {
-            if (buildEncounterGroup(result.as<lua::Table>())) group = &encounterGroup();
-        } else if (!result.isNil()) {
+        const auto result = callHook<std::optional<lua::Object>>(level, "onRandomEncounter", std::nullopt, block, partyCell);
+        if (!result) {
+            // Reported already: no encounter this step.
+        } else if (result->type() == LUA_TTABLE) {
+            if (buildEncounterGroup(result->as<lua::Table>())) group = &encounterGroup();
+        } else if (!result->isNil()) {
             std::cerr << "Level script " << level.scriptName
                       << ": onRandomEncounter did not return a table; no encounter.\n";
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/Battle.h"
+#include "battle/BattleFieldGenerator.h"
 #include "battle/BattleStart.h"
 #include "rpg/CreatureType.h"
 #include "rpg/Party.h"
@@ -96,7 +97,7 @@ TEST_F(BattleSampleWorldTest, TheStandingStonesGiveTheirOwnArenaAndTheValeMakesE
     EXPECT_EQ(b.field.blockAt({27, 27}), 29);  // trampled earth inside the ring
     std::int32_t stones = 0;
     // Stones, some of them cracked by the variant pass.
-    for (const IntVector2 c : b.field.rect) stones += b.field.blockAt(c) == 6 || b.field.blockAt(c) == 33;
+    for (const IntVector2 c : b.field.rect) stones += b.field.blockAt(c) == 6 || b.field.blockAt(c) == 68;
     EXPECT_GE(stones, 16);  // sixteen stones round the ring
     endBattle();
 
@@ -107,6 +108,19 @@ TEST_F(BattleSampleWorldTest, TheStandingStonesGiveTheirOwnArenaAndTheValeMakesE
             EXPECT_GT(encounterGroup().memberCount, 0);
         }
     }
+}
+
+TEST_F(BattleSampleWorldTest, TheArenasDefaultFieldIsOpenFloorInsideItsWalls) {
+    enter("Levels/village.al3", 1);
+    Battle& b = startBattle();
+    fillDefaultBattleField(b.field);
+    b.field.updatePassability();
+    for (const IntVector2 c : {IntVector2{18, 18}, IntVector2{35, 35}, IntVector2{20, 30}}) {
+        EXPECT_TRUE(b.field.isFreeOfObstacles(c));
+        EXPECT_TRUE(b.field.isReachable({27, 27}, c, false));
+    }
+    EXPECT_FALSE(b.field.isFreeOfObstacles({17, 20}));
+    EXPECT_FALSE(b.field.isFreeOfObstacles({10, 10}));
 }
 
 }  // namespace

@@ -34,7 +34,11 @@ tables = {
   {[10] = 1, [12] = 2, Representative = 14, Hostile = false, EvadeAlwaysFails = true},
   "no table",
 }
-function onRandomEncounter(block, pos) calls = calls + 1; return tables[mode] end
+function onRandomEncounter(block, pos)
+  calls = calls + 1
+  if mode == 5 then error("the table is broken") end
+  return tables[mode]
+end
 )";
 
 std::shared_ptr<Datapack> encounterPack() {
@@ -223,6 +227,7 @@ TEST_F(EncounterTest, TheScriptsTableMakesTheGroupThePromptAndTheBattleFind) {
     EXPECT_EQ(resolveWorldGroup(old), nullptr);
 
     EXPECT_EQ(meet(4), nullptr);  // not a table: no encounter
+    EXPECT_EQ(meet(5), nullptr);  // a failing hook is reported and the step goes on
 }
 
 TEST_F(EncounterTest, AnAdjacentGroupIsAlwaysMet) {
@@ -231,6 +236,61 @@ TEST_F(EncounterTest, AnAdjacentGroupIsAlwaysMet) {
     randomEncounter(&g);
     ASSERT_EQ(queued(kWorldEventEncounter), 1);
     EXPECT_EQ(resolveWorldGroup(WorldEventQueue::instance().begin()->encounterGroup), &g);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EnemyGroupsTest, GroupsOfRandomlyNamedTypesGetAPersonalNameAndEveryGroupItsPortrait) {
+    CreatureGroup g;
+    g.representativeType = 5;  // townswoman: "%s the townswoman", female names
+    std::set<std::string> names;
+    for (int i = 0; i < 30; ++i) {
+        g.updateName();
+        const std::string n = g.name();
+        ASSERT_GT(n.size(), std::string(" the townswoman").size()) << n;
+        EXPECT_EQ(n.substr(n.size() - 15), " the townswoman");
+        EXPECT_EQ(n.find("%s"), std::string::npos);
+        names.insert(n);
+    }
+    EXPECT_GT(names.size(), 3u);
+    g.representativeType = kGoblin;
+    g.updateName();
+    EXPECT_EQ(g.name(), "Goblin");
+    EXPECT_GT(g.getPortrait().w, 0);
+    g.representativeType = 9999;  // no such type: no picture, no failure
+    EXPECT_EQ(g.getPortrait().w, SpriteDef{}.w);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EnemyGroupsTest, GroupsWakeByDayAndFallAsleepAtNightWhereCreaturesSleep) {
+    currentLevelId = 39;  // the cellars: creatures go to sleep there
+    const struct {
+        std::int32_t hour;
+        bool sleeping;
+        std::int32_t type;
+        double rate;  // of changes per turn
+    } cases[] = {{12, true, kGoblin, 1.0 / 40}, {23, false, kGoblin, 1.0 / 100}, {23, false, 17, 0.0},
+                 {3, true, kGoblin, 0.0}, {12, false, kGoblin, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hour " << c.hour << ", type " << c.type);
+        getParty().time = std::uint32_t(c.hour) * 3600;
+        constexpr int kTurns = 8000;
+        int changes = 0;
+        for (int i = 0; i < kTurns; ++i) {
+            level().data.groups.assign(LevelData::kGroupSlots, CreatureGroup());
+            CreatureGroup& g = group({15, 5}, kGroupStanding);
+            g.representativeType = c.type;
+            g.sleeping = c.sleeping;
+            tickEnemyGroups();
+            changes += g.sleeping != c.sleeping;
+        }
+        EXPECT_NEAR(double(changes) / kTurns, c.rate, c.rate * 0.35 + 0.0005);
+    }
 }
 
 }  // namespace
