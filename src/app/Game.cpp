@@ -44,6 +44,7 @@
 #include "ui/SdlPlatform.h"
 #include "ui/UIEngine.h"
 #include "ui/UIFrameStats.h"
+#include "views/ConversationView.h"
 #include "views/MainMenuView.h"
 #include "views/MessageBox.h"
 #include "views/PartyCreation.h"
@@ -393,6 +394,8 @@ void Game::startUp() {
     // The inventory screen opens from the character sheets, the pick-up rules and
     // item use; a key asks the exploration screen for a direction.
     installInventoryScreenServices();
+    // Talking opens the conversation screen, and its end the shops and services.
+    installConversationScreenServices();
     sound->muted = !config().audioEnabled;
     sound->volume = config().volume;
     initResources();
