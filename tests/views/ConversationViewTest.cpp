@@ -14,7 +14,10 @@
 #include "bindings/PartyBindings.h"
 #include "core/MessageLog.h"
 #include "rpg/Party.h"
+#include "core/Datapack.h"
+#include "rpg/CreatureType.h"
 #include "ui/UIEngine.h"
+#include "views/ActiveQuestsView.h"
 #include "ui/UIList.h"
 #include "ui/UIText.h"
 #include "views/ConversationView.h"
@@ -306,6 +309,92 @@ TEST_F(ConversationTest, InitReturningMinusOneClosesOnTheFirstFrame) {
     EXPECT_EQ(fixture->ui().pendingPops, 1);
     v.lateUpdate(0.0f);
     EXPECT_EQ(results.size(), 1u);
+}
+
+}  // namespace
+}  // namespace drav
+
+namespace drav {
+namespace {
+
+// The sample world's conversations over its built packs.
+class SampleConversationTest : public ConversationTest {
+protected:
+    void SetUp() override {
+        ConversationTest::SetUp();
+        test::loadSampleTables(true);
+        saved = gamePack();
+        setGamePack(std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
+        CreatureDatabase::instance();
+    }
+    void TearDown() override {
+        setGamePack(saved);
+        ConversationTest::TearDown();
+    }
+    // Puts a group of the creature type in slot 3 and talks to it from node 1.
+    ConversationView& talkTo(std::int32_t type, const std::string& name) {
+        CreatureGroup& g = group();
+        g.representativeType = type;
+        g.members[0] = type;
+        return open(name, 1);
+    }
+    std::shared_ptr<Datapack> saved;
+};
+
+TEST_F(SampleConversationTest, EveryConversationOfTheVillageOpensWithAnswers) {
+    struct Person {
+        std::int32_t type;
+        const char* conversation;
+    };
+    for (const Person p : {Person{124, "Reeve"}, Person{125, "Hermit"}, Person{126, "Widow"}, Person{110, "Blacksmith"},
+                           Person{111, "GeneralStore"}, Person{112, "Alchemist"}, Person{113, "Inn"},
+                           Person{114, "Temple"}, Person{116, "Trainer"}, Person{118, "MercenaryDealer"},
+                           Person{119, "Harbour"}}) {
+        ASSERT_EQ(creatureTypes[static_cast<std::size_t>(p.type)].conversation, p.conversation) << p.type;
+        ConversationView& v = talkTo(p.type, p.conversation);
+        EXPECT_FALSE(v.closed()) << p.conversation;
+        ASSERT_FALSE(v.choices().empty()) << p.conversation;
+        EXPECT_NE(v.choices().front().text, ConversationView::kLeaveText) << p.conversation;
+        EXPECT_FALSE(v.lines().front().empty()) << p.conversation;
+    }
+    EXPECT_TRUE(MessageLog::instance().messages().empty());
+}
+
+TEST_F(SampleConversationTest, TheReevesErrandRunsThroughHermitAndWidow) {
+    const std::string quest = "Scripts/Quests/ReevesErrand.lua";
+    PartyData& party = getParty();
+    // The widow does not trust strangers yet.
+    ConversationView& widow = talkTo(126, "Widow");
+    widow.selectChoice(0);
+    EXPECT_EQ(widow.currentNode(), 11);
+
+    ConversationView& reeve = talkTo(124, "Reeve");
+    reeve.selectChoice(0);  // work?
+    EXPECT_EQ(reeve.currentNode(), 11);
+    reeve.selectChoice(0);  // we will go
+    EXPECT_EQ(reeve.currentNode(), 21);
+    EXPECT_EQ(party.questData[200], 1);
+    EXPECT_EQ(party.members->questNames.count(quest), 1u);
+    const auto list = activeQuests(party, nullptr);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].title, "The reeve's errand");
+
+    // Now the widow hands over the key, once.
+    ConversationView& trusting = talkTo(126, "Widow");
+    trusting.selectChoice(0);
+    EXPECT_EQ(trusting.currentNode(), 21);
+    EXPECT_EQ(party.questData[201], 1);
+    EXPECT_EQ(talkTo(126, "Widow").currentNode(), 31);
+
+    EXPECT_EQ(talkTo(124, "Reeve").currentNode(), 41);  // back too early
+    EXPECT_EQ(talkTo(125, "Hermit").currentNode(), 21);
+    EXPECT_EQ(party.questData[200], 2);
+    const std::int32_t money = party.money;
+    EXPECT_EQ(talkTo(124, "Reeve").currentNode(), 61);
+    EXPECT_EQ(party.money, money + 150);
+    EXPECT_EQ(party.members->questNames.count(quest), 0u);
+    EXPECT_EQ(talkTo(124, "Reeve").currentNode(), 71);
+    EXPECT_TRUE(MessageLog::instance().messages().empty());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 local ERRAND = 200
 local QUEST = "Scripts/Quests/ReevesErrand.lua"
 local VALE = 0  -- the level id of the Dravimoor Vale
-local HUT = IntVector2(37, 58)
+local HUT = IntVector2.new(37, 58)
 
 function init(name, node, groupId)
     return node
