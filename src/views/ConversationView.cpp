@@ -409,7 +409,9 @@ void installConversationScreenServices() {
         auto* main = dynamic_cast<GameMainView*>(engine->findView(GameMainView::kName));
         if (!main) return;
         main->askChooseMember(
-            true, kTrainWhomText, [](unsigned) { return true; },
+            true, kTrainWhomText,
+            // The dead learn nothing.
+            [](unsigned slot) { return hasParty() && getParty().member(static_cast<int>(slot)).deadOrAbsent == 0; },
             [kind](bool chosen, unsigned slot) {
                 UIEngine* e = mainUIEngine();
                 if (!chosen || !e || !hasParty()) return;

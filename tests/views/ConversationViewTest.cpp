@@ -18,6 +18,11 @@
 #include "rpg/CreatureType.h"
 #include "ui/UIEngine.h"
 #include "views/ActiveQuestsView.h"
+#include "views/CharacterSkillsView.h"
+#include "views/GameMainView.h"
+#include "views/InventoryView.h"
+#include "views/MessageBox.h"
+#include "views/ViewIds.h"
 #include "ui/UIList.h"
 #include "ui/UIText.h"
 #include "views/ConversationView.h"
@@ -395,6 +400,121 @@ TEST_F(SampleConversationTest, TheReevesErrandRunsThroughHermitAndWidow) {
     EXPECT_EQ(party.members->questNames.count(quest), 0u);
     EXPECT_EQ(talkTo(124, "Reeve").currentNode(), 71);
     EXPECT_TRUE(MessageLog::instance().messages().empty());
+}
+
+}  // namespace
+}  // namespace drav
+
+namespace drav {
+namespace {
+
+// The end of a conversation reaches its screen or message through the services the
+// screens install, and a conversation event of the exploration screen opens the talk.
+class ConversationServiceTest : public SampleConversationTest {
+protected:
+    void SetUp() override {
+        SampleConversationTest::SetUp();
+        for (int i = 0; i < kPartySlotCount; ++i) getParty().member(i).name = "Member " + std::to_string(i + 1);
+        getParty().members->activeMember = 0;
+        fixture->platform().textures[crc32OfString(kMainLogoName)] = std::make_unique<Texture>(160, 20);
+        setMainUIEngine(&fixture->ui());
+        installConversationScreenServices();
+        conversationServices().openShop = [this](CreatureGroup& keeper, std::uint32_t id, std::int32_t) {
+            shops.push_back({keeper.id, id});
+        };
+        fixture->ui().pushView(std::make_unique<GameMainView>(fixture->ui()));
+        main = dynamic_cast<GameMainView*>(fixture->ui().topView());
+        main->modeState->mode = GameMainView::Mode::Normal;
+    }
+    void TearDown() override {
+        conversationServices() = ConversationServices{};
+        setMainUIEngine(nullptr);
+        SampleConversationTest::TearDown();
+    }
+    UIView* top() { return fixture->ui().topView(); }
+    void closeTop() {
+        if (top() != main) fixture->ui().views.pop_back();
+    }
+    GameMainView* main = nullptr;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> shops;  // keeper id, shop id
+};
+
+TEST_F(ConversationServiceTest, EveryCodeReachesItsScreen) {
+    Character* speaker = &getParty().member(2);
+    struct Service {
+        std::int32_t code;
+        std::int32_t listKind;
+    };
+    for (const Service s : {Service{667, kListRechargeService}, Service{668, kListRepairService},
+                            Service{669, kListIdentifyService}, Service{670, kListEnchantService}}) {
+        runConversationService(ref(), speaker, s.code);
+        auto* inventory = dynamic_cast<InventoryView*>(top());
+        ASSERT_NE(inventory, nullptr) << s.code;
+        EXPECT_EQ(inventory->params.listKind, s.listKind) << s.code;
+        EXPECT_EQ(inventory->params.character, speaker) << s.code;
+        EXPECT_EQ(inventory->params.mode, 0) << s.code;
+        closeTop();
+    }
+
+    runConversationService(ref(), speaker, kTalkShipTravel);
+    auto* box = dynamic_cast<MessageBox*>(top());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->findComponentAs<UILabel>("MessageText")->getText(), kShipTravelMissingText);
+    closeTop();
+
+    struct Training {
+        std::int32_t code;
+        std::int32_t kind;
+    };
+    for (const Training t : {Training{672, CharacterSkillsView::kTrainMagic}, Training{673, CharacterSkillsView::kTrainWeapons},
+                             Training{674, CharacterSkillsView::kTrainToughness}}) {
+        runConversationService(ref(), speaker, t.code);
+        ASSERT_EQ(main->modeState->mode, GameMainView::Mode::ChooseMember) << t.code;
+        EXPECT_NE(main->messageLabel->getText().find(kTrainWhomText), std::string::npos);
+        main->onKeyDown(keyOf('2', '2'));
+        main->onKeyDown(keyOf(SDLK_RETURN, '\r'));
+        auto* skills = dynamic_cast<CharacterSkillsView*>(top());
+        ASSERT_NE(skills, nullptr) << t.code;
+        EXPECT_EQ(skills->kind, t.kind) << t.code;
+        EXPECT_EQ(skills->character, &getParty().member(1)) << t.code;
+        closeTop();
+        main->modeState->mode = GameMainView::Mode::Normal;
+    }
+
+    // Shops: the keeper's own (its entity's "ShopId") and one by code.
+    group().representativeType = 118;  // the mercenary broker, shop 5
+    runConversationService(ref(), speaker, kTalkOwnShop);
+    runConversationService(ref(), speaker, kTalkShopBit | 7);
+    EXPECT_EQ(shops, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{kGroupId, 5u}, {kGroupId, 7u}}));
+
+    // Anything else does nothing more.
+    for (std::int32_t code : {-2, -1, 0, 665, 675, 12345}) runConversationService(ref(), speaker, code);
+    EXPECT_EQ(top(), main);
+    EXPECT_EQ(shops.size(), 2u);
+    EXPECT_EQ(main->modeState->mode, GameMainView::Mode::Normal);
+}
+
+TEST_F(ConversationServiceTest, AConversationEventOpensTheTalkAndItsEndTheShop) {
+    group().representativeType = 110;  // the smith
+    postConversationEvent(3, std::int32_t(kGroupId), 1);
+    main->modeState->mode = GameMainView::Mode::RunTurn;
+    main->processTurn();
+    auto* talk = dynamic_cast<ConversationView*>(top());
+    ASSERT_NE(talk, nullptr);
+    EXPECT_EQ(talk->conversationName(), "Blacksmith");
+    EXPECT_EQ(talk->currentNode(), 1);
+    talk->onKeyDown(keyOf(SDLK_RETURN, '\r'));  // "Show us what you have for sale." (666)
+    EXPECT_EQ(shops, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{kGroupId, 1u}}));
+    EXPECT_EQ(fixture->ui().pendingPops, 1);
+
+    // A group that has gone since the event was posted opens nothing.
+    closeTop();
+    fixture->ui().pendingPops = 0;
+    postConversationEvent(3, std::int32_t(kGroupId), 1);
+    group().representativeType = 0;
+    main->modeState->mode = GameMainView::Mode::RunTurn;
+    main->processTurn();
+    EXPECT_EQ(top(), main);
 }
 
 }  // namespace
