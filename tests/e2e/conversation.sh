@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Talking by real input: a new game walks from the start (36, 27) up to Reeve Aldmar
-# on the square (36, 24), talks to her with 't' and Up, asks for work, takes her
+# Talking by real input: a new game walks from the start (36, 27) to Reeve Aldmar on
+# the square (33, 25), talks to her with 't' and Left, asks for work, takes her
 # errand and says goodbye. The quest list ('q') then shows the errand where it was
 # empty before, and the save holds it. Screenshots of the conversation and of the
 # quest list are left in the build folder (e2e-conversation.png,
@@ -29,9 +29,11 @@ press space
 # --- Walk to the reeve and talk ---------------------------------------------------------
 press Up
 press Up
+press Left
+press Left
 village="$(screen_hash)"
 press t
-press Up
+press Left
 sleep 0.5
 talk="$(screen_hash)"
 [[ "$talk" != "$village" ]] || { cat "$tmp/err"; fail "talking to the reeve opened no conversation"; }
