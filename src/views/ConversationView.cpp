@@ -48,6 +48,9 @@ struct ConversationView::Impl {
     std::unique_ptr<lua::ScriptEnvironment> script;
     std::string scriptPath;
     std::function<void(std::int32_t)> onEnd;
+    // The view, for the script's functions: a script may keep a function of its host
+    // alive past the view, and must then find the view gone instead of freed.
+    std::shared_ptr<ConversationView*> self = std::make_shared<ConversationView*>(nullptr);
 
     const std::string& value(const std::string& key) const { return talkFile.get(name, key); }
     std::int32_t number(const std::string& key) const { return talkFile.getInt(name, key, -1); }
@@ -79,7 +82,9 @@ ConversationView::ConversationView(UIEngine& engine, const std::string& name, co
     open(name, partner, startNode, std::move(onEnd));
 }
 
-ConversationView::~ConversationView() = default;
+ConversationView::~ConversationView() {
+    if (impl) *impl->self = nullptr;
+}
 
 std::int32_t ConversationView::currentNode() const { return impl->node; }
 const std::vector<ConversationView::Choice>& ConversationView::choices() const { return impl->choices; }
@@ -94,6 +99,7 @@ void ConversationView::open(const std::string& name, const CreatureGroupRef& par
     impl->partner = partner;
     impl->node = startNode;
     impl->onEnd = std::move(onEnd);
+    *impl->self = this;
     loadTalkFile(name);
     if (!impl->talkFile.found())
         std::cerr << impl->talkFile.fileName() << ": no such talk file; the conversation " << name << " is empty\n";
@@ -122,7 +128,13 @@ void ConversationView::open(const std::string& name, const CreatureGroupRef& par
             lua::StatePtr host = lua::newHost();
             lua_State* L = host->get();
             lua::registerConversationBindings(L, partner);
-            lua::setGlobal(L, "loadConversationData", [this](const std::string& other) { loadTalkFile(other); });
+            lua::setGlobal(L, "loadConversationData",
+                           [self = std::weak_ptr<ConversationView*>(impl->self)](const std::string& other) {
+                               const auto view = self.lock();
+                               if (!view || !*view)
+                                   throw std::runtime_error("loadConversationData: the conversation has ended");
+                               (*view)->loadTalkFile(other);
+                           });
             impl->script = std::make_unique<lua::ScriptEnvironment>(impl->scriptPath, host);
             if (impl->script->hasFunction("init"))
                 node = impl->script->call<std::int32_t>("init", impl->name, startNode,
