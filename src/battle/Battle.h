@@ -138,6 +138,15 @@ public:
     // consequences. hand: 0 right, 1 left.
     void attack(Fighter& defender, Fighter& attacker, std::int32_t hand, bool thrown, bool dualWield, bool stumbled);
 
+    // ---- Hit resolution (BattleAttacks.cpp) ----
+    // The extra harm of a heavy hit, by a draw: vital organs, bleeding, a stun or
+    // confusion (not for bows, crossbows and blowpipes), and now and then a party
+    // member's armour or shield broken. weaponKind 8: none.
+    void criticalHit(Fighter& defender, std::int32_t weaponKind);
+    // Poison of a level, unless the fighter already has at least that level or
+    // resists; with a message either way.
+    void poisonFighter(std::int32_t level, Fighter& fighter, bool withMessage);
+
     // ---- Grid, field effects and vision (BattleGrid.cpp, FieldEffects.cpp, BattleVision.cpp) ----
     std::int32_t round = 0;           // every round marker adds 1; 1 in the first round
     IntVector2 worldOrigin{0, 0};     // world cell the 9 x 9 block window is centred on

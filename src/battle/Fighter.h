@@ -196,6 +196,10 @@ public:
     // The battle side of a death: the fighter loses its moves, its corpse is left on
     // the field and the script's "onDeath" runs when it defines one.
     void die();
+    // Blood on the fighter's own picture after a hit: amount x 35 / maximum hit points
+    // + 1 opaque pixels tinted (alpha 192) in the colour, or in the character's blood
+    // colour when the colour's alpha is 0. Nothing for a character that does not bleed.
+    void splashBloodOnImage(std::int32_t amount, Color32 colour);
     // ---- Turn, movement and throws (BattleTurn.cpp, BattleMovement.cpp, BattleActions.cpp) ----
     // The start of the fighter's turn: memory and vision, "onStartTurn", the Blind
     // Rage weapon, game time, the turn flags.

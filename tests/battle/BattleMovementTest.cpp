@@ -199,14 +199,16 @@ TEST_F(BattleMovementTest, GuardsStrikeOnceAtAFighterThatStepsNextToThem) {
     for (Fighter* g : {&north, &south, &friendly}) g->guarding = 1;
     battle().activeFighter = &ann;
     drav::FighterMovesToBattleAction(ann, {11, 10}, ann.cell()).execute();
-    EXPECT_EQ(queued<drav::BeginEventCondition>(), 2);
+    // Each guard's strike centres the view on the mover's cell once (the blow itself
+    // queues blocks of its own).
+    EXPECT_EQ(queued<drav::CenterViewBattleEvent>(), 2);
     EXPECT_EQ(north.guarding, 0);
     EXPECT_EQ(south.guarding, 0);
     EXPECT_EQ(friendly.guarding, 1);
 
     battle().state.events.clear();
     drav::FighterMovesToBattleAction(ann, {11, 11}, ann.cell()).execute();
-    EXPECT_EQ(queued<drav::BeginEventCondition>(), 0);  // they guard no more
+    EXPECT_EQ(queued<drav::CenterViewBattleEvent>(), 0);  // they guard no more
 }
 
 TEST_F(BattleMovementTest, StandingInWaterMayDrownTheMoves) {
