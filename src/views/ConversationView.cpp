@@ -385,7 +385,7 @@ void registerConversationBindings(lua_State* L, const CreatureGroupRef& partner)
         CreatureGroup* group = currentLevelGroup(partner);
         if (!group) throw std::runtime_error("convGotoShop: the shopkeeper is no longer here");
         const bool option = lua_toboolean(S, 2) != 0;
-        openShop(*group, static_cast<std::uint32_t>(shopId), option ? 1 : 0);
+        openShopFor(*group, static_cast<std::uint32_t>(shopId), option ? 1 : 0);
     });
 }
 

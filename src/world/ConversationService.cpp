@@ -82,10 +82,7 @@ void openShopOf(const CreatureGroupRef& ref, std::uint32_t shopId) {
     CreatureGroup* group = currentLevelGroup(ref);
     // The keeper has gone (the level changed under the conversation): no shop.
     if (!group) return;
-    if (auto& open = conversationServices().openShop)
-        open(*group, shopId, 0);
-    else
-        openShop(*group, shopId, 0);
+    openShopFor(*group, shopId, 0);
 }
 
 }  // namespace
@@ -112,6 +109,13 @@ void runConversationService(const CreatureGroupRef& group, Character* speaker, s
         if (s.askTrainWhom) s.askTrainWhom(kind);
         return;
     }
+}
+
+void openShopFor(CreatureGroup& keeper, std::uint32_t shopId, std::int32_t flag) {
+    if (auto& open = conversationServices().openShop)
+        open(keeper, shopId, flag);
+    else
+        openShop(keeper, shopId, flag);
 }
 
 void openInventoryForService(Character& character, std::int32_t listKind) {

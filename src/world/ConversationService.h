@@ -69,6 +69,9 @@ void openConversation(const CreatureGroupRef& group, Character* speaker, std::in
 // anything else nothing more.
 void runConversationService(const CreatureGroupRef& group, Character* speaker, std::int32_t code);
 
+// Opens a shop for its keeper (through the services' openShop when set).
+void openShopFor(CreatureGroup& keeper, std::uint32_t shopId, std::int32_t flag);
+
 // The member's inventory screen in a service list kind.
 void openInventoryForService(Character& character, std::int32_t listKind);
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bindings/GameBindings.h"
@@ -79,6 +80,14 @@ const char* kScriptedLua =
     "  return n end\n"
     "function getTextLine(k) if k == 6 then return 'From_script.' end return '' end\n"
     "function onFinish(c) if c == 1 then error('boom') end return c * 100 end\n";
+// Each answer asks the script to open shop 4 with another option value.
+const char* kShopper =
+    "[Shopper]\nScript=Shopper.lua\n"
+    "AChoice1=nil\nGoto1=FINISH0\nBChoice2=false\nGoto2=FINISH1\nCChoice3=zero\nGoto3=FINISH2\n"
+    "DChoice4=true\nGoto4=FINISH3\nEChoice5=bad id\nGoto5=FINISH4\n";
+const char* kShopperLua =
+    "local options = {[0] = nil, [1] = false, [2] = 0, [3] = true}\n"
+    "function onFinish(c) if c == 4 then convGotoShop(70000) else convGotoShop(4, options[c]) end return -1 end\n";
 const char* kOther = "[Other]\nLine80=Other file.\nAChoice80=done\nGoto80=FINISH4\n";
 
 class ConversationTest : public ::testing::Test {
@@ -98,6 +107,8 @@ protected:
                                                {"Configs/Talk/scripted.tlk", kScripted},
                                                {"Configs/Talk/Scripted.lua", kScriptedLua},
                                                {"Configs/Talk/other.tlk", kOther},
+                                               {"Configs/Talk/shopper.tlk", kShopper},
+                                               {"Configs/Talk/Shopper.lua", kShopperLua},
                                                {"Configs/Talk/broken.tlk", "[Broken]\nGoto1=SHOPX\n"}});
         getWorld().level = std::make_unique<Level>(10, 8);
         currentLevelId = kLevel;
@@ -303,6 +314,22 @@ TEST_F(ConversationTest, AFailingScriptEndsTheTalkAndIsReportedByName) {
     EXPECT_EQ(fixture->ui().pendingPops, 1);
     ASSERT_FALSE(MessageLog::instance().messages().empty());
     EXPECT_NE(MessageLog::instance().messages().back().text.find("Configs/Talk/Scripted.lua"), std::string::npos);
+}
+
+TEST_F(ConversationTest, ConvGotoShopOpensTheShopForThePartnerWithItsOption) {
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::int32_t>> opened;
+    conversationServices().openShop = [&opened](CreatureGroup& keeper, std::uint32_t id, std::int32_t flag) {
+        opened.emplace_back(keeper.id, id, flag);
+    };
+    for (std::int32_t answer = 0; answer < 5; ++answer) open("Shopper").selectChoice(answer);
+    conversationServices() = ConversationServices{};
+    using Opened = std::tuple<std::uint32_t, std::uint32_t, std::int32_t>;
+    // nil and false pass the option off, 0 and true on; a shop id past 65535 is a script error.
+    EXPECT_EQ(opened, (std::vector<Opened>{{kGroupId, 4u, 0}, {kGroupId, 4u, 0}, {kGroupId, 4u, 1}, {kGroupId, 4u, 1}}));
+    EXPECT_EQ(results, (std::vector<std::int32_t>{-1, -1, -1, -1}));  // the failed one ends at the next frame
+    EXPECT_TRUE(views.back()->closed());
+    ASSERT_FALSE(MessageLog::instance().messages().empty());
+    EXPECT_NE(MessageLog::instance().messages().back().text.find("no shop has the id 70000"), std::string::npos);
 }
 
 TEST_F(ConversationTest, InitReturningMinusOneClosesOnTheFirstFrame) {
