@@ -262,6 +262,20 @@ TEST_F(ConversationTest, NothingHoldsThePartyInTheConversation) {
     }
 }
 
+TEST_F(ConversationTest, ABrokenTalkFileCostsTheConversationNotTheGame) {
+    setMainUIEngine(&fixture->ui());
+    installConversationScreenServices();
+    bool ended = false;
+    conversationServices().openConversationScreen("Broken", ref(), 1, [&ended](std::int32_t) { ended = true; });
+    auto* box = dynamic_cast<MessageBox*>(fixture->ui().topView());
+    conversationServices() = ConversationServices{};
+    setMainUIEngine(nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->findComponentAs<UILabel>("MessageText")->getText().find("Configs/Talk/broken.tlk:2"),
+              std::string::npos);
+    EXPECT_FALSE(ended);
+}
+
 TEST_F(ConversationTest, KeysChooseTheHighlightedAnswer) {
     ConversationView& v = open("Smith");
     v.onKeyDown(keyOf(SDLK_DOWN));
