@@ -20,6 +20,7 @@
 #include "ui/UIEngine.h"
 #include "ui/UIList.h"
 #include "ui/UIText.h"
+#include "views/ArtificerView.h"
 #include "views/AutomapView.h"
 #include "views/CharacterSkillsView.h"
 #include "views/GameMainView.h"
@@ -317,15 +318,20 @@ void ConversationView::endWith(std::int32_t code) {
 }
 
 void ConversationView::openArtificer() {
-    auto& open = links().openArtificer;
-    if (!open) {
-        pushMessageBox(engine(), kArtificerMissingText);
+    CreatureGroup* artificer = currentLevelGroup(impl->partner);
+    if (!artificer) {
+        // The artificer has gone (the level changed under the conversation).
         endWith(kTalkEndNothing);
         return;
     }
     impl->closed = true;
-    // The artificer takes this screen's place; the owner hears nothing.
-    open(engine(), impl->partner);
+    if (auto& open = links().openArtificer) {
+        open(engine(), impl->partner);
+        return;
+    }
+    // The artificer takes this screen's place (a replacement already pending goes);
+    // the owner hears nothing.
+    engine().state->replacementView = std::make_unique<ArtificerView>(engine(), artificer);
 }
 
 void ConversationView::scriptFailed(const std::exception& e) {

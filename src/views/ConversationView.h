@@ -30,12 +30,10 @@ public:
     static constexpr std::int32_t kShownLines = 14;
     // The answer offered where a node has none of its own.
     static constexpr const char* kLeaveText = "(Leave)";
-    // The artificer is another screen; without it the answer says so.
-    static constexpr const char* kArtificerMissingText = "The artificer's workshop is not in this game yet.";
 
-    // The screens this one hands over to, installed by their owners.
+    // Another screen to hand over to instead of the usual one (tests install their own).
     struct Links {
-        // Makes the artificer screen for the partner the engine's replacement view.
+        // Replaces this screen by the artificer's for the partner; empty: ArtificerView.
         std::function<void(UIEngine&, const CreatureGroupRef& partner)> openArtificer;
     };
     static Links& links();

@@ -19,6 +19,7 @@
 #include "rpg/CreatureType.h"
 #include "ui/UIEngine.h"
 #include "views/ActiveQuestsView.h"
+#include "views/ArtificerView.h"
 #include "views/CharacterSkillsView.h"
 #include "views/GameMainView.h"
 #include "views/InventoryView.h"
@@ -58,6 +59,7 @@ const char* kSmith =
     "IfHostile1=21\n"
     "Line21=Get out!\nAChoice21=Leave\nGoto21=FINISH0\n"
     "BChoice42=Only B\nGoto41=1\nGoto42=FINISH5\n"
+
     "AChoice50=Nowhere\nGoto50=70\n"
     "Random0Line1=Zero.\nRandom1Line1=One.\nRandom2Line1=Two.\nRandom2Line12=Two, last.\nRandomChoice=Bye\n"
     "[Circle]\n"
@@ -404,6 +406,16 @@ TEST_F(SampleConversationTest, EveryConversationOfTheVillageOpensWithAnswers) {
         EXPECT_FALSE(v.lines().front().empty()) << p.conversation;
     }
     EXPECT_TRUE(MessageLog::instance().messages().empty());
+}
+
+TEST_F(SampleConversationTest, TheSmithsArtificerTakesTheConversationsPlace) {
+    ConversationView& v = talkTo(110, "Blacksmith");
+    v.selectChoice(2);  // "Can you make us something special?"
+    EXPECT_NE(dynamic_cast<ArtificerView*>(fixture->ui().state->replacementView.get()), nullptr);
+    EXPECT_TRUE(results.empty());  // the owner hears nothing
+    EXPECT_TRUE(v.closed());
+    EXPECT_EQ(fixture->ui().pendingPops, 0);
+    fixture->ui().state->replacementView.reset();
 }
 
 TEST_F(SampleConversationTest, TheReevesErrandRunsThroughHermitAndWidow) {
