@@ -44,6 +44,7 @@
 #include "ui/SdlPlatform.h"
 #include "ui/UIEngine.h"
 #include "ui/UIFrameStats.h"
+#include "views/ConversationView.h"
 #include "views/MainMenuView.h"
 #include "views/MessageBox.h"
 #include "views/PartyCreation.h"
@@ -399,6 +400,8 @@ void Game::startUp() {
     installInventoryScreenServices();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
+    // Talking opens the conversation screen, and its end the shops and services.
+    installConversationScreenServices();
     // Shops open their trading page or the mercenary dealer's hiring screen.
     installShopScreenServices();
     sound->muted = !config().audioEnabled;

@@ -40,6 +40,7 @@
 #include "views/HelpView.h"
 #include "views/SelectSpellView.h"
 #include "views/InventoryView.h"
+#include "world/ConversationService.h"
 #include "world/BlockDefinitions.h"
 #include "world/EnemyGroups.h"
 #include "world/GameTime.h"
@@ -591,7 +592,8 @@ void GameMainView::dispatchEvent(const WorldEvent& event) {
             if (resolveCurrentGroup(event.battle.group)) startBattle(event.battle);
             break;
         case kWorldEventConversation:
-            notInThisBuild("Talking with others");
+            // The partner may have gone since the event was posted; then nobody talks.
+            openConversation(event.conversationGroup, selectedCharacter(), event.conversationFlag);
             break;
         case kWorldEventLevelChange: {
             try {

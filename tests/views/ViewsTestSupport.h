@@ -47,7 +47,8 @@ struct ViewsFixture {
                               "UI/Views/ChooseRace.json", "UI/Views/ChooseClass.json",
                               "UI/Views/ContinueGame.json", "UI/Views/GameOver.json", "UI/Views/SelectSpell.json",
                               "UI/Views/Automap.json", "UI/Views/ActiveQuests.json",
-                              "UI/Views/ChooseCombatTactic.json", "UI/Scripts/Automap.lua"})
+                              "UI/Views/ChooseCombatTactic.json", "UI/Scripts/Automap.lua",
+                              "UI/Views/Conversation.json"})
             files[f] = contentFile(f);
         for (const char* f : {"UI/Scripts/Screens.lua", "UI/Scripts/CharacterSkills.lua"}) files[f] = contentFile(f);
         for (const char* f : {"UI/Views/CharacterStats.json", "UI/Scripts/CharacterStats.lua"}) files[f] = contentFile(f);
@@ -56,8 +57,9 @@ struct ViewsFixture {
         return files;
     }
 
-    explicit ViewsFixture(IntVector2 window = {960, 600})
-        : engine(layouts(), window, contentFile("Configs/Strings.json")) {
+    // extra: more pack files (they may replace a layout).
+    explicit ViewsFixture(IntVector2 window = {960, 600}, const std::map<std::string, std::string>& extra = {})
+        : engine(withExtra(layouts(), extra), window, contentFile("Configs/Strings.json")) {
         auto& p = *engine.platform;
         p.fonts["TitleFont"] = std::make_unique<FakeFont>(12, 20);
         p.fonts["TimesRoman"] = std::make_unique<FakeFont>(7, 12);
@@ -66,6 +68,12 @@ struct ViewsFixture {
         p.textures[0xE629C7DEu] = std::make_unique<Texture>(226, 276);
         p.sprites["Particles1/WhiteLight3x3"] = SpriteDef{1, 4, 4, 3, 3};
         p.sprites["Misc1/White32x32"] = SpriteDef{1, 0, 0, 32, 32};
+    }
+
+    static std::map<std::string, std::string> withExtra(std::map<std::string, std::string> files,
+                                                        const std::map<std::string, std::string>& extra) {
+        for (const auto& [name, text] : extra) files[name] = text;
+        return files;
     }
 
     UIEngine& ui() { return *engine.engine; }

@@ -40,4 +40,7 @@ void checkStringTables(const drav::Datapack& pack, std::vector<Fault>& faults, N
 // (stairs and exits lead to defined levels, arena blocks are blocks of the table).
 void checkWorldTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes);
 
+// The talk files of the creatures' conversations (Configs/Talk/).
+void checkTalkTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes);
+
 }  // namespace contentcheck

@@ -26,6 +26,7 @@ const NamedChecker kCheckers[] = {
     {"string table", &contentcheck::checkStringTables},
     {"world tables", &contentcheck::checkWorldTables},
     {"shops", &contentcheck::checkShopTables},
+    {"talk files", &contentcheck::checkTalkTables},
 };
 
 }  // namespace
