@@ -138,6 +138,15 @@ public:
     // consequences. hand: 0 right, 1 left.
     void attack(Fighter& defender, Fighter& attacker, std::int32_t hand, bool thrown, bool dualWield, bool stumbled);
 
+    // ---- Hit resolution (BattleAttacks.cpp) ----
+    // The extra harm of a heavy hit, by a draw: vital organs, bleeding, a stun or
+    // confusion (not for bows, crossbows and blowpipes), and now and then a party
+    // member's armour or shield broken. weaponKind 8: none.
+    void criticalHit(Fighter& defender, std::int32_t weaponKind);
+    // Poison of a level, unless the fighter already has at least that level or
+    // resists; with a message either way.
+    void poisonFighter(std::int32_t level, Fighter& fighter, bool withMessage);
+
     // ---- Grid, field effects and vision (BattleGrid.cpp, FieldEffects.cpp, BattleVision.cpp) ----
     std::int32_t round = 0;           // every round marker adds 1; 1 in the first round
     IntVector2 worldOrigin{0, 0};     // world cell the 9 x 9 block window is centred on
@@ -170,7 +179,58 @@ public:
     void summonCreatureByLevel(IntVector2 cell, std::int32_t side, std::int32_t level);
     // Ids of the fighters in battle the fighter is hostile to, in map order.
     std::vector<std::int32_t> hostileFighterIds(const Fighter& fighter) const;
+
+    // ---- Turn cycle (BattleTurn.cpp) ----
+    // The per-frame runner: runs turn-cycle steps until one is not done.
+    void update(float dt);
+    // True when a side is gone (only with an empty event queue); sets battleOutcome.
+    bool checkEnd();
+    // The party members that have a fighter: (party slot, fighter) in slot order.
+    std::vector<std::pair<std::int32_t, Fighter*>> partyFighters() const;
+    // Calls the fighter script's function with the fighter id. A failing script is
+    // reported on standard error and the battle message line, naming the script,
+    // and the battle goes on.
+    void callFighterScript(Fighter& fighter, const char* function);
+    // The targeting mode closed with these cells.
+    void setTargetCells(const std::vector<IntVector2>& cells);
+    std::vector<IntVector2> takeTargetCells() const { return state.chosenCells; }
+    // The Roots test before a move: whether the fighter may move.
+    bool checkRoots(Fighter& fighter);
+    // Moves and status effects of the active fighter at the start of its turn.
+    void applyTurnStartEffects(Fighter& fighter);
+    // Who steers the fighter this turn (Fighter::aiControlled).
+    void decideControl(Fighter& fighter) const;
+
+    // ---- Movement helpers (BattleMovement.cpp) ----
+    // Ids of the fighters around the fighter's rectangle that it is hostile to (any,
+    // with includeFriends) and can see; a wide one once per covered cell.
+    std::vector<std::int32_t> neighbouringEnemyIds(const Fighter& fighter, bool includeFriends) const;
+    // One of them, or 0 for none: equally likely with uniform (friends included),
+    // else weighted, a charmed fighter a tenth as likely.
+    std::int32_t randomNeighbouringEnemy(const Fighter& fighter, bool uniform) const;
+    // The wake and attack commands of the active fighter.
+    void queueTargetingForCurrent();
+    void queueAttackTargetingForCurrent();
 };
+
+// How the last end check found the sides; cleared when a battle starts.
+struct BattleOutcome {
+    bool partyDefeated = false;
+    bool enemiesBeaten = false;
+};
+extern BattleOutcome battleOutcome;
+
+// What the fighter AI supplies to the turn cycle. Until it is installed, a computer
+// fighter without a script gets no quick-combat script, keeps its target while the
+// target stays valid, and with no target memory it does not pick one; and a fighter
+// without a script decides through `decide` when that is set (tests and benchmarks
+// script their fighters with it), else it does nothing and its turn ends.
+struct FighterAiServices {
+    std::function<void(Fighter&)> giveQuickCombatScript;
+    std::function<void(Fighter&)> chooseTarget;
+    std::function<void(Fighter&)> decide;
+};
+FighterAiServices& fighterAiServices();
 
 // True while a battle is in progress, and the battle itself (null outside one).
 extern bool battleRunning;

@@ -72,6 +72,25 @@ public:
     // empty and nothing is current; false while an event needs more frames.
     bool runEvents(float dt);
 
+    // The sixteen steps of the turn cycle (BattleTurn.cpp); each answers whether it
+    // is done. Battle::update runs them in order, from `step`.
+    bool stepNextFighter(float dt);
+    bool stepRunEvents(float dt) { return runEvents(dt); }
+    bool stepBeginTurn(float dt);
+    bool stepTurnEffects(float dt);
+    bool stepDecide(float dt);
+    bool stepPerformAction(float dt);
+    bool stepMovesLeft(float dt);
+    bool stepEndTurn(float dt);
+    bool stepAfterTurn(float dt);
+    bool stepBattleOver(float dt);
+    using Step = bool (BattleState::*)(float);
+    static constexpr int kStepCount = 16;
+    static const Step kSteps[kStepCount];
+    // Set by a decision that queued no action and spent no moves (see stepPerformAction).
+    std::int32_t movesBeforeDecision = 0;
+    std::int32_t delayBeforeDecision = 0;
+
     // Nothing current and nothing queued.
     bool idle() const { return !currentEvent && events.empty(); }
 

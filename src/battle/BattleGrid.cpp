@@ -62,6 +62,10 @@ std::int32_t chooseCreatureByLevel(std::int32_t level, const std::function<std::
 
 void setSummonCreaturesService(SummonCreaturesService service) { summonService() = std::move(service); }
 
+void summonCreatures(std::int32_t side, const std::vector<std::pair<std::int32_t, IntVector2>>& creatures) {
+    if (summonService()) summonService()(side, creatures);
+}
+
 // ---- The battle's grid queries ----
 
 Fighter* Battle::fighterAt(IntVector2 cell) const {

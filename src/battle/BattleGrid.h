@@ -64,5 +64,7 @@ std::int32_t chooseCreatureByLevel(std::int32_t level, const std::function<std::
 // The spell effects install it; until then a summon by level summons nothing.
 using SummonCreaturesService = std::function<void(std::int32_t side, const std::vector<std::pair<std::int32_t, IntVector2>>&)>;
 void setSummonCreaturesService(SummonCreaturesService service);
+// Places the creatures through the installed service (nothing without one).
+void summonCreatures(std::int32_t side, const std::vector<std::pair<std::int32_t, IntVector2>>& creatures);
 
 }  // namespace drav

@@ -161,7 +161,7 @@ void Fighter::resolveCellEffectAtTurnStart() {
     if (!battle || !inBattle()) return;
     Character& c = *character;
     BattleField& field = battle->field;
-    // (Standing in water, with its drowning test, comes with movement in battle.)
+    if (isInWater()) checkDrowning();
 
     // A turn-start function may change the list: walk a copy of the ids.
     std::vector<std::int32_t> ids;

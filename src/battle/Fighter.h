@@ -22,6 +22,7 @@ namespace drav {
 class BattleAction;
 class BattleVision;
 class Character;
+class Item;
 class Texture;
 namespace lua {
 class ScriptEnvironment;
@@ -195,6 +196,36 @@ public:
     // The battle side of a death: the fighter loses its moves, its corpse is left on
     // the field and the script's "onDeath" runs when it defines one.
     void die();
+    // Blood on the fighter's own picture after a hit: amount x 35 / maximum hit points
+    // + 1 opaque pixels tinted (alpha 192) in the colour, or in the character's blood
+    // colour when the colour's alpha is 0. Nothing for a character that does not bleed.
+    void splashBloodOnImage(std::int32_t amount, Color32 colour);
+    // ---- Turn, movement and throws (BattleTurn.cpp, BattleMovement.cpp, BattleActions.cpp) ----
+    // The start of the fighter's turn: memory and vision, "onStartTurn", the Blind
+    // Rage weapon, game time, the turn flags.
+    void startTurn();
+    // Plans one step towards the goal, pays for it and queues the move; false when
+    // no path leads there. With faceStep the fighter turns towards the step first.
+    bool planMove(IntVector2 goal, bool faceStep);
+    // One step towards the goal with every check (roots, confusion, cages).
+    void moveTowards(bool randomWalk, IntVector2 goal, bool faceStep);
+    // Attacks what stands on the cell, else moves towards it: 0 when it moved, 1 otherwise.
+    std::int32_t actTowardsCell(IntVector2 cell, bool faceStep, bool attackAnyone);
+    std::int32_t stepForward();
+    // The fighter leaves the battle over the edge of the field.
+    void exitBattlefield();
+    // Guards next to the fighter, which has just stepped, strike at it.
+    void triggerGuardAttacks();
+    // The drowning test of a fighter standing in water; always true.
+    bool checkDrowning();
+    // The wake command on a cell: a sleeping fighter there may wake up.
+    void wakeUp(IntVector2 target);
+    // Throws an item from the backpack: the item is taken out already and comes
+    // back when the throw is cancelled or too heavy.
+    void throwItem(const Item& item);
+    // Throws the weapon held in the hand (0 right, 1 left).
+    void queueThrowTargeting(std::int32_t hand);
+
     // Blood where the fighter died, on the field's floor-blood layer, in the
     // character's blood colour; none for a character that does not bleed.
     void spillBlood();
