@@ -6,13 +6,13 @@
 #
 #   bench/startup.sh [build dir] [runs]
 #
-# Defaults: build-bench (a Release build made there when missing), 5 runs each.
+# Defaults: build-bench (a Release build made there when missing), 7 runs each.
 # Prints every run and the medians. The game quits through its menu each time and
 # must exit with status 0.
 set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$src/build-bench}"
-runs="${2:-5}"
+runs="${2:-7}"
 if [[ ! -f "$build/build.ninja" ]]; then
     cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAV_TESTS=OFF >/dev/null
 fi

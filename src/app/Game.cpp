@@ -296,7 +296,44 @@ void showStartupError(const std::string& message) {
     std::fflush(stderr);
     // Without a way to show a box (no display, no dialog program) this fails at
     // once; the text is on standard error either way.
-    SDL_ShowSimpleMessageBox(0, "Dravimoor", message.c_str(), nullptr);
+    SDL_ShowSimpleMessageBox(0, "Dravimoor", wrapForMessageBox(message).c_str(), nullptr);
+}
+
+std::string wrapForMessageBox(const std::string& text, std::size_t columns) {
+    if (columns == 0) return text;
+    std::string out;
+    out.reserve(text.size() + text.size() / columns + 1);
+    std::size_t lineStart = 0;  // in `out`
+    std::size_t lastSpace = std::string::npos;
+    for (const char c : text) {
+        if (c == '\n') {
+            out += c;
+            lineStart = out.size();
+            lastSpace = std::string::npos;
+            continue;
+        }
+        if (out.size() - lineStart >= columns) {
+            if (lastSpace != std::string::npos) {
+                // Break at the last space of the line: it becomes the line feed.
+                out[lastSpace] = '\n';
+                lineStart = lastSpace + 1;
+            } else {
+                out += '\n';
+                lineStart = out.size();
+            }
+            lastSpace = std::string::npos;
+            if (c == ' ' && out.size() == lineStart) continue;  // no line starts with a space
+        }
+        if (c == ' ') lastSpace = out.size();
+        out += c;
+    }
+    return out;
+}
+
+std::string startupErrorText(const std::string& error, const std::vector<std::string>& packProblems) {
+    std::string text;
+    for (const std::string& problem : packProblems) text += problem + "\n";
+    return text + error;
 }
 
 int Game::run() {
@@ -304,7 +341,8 @@ int Game::run() {
     // A start-up that fails, and a menu that keeps failing (a broken layout, a missing
     // picture), end the program with the reason shown, never with an unexplained abort.
     const auto failed = [this](std::exception_ptr error) {
-        const std::string message = describeError(error);
+        const std::string message =
+            startupErrorText(describeError(error), datapack ? datapack->errors() : std::vector<std::string>{});
         // The window goes first, so the box is the only thing left on screen.
         ui_.reset();
         releaseDisplay();
@@ -554,11 +592,21 @@ void clearMessages() {
 void Game::mainMenuLoop() {
     UIEngine& engine = *ui_;
     MainMenuHooks hooks;
-    hooks.showMenu = [this, &engine](std::int32_t selection) {
+    bool packProblemsShown = false;
+    hooks.showMenu = [this, &engine, &packProblemsShown](std::int32_t selection) {
         engine.reset();
         // The window was closed (on this menu or a screen before it): the program ends.
         if (engine.state->programQuitRequested) return kMenuQuit;
         engine.pushView(std::make_unique<MainMenuView>(engine, selection, *sprites));
+        // A pack that is missing or damaged but held nothing the start-up needed (the
+        // sounds, say) is told once, over the first menu; the game goes on without it.
+        if (!packProblemsShown && datapack && !datapack->errors().empty()) {
+            packProblemsShown = true;
+            engine.pushView(std::make_unique<MessageBox>(
+                engine, startupErrorText(datapack->errors().size() == 1 ? "The game goes on without what it holds."
+                                                                 : "The game goes on without what they hold.",
+                                 datapack->errors())));
+        }
         const std::int32_t result = engine.run(config().desiredFps);
         return engine.state->programQuitRequested ? kMenuQuit : result;
     };

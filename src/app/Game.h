@@ -216,4 +216,13 @@ void installTerminationHandler();
 // when no box can be shown.
 void showStartupError(const std::string& message);
 
+// The text broken into lines of at most `columns` characters (at spaces where it
+// can, inside a long run such as a path where it must): the system's message box
+// does not wrap, and a long error would make it wider than the screen.
+std::string wrapForMessageBox(const std::string& text, std::size_t columns = 72);
+
+// The text of a failed start-up: the problems of the data packs first (a damaged
+// pack is usually why something later was not found), then the error itself.
+std::string startupErrorText(const std::string& error, const std::vector<std::string>& packProblems);
+
 }  // namespace drav

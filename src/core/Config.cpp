@@ -1,7 +1,10 @@
 #include "core/Config.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -43,12 +46,22 @@ Config& config() {
 }
 
 void Config::load(const std::string& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return;
+    // A folder opens as a stream and reads as nothing, which would look like a
+    // syntax error: say what it is instead.
+    if (status.type() == std::filesystem::file_type::directory)
+        throw std::runtime_error("The settings file " + file + " is a folder. Move it away and start the game again.");
     std::ifstream in(file, std::ios::binary);
-    if (!in) return;
+    if (!in) {
+        const int why = errno;
+        if (!std::filesystem::exists(file, ec)) return;
+        throw std::runtime_error("The settings file " + file + " cannot be opened: " + std::strerror(why) + ".");
+    }
     std::ostringstream text;
     text << in.rdbuf();
-    // A file that opens but cannot be read (a folder, say) is treated as absent.
-    if (in.bad()) return;
+    if (in.bad()) throw std::runtime_error("The settings file " + file + " cannot be read.");
     loadText(text.str());
 }
 

@@ -39,7 +39,8 @@ public:
 
     // Reads the settings file. A missing file keeps every setting; a file that is not
     // JSON throws std::runtime_error "Syntax error in config.json." and changes
-    // nothing. A missing section or key, or one of another type than expected,
+    // nothing; a folder or a file that cannot be read in its place throws
+    // std::runtime_error naming the file and why. A missing section or key, or one of another type than expected,
     // keeps the current value (DesiredFPS and SortType fall back to 60 and 0).
     void load(const std::string& file = path());
     // The same rules applied to the text of a settings file.

@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
@@ -67,20 +69,32 @@ void Datapack::openPack(const std::string& path) {
     file->stream = std::make_unique<std::ifstream>(path, std::ios::binary);
     std::printf("Opening %s.\n", path.c_str());
     std::ifstream& in = *file->stream;
-    auto fail = [&](const std::string& why) {
-        std::string msg = "Data pack " + path + ": " + why;
+    // Each message names the pack and says what is wrong with it in one sentence.
+    auto report = [&](const std::string& msg) {
         std::fprintf(stderr, "%s\n", msg.c_str());
         loadErrors.push_back(msg);
     };
+    auto fail = [&](const std::string& why) { report("Data pack " + path + " is damaged: " + why + "."); };
+    const int openError = errno;
+    std::error_code ec;
+    const auto type = std::filesystem::status(path, ec).type();
+    // A folder opens as a stream on this system and reads as garbage.
+    if (type == std::filesystem::file_type::directory) {
+        report("Data pack " + path + " is a folder, not a data pack.");
+        return;
+    }
     if (!in) {
-        fail("cannot be opened");
+        if (type == std::filesystem::file_type::not_found)
+            report("Data pack " + path + " is missing.");
+        else
+            report("Data pack " + path + " cannot be opened: " + std::strerror(openError) + ".");
         return;
     }
     in.seekg(0, std::ios::end);
     const std::streamoff end = in.tellg();
     in.seekg(0, std::ios::beg);
     if (end < 0 || !in) {
-        fail("cannot be read");
+        report("Data pack " + path + " cannot be read.");
         return;
     }
     const std::uint64_t fileSize = static_cast<std::uint64_t>(end);
@@ -88,7 +102,7 @@ void Datapack::openPack(const std::string& path) {
 
     std::uint32_t h1 = 0, h2 = 0, count = 0;
     if (!readU32(in, h1) || !readU32(in, h2) || !readU32(in, count)) {
-        fail("truncated header");
+        fail("its header is cut short");
         return;
     }
     // Each record takes at least 16 bytes, so a count the file cannot hold is refused
@@ -108,7 +122,7 @@ void Datapack::openPack(const std::string& path) {
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t len = 0, size = 0, offset = 0, compressed = 0;
         if (!readU32(in, len) || !readU32(in, size) || !readU32(in, offset) || !readU32(in, compressed)) {
-            fail("truncated index at record " + std::to_string(i));
+            fail("its index is cut short at record " + std::to_string(i));
             return;
         }
         pos += 16;
@@ -118,7 +132,7 @@ void Datapack::openPack(const std::string& path) {
         }
         std::string name(len, '\0');
         if (len && !in.read(name.data(), len)) {
-            fail("truncated index at record " + std::to_string(i));
+            fail("its index is cut short at record " + std::to_string(i));
             return;
         }
         pos += len;

@@ -31,8 +31,9 @@ public:
     // Opens each pack in order, printing "Opening <path>." for each; a later pack
     // overrides entries of an earlier one. A pack that is missing or whose index is
     // damaged (truncated, counts or lengths larger than the file, entries pointing
-    // past its end) adds nothing; the problem, naming the pack, is printed on
-    // standard error and kept in errors().
+    // past its end) adds nothing; the problem is printed on standard error and kept
+    // in errors() as one sentence naming the pack ("Data pack <path> is missing.",
+    // "... is damaged: <what>.") for the player's message box.
     //
     // Reading a damaged compressed entry throws std::runtime_error
     // "Exception during zlib decompression: (<zlib code>) <zlib message>" (the pack

@@ -198,16 +198,28 @@ int runCurves(lua_State* L) {
     lua_rawgeti(L, 1, ParticleCurves::kScale);     // 7
     const bool color = !lua_isnil(L, 4), alpha = !lua_isnil(L, 5), rotation = !lua_isnil(L, 6),
                scale = !lua_isnil(L, 7);
+    // The metatables of Color (8) and vec2 (9), fetched once: a result is checked
+    // by comparing its metatable with them.
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &lua::detail::usertypeKey<Color>);  // 8
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &lua::detail::usertypeKey<vec2>);   // 9
+    constexpr int kTop = 9;
+    // The value on top as a T when its metatable is the one at `metatable`.
+    const auto resultAs = [L]<class T>(int metatable, T*) -> T* {
+        if (lua_type(L, -1) != LUA_TUSERDATA || !lua_getmetatable(L, -1)) return nullptr;
+        const bool same = lua_rawequal(L, -1, metatable) != 0;
+        lua_pop(L, 1);
+        return same ? static_cast<T*>(lua_touserdata(L, -1)) : nullptr;
+    };
     for (lua_Integer i = 0; i < count; ++i) {
         Particle& p = *batch[i];
         if (color) {
             lua_pushvalue(L, 4);
             lua_pushnumber(L, p.age);
             lua_call(L, 1, 1);
-            const Color* c = lua::Value<Color>::pointer(L, -1);
+            const Color* c = resultAs(8, static_cast<Color*>(nullptr));
             if (!c) return luaL_error(L, "colour curve: Color expected, got %s", luaL_typename(L, -1));
             p.color = colorToColor32(*c);
-            lua_settop(L, 7);
+            lua_settop(L, kTop);
         }
         if (alpha) {
             lua_pushvalue(L, 5);
@@ -217,23 +229,23 @@ int runCurves(lua_State* L) {
             const float a = float(lua_tonumber(L, -1)) * 255.0f;
             const Color32 byte = !(a > 0.0f) ? 0u : a >= 255.0f ? 255u : Color32(a);
             p.color = (p.color & 0x00FFFFFFu) | byte << 24;
-            lua_settop(L, 7);
+            lua_settop(L, kTop);
         }
         if (rotation) {
             lua_pushvalue(L, 6);
             lua_pushnumber(L, p.age);
             lua_call(L, 1, 1);
             p.rotation = float(lua_tonumber(L, -1));
-            lua_settop(L, 7);
+            lua_settop(L, kTop);
         }
         if (scale) {
             lua_pushvalue(L, 7);
             lua_pushnumber(L, p.age);
             lua_call(L, 1, 1);
-            const vec2* v = lua::Value<vec2>::pointer(L, -1);
+            const vec2* v = resultAs(9, static_cast<vec2*>(nullptr));
             if (!v) return luaL_error(L, "scale curve: vec2 expected, got %s", luaL_typename(L, -1));
             p.scale = *v;
-            lua_settop(L, 7);
+            lua_settop(L, kTop);
         }
     }
     return 0;

@@ -117,8 +117,7 @@ void Renderer::init(const Datapack* pack) {
     windowProjection_ = windowProjection(window_.width, window_.height);
     loadShaders(pack);
     if (!shader(kShaderDefault)) throw std::runtime_error("Configs/Shaders.json has no shader \"Default\".");
-    lines_ = shader(kShaderLines);
-    if (!lines_) throw std::runtime_error("Configs/Shaders.json has no shader \"Lines\".");
+    if (!shaders_.count(kShaderLines)) throw std::runtime_error("Configs/Shaders.json has no shader \"Lines\".");
 
     boundFramebuffer_ = gl::kUnknown;
     bindRenderTarget(RenderTarget::window());
@@ -195,8 +194,11 @@ void Renderer::loadShaders(const Datapack* pack) {
     for (const auto& e : *list) {
         ShaderEntry entry{readJsonString(e, "Name", ""), readJsonString(e, "VertexShader", ""),
                           readJsonString(e, "FragmentShader", "")};
-        auto s = std::make_unique<Shader>(entry, pack);
-        shaders_[crc32OfString(entry.name)] = std::move(s);  // a later entry of the same name wins
+        ShaderSlot slot;
+        slot.vertexSource = pack ? pack->readText("Shaders/" + entry.vertexFile) : std::string();
+        slot.fragmentSource = pack ? pack->readText("Shaders/" + entry.fragmentFile) : std::string();
+        slot.entry = std::move(entry);
+        shaders_[crc32OfString(slot.entry.name)] = std::move(slot);  // a later entry of the same name wins
     }
 }
 
@@ -251,7 +253,10 @@ void Renderer::setBlendMode(std::int32_t mode) {
 
 Shader* Renderer::shader(std::uint32_t id) const {
     auto it = shaders_.find(id);
-    return it == shaders_.end() ? nullptr : it->second.get();
+    if (it == shaders_.end()) return nullptr;
+    ShaderSlot& slot = it->second;
+    if (!slot.program) slot.program = std::make_unique<Shader>(slot.entry, slot.vertexSource, slot.fragmentSource);
+    return slot.program.get();
 }
 
 void Renderer::useShader(std::uint32_t id) {
@@ -362,6 +367,7 @@ void Renderer::drawPoints(GLenum mode, RenderTarget target, const float* points,
         lineCapacity_ = count;
     }
     const std::uint32_t previous = currentId_;
+    if (!lines_) lines_ = shader(kShaderLines);
     const bool switched = current_ != lines_;
     if (switched) useShader(kShaderLines);
     bindRenderTarget(target);

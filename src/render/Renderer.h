@@ -103,10 +103,12 @@ public:
     static constexpr int kMaxInstances = 1024;
 
     // Creates the process-wide renderer for the window, replacing (and destroying)
-    // the previous one: loads the shaders of "Configs/Shaders.json" from the pack
+    // the previous one: reads the shaders of "Configs/Shaders.json" from the pack
     // (the game's pack when null), makes "Default" current and binds the window.
-    // Throws std::runtime_error when the shader table is missing or malformed, a
-    // shader fails (see Shader), or "Default" or "Lines" is absent.
+    // Throws std::runtime_error when the shader table is missing or malformed,
+    // "Default" fails (see Shader), or "Default" or "Lines" is absent. The other
+    // shaders are compiled when first asked for (shader(), useShader()), so the
+    // first frame waits only for those it draws with; one that fails throws then.
     static Renderer& create(Window& window, const Datapack* pack = nullptr);
     // The process-wide renderer, or null before create / after destroy.
     static Renderer* instance();
@@ -207,7 +209,14 @@ private:
                        const Color32* colours, const float* uvTransforms, const float* sharedUv);
 
     Window& window_;
-    std::map<std::uint32_t, std::unique_ptr<Shader>> shaders_;
+    // A shader of the table: its sources, read at creation, and its program, built
+    // on first use.
+    struct ShaderSlot {
+        ShaderEntry entry;
+        std::string vertexSource, fragmentSource;
+        std::unique_ptr<Shader> program;
+    };
+    mutable std::map<std::uint32_t, ShaderSlot> shaders_;
     Matrix4 windowProjection_;
     GLuint boundFramebuffer_ = gl::kUnknown;  // what this renderer bound and set the viewport for
     int viewportW_ = 0, viewportH_ = 0;

@@ -47,6 +47,12 @@ Shader::Shader(const ShaderEntry& entry, const Datapack* pack) : name_(entry.nam
     build(vs, fs, "shader \"" + name_ + "\" (" + vertexPath + ", " + fragmentPath + ")");
 }
 
+Shader::Shader(const ShaderEntry& entry, const std::string& vertexSource, const std::string& fragmentSource)
+    : name_(entry.name) {
+    build(vertexSource, fragmentSource,
+          "shader \"" + name_ + "\" (Shaders/" + entry.vertexFile + ", Shaders/" + entry.fragmentFile + ")");
+}
+
 Shader::Shader(std::string name, const std::string& vertexSource, const std::string& fragmentSource)
     : name_(std::move(name)) {
     build(vertexSource, fragmentSource, "shader \"" + name_ + "\"");

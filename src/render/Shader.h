@@ -37,6 +37,9 @@ public:
     // "Unable to link shader shader.", followed by the shader's name, its files and
     // the driver's log. The logs also go to standard output.
     Shader(const ShaderEntry& entry, const Datapack* pack = nullptr);
+    // Builds the entry's program from sources read already (the messages name its
+    // files as the constructor above does).
+    Shader(const ShaderEntry& entry, const std::string& vertexSource, const std::string& fragmentSource);
     // Builds from sources directly (tools and tests).
     Shader(std::string name, const std::string& vertexSource, const std::string& fragmentSource);
     Shader(const Shader&) = delete;

@@ -14,6 +14,11 @@
 
 namespace drav {
 
+namespace {
+// What the platform says for an id that names no picture.
+constexpr const char* kWrongResourceType = "Requested resource type is wrong.";
+}  // namespace
+
 using nlohmann::json;
 
 // --- UIBackgroundImage ------------------------------------------------------------------------
@@ -55,8 +60,15 @@ void UIBackgroundImage::loadFromJson(const json& element) {
         Texture* t = nullptr;
         try {
             t = &view().engine().platform().textureResource(crc32OfString(name));
-        } catch (const std::exception&) {
-            throw std::runtime_error("Requested resource type is wrong. (image \"" + name + "\")");
+        } catch (const std::exception& e) {
+            // The loader's own reason (a file missing from the packs, a picture that
+            // cannot be decoded) names the file already; only the bare kind check
+            // needs the name added.
+            const std::string why = e.what();
+            if (why.rfind(kWrongResourceType, 0) == 0)
+                throw std::runtime_error(std::string(kWrongResourceType) + " (\"" + name + "\" is not a picture of the game's resources)");
+            if (why.find(name) != std::string::npos) throw;
+            throw std::runtime_error("The image \"" + name + "\" cannot be shown: " + why);
         }
         bool fit = false;
         if (auto m = element.find("MatchHeight"); m != element.end()) {

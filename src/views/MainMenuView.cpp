@@ -195,7 +195,7 @@ bool MainMenuView::loadSavedGame(std::int32_t slot) {
     std::string reason;
     try {
         // The exit code carries the slot: only a slot the game has fits it.
-        if (SavedGames::isSlot(slot) && loadGame(slot)) {
+        if (SavedGames::isSlot(slot) && loadGame(slot, &reason)) {
             // The shell enters the loaded game.
             endLoop(slot * 256 + 1);
             return true;

@@ -361,13 +361,24 @@ struct LoadedGame {
     std::unique_ptr<Level> level;
 };
 
-// Reads the game file; false when there is none or it is too old to load.
-bool readGameFile(const std::string& path, LoadedGame& game) {
+// Reads the game file; false, with the reason in `whyNot`, when there is none or it
+// is too old to load.
+bool readGameFile(const std::string& path, LoadedGame& game, std::string& whyNot) {
     std::string bytes;
-    if (!readWholeFile(path, kMaxSaveFileSize, bytes)) return false;
+    if (!readWholeFile(path, kMaxSaveFileSize, bytes)) {
+        whyNot = fileExists(path) ? "The save game file " + path + " cannot be opened."
+                                  : "The save game file " + path + " is missing.";
+        return false;
+    }
     std::istringstream in(bytes, std::ios::binary);
     if (!binio::readInt32(in, game.version)) fail("Corrupt save game file " + path + ": it is empty or cut short.");
-    if (game.version < kOldestLoadableSaveVersion) return false;
+    if (game.version < kOldestLoadableSaveVersion) {
+        // No version of the game wrote a number below 1: such a file is no save at all.
+        whyNot = game.version < 1 ? "The file " + path + " is not a saved game."
+                                  : "The save game file " + path + " was written by an old version of the game (file version " +
+                                        std::to_string(game.version) + "), which this version cannot read.";
+        return false;
+    }
     // Versions this far off are no save of the game at all.
     if (game.version > kSaveFileVersion + 100) fail("The file " + path + " is not a saved game.");
     if (game.version > kSaveFileVersion)
@@ -495,15 +506,20 @@ std::string screenshotFileForSave(std::int32_t slot) {
     return saveScreenshotPath(levelStateFolder(), slot) + kStagingSuffix;
 }
 
-bool loadGameFrom(const std::string& folder, std::int32_t slot) {
-    if (!SavedGames::isSlot(slot)) return false;
+bool loadGameFrom(const std::string& folder, std::int32_t slot, std::string* whyNot) {
+    std::string ignored;
+    std::string& why = whyNot ? *whyNot : ignored;
+    if (!SavedGames::isSlot(slot)) {
+        why = "There is no save slot " + std::to_string(slot) + ".";
+        return false;
+    }
     // A save of this slot stopped after its commit is finished first, so that every
     // file read below (and every level state read later in play) is of one save.
-    std::string why;
-    if (!finishCommittedSave(folder, slot, why)) fail(why);
+    std::string unfinished;
+    if (!finishCommittedSave(folder, slot, unfinished)) fail(unfinished);
     const std::string path = saveGameFilePath(folder, slot);
     LoadedGame loaded;
-    if (!readGameFile(path, loaded)) return false;
+    if (!readGameFile(path, loaded, why)) return false;
 
     // The level the party stands on, from this slot's save; it must exist and hold
     // the party's cell before anything of the running game changes.
@@ -530,7 +546,7 @@ bool loadGameFrom(const std::string& folder, std::int32_t slot) {
     return true;
 }
 
-bool loadGame(std::int32_t slot) { return loadGameFrom(levelStateFolder(), slot); }
+bool loadGame(std::int32_t slot, std::string* whyNot) { return loadGameFrom(levelStateFolder(), slot, whyNot); }
 
 void migrateOldSave(std::int32_t fileVersion, PartyData& party, SpriteIndex& sprites) {
     if (fileVersion > 6) return;

@@ -45,13 +45,14 @@ public:
 };
 
 // Reads the saved game of the slot and enters its current level. True on success;
-// false when the slot holds no game this version can read. A damaged file (a record
+// false when the slot holds no game this version can read, with a sentence naming
+// the file and why in *whyNot when given. A damaged file (a record
 // that fails its checks, a truncated file, a missing level state) throws
 // SaveGameError naming the file. Callers show the reason and stay where they are; a
 // failed load changes neither the running game nor the files of any slot.
-bool loadGame(std::int32_t slot);
+bool loadGame(std::int32_t slot, std::string* whyNot = nullptr);
 // The same from another save folder (ending with a separator).
-bool loadGameFrom(const std::string& saveFolder, std::int32_t slot);
+bool loadGameFrom(const std::string& saveFolder, std::int32_t slot, std::string* whyNot = nullptr);
 
 // Writes the running game into the party's save slot: the game file, the state of
 // every visited level, then the slot's figures in the list of saved games. Returns

@@ -273,3 +273,45 @@ TEST(MainMenuLoop, AMenuThatKeepsFailingEndsTheLoopWithItsError) {
 
 }  // namespace
 }  // namespace drav
+
+namespace {
+
+TEST(StartupErrorBox, LongTextsAreWrappedToFitTheScreen) {
+    const std::string path = "/home/player/games/" + std::string(100, 'd') + "/data/DravimoorGFX.dat";
+    const struct {
+        std::string text;
+        std::size_t columns;
+        std::string wrapped;
+    } cases[] = {
+        {"short stays", 20, "short stays"},
+        {"one two three four", 9, "one two\nthree\nfour"},
+        {"line\nbreaks kept", 6, "line\nbreaks\nkept"},
+        {"abcdefghij", 4, "abcd\nefgh\nij"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(drav::wrapForMessageBox(c.text, c.columns), c.wrapped) << c.text;
+    // Every line of a long message with a long path fits, and nothing but line
+    // breaks is added.
+    const std::string message = "Data pack " + path + " is damaged: entry count 42 is larger than the file.";
+    const std::string wrapped = drav::wrapForMessageBox(message, 72);
+    std::size_t start = 0;
+    for (std::size_t end; (end = wrapped.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 72u);
+    EXPECT_LE(wrapped.size() - start, 72u);
+    std::string joined = wrapped;
+    for (char& ch : joined)
+        if (ch == '\n') ch = ' ';
+    std::string original = message;
+    std::erase(joined, ' ');
+    std::erase(original, ' ');
+    EXPECT_EQ(joined, original);
+}
+
+TEST(StartupErrorBox, PackProblemsComeBeforeTheErrorTheyCaused) {
+    EXPECT_EQ(drav::startupErrorText("Resource not found: Fonts/MainFont.pcx",
+                                     {"Data pack a.dat is missing.", "Data pack b.dat is damaged: its header is cut short."}),
+              "Data pack a.dat is missing.\nData pack b.dat is damaged: its header is cut short.\n"
+              "Resource not found: Fonts/MainFont.pcx");
+    EXPECT_EQ(drav::startupErrorText("Syntax error in config.json.", {}), "Syntax error in config.json.");
+}
+
+}  // namespace

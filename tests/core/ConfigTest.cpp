@@ -117,6 +117,20 @@ TEST(Config, SyntaxErrorChangesNothing) {
     }
 }
 
+TEST(Config, AFolderInPlaceOfTheFileIsNamedAsOneAndChangesNothing) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "config.json");
+    Config c = changed();
+    try {
+        c.load(dir.file("config.json"));
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).find("Syntax error"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(dir.file("config.json") + " is a folder"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(fields(c), fields(changed()));
+}
+
 TEST(Config, SaveWritesSortedKeysWithFourSpaces) {
     Config c;
     c.resolutionPreset = 7;  // not a preset: written as 960 x 600

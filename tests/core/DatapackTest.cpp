@@ -232,3 +232,29 @@ TEST(Datapack, PackFileStreamReadsTheGamePack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Datapack, EachProblemIsOneSentenceNamingThePack) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "Folder.dat");
+    PackWriter w;
+    w.add("one.txt", "one");
+    w.writeTo(dir.file("Whole.dat"));
+    std::string cut = TempDir::read(dir.file("Whole.dat"));
+    const std::string damaged = dir.write("Damaged.dat", cut.substr(0, 8));
+    const struct {
+        std::string path, says;
+    } cases[] = {
+        {dir.file("Gone.dat"), " is missing."},
+        {dir.file("Folder.dat"), " is a folder, not a data pack."},
+        {damaged, " is damaged: its header is cut short."},
+    };
+    for (const auto& c : cases) {
+        Datapack pack({c.path});
+        ASSERT_EQ(pack.errors().size(), 1u) << c.path;
+        EXPECT_EQ(pack.errors()[0], "Data pack " + c.path + c.says);
+    }
+}
+
+}  // namespace

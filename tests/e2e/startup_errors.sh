@@ -23,11 +23,25 @@ make_game_copy "$tmp/game"
 expect_failure "no packs" "Failed to load datapacks."
 grep -qF "Initialized datapacks with 0 files" "$tmp/out" || fail "no packs: no zero entry count"
 
+# A damaged pack: the box names the pack and its fault before what could not be
+# found because of it.
+cp "$build/data/"*.dat "$tmp/game/data/"
+head -c 100 "$build/data/DravimoorGFX.dat" >"$tmp/game/data/DravimoorGFX.dat"
+expect_failure "damaged pack" "Resource not found"
+grep -A1 -F "DravimoorGFX.dat is damaged: entry count" "$tmp/err" | grep -q "^Resource not found" ||
+    fail "damaged pack: the pack's fault is not in the message"
+rm "$tmp/game/data/"*.dat
+
 # A settings file that is not JSON.
 cp "$build/data/"*.dat "$tmp/game/data/"
 printf '{ "Audio": ' >"$tmp/game/Saved/config.json"
 expect_failure "broken config.json" "Syntax error in config.json."
 rm "$tmp/game/Saved/config.json"
+
+# A folder where the settings file should be.
+mkdir "$tmp/game/Saved/config.json"
+expect_failure "settings folder" "config.json is a folder"
+rmdir "$tmp/game/Saved/config.json"
 
 # A loader task that throws on its worker thread: the audio banks' table is broken.
 mkdir -p "$tmp/overlay/Configs"

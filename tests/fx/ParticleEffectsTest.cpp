@@ -303,6 +303,44 @@ TEST_F(ParticleEffectsTest, LuaErrorsInTextsNameTheFile) {
     EXPECT_THROW(ps.update(0.5f), lua::Error);
 }
 
+TEST_F(ParticleEffectsTest, CurveResultsOfTheWrongTypeAreScriptErrors) {
+    // Each curve's result is checked for its own type: a vec2 is no Color, a Color
+    // no vec2, and a number neither.
+    const struct {
+        const char* key;
+        const char* curve;
+        const char* says;
+    } cases[] = {
+        {"ParticleColorOverLifetime", "function() return vec2.new(1, 1) end", "colour curve: Color expected, got userdata"},
+        {"ParticleColorOverLifetime", "function() return 1 end", "colour curve: Color expected, got number"},
+        {"ParticleScaleOverLifetime", "function() return Color.new(1, 1, 1, 1) end", "scale curve: vec2 expected, got userdata"},
+        {"ParticleScaleOverLifetime", "function() return nil end", "scale curve: vec2 expected, got nil"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.curve);
+        usePack({{"ParticleFX/Wrong.json", nlohmann::json{{"EmitRate", 10}, {c.key, c.curve}}.dump()}});
+        ParticleSystem ps(*sprites);
+        ps.loadEffect("ParticleFX/Wrong.json", {0.0f, 0.0f});
+        try {
+            ps.update(0.5f);
+            ADD_FAILURE() << "no error";
+        } catch (const lua::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+    // The right types pass.
+    usePack({{"ParticleFX/Right.json", R"J({"EmitRate": 10,
+        "ParticleColorOverLifetime": "function() return Color.new(0, 1, 0, 1) end",
+        "ParticleScaleOverLifetime": "function(age) return vec2.new(2, 3) end"})J"}});
+    ParticleSystem ps(*sprites);
+    ps.loadEffect("ParticleFX/Right.json", {0.0f, 0.0f});
+    ps.update(0.5f);
+    ps.update(0.1f);
+    ASSERT_FALSE(ps.particles.empty());
+    EXPECT_EQ(ps.particles[0].color, 0xFF00FF00u);
+    EXPECT_EQ(ps.particles[0].scale, vec2(2.0f, 3.0f));
+}
+
 TEST_F(ParticleEffectsTest, HostScriptErrorsNameTheScriptAndMissingScriptIsEmpty) {
     usePack({{"ParticleFX/PS.lua", "function broken("}}, false);
     try {

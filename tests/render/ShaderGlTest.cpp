@@ -34,10 +34,15 @@ std::shared_ptr<Datapack> packWith(const std::string& table, const std::vector<s
     return openPack(w, "drav_shader_test");
 }
 
+// The error of making a renderer from the pack and drawing with its shader
+// "Broken": shaders other than "Default" are compiled when first used. A renderer
+// that failed is gone afterwards.
 std::string failureOf(const std::shared_ptr<Datapack>& pack) {
     try {
-        Renderer::create(GlEnvironment::get().window(), pack.get());
+        Renderer& r = Renderer::create(GlEnvironment::get().window(), pack.get());
+        r.useShader(crc32OfString("Broken"));
     } catch (const std::runtime_error& e) {
+        Renderer::destroy();
         return e.what();
     }
     return "(no error)";
@@ -82,6 +87,29 @@ TEST_F(ShaderTest, FailuresNameTheShaderAndCarryTheDriverLog) {
         EXPECT_GT(msg.size(), c.firstLine.size() + 30) << "no log: " << msg;
     }
     EXPECT_EQ(Renderer::instance(), nullptr);
+}
+
+TEST_F(ShaderTest, OnlyDefaultIsBuiltBeforeTheFirstUseOfAnother) {
+    // A broken shader that nothing draws with does not stop the renderer; the first
+    // use fails with its reason, and so does the next (nothing half-built is kept).
+    const std::string table = R"({"Shaders": [
+        {"Name": "Default", "VertexShader": "Default.vert", "FragmentShader": "Default.frag"},
+        {"Name": "Lines", "VertexShader": "Lines.vert", "FragmentShader": "Lines.frag"},
+        {"Name": "Broken", "VertexShader": "Default.vert", "FragmentShader": "bad.frag"}]})";
+    auto pack = packWith(table, {{"bad.frag", "#version 330 core\nout vec4 c; void main() { c = 1.0 +; }\n"}});
+    Renderer& r = Renderer::create(GlEnvironment::get().window(), pack.get());
+    EXPECT_EQ(r.currentShaderId(), kShaderDefault);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            r.useShader(crc32OfString("Broken"));
+            ADD_FAILURE() << "the broken shader was used";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Unable to compile fragment shader.", 0), 0u) << e.what();
+        }
+    }
+    EXPECT_EQ(r.currentShaderId(), kShaderDefault);
+    ASSERT_NE(r.shader(kShaderLines), nullptr);
+    EXPECT_NE(r.shader(kShaderLines)->program(), 0u);
 }
 
 TEST_F(ShaderTest, TableProblemsAreClearErrors) {

@@ -219,6 +219,28 @@ TEST_F(LuaBinding, CoreValueTypesAndOperators) {
     EXPECT_EQ(globals(L).get<IntVector2>("cell"), IntVector2(50, 1));
 }
 
+TEST_F(LuaBinding, NumberConstructorsOfVectorAndColourAgreeWithEveryOtherForm) {
+    // The plain call with numbers and every other form give values of one type,
+    // and the forms the constructors do not take fail as before.
+    struct Case {
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"(function() local v = vec2.new(1.5, -2) return v.x .. ',' .. v.y end)()", "1.5,-2.0"},
+        {"(function() local v = vec2.new() return v.x .. ',' .. v.y end)()", "0.0,0.0"},
+        {"getmetatable(vec2.new(1, 2))", "vec2"},
+        {"(function() local c = Color.new(1, 0.5, 0.25, 0) return c.r .. c.g .. c.b .. c.a end)()", "1.00.50.250.0"},
+        {"getmetatable(Color.new(1, 1, 1, 1))", "Color"},
+        {"(function() local v = vec2.new(2, 3) + vec2.new() return v.x .. ',' .. v.y end)()", "2.0,3.0"},
+        // Not all numbers: the general constructor's reading of a numeric text.
+        {"(function() local v = vec2.new(1, '2') return v.x .. ',' .. v.y end)()", "1.0,2.0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evaluate<std::string>(c.expression), c.expected) << c.expression;
+    for (const char* wrong : {"return vec2.new(1)", "return Color.new(1, 2, 3)"})
+        EXPECT_NE(runExpectingError(wrong).find("new"), std::string::npos) << wrong;
+}
+
 TEST_F(LuaBinding, ReferencesOutlivingTheirHostAreInert) {
     host->run("t = {1, 2, 3}", "=test");
     Table t = globals(L).get<Table>("t");

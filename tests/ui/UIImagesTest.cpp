@@ -94,6 +94,28 @@ TEST_F(ImageViewTest, AnUnknownImageFailsTheLoad) {
     }
 }
 
+TEST_F(ImageViewTest, AnImageThatFailsToLoadKeepsTheLoadersReason) {
+    // The loader names the file and the fault; that reaches the player as it is,
+    // not turned into a complaint about the resource's type.
+    const std::string own = "Resource cannot be decoded: Nope.png (Unsupported image format)";
+    v.platform().textureLoadErrors[crc32OfString("Nope.png")] = own;
+    try {
+        v.load("UI/Views/Missing.json");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).find(own) != std::string::npos, true) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("Requested resource type"), std::string::npos) << e.what();
+    }
+    // A reason that does not name the file gets the image's name added.
+    v.platform().textureLoadErrors[crc32OfString("Nope.png")] = "Texture size 0 x 0 is not allowed";
+    try {
+        v.load("UI/Views/Missing.json");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"Nope.png\" cannot be shown: Texture size"), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(ImageViewTest, Lines) {
     RecordingView& view = v.load("UI/Views/B.json");
     auto ops = draw(*view.findComponent("Line"), {100, 200});

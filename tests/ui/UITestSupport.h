@@ -168,6 +168,8 @@ public:
         return it->second;
     }
     Texture& textureResource(std::uint32_t id) override {
+        if (auto failing = textureLoadErrors.find(id); failing != textureLoadErrors.end())
+            throw std::runtime_error(failing->second);
         auto it = textures.find(id);
         if (it == textures.end()) throw std::runtime_error("Requested resource type is wrong.");
         return *it->second;
@@ -228,6 +230,8 @@ public:
     std::map<std::uint32_t, std::unique_ptr<Texture>> spriteTextures;
     std::map<std::string, SpriteDef> sprites;
     std::map<std::uint32_t, std::unique_ptr<Texture>> textures;
+    // Ids whose picture is registered but fails to load, with the loader's message.
+    std::map<std::uint32_t, std::string> textureLoadErrors;
 };
 
 // The theme script most tests use.

@@ -3,11 +3,14 @@
 // save does to the running game (nothing).
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -323,6 +326,52 @@ TEST_F(SaveGameTest, NoSaveOrTooOldASaveLoadsNothingAndChangesNothing) {
         putFile("Savegame.g3", out.str() + std::string(64, '\0'));
         EXPECT_FALSE(loadGame(kSlot)) << version;
         expectUnchanged(before);
+    }
+}
+
+TEST_F(SaveGameTest, AGameFileThatLoadsNothingSaysWhy) {
+    auto versioned = [](std::int32_t version) {
+        std::ostringstream out;
+        binio::writeInt32(out, version);
+        return out.str() + std::string(64, '\x5A');
+    };
+    const struct {
+        const char* what;
+        std::optional<std::string> bytes;  // none: no file at all
+        std::string says;
+    } cases[] = {
+        {"no file", std::nullopt, " is missing."},
+        {"garbage with a negative first number", versioned(-1986360165), " is not a saved game."},
+        {"zero version", versioned(0), " is not a saved game."},
+        {"an old version", versioned(5), "written by an old version of the game (file version 5)"},
+    };
+    const Snapshot before = snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(gameFile());
+        if (c.bytes) putFile("Savegame.g3", *c.bytes);
+        std::string why;
+        EXPECT_FALSE(loadGame(kSlot, &why));
+        EXPECT_NE(why.find(gameFile()), std::string::npos) << why;
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        expectUnchanged(before);
+    }
+}
+
+TEST_F(SaveGameTest, ADamagedRecordSaysCorruptOnceAndNamesTheFile) {
+    save();
+    const std::string whole = test::TempDir::read(gameFile());
+    // Runs of 0xFF over every part of the file: whichever record reader refuses it,
+    // the message names the file once and says "Corrupt save game file" once.
+    for (std::size_t at = 4; at + 8 < whole.size(); at += 61) {
+        std::string bad = whole;
+        for (std::size_t i = at; i < at + 8; ++i) bad[i] = '\xFF';
+        putFile("Savegame.g3", bad);
+        const std::string error = loadError();
+        if (error.empty() || error.find("Corrupt") == std::string::npos) continue;
+        const std::string phrase = "Corrupt save game file";
+        EXPECT_EQ(error.find(phrase), error.rfind(phrase)) << at << ": " << error;
+        EXPECT_NE(error.find(gameFile()), std::string::npos) << at << ": " << error;
     }
 }
 
