@@ -63,6 +63,7 @@
 #include "core/MessageLog.h"
 #include "world/LevelInfos.h"
 #include "views/ReadLetterView.h"
+#include "spells/BattleSpells.h"
 
 namespace drav {
 
@@ -393,6 +394,8 @@ void Game::startUp() {
     // The inventory screen opens from the character sheets, the pick-up rules and
     // item use; a key asks the exploration screen for a direction.
     installInventoryScreenServices();
+    // Special weapons, instruments and creature abilities resolve spells in battle.
+    installBattleSpellServices();
     sound->muted = !config().audioEnabled;
     sound->volume = config().volume;
     initResources();

@@ -211,6 +211,12 @@ public:
     // The wake and attack commands of the active fighter.
     void queueTargetingForCurrent();
     void queueAttackTargetingForCurrent();
+
+    // ---- Spells that change the field (spells/BattleSpellRoutes.cpp) ----
+    // Create Ice or Create Water on the 3 x 3 cells around a cell.
+    void spreadIceOrWater(std::int32_t x, std::int32_t y, std::uint32_t spellId);
+    // Necromancy: corpses rise for the caster's side, each with chance 1 - 0.5^level.
+    void castNecromancy(Fighter* caster, std::int32_t level);
 };
 
 // How the last end check found the sides; cleared when a battle starts.
