@@ -421,7 +421,7 @@ void createFood(Battle& b, Fighter& caster, std::int32_t L) {
     const std::int32_t n = (std::rand() % 6 + 1) * L + 1;
     for (std::int32_t i = 0; i < n; ++i) {
         const char* name = std::rand() % 2 == 0 ? "Food ration" : "Loaf of bread";
-        caster.character->addItem(Item::fromBaseId(crc32(name)));
+        caster.character->addItem(Item(std::string(name)));
     }
     b.queueMessage(formatString("%s's backpack feels heavier.", caster.character->name), 1.0);
 }
