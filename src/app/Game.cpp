@@ -53,6 +53,7 @@
 #include "views/GameMainView.h"
 #include "views/GameOverView.h"
 #include "views/InventoryView.h"
+#include "views/Trading.h"
 #include "world/BlockDefinitions.h"
 #include "world/LevelChange.h"
 #include "world/PartyStep.h"
@@ -396,6 +397,8 @@ void Game::startUp() {
     installInventoryScreenServices();
     // Special weapons, instruments and creature abilities resolve spells in battle.
     installBattleSpellServices();
+    // Shops open their trading page or the mercenary dealer's hiring screen.
+    installShopScreenServices();
     sound->muted = !config().audioEnabled;
     sound->volume = config().volume;
     initResources();
