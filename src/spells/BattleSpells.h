@@ -83,6 +83,8 @@ struct SpellEffectServices {
     std::function<void(Fighter& caster, std::int32_t level)> massConfusion;
     std::function<void(std::uint32_t spellId, IntVector2 cell)> flare;
     std::function<void(Fighter& caster, IntVector2 cell, std::uint32_t spellId, std::int32_t level)> summon;
+    // A ball spell's explosion at a map pixel (caster may be null).
+    std::function<void(Fighter* caster, std::uint32_t spellId, vec2 point, std::int32_t level)> explosion;
     // Drawings: the missile's flight (returns its seconds), the teleport visual, the
     // Reality Ripple aura, a floating heal number, the Apocalypse death burst, the
     // burst of a landed status spell, a spell's particle file on a point.
