@@ -251,13 +251,13 @@ inline Fighter* fighterOf(const Character& c) {
     return battle ? battle->findFighterOfCharacter(&c) : nullptr;
 }
 
-// A damaged creature with the Divides power splits in two: a new fighter on the
-// same side takes the first free neighbouring cell of the grid (left, right, up,
-// down) with a copy of the creature (without its belongings) and its active effects; the original loses half
-// its current hit points (rounded down) and the new half gets exactly what the
-// original has left. Without a free neighbour, or for a dead creature, nothing
-// happens. (The sliding presentation comes with the battle's death and damage
-// rules.)
+// A damaged creature with the Divides power splits in two, as battle events: the
+// first free neighbouring cell (left, right, up, down) is looked for when the events
+// run; there a new half of the same side slides out of the creature with a copy of
+// its active effects (not its belongings), the original keeping half its current hit
+// points (the larger half) and the new half getting what the original has left.
+// Without a free neighbour, or for a dead creature, nothing happens. Defined with the
+// battle spells (spells/BattleSpellRoutes.cpp).
 void Divide(Fighter& fighter);
 
 }  // namespace drav

@@ -24,6 +24,7 @@
 #include "core/TextUtil.h"
 #include "rpg/Character.h"
 #include "rpg/Item.h"
+#include "spells/BattleSpellEvents.h"
 #include "spells/BattleSpellIds.h"
 #include "spells/BattleSpells.h"
 #include "spells/BattleSpellsInternal.h"
@@ -670,22 +671,106 @@ void Battle::spreadIceOrWater(std::int32_t x, std::int32_t y, std::uint32_t spel
     field.updatePassability();
 }
 
-namespace {
+bool ApocFlashBattleEvent::update(float dt) {
+    remaining -= dt;
+    opacity = std::clamp(static_cast<std::int32_t>(remaining * 255.0f / duration), 0, 255);
+    return remaining <= 0.0f;
+}
 
-// A white flash over the battle view, fading in a tenth of a second.
-class ApocFlashBattleEvent : public BattleEvent {
-public:
-    bool update(float dt) override {
-        remaining -= dt;
-        opacity = std::clamp(static_cast<std::int32_t>(remaining * 255.0f / duration), 0, 255);
-        return remaining <= 0.0f;
+bool DivideBattleEvent::update(float dt) {
+    Battle* b = bsp::battle();
+    if (!b) return true;
+    if (!started) {
+        started = true;
+        auto& stack = b->state.damageResults;
+        if (stack.size() < 2) return true;
+        offset = {stack.back().dealt, stack.back().targetId};
+        stack.pop_back();
+        fighterId = stack.back().dealt;
+        stack.pop_back();
     }
-    float duration = 0.1f;
-    float remaining = 0.1f;
-    std::int32_t opacity = 255;
-};
+    elapsed += dt;
+    if (elapsed < duration) return false;
+    if (Fighter* f = b->findFighter(fighterId)) f->present = 1;
+    return true;
+}
 
-}  // namespace
+vec2 DivideBattleEvent::drawOffset() const {
+    const float t = duration > 0.0f ? std::clamp(elapsed / duration, 0.0f, 1.0f) : 1.0f;
+    return {-float(offset.x) * (1.0f - t), -float(offset.y) * (1.0f - t)};
+}
+
+void Divide(Fighter& fighter) {
+    Battle* bp = battle();
+    Character* original = fighter.character;
+    if (!bp || !original || original->deadOrAbsent != 0) return;
+    Battle& b = *bp;
+    const std::int32_t fid = fighter.id;
+    Battle* bb = &b;
+    // The cell and its direction are chosen when the events run: by then the field may
+    // have changed.
+    auto chosen = std::make_shared<IntVector2>(-1, -1);
+    b.queueCustom(std::function<void()>([bb, fid, chosen] {
+        Fighter* f = bb->findFighter(fid);
+        bool found = false;
+        if (f) {
+            static constexpr IntVector2 kSteps[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+            for (const IntVector2& step : kSteps) {
+                const IntVector2 cell = f->cell() + step;
+                if (cell.x < 0 || cell.y < 0 || !bb->isCellFree(cell, true)) continue;
+                *chosen = cell;
+                found = true;
+                break;
+            }
+        }
+        bb->state.damageResults.push_back({found ? 1 : 0, fid});
+    }));
+    b.queueBeginCondition([bb, fid] {
+        auto& stack = bb->state.damageResults;
+        if (stack.empty()) return false;
+        const bool found = stack.back().dealt != 0;
+        stack.pop_back();
+        Fighter* f = bb->findFighter(fid);
+        return found && f && f->character && f->character->deadOrAbsent == 0;
+    });
+    b.queueStartTimer();
+    b.queueCenterViewToFighter(fid, true, true);
+    b.queuePlaySound(kDivideSound);
+    b.pushMessage(withName(kDivideText, fighter));
+    b.queueCustom(std::function<void()>([bb, fid, chosen] {
+        Fighter* f = bb->findFighter(fid);
+        if (!f || !f->character) return;
+        Character& c = *f->character;
+        auto half = std::make_unique<Character>(c);
+        // The new half carries nothing: belongings are not doubled. Only the active
+        // effects go over, with their time and flags.
+        half->inventory = Inventory();
+        half->effects.clear();
+        for (const auto& [id, state] : c.effects)
+            if (state.strength != 0) half->effects.emplace(id, state);
+        c.changeHitPoints(-(c.hitPoints() / 2));
+        half->hitPointFraction = 0;
+        half->changeHitPoints(c.hitPoints());
+        auto newFighter = std::make_unique<Fighter>();
+        newFighter->character = half.get();
+        newFighter->creatureType = f->creatureType;
+        newFighter->side = f->side;
+        newFighter->originalSide = f->originalSide;
+        newFighter->aiControlled = f->aiControlled;
+        newFighter->x = chosen->x;
+        newFighter->y = chosen->y;
+        newFighter->present = 0;
+        const IntVector2 offset = *chosen - f->cell();
+        bb->spawnedCharacters.push_back(std::move(half));
+        Fighter& added = bb->addFighter(std::move(newFighter));
+        if (bb->scheduler) bb->scheduler->addFighter(added);
+        bb->state.damageResults.push_back({added.id, 0});
+        bb->state.damageResults.push_back({offset.x, offset.y});
+    }));
+    b.queueEvent(std::make_unique<DivideBattleEvent>(b.quickCombat ? 0.1f : 0.8f));
+    b.queueWaitTimer(static_cast<float>(b.messageWaitSeconds()));
+    b.queueEndCondition();
+}
 
 void Apocalypse(Fighter& caster, std::int32_t L) {
     Battle* bp = battle();

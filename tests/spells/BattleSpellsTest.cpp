@@ -555,3 +555,37 @@ TEST_F(BattleSpellsTest, EffectTimeStartsOrExtendsWithStrengthOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattleSpellsTest, ADividingCreatureSplitsIntoTwoHalvesAfterItsSlide) {
+    setHitPoints(*foe->character, 7);
+    foe->character->addEffect(S("Haste"), 1, 50);
+    const std::size_t before = battle().fighters.size();
+    Divide(*foe);
+    // Nothing happens before the events run.
+    EXPECT_EQ(battle().fighters.size(), before);
+    drain();
+    ASSERT_EQ(battle().fighters.size(), before + 1);
+    Fighter* half = battle().fighterAt({13, 10});  // the left neighbour comes first
+    ASSERT_NE(half, nullptr);
+    ASSERT_NE(half, foe);
+    EXPECT_EQ(hp(foe), 4);
+    EXPECT_EQ(hp(half), 4);
+    EXPECT_EQ(half->side, foe->side);
+    EXPECT_EQ(half->present, 1);
+    EXPECT_TRUE(half->character->hasEffect(S("Haste")));
+    EXPECT_TRUE(shown(bsp::withName(bspellid::kDivideText, *foe)));
+    EXPECT_TRUE(battle().state.damageResults.empty());
+
+    // Hemmed in on all four sides: nothing.
+    setBlocks({{20, 21}, {22, 21}, {21, 20}, {21, 22}}, gridtest::kWall);
+    foe->x = 21;
+    foe->y = 21;
+    Divide(*foe);
+    drain();
+    EXPECT_EQ(battle().fighters.size(), before + 1);
+    EXPECT_TRUE(battle().state.damageResults.empty());
+}
+
+}  // namespace
