@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/Battle.h"
+#include "battle/BattleActions.h"
 #include "battle/BattleEvents.h"
 #include "battle/BattleField.h"
 #include "battle/BattleGrid.h"
@@ -55,6 +56,24 @@ bool confusedOrBlurred(const Character& c) {
 }
 
 IntVector2 jitter(IntVector2 cell) { return {cell.x + std::rand() % 3 - 1, cell.y + std::rand() % 3 - 1}; }
+
+// A second choice of cell during a spell: the battle waits for the battle screen's
+// targeting mode as it does for a targeting action, takes the chosen cells, and the
+// continuation runs with them. Without a screen the choice is cancelled at once.
+void openSpellTargeting(Battle& b, Fighter& caster, const TargetingParams& params, IntVector2 start,
+                        TargetingCallback then) {
+    b.state.targetingRequest = params;
+    b.state.targetingOpen = true;
+    b.queueWaitUntilTargetingDone();
+    Battle* bb = &b;
+    auto answer = [bb, then](const TargetingResult& result) {
+        bb->setTargetCells(result.cells);
+        if (then) then(result);
+    };
+    const auto& open = battleScreenServices().openTargeting;
+    if (open && open(caster, params, start, answer)) return;
+    answer(cancelledTargeting());
+}
 
 // ---- missiles -------------------------------------------------------------------------
 
@@ -296,7 +315,7 @@ void teleportation(Battle& b, Fighter& caster, std::int32_t L) {
     if (cells.empty()) return;
     Fighter* t = b.fighterAt(cells.front());
     if (!t || !t->character) return;
-    std::int32_t r = std::rand() % 100 + (t->isHostileTo(caster) || caster.isHostileTo(*t) ? 0 : 100);
+    const std::int32_t r = std::rand() % 100 + (t->isHostileTo(caster) ? 0 : 100);
     if (r < t->character->resistance(kMagicResistance)) {
         b.queueMessage(formatString("%s resists the spell!", nameOf(*t)), 1.0);
         return;
@@ -306,9 +325,7 @@ void teleportation(Battle& b, Fighter& caster, std::int32_t L) {
     TargetingParams params;
     params.picksCell = true;
     params.promptTextId = spellid::kPromptTeleportation;
-    const auto& open = battleScreenServices().openTargeting;
-    if (!open) return;
-    open(caster, params, t->cell(), [bb, tid](const TargetingResult& result) {
+    openSpellTargeting(b, caster, params, t->cell(), [bb, tid](const TargetingResult& result) {
         if (result.isEmpty()) return;
         const IntVector2 cell = result.cells.front();
         Fighter* f = bb->findFighter(tid);
@@ -357,11 +374,9 @@ void transfer(Battle& b, Fighter& caster) {
     TargetingParams params;
     params.picksCell = true;
     params.promptTextId = kTransferPrompt;
-    const auto& open = battleScreenServices().openTargeting;
-    if (!open) return;
     Battle* bb = &b;
     const std::int32_t cid = caster.id;
-    open(caster, params, a, [bb, cid, a](const TargetingResult& result) {
+    openSpellTargeting(b, caster, params, a, [bb, cid, a](const TargetingResult& result) {
         if (result.isEmpty()) return;
         Fighter* c = bb->findFighter(cid);
         if (c) transferResolve(*bb, *c, a, result.cells.front());
@@ -616,15 +631,13 @@ void castBattleSpell(Fighter* caster, std::uint32_t spellId, Fighter* target, st
         const IntVector2 bend = cells.front();
         b.queueUpdateFighterFacing(caster->id, bend);
         if (!fx.angledBall) return effectMissing();
-        const auto& open = battleScreenServices().openTargeting;
-        if (!open) return;
         TargetingParams params;
         params.picksCell = true;
         params.shape = TargetShape::Area3x3;
         params.promptTextId = spellid::kPromptAngledColdBall;
         Battle* bb = &b;
         const std::int32_t cid = caster->id;
-        open(*caster, params, bend, [bb, cid, bend, L](const TargetingResult& result) {
+        openSpellTargeting(b, *caster, params, bend, [bb, cid, bend, L](const TargetingResult& result) {
             if (result.isEmpty()) return;
             Fighter* c = bb->findFighter(cid);
             if (c && spellEffectServices().angledBall) spellEffectServices().angledBall(*c, bend, result.cells.front(), L);

@@ -477,10 +477,10 @@ bool applySpellToFighter(Fighter* target, std::int32_t casterSide, std::uint32_t
                 if (f && !s.particleFile.empty())
                     if (const auto& show = spellEffectServices().particleFile) show(s.particleFile, f->pixelCenter());
             }));
-            b->queueCustom(std::function<void()>([b, tc, id] {
+            b->pushMessageFunction([tc, id]() -> std::string {
                 const Spell& s = SpellDatabase::instance().find(id);
-                if (s.effectMessage) b->message = s.effectMessage(*tc);
-            }));
+                return s.effectMessage ? s.effectMessage(*tc) : std::string();
+            });
             b->queueWait(b->messageWaitSeconds());
         }
     } else {

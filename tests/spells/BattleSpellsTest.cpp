@@ -589,3 +589,31 @@ TEST_F(BattleSpellsTest, ADividingCreatureSplitsIntoTwoHalvesAfterItsSlide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattleSpellsTest, APlayersSpellLandsWhereTheTargetingChose) {
+    Character& c = *mage->character;
+    c.skills[kSkillMagic] = 300;
+    foe->character->resistBonus[bspellid::kMagicResistance] = -1000;
+    struct Row {
+        bool cancel;
+        bool slowed;
+    };
+    for (const Row& r : {Row{true, false}, Row{false, true}}) {
+        foe->character->effects.clear();
+        c.manaFraction = 65535;
+        const std::int32_t mana = c.mana();
+        const IntVector2 at = foe->cell();
+        answerTargetingWith([r, at] { return r.cancel ? cancelledTargeting() : TargetingResult{{at}}; });
+        castSpell(&c, S("Slow Monster"), 1, false);
+        EXPECT_LT(c.mana(), mana);  // spent either way
+        std::unique_ptr<BattleAction> action = mage->popAction();
+        ASSERT_NE(action, nullptr);
+        action->execute();
+        drain();
+        EXPECT_EQ(foe->character->hasEffect(S("Slow Monster")), r.slowed) << r.cancel;
+    }
+}
+
+}  // namespace
