@@ -76,8 +76,9 @@ IntVector2 scriptTargetPoint(Fighter& caster, const std::string& spellName) {
         return caster.script->call<IntVector2>("getSpellTargetPoint", caster.id, spellName);
     } catch (const std::exception& e) {
         // A failing script is data gone wrong: reported, and the spell finds no target.
-        if (Battle* b = battle()) b->message = e.what();
-        std::fprintf(stderr, "getSpellTargetPoint of %s: %s\n", caster.character ? caster.character->aiScript.c_str() : "?", e.what());
+        const std::string text = "Script " + caster.script->path() + " failed in getSpellTargetPoint: " + e.what();
+        std::fprintf(stderr, "%s\n", text.c_str());
+        if (Battle* b = battle()) b->pushMessage(text);
         return {-1, -1};
     }
 }

@@ -35,7 +35,12 @@ protected:
         savedEffects_ = spellEffectServices();
         // The sample world with a caster script on top.
         PackWriter writer;
-        writer.add(kCasterScript, "function chooseSpell(id) return 'Slow Monster' end");
+        writer.add(kCasterScript,
+                   "function chooseSpell(id) return 'Slow Monster' end\n"
+                   "function getSpellTargetPoint(id, name)\n"
+                   "  if name ~= 'Slow Monster' then error('asked for ' .. name) end\n"
+                   "  return IntVector2.new(12, 10)\n"
+                   "end\n");
         const std::string path = dir_.file("caster.dat");
         writer.writeTo(path);
         std::vector<std::string> paths = standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/");
@@ -136,6 +141,25 @@ TEST_F(SpellBindingsTest, SpellAttackAndExplosion) {
     EXPECT_EQ(at.y, 4 * 32 + 16);
     eval("bhExplosion(" + id(mage) + ", IntVector2.new(0, 0), CRC32('Fireball'), 1)");
     EXPECT_EQ(by, mage);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpellBindingsTest, AComputerCasterAimsWhereItsScriptSays) {
+    foe->character->resistBonus[2] = -1000;
+    mage->character->manaFraction = 65535;
+    eval("bhSetManaMultiplier(" + id(mage) + ", 1)");
+    eval("bhCastSpell(" + id(mage) + ")");
+    for (int i = 0; i < 2000 && !battle().state.idle(); ++i) battle().state.runEvents(0.05f);
+    EXPECT_TRUE(foe->character->hasEffect(crc32("Slow Monster")));
+
+    // A script that fails to aim is reported and the spell finds no target.
+    foe->character->effects.clear();
+    castBattleSpell(mage, crc32("Weakness"), nullptr, 1);
+    for (int i = 0; i < 2000 && !battle().state.idle(); ++i) battle().state.runEvents(0.05f);
+    EXPECT_FALSE(foe->character->hasEffect(crc32("Weakness")));
 }
 
 }  // namespace
