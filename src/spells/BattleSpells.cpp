@@ -178,9 +178,13 @@ void spellFailedInBattle(Fighter& caster, float chance) {
     }
 }
 
-void performSpellInBattle(Fighter& caster, std::uint32_t spellId, std::int32_t level, bool onSelf) {
+void performSpellInBattle(Fighter& caster, std::uint32_t spellId, std::int32_t level, bool onSelf,
+                          std::function<void(bool)> done) {
     Battle* b = battle();
-    if (!b) return;
+    if (!b) {
+        if (done) done(false);
+        return;
+    }
     b->queueClearMessage();
     b->queueLoseAllMoves(caster.id);
     b->queueAnimateFighter(caster.id);
@@ -189,6 +193,7 @@ void performSpellInBattle(Fighter& caster, std::uint32_t spellId, std::int32_t l
     b->queueUnanimateFighter(caster.id);
     if (onSelf) {
         castBattleSpell(&caster, spellId, &caster, level);
+        if (done) done(true);
         return;
     }
     const Spell& spell = SpellDatabase::instance().find(spellId);
@@ -196,15 +201,17 @@ void performSpellInBattle(Fighter& caster, std::uint32_t spellId, std::int32_t l
         const std::int32_t casterId = caster.id;
         const std::uint32_t id = spell.id;
         caster.queueAction(std::make_unique<TargetingBattleAction>(
-            caster, spell.targeting, [casterId, id, level](const TargetingResult& result) {
-                if (result.isEmpty()) return;
+            caster, spell.targeting, [casterId, id, level, done](const TargetingResult& result) {
                 Battle* bb = battle();
                 Fighter* f = bb ? bb->findFighter(casterId) : nullptr;
-                if (f) castBattleSpell(f, id, nullptr, level);
+                const bool cast = f && !result.isEmpty();
+                if (cast) castBattleSpell(f, id, nullptr, level);
+                if (done) done(cast);
             }));
         return;
     }
     castBattleSpell(&caster, spellId, nullptr, level);
+    if (done) done(true);
 }
 
 void massCure() {

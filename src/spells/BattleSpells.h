@@ -43,7 +43,10 @@ void massCure();
 void spendCastingAction(Fighter& caster);
 // Experience for a successful cast in battle, by the chance it had.
 void gainCastingPractice(Character& caster, float chance);
-void performSpellInBattle(Fighter& caster, std::uint32_t spellId, std::int32_t level, bool onSelf);
+// done (optional) hears whether the spell was carried out: at once, or after the
+// player's targeting (a cancelled choice carries nothing out).
+void performSpellInBattle(Fighter& caster, std::uint32_t spellId, std::int32_t level, bool onSelf,
+                          std::function<void(bool)> done = {});
 void spellFailedInBattle(Fighter& caster, float chance);
 void massDispelInBattle();
 

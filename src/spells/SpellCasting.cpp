@@ -230,9 +230,10 @@ void performSpell(Character* caster, std::uint32_t spellId, int level, bool onSe
     if (runningBattle()) {
         // In battle the spell becomes battle events; a caster without a fighter (not
         // on the field) has nothing to cast from.
-        Fighter* fighter = fighterOf(*caster);
-        if (fighter) performSpellInBattle(*fighter, spellId, std::max(level, 1), onSelf);
-        if (done) done(fighter != nullptr);
+        if (Fighter* fighter = fighterOf(*caster))
+            performSpellInBattle(*fighter, spellId, std::max(level, 1), onSelf, std::move(done));
+        else if (done)
+            done(false);
         return;
     }
     // A copy: the record's callbacks run while screens may come and go.

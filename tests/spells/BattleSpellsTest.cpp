@@ -617,3 +617,27 @@ TEST_F(BattleSpellsTest, APlayersSpellLandsWhereTheTargetingChose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattleSpellsTest, AScrollIsUsedOnlyWhenItsTargetIsChosen) {
+    for (const bool cancel : {true, false}) {
+        const IntVector2 at = foe->cell();
+        answerTargetingWith([cancel, at] { return cancel ? cancelledTargeting() : TargetingResult{{at}}; });
+        int answers = 0;
+        bool carried = false;
+        performSpell(mage->character, S("Slow Monster"), 1, false, false, [&](bool cast) {
+            ++answers;
+            carried = cast;
+        });
+        EXPECT_EQ(answers, 0);  // not before the player chose
+        std::unique_ptr<BattleAction> action = mage->popAction();
+        ASSERT_NE(action, nullptr);
+        action->execute();
+        drain();
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(carried, !cancel);
+    }
+}
+
+}  // namespace
