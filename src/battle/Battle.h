@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@ namespace drav {
 class BattleMapView;
 class BattleVision;
 class Character;
+class CreatureGroup;
 struct Damage;
 class Item;
 namespace fx {
@@ -33,6 +35,52 @@ struct FieldEffect;
 
 // The battle grid is this many cells wide and high.
 inline constexpr std::int32_t kBattleGridSize = 54;
+
+// A walk over a battle's fighters in the map's order that skips the fighters its
+// filter rejects. Without a filter of its own a fighter counts when its character
+// is in the battle and, unless includeAll is set, the fighter is present.
+class FighterRange {
+public:
+    using Map = std::map<std::int32_t, std::unique_ptr<Fighter>>;
+    using Filter = std::function<bool(const Fighter&)>;
+
+    FighterRange(const Map& fighters, bool includeAll, Filter filter = nullptr)
+        : fighters_(&fighters), includeAll_(includeAll), filter_(std::move(filter)) {}
+
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Fighter*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Fighter**;
+        using reference = Fighter*;
+        Fighter* operator*() const { return it_->second.get(); }
+        iterator& operator++() {
+            ++it_;
+            skip();
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return it_ == other.it_; }
+
+    private:
+        friend class FighterRange;
+        iterator(Map::const_iterator it, const FighterRange* range) : it_(it), range_(range) { skip(); }
+        void skip() {
+            while (it_ != range_->fighters_->end() && !range_->accepts(it_->second.get())) ++it_;
+        }
+        Map::const_iterator it_;
+        const FighterRange* range_;
+    };
+
+    iterator begin() const { return iterator(fighters_->begin(), this); }
+    iterator end() const { return iterator(fighters_->end(), this); }
+    bool accepts(const Fighter* fighter) const;
+
+private:
+    const Map* fighters_;
+    bool includeAll_;
+    Filter filter_;
+};
 
 class Battle {
 public:
@@ -181,6 +229,11 @@ public:
     std::vector<std::int32_t> hostileFighterIds(const Fighter& fighter) const;
 
     // ---- Turn cycle (BattleTurn.cpp) ----
+    // The fighters in the battle (present ones unless includeAll), or those the
+    // filter accepts.
+    FighterRange fighterRange(bool includeAll, FighterRange::Filter filter = nullptr) const {
+        return FighterRange(fighters, includeAll, std::move(filter));
+    }
     // The per-frame runner: runs turn-cycle steps until one is not done.
     void update(float dt);
     // True when a side is gone (only with an empty event queue); sets battleOutcome.
@@ -217,6 +270,24 @@ public:
     void spreadIceOrWater(std::int32_t x, std::int32_t y, std::uint32_t spellId);
     // Necromancy: corpses rise for the caster's side, each with chance 1 - 0.5^level.
     void castNecromancy(Fighter* caster, std::int32_t level);
+
+    // ---- Start and end (BattleStart.cpp) ----
+    // The encounter's group: a slot of the level, or the encounter record of an
+    // overland meeting; the end of the battle writes the survivors back into it.
+    CreatureGroup* group = nullptr;
+    // The party by formation for the approach direction (and its hired characters).
+    void placeParty(std::int32_t direction, IntVector2 origin);
+    // The group's creatures at random cells on the far side, and their items.
+    void placeEnemies(std::int32_t direction);
+    // Puts the fighter on the nearest free cell a few random walks from the wanted one.
+    void placeFighterNear(Fighter& fighter, IntVector2 wanted);
+    // A creature of the type joins the battle for the side on the cell.
+    Fighter& spawnCreature(IntVector2 cell, std::int32_t side, std::int32_t creatureType);
+    // The steps of the end: fled members come back and lose the battle-only effects;
+    // the items on the field go onto the level; the survivors go back into the group.
+    void clearPartyBattleEffects();
+    void dropLootOnWorld();
+    void gatherLoot();
 };
 
 // How the last end check found the sides; cleared when a battle starts.
@@ -232,6 +303,8 @@ extern BattleOutcome battleOutcome;
 // without a script decides through `decide` when that is set (tests and benchmarks
 // script their fighters with it), else it does nothing and its turn ends.
 struct FighterAiServices {
+    // At the start of the fighter's turn: its target memory is refreshed for the turn.
+    std::function<void(Fighter&)> refreshMemory;
     std::function<void(Fighter&)> giveQuickCombatScript;
     std::function<void(Fighter&)> chooseTarget;
     std::function<void(Fighter&)> decide;
