@@ -418,18 +418,15 @@ void ballLightning(Battle& b, Fighter& caster, const Spell& spell, Fighter* targ
     IntVector2 cell = targetPoint(caster, spell, target, true);
     if (cell.x == -1 || !b.nearestFreeCell(cell, false, false)) return;
     const std::int32_t side = caster.side == kSideEnemy ? kSideEnemy : kSideAlly;
-    std::set<std::int32_t> before;
-    for (const auto& [fid, f] : b.fighters) before.insert(fid);
-    summonCreatures(side, {{kBallLightningType, cell}});
-    for (const auto& [fid, f] : b.fighters) {
-        if (before.count(fid) || !f || !f->character) continue;
-        Character& c = *f->character;
-        c.setProperty(kBallLevelProperty, L);
-        f->aiControlled = caster.aiControlled;
-        c.setVariableDouble(kProxyKillerVariable, caster.id);
-        if (caster.aiControlled == 0 && caster.side == kSideParty) c.setVariableDouble(kPlayerBallVariable, 1.0);
-        if (b.scheduler) b.scheduler->actNext(fid);
-    }
+    Fighter& f = b.spawnCreature(cell, side, kBallLightningType);
+    if (!f.character) return;
+    Character& c = *f.character;
+    c.setProperty(kBallLevelProperty, L);
+    f.aiControlled = caster.aiControlled;
+    // Kills by the ball count as the caster's.
+    c.setVariableDouble(kProxyKillerVariable, caster.id);
+    if (caster.aiControlled == 0 && caster.side == kSideParty) c.setVariableDouble(kPlayerBallVariable, 1.0);
+    if (b.scheduler) b.scheduler->actNext(f.id);
 }
 
 void createFood(Battle& b, Fighter& caster, std::int32_t L) {
@@ -839,7 +836,11 @@ void Battle::castNecromancy(Fighter* caster, std::int32_t level) {
         }
     }
     field.corpses = std::move(stay);
-    for (const auto& one : risen) summonCreatures(side, {one});
+    for (const auto& [type, cell] : risen) {
+        Fighter& f = spawnCreature(cell, side, type);
+        if (scheduler) scheduler->addFighter(f);
+        queueEvent(makeSummonCreaturesEvent({f.id}));
+    }
 }
 
 }  // namespace drav

@@ -439,30 +439,25 @@ TEST_F(BattleSpellsTest, GateTravelTakesOnlyAComputerCasterAway) {
 // ---- summons and food -----------------------------------------------------------------
 
 TEST_F(BattleSpellsTest, NecromancyRaisesCorpsesByLevelAndBallLightningJoinsTheCaster) {
-    std::vector<std::pair<std::int32_t, IntVector2>> summoned;
-    setSummonCreaturesService([&](std::int32_t side, const std::vector<std::pair<std::int32_t, IntVector2>>& list) {
-        for (const auto& one : list) {
-            summoned.push_back(one);
-            Fighter& f = fighter("Risen", one.second, side);
-            f.creatureType = one.first;
-        }
-    });
     for (int i = 0; i < 200; ++i) field().corpses.push_back({{40, 40}, 17});
+    const std::size_t before = battle().fighters.size();
     cast("Necromancy", 3, {});
-    EXPECT_GT(summoned.size(), 160u);  // 0.875 of them
-    EXPECT_EQ(field().corpses.size() + summoned.size(), 200u);
-    EXPECT_EQ(summoned.front().first, 17);
+    const std::size_t risen = battle().fighters.size() - before;
+    EXPECT_GT(risen, 160u);  // 0.875 of them
+    EXPECT_EQ(field().corpses.size() + risen, 200u);
+    for (const auto& [id, f] : battle().fighters)
+        if (id > foe->id) {
+            EXPECT_EQ(f->creatureType, 17);
+            EXPECT_EQ(f->side, kSideAlly);
+        }
 
-    summoned.clear();
     cast("Ball Lightning", 2, {{20, 21}});
-    ASSERT_EQ(summoned.size(), 1u);
-    EXPECT_EQ(summoned[0].first, bspellid::kBallLightningType);
-    Fighter* ball = battle().fighterAt(summoned[0].second);
+    Fighter* ball = battle().fighterAt({20, 21});
     ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->creatureType, bspellid::kBallLightningType);
     EXPECT_EQ(ball->side, kSideAlly);
     EXPECT_EQ(ball->character->getProperty(bspellid::kBallLevelProperty), 2);
     EXPECT_EQ(ball->character->getProperty(bspellid::kProxyKillerVariable), mage->id);
-    setSummonCreaturesService({});
 }
 
 TEST_F(BattleSpellsTest, CreateFoodFillsTheBackpack) {
