@@ -66,6 +66,7 @@
 #include "core/MessageLog.h"
 #include "world/LevelInfos.h"
 #include "views/ReadLetterView.h"
+#include "spells/BattleSpells.h"
 
 namespace drav {
 
@@ -436,6 +437,8 @@ void Game::startUp() {
     // The inventory screen opens from the character sheets, the pick-up rules and
     // item use; a key asks the exploration screen for a direction.
     installInventoryScreenServices();
+    // Special weapons, instruments and creature abilities resolve spells in battle.
+    installBattleSpellServices();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
     // Talking opens the conversation screen, and its end the shops and services.

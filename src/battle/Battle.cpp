@@ -164,39 +164,4 @@ void Battle::queueCustom(std::function<bool(float)> perFrame) {
     queueEvent(std::make_unique<CustomBattleEvent>(std::move(perFrame)));
 }
 
-void Divide(Fighter& fighter) {
-    Battle* battle = currentBattle;
-    Character* original = fighter.character;
-    if (!battle || !original || original->deadOrAbsent != 0) return;
-    const IntVector2 here = fighter.cell();
-    const IntVector2 steps[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (const IntVector2& step : steps) {
-        const IntVector2 cell = here + step;
-        if (cell.x < 0 || cell.y < 0 || cell.x >= kBattleGridSize || cell.y >= kBattleGridSize ||
-            battle->fighterAt(cell))
-            continue;
-        auto half = std::make_unique<Character>(*original);
-        // The new half carries nothing: what the creature had is not doubled. Only
-        // the active effects go over, with their time and flags.
-        half->inventory = Inventory();
-        half->effects.clear();
-        for (const auto& [id, state] : original->effects)
-            if (state.strength != 0) half->effects.emplace(id, state);
-        const std::int32_t hp = hitPoints(*original);
-        changeHitPoints(*original, -(hp / 2));
-        const std::int32_t kept = hitPoints(*original);
-        half->hitPointFraction = 0;
-        changeHitPoints(*half, kept);
-        auto newFighter = std::make_unique<Fighter>();
-        newFighter->character = half.get();
-        newFighter->side = fighter.side;
-        newFighter->originalSide = fighter.originalSide;
-        newFighter->x = cell.x;
-        newFighter->y = cell.y;
-        battle->spawnedCharacters.push_back(std::move(half));
-        battle->addFighter(std::move(newFighter));
-        return;
-    }
-}
-
 }  // namespace drav

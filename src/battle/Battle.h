@@ -265,6 +265,12 @@ public:
     void queueTargetingForCurrent();
     void queueAttackTargetingForCurrent();
 
+    // ---- Spells that change the field (spells/BattleSpellRoutes.cpp) ----
+    // Create Ice or Create Water on the 3 x 3 cells around a cell.
+    void spreadIceOrWater(std::int32_t x, std::int32_t y, std::uint32_t spellId);
+    // Necromancy: corpses rise for the caster's side, each with chance 1 - 0.5^level.
+    void castNecromancy(Fighter* caster, std::int32_t level);
+
     // ---- Start and end (BattleStart.cpp) ----
     // The encounter's group: a slot of the level, or the encounter record of an
     // overland meeting; the end of the battle writes the survivors back into it.
@@ -318,13 +324,13 @@ inline Fighter* fighterOf(const Character& c) {
     return battle ? battle->findFighterOfCharacter(&c) : nullptr;
 }
 
-// A damaged creature with the Divides power splits in two: a new fighter on the
-// same side takes the first free neighbouring cell of the grid (left, right, up,
-// down) with a copy of the creature (without its belongings) and its active effects; the original loses half
-// its current hit points (rounded down) and the new half gets exactly what the
-// original has left. Without a free neighbour, or for a dead creature, nothing
-// happens. (The sliding presentation comes with the battle's death and damage
-// rules.)
+// A damaged creature with the Divides power splits in two, as battle events: the
+// first free neighbouring cell (left, right, up, down) is looked for when the events
+// run; there a new half of the same side slides out of the creature with a copy of
+// its active effects (not its belongings), the original keeping half its current hit
+// points (the larger half) and the new half getting what the original has left.
+// Without a free neighbour, or for a dead creature, nothing happens. Defined with the
+// battle spells (spells/BattleSpellRoutes.cpp).
 void Divide(Fighter& fighter);
 
 }  // namespace drav

@@ -125,6 +125,9 @@ public:
     std::int32_t originalSide = kSideEnemy;
     std::int32_t bleeding = 0;  // each unit costs hit points at the fighter's turn start
     Character* character = nullptr;  // not owned
+    // Spells: the level at which the fighter's script casts (bhSetManaMultiplier);
+    // 0 until a script sets it.
+    std::int32_t manaMultiplier = 0;
 
     IntVector2 cell() const { return {x, y}; }
     Rect rect() const { return {x, y, width, height}; }

@@ -6,6 +6,7 @@
 
 #include "bindings/LevelBindings.h"
 #include "bindings/PartyBindings.h"
+#include "bindings/SpellBindings.h"
 #include "bindings/UtilityBindings.h"
 #include "core/Crc32.h"
 #include "rpg/NpcDatabase.h"
@@ -24,11 +25,12 @@ void installGameBindings() {
     setFamilyRegistrar(Family::Level, &registerLevelBindings);
     setFamilyRegistrar(Family::Sound, &registerSoundBindings);
     setFamilyRegistrar(Family::Graphics, &registerGraphicsBindings);
+    setFamilyRegistrar(Family::BattleSpell, &registerBattleSpellBindings);
 }
 
 void uninstallGameBindings() {
     for (Family f : {Family::SpriteType, Family::ItemTypes, Family::BattleHelper, Family::Math, Family::Quest,
-                     Family::Level, Family::Party, Family::Sound, Family::Graphics})
+                     Family::Level, Family::Party, Family::Sound, Family::Graphics, Family::BattleSpell})
         setFamilyRegistrar(f, nullptr);
     for (std::uint32_t id : {kPartyCharacterInterface, kPoisonResistanceInterface, kItemNameColoringInterface,
                              kNpcAlignmentInterface})

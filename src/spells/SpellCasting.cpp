@@ -20,6 +20,7 @@
 #include "rpg/ItemUse.h"
 #include "rpg/Party.h"
 #include "rpg/RpgIds.h"
+#include "spells/BattleSpells.h"
 #include "spells/SpellCallbacks.h"
 #include "spells/SpellDatabase.h"
 #include "spells/SpellIds.h"
@@ -227,9 +228,12 @@ void performSpell(Character* caster, std::uint32_t spellId, int level, bool onSe
         return;
     }
     if (runningBattle()) {
-        // Spells in battle come with the battle's own spell rules.
-        postActionMessage(text(kBattleCastingMissingText));
-        if (done) done(false);
+        // In battle the spell becomes battle events; a caster without a fighter (not
+        // on the field) has nothing to cast from.
+        if (Fighter* fighter = fighterOf(*caster))
+            performSpellInBattle(*fighter, spellId, std::max(level, 1), onSelf, std::move(done));
+        else if (done)
+            done(false);
         return;
     }
     // A copy: the record's callbacks run while screens may come and go.
@@ -240,10 +244,7 @@ void performSpell(Character* caster, std::uint32_t spellId, int level, bool onSe
 
 void castSpell(Character* caster, std::uint32_t spellId, int level, bool partyCast) {
     if (!caster) return;
-    if (runningBattle()) {
-        showMessage(text(kBattleCastingMissingText));
-        return;
-    }
+    Fighter* fighter = fighterOf(*caster);
     const Spell& spell = SpellDatabase::instance().find(spellId);
     const std::uint32_t id = spell.id;
     level = std::max(level, 1);
@@ -251,6 +252,7 @@ void castSpell(Character* caster, std::uint32_t spellId, int level, bool partyCa
     const std::int64_t mana = caster->mana();
     const std::int64_t single = std::int64_t{spell.manaPerLevel} * level / divisor;
     if (mana < single) return;
+    if (fighter) spendCastingAction(*fighter);
 
     PartyData& party = getParty();
     std::int64_t count = 1;
@@ -280,6 +282,7 @@ void castSpell(Character* caster, std::uint32_t spellId, int level, bool partyCa
         const float roll = static_cast<float>(std::rand() % 100) / 99.0f;
         if (chance >= roll) {
             if (caster->hasEffect(spellid::kSpellPowerEffect)) level *= 2;
+            if (fighter) gainCastingPractice(*caster, chance);
             performSpell(caster, id, level, false, false);
         } else {
             spellFailed(caster, chance);
@@ -301,8 +304,12 @@ void castSpell(Character* caster, std::uint32_t spellId, int level, bool partyCa
         spellFailed(caster, chance);
 }
 
-void spellFailed(Character* caster, float) {
+void spellFailed(Character* caster, float chance) {
     if (!caster) return;
+    if (Fighter* fighter = fighterOf(*caster)) {
+        spellFailedInBattle(*fighter, chance);
+        return;
+    }
     showMessage(formatString(text(kSpellFailedText), caster->name));
     playSound(kBankSpellFailed);
     getWorld().turnsToPass += 1;
@@ -356,6 +363,10 @@ void healingEffect(Character*, int level) {
 }
 
 void massDispel() {
+    if (runningBattle()) {
+        massDispelInBattle();
+        return;
+    }
     playSound(kSampleDispel);
     PartyData& party = getParty();
     for (int slot = 0; slot < party.membersEnd(); ++slot) {

@@ -48,18 +48,20 @@ extern std::array<std::int32_t, 8> partyCastMarks;
 
 // Casts with cost and roll: the mana check (silently nothing without the mana or,
 // for a party cast, without anybody who needs the spell), the cost, the success
-// roll, then performSpell or spellFailed. In battle this game cannot cast yet: it
-// says so and takes nothing.
+// roll, then performSpell or spellFailed. In battle the caster's fighter spends its
+// action and a success gives practice experience.
 void castSpell(Character* caster, std::uint32_t spellId, int level, bool partyCast);
 
 // Carries a spell out without cost or roll (scrolls, wands and potions use this
 // directly): onSelf makes the caster the target (a drunk potion works on the
-// drinker); partyCast gives it to the members partyCastMarks marks. Outside battle
+// drinker); partyCast gives it to the members partyCastMarks marks. In battle it becomes battle events (castBattleSpell, after
+// the player's targeting where the spell asks for one). Outside battle
 // one game turn passes. done (optional) hears whether the spell was carried out.
 void performSpell(Character* caster, std::uint32_t spellId, int level, bool onSelf, bool partyCast,
                   SpellDone done = {});
 
-// The failure message and sound of a cast; a game turn passes.
+// The failure message and sound of a cast; a game turn passes. In battle the
+// failure plays on the caster's fighter and may confuse or stun the caster.
 void spellFailed(Character* caster, float chance);
 
 // The spell's effect on one character (a copy of the record is used), then the
@@ -79,7 +81,8 @@ void healingEffect(Character* caster, int level);
 void learnSpell(Character* learner, Item* book);
 
 // Mass Dispel outside battle: the dispel sound, then every living member loses its
-// dispellable spell effects. No message.
+// dispellable spell effects. No message. In battle the caster's side loses them,
+// with a message for each fighter that lost something.
 void massDispel();
 
 }  // namespace drav

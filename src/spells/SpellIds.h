@@ -147,9 +147,8 @@ inline constexpr std::uint32_t kSpellFailedText = 0x7ca524eeu;
 inline constexpr std::uint32_t kCastOnWhomText = 0xeb37aa50u;
 inline constexpr std::uint32_t kFoodCreatedText = 0x1b87db06u;
 inline constexpr std::uint32_t kDimensionTravelText = 0xe7b307f9u;
-// What the casting rules say where this game has no rule yet: a spell in battle, an
-// item spell without the inventory's item choice, gate travel without the map.
-inline constexpr std::uint32_t kBattleCastingMissingText = crc32("SPELL_BATTLE_CASTING_MISSING");
+// What the casting rules say where this game has no rule yet: an item spell without
+// the inventory's item choice, gate travel without the map.
 inline constexpr std::uint32_t kItemChoiceMissingText = crc32("SPELL_ITEM_CHOICE_MISSING");
 inline constexpr std::uint32_t kGateTravelMissingText = crc32("SPELL_GATE_TRAVEL_MISSING");
 inline constexpr std::uint32_t kNobodyToResurrectText = crc32("SPELL_NOBODY_TO_RESURRECT");

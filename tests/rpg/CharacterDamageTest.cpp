@@ -382,6 +382,8 @@ TEST_F(DamageTest, ADividingCreatureSplitsItsHitPointsWithItsNewHalf) {
     addFighter(*battle.spawnedCharacters.emplace_back(std::make_unique<Character>(creature("rat"))), {1, 5});
     setHitPoints(slime, 41);
     slime.takeDamage(nullptr, Damage(DamageKind::Plain, 1));
+    // The division plays as battle events.
+    for (int i = 0; i < 1000 && !battle.state.idle(); ++i) battle.state.runEvents(0.05f);
 
     ASSERT_EQ(battle.fighters.size(), 3u);
     Fighter* half = nullptr;
