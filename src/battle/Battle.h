@@ -30,6 +30,9 @@ class ParticleSystem;
 }
 class Level;
 struct FieldEffect;
+namespace lua {
+class State;
+}
 
 // The battle grid is this many cells wide and high.
 inline constexpr std::int32_t kBattleGridSize = 54;
@@ -211,6 +214,10 @@ public:
     // The wake and attack commands of the active fighter.
     void queueTargetingForCurrent();
     void queueAttackTargetingForCurrent();
+
+    // ---- Fighter AI (FighterAI.cpp) ----
+    // The Lua state the fighters' scripts share; made when the first script loads.
+    std::shared_ptr<lua::State> scriptHost;
 };
 
 // How the last end check found the sides; cleared when a battle starts.
@@ -229,6 +236,8 @@ struct FighterAiServices {
     std::function<void(Fighter&)> giveQuickCombatScript;
     std::function<void(Fighter&)> chooseTarget;
     std::function<void(Fighter&)> decide;
+    // The AI's own turn-start work (sharing sightings between friends).
+    std::function<void(Fighter&)> startTurn;
 };
 FighterAiServices& fighterAiServices();
 
