@@ -11,6 +11,7 @@
 #include "TurnTestSupport.h"
 #include "battle/FighterAI.h"
 #include "bindings/GameBindings.h"
+#include "bindings/PartyBindings.h"
 #include "core/Datapack.h"
 #include "core/PackWriter.h"
 #include "rpg/ItemDatabase.h"
@@ -32,8 +33,11 @@ protected:
         drav::setGamePack(std::make_shared<drav::Datapack>(paths));
         drav::ItemDatabase::discard();
         drav::lua::installGameBindings();
+        // Creatures' belongings are made by item scripts, which read the party.
+        drav::lua::setScriptParty(&drav::lua::gameScriptParty());
     }
     void TearDown() override {
+        drav::lua::setScriptParty(nullptr);
         drav::lua::uninstallGameBindings();
         TurnTest::TearDown();
     }

@@ -1,17 +1,16 @@
--- A coward: bold while it is unhurt and its side outnumbers the enemy, it runs
--- for the edge of the field once hurt or alone, and leaves the battle there.
+-- A coward: bold while it is unhurt and its side is not outnumbered, it runs from
+-- its enemies once hurt or alone and leaves the battle at the edge of the field.
 include("Scripts/Creatures/Common.lua")
 
 local function afraid(id)
     if bhGetRelativeHP(id) < 0.6 then return true end
-    return bhGetNumberOfAlliesAlive(id) < bhGetNumberOfEnemiesAlive(id)
+    return bhGetNumberOfAlliesAlive(id) + 1 < bhGetNumberOfEnemiesAlive(id)
 end
 
 function tick(id)
-    if afraid(id) and bhGetNumberOfEnemiesAlive(id) > 0 then
+    if afraid(id) then
         if fleeTurn(id) then return end
-        bhGuard(id)
-        return
+        -- Cornered: it fights for its life.
     end
     meleeTurn(id)
 end
