@@ -203,6 +203,22 @@ TEST_F(FighterAi, ARunawayOrFailingHookIsStoppedReportedAndTheTurnPassed) {
     EXPECT_TRUE(failing.inBattle());
 }
 
+TEST_F(FighterAi, EverySampleFighterScriptLoadsWithItsHooks) {
+    const char* paths[] = {drav::kQuickCombatFighterScript, drav::kQuickCombatSpellCasterScript,
+                           drav::kMercenaryScript,          "Scripts/Creatures/Brute.lua",
+                           "Scripts/Creatures/Archer.lua",  "Scripts/Creatures/Caster.lua",
+                           "Scripts/Creatures/Coward.lua",  "Scripts/Creatures/Breather.lua"};
+    drav::Fighter& f = fighter("Scripted", {10, 10});
+    for (const char* path : paths) {
+        testing::internal::CaptureStderr();
+        f.initScript(path);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(f.script) << path << ": " << err;
+        EXPECT_TRUE(f.script->hasFunction("tick")) << path;
+        EXPECT_TRUE(f.script->hasFunction("getTargetAttractiveness")) << path;
+    }
+}
+
 // A seeded battle of the sample world's creatures against a party in quick combat,
 // every fighter played by its script, runs to its end.
 TEST_F(FighterAi, QuickCombatFinishesABattleOfTheSampleWorldsCreatures) {
