@@ -55,6 +55,7 @@
 #include "views/GameMainView.h"
 #include "views/GameOverView.h"
 #include "views/InventoryView.h"
+#include "views/Trading.h"
 #include "world/BlockDefinitions.h"
 #include "world/LevelChange.h"
 #include "world/PartyStep.h"
@@ -397,6 +398,8 @@ void Game::startUp() {
     // The inventory screen opens from the character sheets, the pick-up rules and
     // item use; a key asks the exploration screen for a direction.
     installInventoryScreenServices();
+    // Shops open their trading page or the mercenary dealer's hiring screen.
+    installShopScreenServices();
     sound->muted = !config().audioEnabled;
     sound->volume = config().volume;
     initResources();

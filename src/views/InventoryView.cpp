@@ -30,6 +30,7 @@
 #include "views/GameMainView.h"
 #include "views/HelpView.h"
 #include "views/MessageBox.h"
+#include "views/Trading.h"
 #include "views/widgets/UIInventorySlots.h"
 #include "views/widgets/UIMenuHeader.h"
 #include "views/widgets/UIPartyWidgets.h"
@@ -264,8 +265,12 @@ void InventoryView::buildItemList() {
                 GroundItem& g = (*ground)[i];
                 if (g.cell == cell) addItemToEntries(entries, g.item, static_cast<std::int32_t>(i));
             }
+    } else if (std::vector<Item>* stock = shopItems()) {
+        // Bought items stay in the stock as empty entries: they get no row.
+        std::int32_t position = 0;
+        for (Item& item : *stock)
+            if (!item.empty()) addItemToEntries(entries, item, position++);
     }
-    // A shop page lists its stock once trading is part of the game.
     const std::int32_t sortType = config().sortType;
     if (sortType == 0)
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.position < b.position; });
@@ -307,6 +312,15 @@ void InventoryView::updateHeader() {
                                                       {"%moves", std::to_string(fighter->turn.movesLeft)}}));
         else
             menuHeader->setTitle(formatText(text(invtext::kMemberTitle), {character->name, weight, capacity}));
+    } else if (mode == 2) {
+        // The shop page is headed by the shopkeeper.
+        if (params.shopkeeper) {
+            menuHeader->setPortrait(shopkeeperPortrait(*params.shopkeeper));
+            menuHeader->setTitle(params.shopkeeper->name());
+        } else {
+            if (menuHeader->portrait) menuHeader->portrait->visible = false;
+            menuHeader->setTitle(std::string());
+        }
     } else {
         if (menuHeader->portrait) menuHeader->portrait->visible = false;
         menuHeader->setTitle(text(invtext::kGroundTitle));
@@ -519,10 +533,11 @@ void InventoryView::onKeyDown(const KeyboardResult& key) {
         case 'd': dropSelected(); return;
         case 'e': eatSelected(); return;
         case 'r': readSelected(); return;
-        case 'E': splitOrEmptySelected(); return;
-        case 's':
-            // Selling comes with trading.
+        case 'E':
+            // The shop's stock is not the party's to split or empty.
+            if (mode != 2 || character) splitOrEmptySelected();
             return;
+        case 's': sellItem(); return;
         case 'D': drinkSelected(); return;
         case 'T': throwSelected(); return;
         case 't': giveToMember(targetMember, true); return;
@@ -550,7 +565,10 @@ void InventoryView::onKeyDown(const KeyboardResult& key) {
         return;
     }
     if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE) {
-        if (mode == 2 && !character) return;  // buying comes with trading
+        if (mode == 2 && !character) {
+            buyItem(-1);
+            return;
+        }
         if (applyPurpose()) return;
         if (character) {
             if (focus == 1)
@@ -613,8 +631,12 @@ void InventoryView::onDragEvent(const UIDragEvent& event) {
         const std::string index = target->getProperty("playerCharacterIndex");
         if (!index.empty()) {
             lastDropSerial = event.serial;
-            if (character || mode != 2) giveToMember(std::atoi(index.c_str()), false);
-            refresh();
+            if (character || mode != 2) {
+                giveToMember(std::atoi(index.c_str()), false);
+                refresh();
+            } else {
+                buyItem(std::atoi(index.c_str()));
+            }
             return;
         }
     }

@@ -6,9 +6,10 @@
 // zaps, splits stacks and empties containers; and when another screen asked for an
 // item (a spell, a service, a member's repair, a script) Enter on an item answers it.
 //
-// Shops (trading) and the in-battle pages come with the screens that need them: a
-// shop page lists nothing yet, and while a battle runs the commands that would become
-// battle actions say that they are not available.
+// In a shop (mode 2) a page lists the shop's stock: Enter or a drop on a member buys,
+// and 's' on a member's page sells (TradingCommands.cpp). The in-battle pages come
+// with the battle screen: while a battle runs the commands that would become battle
+// actions say that they are not available.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -208,6 +209,19 @@ public:
     void splitOrEmptySelected();
     void emptyContainer(bool toMember, Item& item);
     bool checkMovesLeft();
+
+    // Trading (TradingCommands.cpp): buying the selected row of the shop page for a
+    // member's slot (-1: the target member), and selling the selected row of a
+    // member's page; each asks first, and the answer completes it.
+    void buyItem(std::int32_t slot);
+    void sellItem();
+    void completePurchase(std::int32_t choice, std::int32_t price, std::int32_t count, std::int32_t slot,
+                          const Entry& row);
+    void completeSale(std::int32_t choice, std::int32_t price, const Entry& row);
+    // The stock the shop page lists; null outside mode 2 or for a shop without stock.
+    std::vector<Item>* shopItems() const;
+    // The member whose Trading sets the prices.
+    Character& priceSetter();
 
     // Choices: true when the list kind took the Enter.
     bool applyPurpose();

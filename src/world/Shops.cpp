@@ -1,7 +1,9 @@
 #include "world/Shops.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <istream>
 #include <ostream>
 #include <stdexcept>
@@ -12,10 +14,14 @@
 #include "core/Crc32.h"
 #include "rpg/Character.h"
 #include "rpg/CreatureType.h"
+#include "rpg/DerivedStats.h"
+#include "rpg/ItemDatabase.h"
 #include "rpg/ItemType.h"
 #include "rpg/NpcDatabase.h"
+#include "rpg/Party.h"
 #include "rpg/SaveRecords.h"
 #include "world/NpcNames.h"
+#include "world/World.h"
 
 namespace drav {
 
@@ -218,9 +224,129 @@ std::unique_ptr<Character> makeMercenary() {
     return mercenary;
 }
 
-// Until trading exists a shop says so instead of opening.
-void openShop(CreatureGroup& /*group*/, std::uint32_t shopId, std::int32_t /*flag*/) {
-    std::fprintf(stderr, "Shop %08x: trading is not in this build\n", unsigned(shopId));
+// ---------------------------------------------------------------------------
+
+std::int32_t tradePrice(std::int32_t base, std::int32_t tradingSkill, bool buying) {
+    const double t = (static_cast<double>(tradingSkill) - 100.0) / 50.0;
+    const double b = base;
+    double x = 0.0;
+    // The two branches of each factor meet at skill 100 (t = 0).
+    if (buying)
+        x = t + 1.0 <= 1.0 ? b * (3.0 - t) : b * (2.0 / (t + 1.0) + 1.0);
+    else
+        x = t + 1.0 <= 1.0 ? b * (0.2 - (1.0 - 1.0 / (1.0 - t)) * 0.2) : b * ((1.0 - 1.0 / (t + 1.0)) * 0.8 + 0.2);
+    // A price beyond what a purse can hold stays at the largest one (never wraps).
+    if (!(x < 2147483647.0)) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::max(1.0, x));
+}
+
+std::int32_t tradePrice(std::int32_t base, const Character& member, bool buying) {
+    return tradePrice(base, member.skillValue(kSkillTrading), buying);
+}
+
+bool shopWillBuy(const Item& item, const ShopDefinition& shop) {
+    if (item.empty()) return false;
+    if (!shop.requiresRaceToBuy.empty() && shop.requiresRaceToBuy.count(item.descriptor.race) == 0) return false;
+    const BaseItem* base = ItemDatabase::instance().baseById(item.descriptor.baseId);
+    if (!base) return false;
+    if (shop.buysItemsOfType.count(base->ItemType) == 0) return false;
+    if (shop.requiresTagToBuy.empty()) return true;
+    for (std::uint32_t tag : base->Tags)
+        if (shop.requiresTagToBuy.count(tag) != 0) return true;
+    return false;
+}
+
+bool shopAccepts(std::int32_t shopId, const Item& item) {
+    const ShopDefinitions& shops = getWorld().shops;
+    const auto it = shops.find(shopId);
+    if (it == shops.end()) return false;
+    if (item.value() < it->second.minSellPrice) return false;
+    return shopWillBuy(item, it->second);
+}
+
+Character& tradingMemberFor(PartyData& party, bool chooseBestTrader) {
+    const std::int32_t end = party.membersEnd();
+    if (chooseBestTrader) {
+        Character* best = nullptr;
+        std::int32_t bestSkill = 0;
+        for (std::int32_t s = 0; s < end; ++s) {
+            Character& c = party.member(s);
+            if (c.deadOrAbsent != 0) continue;
+            const std::int32_t skill = c.skillValue(kSkillTrading);
+            if (!best || skill > bestSkill) {
+                best = &c;
+                bestSkill = skill;
+            }
+        }
+        if (best) return *best;
+    }
+    const std::int32_t active = party.members->activeMember;
+    return party.member(active >= 0 && active < end ? active : 0);
+}
+
+std::int32_t mercenaryWage(const Character& mercenary) {
+    // Shown and charged as the single-precision value cut to whole coins.
+    const float w = static_cast<float>(mercenary.propertyValue(kMercenaryWageProperty));
+    if (!(w > 0.0f)) return 0;
+    if (!(w < 2147483520.0f)) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(w);
+}
+
+std::int32_t mercenaryHiringFee(const Character& mercenary) {
+    const float fee = static_cast<float>(mercenaryWage(mercenary)) * 6.0f;
+    if (!(fee < 2147483520.0f)) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(fee);
+}
+
+std::int32_t maxHiredCharacters() { return kMaxSavedHiredCharacters; }
+
+HireResult hireMercenary(ShopStock& stock, std::size_t index, PartyData& party) {
+    if (index >= stock.mercenaries.size() || !stock.mercenaries[index]) return HireResult::NoMercenary;
+    Character& mercenary = *stock.mercenaries[index];
+    const std::int32_t fee = mercenaryHiringFee(mercenary);
+    if (party.money < fee) return HireResult::CannotPay;
+    auto& hired = party.hiredCharacters();
+    if (static_cast<std::int32_t>(hired.size()) >= maxHiredCharacters()) return HireResult::PartyFull;
+
+    mercenary.deadOrAbsent = 0;
+    party.money -= fee;
+    // What it wears stays its own: cursed, and for good.
+    for (Item& item : mercenary.inventory.equipment) {
+        if (item.empty()) continue;
+        ItemDescriptor d = item.descriptor;
+        d.cursed = 1;
+        item.setDescriptor(d);
+        item.status[1] |= 1u;
+    }
+    mercenary.setVariableUInt(kMercenaryLastPaymentProperty, party.time);
+    hired.push_back(std::move(stock.mercenaries[index]));
+    stock.mercenaries.erase(stock.mercenaries.begin() + static_cast<std::ptrdiff_t>(index));
+    return HireResult::Hired;
+}
+
+ShopScreenServices& shopScreenServices() {
+    static ShopScreenServices services;
+    return services;
+}
+
+void openShop(CreatureGroup& group, std::uint32_t shopId, std::int32_t flag) {
+    const auto id = static_cast<std::int32_t>(shopId);
+    World& world = getWorld();
+    const auto def = world.shops.find(id);
+    ShopScreenServices& screens = shopScreenServices();
+    if (def != world.shops.end() && def->second.mercenaryDealer) {
+        if (screens.openHiring)
+            screens.openHiring(group, world.stock[id]);
+        else
+            std::fprintf(stderr, "Shop %d: the hiring screen is not installed\n", id);
+        return;
+    }
+    // A shop the shops file lacks opens empty: it has nothing to sell and buys nothing.
+    if (def == world.shops.end()) std::fprintf(stderr, "Shop %d is not in %s\n", id, kShopsFile);
+    if (screens.openTrading)
+        screens.openTrading(group, id, tradingMemberFor(getParty(), flag != 0));
+    else
+        std::fprintf(stderr, "Shop %d: the trading screen is not installed\n", id);
 }
 
 }  // namespace drav

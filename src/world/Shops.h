@@ -2,6 +2,7 @@
 // Shops: their definitions from "Configs/Shops.json", what they have in stock (items
 // or mercenaries for hire), and the containers that hold what the dead leave behind.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -90,9 +91,54 @@ struct Container {
 std::unique_ptr<Character> makeMercenary();
 
 class CreatureGroup;
+class PartyData;
 
-// Opens the hiring screen when the group is a mercenary dealer, otherwise the
-// trading screen of the shop with that id.
+// The price of a thing worth `base` for a member with this effective Trading skill,
+// buying or selling. Skill 100 buys at three times and sells at a fifth of the value;
+// more skill brings both factors toward 1, less moves them apart. Never below 1.
+std::int32_t tradePrice(std::int32_t base, std::int32_t tradingSkill, bool buying);
+std::int32_t tradePrice(std::int32_t base, const Character& member, bool buying);
+
+// Whether the shop buys the item by its rules: the item's race when the shop names
+// races, the base item's type, and one of the base item's tags when the shop names tags.
+bool shopWillBuy(const Item& item, const ShopDefinition& shop);
+// The world's shop of that id buys the item: it is worth at least the shop's
+// minimum and the shop's rules take it. An unknown shop buys nothing.
+bool shopAccepts(std::int32_t shopId, const Item& item);
+
+// The member whose Trading sets the prices: with `chooseBestTrader`, the living member
+// of the active slots with the highest Trading (the first of equals); else, or when
+// nobody lives, the active member (slot 0 when none is active).
+Character& tradingMemberFor(PartyData& party, bool chooseBestTrader);
+
+// A mercenary's daily wage as the game shows and charges it (whole coins), and the
+// fee that hires it: six days' wages.
+std::int32_t mercenaryWage(const Character& mercenary);
+std::int32_t mercenaryHiringFee(const Character& mercenary);
+// The game time of a hired character's last payment (read by the wage collection).
+inline constexpr std::uint32_t kMercenaryLastPaymentProperty = 0x55989FC3u;
+// The party keeps at most this many hired characters (a save holds no more).
+std::int32_t maxHiredCharacters();
+
+enum class HireResult { NoMercenary, CannotPay, PartyFull, Hired };
+// Hires the stock's mercenary at that index: the party pays the fee, the mercenary's
+// worn items become cursed for good (the party can neither take them off nor lift the
+// curse), its wages count from now, and it moves from the stock to the end of the
+// party's hired characters. Anything but Hired leaves everything as it was.
+HireResult hireMercenary(ShopStock& stock, std::size_t index, PartyData& party);
+
+// How the rules open the shop screens; the screens install these at start-up.
+struct ShopScreenServices {
+    // The trading page of the shop, with the member whose skill sets the prices.
+    std::function<void(CreatureGroup& keeper, std::int32_t shopId, Character& tradingMember)> openTrading;
+    // The hiring screen over a mercenary dealer's stock.
+    std::function<void(CreatureGroup& dealer, ShopStock& stock)> openHiring;
+};
+ShopScreenServices& shopScreenServices();
+
+// Opens the hiring screen when the shop is a mercenary dealer, otherwise the
+// trading screen of the shop with that id; a non-zero flag lets the party's best
+// trader bargain.
 void openShop(CreatureGroup& group, std::uint32_t shopId, std::int32_t flag);
 
 }  // namespace drav

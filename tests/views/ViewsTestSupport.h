@@ -52,6 +52,7 @@ struct ViewsFixture {
         for (const char* f : {"UI/Scripts/Screens.lua", "UI/Scripts/CharacterSkills.lua"}) files[f] = contentFile(f);
         for (const char* f : {"UI/Views/CharacterStats.json", "UI/Scripts/CharacterStats.lua"}) files[f] = contentFile(f);
         for (const char* f : {"UI/Views/Inventory.json", "UI/Scripts/Inventory.lua"}) files[f] = contentFile(f);
+        for (const char* f : {"UI/Views/HireMercenary.json", "UI/Views/Artificer.json"}) files[f] = contentFile(f);
         return files;
     }
 

@@ -76,11 +76,10 @@ void checkShopTables(const drav::Datapack& pack, std::vector<Fault>& faults, Not
 
     std::set<std::string> baseNames;
     for (const auto& b : drav::ItemDatabase::instance().baseItems()) baseNames.insert(lower(b.Name));
+    // A shop's races are those of the item tables ("Elven", "Dwarven"): what it compares
+    // is the race an item was made by, not the race of whoever sells it.
     std::set<std::string> races;
-    {
-        const json root = json::parse(pack.readText("Configs/Races.json"));
-        for (const json& r : root.at("Races")) races.insert(r.value("Name", std::string()));
-    }
+    for (const auto& r : drav::ItemDatabase::instance().races()) races.insert(r.Name);
 
     // Names the loader turns into numbers without complaint, checked on the text.
     const json root = json::parse(pack.readText(file));
@@ -99,7 +98,7 @@ void checkShopTables(const drav::Datapack& pack, std::vector<Fault>& faults, Not
         if (shop.contains("RequiresRaceToBuy"))
             for (const json& race : asList(shop["RequiresRaceToBuy"]))
                 if (!races.count(race.get<std::string>()))
-                    faults.push_back({file, "RequiresRaceToBuy", id, "\"" + race.get<std::string>() + "\" is no race"});
+                    faults.push_back({file, "RequiresRaceToBuy", id, "\"" + race.get<std::string>() + "\" is no item race"});
     }
 
     bool anyDealer = false;
