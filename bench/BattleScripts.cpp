@@ -1,6 +1,6 @@
 // Battles played by the sample world's fighter scripts, without drawing: 16 fighters
-// a side (the party's in quick combat, creatures with their own scripts) on an open
-// field, run through the turn cycle frame by frame for 50 rounds. The "per round"
+// a side (the party's in quick combat with hired hands, creatures with their own
+// scripts) on an open field, run through the turn cycle frame by frame for 50 rounds. The "per round"
 // counter is the time of one round. Beside it, the cost of single hook calls into a
 // fighter script: an empty hook through our layer and through the raw C API, and the
 // brute's target rating, which asks the battle two questions.
@@ -76,17 +76,27 @@ struct ScriptedBattle {
         for (int i = 0; i < kPerSide * 2; ++i) {
             const bool party = i < kPerSide;
             const std::int32_t type = kCreatureKinds[i % 5];
-            characters.push_back(std::make_unique<drav::Character>(
-                party ? npcs.createNpc(drav::crc32(kPartyKinds[i % 4])) : npcs.createNpc(drav::creatureTypes[std::size_t(type)].entityId)));
-            drav::Character& c = *characters.back();
-            c.name = "Fighter " + std::to_string(i);
+            drav::Character made = party ? npcs.createNpc(drav::crc32(kPartyKinds[i % 4]))
+                                         : npcs.createNpc(drav::creatureTypes[std::size_t(type)].entityId);
+            // Eight party members, eight hired hands beside them, sixteen creatures.
+            const bool member = i < 8;
+            drav::Character* c = nullptr;
+            if (member) {
+                c = &drav::getParty().members->characters[std::size_t(i)];
+                *c = std::move(made);
+            } else {
+                characters.push_back(std::make_unique<drav::Character>(std::move(made)));
+                c = characters.back().get();
+            }
+            c->name = "Fighter " + std::to_string(i);
             auto f = std::make_unique<drav::Fighter>();
-            f->character = &c;
-            f->side = f->originalSide = party ? drav::kSideParty : drav::kSideEnemy;
+            f->character = c;
+            f->side = f->originalSide = member ? drav::kSideParty : party ? drav::kSideAlly : drav::kSideEnemy;
             f->x = party ? 10 + (i % 4) * 2 : 40 + (i % 4) * 2;
             f->y = 10 + (i % kPerSide) / 4 * 8;
             drav::Fighter& placed = battle->addFighter(std::move(f));
             if (!party) placed.initScript(drav::creatureTypes[std::size_t(type)].script);
+            else if (!member) placed.initScript(drav::kMercenaryScript);
             placed.ai.rememberEnemyAt({26, 26});
             battle->scheduler->addFighter(placed);
         }
@@ -137,8 +147,10 @@ struct HookFixture {
             if (!brute && f->script && f->script->path() == "Scripts/Creatures/Brute.lua") brute = f.get();
             if (!other && f->side == drav::kSideParty) other = f.get();
         }
-        // An empty hook of the kind the turn cycle calls with the fighter's id.
-        scripted->battle->scriptHost->run("function emptyHook(id) end");
+        // An empty hook of the kind the turn cycle calls with the fighter's id, in the
+        // brute's own environment as a script's hooks are.
+        scripted->battle->scriptHost->run("environments[" + std::to_string(brute->script->number()) +
+                                          "].emptyHook = function(id) end");
     }
 };
 
@@ -163,10 +175,12 @@ void BM_HookCall_Raw(benchmark::State& state) {
     lua_State* L = h.scripted->battle->scriptHost->get();
     for (auto _ : state) {
         lua_pushcfunction(L, &rawHandler);
-        lua_getglobal(L, "emptyHook");
+        lua_getglobal(L, "environments");
+        lua_rawgeti(L, -1, h.brute->script->number());
+        lua_getfield(L, -1, "emptyHook");
         lua_pushinteger(L, h.brute->id);
-        if (lua_pcall(L, 1, 0, -3) != LUA_OK) state.SkipWithError("raw call failed");
-        lua_pop(L, 1);
+        if (lua_pcall(L, 1, 0, -5) != LUA_OK) state.SkipWithError("raw call failed");
+        lua_pop(L, 3);
     }
 }
 BENCHMARK(BM_HookCall_Raw);

@@ -8,6 +8,7 @@
 
 #include "battle/BattleVision.h"
 #include "battle/FighterAITestSupport.h"
+#include "bindings/BattleBindings.h"
 #include "core/Crc32.h"
 #include "core/Vocabulary.h"
 #include "rpg/Item.h"
@@ -106,6 +107,20 @@ TEST_F(FighterBindings, QueriesAnswerForTheBattleAsItStands) {
         {"bhCanGuessWhereEnemiesAre(hero)", "false"},
     };
     for (const Case& c : cases) EXPECT_EQ(eval(c.expr), c.expected) << c.expr;
+}
+
+TEST_F(FighterBindings, TheMoreHurtFriendIsPickedTheMoreOften) {
+    hero->character->hitPointFraction = 6554;   // 10 %
+    ally->character->hitPointFraction = 58982;  // 90 %
+    int heroPicks = 0, allyPicks = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const std::int32_t picked = drav::lua::pickRandomInjuredFriend(*hero);
+        heroPicks += picked == hero->id;
+        allyPicks += picked == ally->id;
+    }
+    EXPECT_EQ(heroPicks + allyPicks, 2000);
+    ASSERT_GT(allyPicks, 0);
+    EXPECT_NEAR(double(heroPicks) / allyPicks, 9.0, 2.5);
 }
 
 TEST_F(FighterBindings, UnknownFightersAndMissingBattlesAreScriptErrors) {
