@@ -277,6 +277,21 @@ TEST_F(FighterBindings, DrinkingIsAnnouncedEvenWithoutThePotion) {
     EXPECT_TRUE(hero->turn.actions.empty());
 }
 
+TEST_F(FighterBindings, ThrowsAndBreathsTakeEffectWhenTheQueuePlays) {
+    const std::int32_t before = goblin->character->hitPoints();
+    ASSERT_EQ(run("bhThrow(SpriteDef.new(), IntVector2.new(10, 10), IntVector2.new(16, 10), "
+                  "function() landed = (landed or 0) + 1 end)"),
+              "");
+    ASSERT_EQ(run("local d = Damage.new(); d.burning = 500; bhBreath(hero, goblin, 1, d)"), "");
+    EXPECT_EQ(eval("landed"), "nil");  // nothing has happened yet
+    EXPECT_EQ(goblin->character->hitPoints(), before);
+    for (int frame = 0; frame < 400 && !battle().state.events.empty(); ++frame) battle().state.runEvents(0.05f);
+    EXPECT_EQ(eval("landed"), "1");
+    EXPECT_LT(goblin->character->hitPoints(), before);
+    EXPECT_EQ(hero->turn.movesLeft, 0);  // breathing takes every move
+    EXPECT_EQ(hero->animationCounter, 0);
+}
+
 TEST_F(FighterBindings, AJumpLandsOnTheNearestFreeCell) {
     battle().quickCombat = true;
     ASSERT_EQ(run("bhJump(hero, IntVector2.new(16, 10))"), "");  // the rat's cell
