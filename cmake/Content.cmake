@@ -5,7 +5,7 @@
 # hand-written file of the same path. Generators run in the order listed.
 # levelc compiles the level texts content/Levels/*.txt into Levels/*.al3 (the texts
 # themselves stay out of the packs).
-set(DRAV_CONTENT_GENERATORS artgen fontgen sfxgen levelc)
+set(DRAV_CONTENT_GENERATORS artgen fontgen sfxgen levelc arenagen)
 set(DRAV_GEN_DIR ${CMAKE_BINARY_DIR}/gen)
 set(DRAV_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 

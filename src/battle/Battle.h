@@ -23,6 +23,7 @@ namespace drav {
 class BattleMapView;
 class BattleVision;
 class Character;
+class CreatureGroup;
 struct Damage;
 class Item;
 namespace fx {
@@ -214,6 +215,24 @@ public:
     // The wake and attack commands of the active fighter.
     void queueTargetingForCurrent();
     void queueAttackTargetingForCurrent();
+
+    // ---- Start and end (BattleStart.cpp) ----
+    // The encounter's group: a slot of the level, or the encounter record of an
+    // overland meeting; the end of the battle writes the survivors back into it.
+    CreatureGroup* group = nullptr;
+    // The party by formation for the approach direction (and its hired characters).
+    void placeParty(std::int32_t direction, IntVector2 origin);
+    // The group's creatures at random cells on the far side, and their items.
+    void placeEnemies(std::int32_t direction);
+    // Puts the fighter on the nearest free cell a few random walks from the wanted one.
+    void placeFighterNear(Fighter& fighter, IntVector2 wanted);
+    // A creature of the type joins the battle for the side on the cell.
+    Fighter& spawnCreature(IntVector2 cell, std::int32_t side, std::int32_t creatureType);
+    // The steps of the end: fled members come back and lose the battle-only effects;
+    // the items on the field go onto the level; the survivors go back into the group.
+    void clearPartyBattleEffects();
+    void dropLootOnWorld();
+    void gatherLoot();
 
     // ---- Fighter AI (FighterAI.cpp) ----
     // The Lua state the fighters' scripts share; made when the first script loads.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "battle/Battle.h"
+#include "battle/BattleStart.h"
 #include "battle/BattleVision.h"
 #include "battle/Fighter.h"
 #include "bindings/FighterBindings.h"
@@ -194,6 +195,8 @@ void installFighterAi() {
         f.ai.ownerId = f.id;
         f.ai.update();
     };
+    // Creatures and hired characters get their scripts as the battle places them.
+    setFighterScriptLoader([](Fighter& f, const std::string& path) { f.initScript(path); });
 }
 
 }  // namespace drav

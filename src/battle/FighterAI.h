@@ -26,7 +26,7 @@ inline constexpr const char* kMercenaryScript = "Scripts/Creatures/Mercenary.lua
 std::shared_ptr<lua::State> battleScriptHost(Battle& battle);
 
 // Plugs the AI into the turn cycle's services (quick-combat scripts, target choice,
-// the turn-start sharing of sightings).
+// the turn-start sharing of sightings) and the battle start's script loading.
 void installFighterAi();
 
 // Reports a fighter script that failed or was stopped: the script's name and the

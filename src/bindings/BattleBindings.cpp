@@ -30,6 +30,7 @@
 #include "render/Sprite.h"
 #include "render/Texture.h"
 #include "rpg/Character.h"
+#include "rpg/CreatureType.h"
 #include "rpg/RpgIds.h"
 #include "script/CoreTypes.h"
 #include "script/LuaFunction.h"
@@ -81,12 +82,11 @@ void forEachInPlay(Battle& battle, F&& f) {
 std::string capitalName(const Fighter& f) { return f.displayName(0, true, false); }
 
 // A creature of the type joins the battle for the side on the cell; its id.
-std::int32_t spawnCreatureFor(Battle&, IntVector2, std::int32_t, std::int32_t) {
-    // Creatures join a battle through the battle's start rules, which are not in
-    // this build yet: the script hears so rather than getting a fighter that isn't.
-    throw std::runtime_error("bhSpawnFighter: creatures cannot join a battle yet");
+std::int32_t spawnCreatureFor(Battle& battle, IntVector2 cell, std::int32_t side, std::int32_t type) {
+    if (!isCreatureType(type))
+        throw std::runtime_error("bhSpawnFighter: " + std::to_string(type) + " is not a creature type");
+    return battle.spawnCreature(cell, side, type).id;
 }
-
 // ---- the bh helpers --------------------------------------------------------------------
 
 void registerQueries(lua_State* L) {

@@ -40,6 +40,7 @@
 #include "views/SelectSpellView.h"
 #include "views/InventoryView.h"
 #include "world/BlockDefinitions.h"
+#include "world/EnemyGroups.h"
 #include "world/GameTime.h"
 #include "world/Level.h"
 #include "world/LevelChange.h"
@@ -89,12 +90,9 @@ bool currentLevelIsLargeScale() {
     return info && info->largeScale;
 }
 
-CreatureGroup* resolveCurrentGroup(const CreatureGroupRef& ref) {
-    Level* level = getWorld().level.get();
-    if (!level) return nullptr;
-    CreatureGroup* g = resolveGroup(level->data.groups, currentLevelId, ref);
-    return g && g->used() ? g : nullptr;
-}
+// The group of an event: a slot of the level, or the encounter group made up for a
+// random encounter (which lives outside the slots).
+CreatureGroup* resolveCurrentGroup(const CreatureGroupRef& ref) { return resolveWorldGroup(ref); }
 
 const CreatureType* creatureTypeOf(std::int32_t type) {
     if (!isCreatureType(type)) return nullptr;

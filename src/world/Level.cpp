@@ -15,7 +15,9 @@
 #include "rpg/CreatureType.h"
 #include "rpg/ItemGenerator.h"
 #include "rpg/NpcDatabase.h"
+#include "core/StringTable.h"
 #include "script/ScriptEnvironment.h"
+#include "world/NpcNames.h"
 #include "world/LevelTables.h"
 #include "world/World.h"
 
@@ -71,7 +73,29 @@ void CreatureGroup::updateName() {
     if (!isCreatureType(representativeType)) return;
     CreatureDatabase::instance();
     const CreatureType& type = creatureTypes[static_cast<std::size_t>(representativeType)];
-    setName(std::string(type.name, strnlen(type.name, CreatureType::kNameSize)));
+    if (!type.hasRandomName) {
+        setName(std::string(type.name, strnlen(type.name, CreatureType::kNameSize)));
+        return;
+    }
+    const StringTable& texts = getStringTable();
+    std::string pattern = texts.get(type.randomNameTextId);
+    // Gender values other than 0 and 1 have no list: nothing takes the name's place.
+    const std::string personal =
+        (type.randomNameType == 0 || type.randomNameType == 1) ? randomNpcName(type.randomNameType) : std::string();
+    const std::string::size_type at = pattern.find("%s");
+    if (at != std::string::npos) pattern.replace(at, 2, personal);
+    setName(pattern);
+}
+
+SpriteDef CreatureGroup::getPortrait() const {
+    if (!isCreatureType(representativeType)) return {};
+    try {
+        const Character* t = getNpcDatabase().creatureTemplate(static_cast<std::uint32_t>(representativeType));
+        return t ? t->defaultSprite : SpriteDef{};
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return {};
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include "core/Geometry.h"
 #include "core/PathFinder.h"
+#include "render/Sprite.h"
 #include "rpg/GroundItem.h"
 #include "rpg/Item.h"
 #include "script/LuaState.h"
@@ -101,10 +102,13 @@ public:
     // Appends a member; false (and nothing changes) when the group is full or the
     // type is not a creature type (0..65535).
     bool addMember(std::int32_t creatureType);
-    // The name becomes the representative creature type's name. (Types with a random
-    // personal name get their fixed name until the game has a pool of personal names.)
-    // A type outside the creature table leaves the name as it was.
+    // The name becomes the representative creature type's name; a type with a random
+    // personal name gets its name text with "%s" replaced by a name of its gender's
+    // list. A type outside the creature table leaves the name as it was.
     void updateName();
+    // The portrait of the representative type's template (an empty sprite when the
+    // type has no template).
+    SpriteDef getPortrait() const;
 
     // The group record; the reader throws std::runtime_error on a bad record (the
     // message says what was wrong; callers add the file name).

@@ -307,8 +307,4 @@ void passGameTurn() {
     if (!leaveGameRequested && anyoneAlive) tickEnemyGroups();
 }
 
-void tickEnemyGroups() {}
-
-void randomEncounter(CreatureGroup* group) { (void)group; }
-
 }  // namespace drav

@@ -50,12 +50,12 @@ int exitDirectionForStep(IntVector2 party, IntVector2 target, std::int32_t width
 std::int32_t stepSeconds(std::int32_t minSeconds, std::int32_t maxSeconds, double timeMultiplier,
                          std::int32_t draw);
 
-// The creature-group rules that the step and the turn hand over to. The turn of the
-// creature groups does nothing yet: no group moves, wakes or falls asleep.
+// The creature-group rules that the step and the turn hand over to (EnemyGroups.cpp).
+// One turn of every creature group of the current level.
 void tickEnemyGroups();
-// After a step on an overland level: the adjacent wandering group the step picked
-// (met for sure), or none. Meeting a group needs the encounter prompt, which does not
-// exist yet, so nothing is met and nothing is made up.
+// After a step on an overland level: the adjacent group the step picked (met for
+// sure), or none; the level script may make up a group (a random encounter). A group
+// met is put to the party through the encounter prompt.
 void randomEncounter(CreatureGroup* group);
 
 }  // namespace drav

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TurnTestSupport.h"
+#include "battle/BattleStart.h"
 #include "battle/FighterAI.h"
 #include "bindings/GameBindings.h"
 #include "bindings/PartyBindings.h"
@@ -38,6 +39,7 @@ protected:
     }
     void TearDown() override {
         drav::lua::setScriptParty(nullptr);
+        drav::setFighterScriptLoader(nullptr);
         drav::lua::uninstallGameBindings();
         TurnTest::TearDown();
     }

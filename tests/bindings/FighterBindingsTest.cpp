@@ -11,6 +11,8 @@
 #include "bindings/BattleBindings.h"
 #include "core/Crc32.h"
 #include "core/Vocabulary.h"
+#include "rpg/CreatureType.h"
+#include "script/ScriptEnvironment.h"
 #include "rpg/Item.h"
 
 namespace {
@@ -129,7 +131,7 @@ TEST_F(FighterBindings, UnknownFightersAndMissingBattlesAreScriptErrors) {
         {"bhGetRelativeHP(999)", "bhGetRelativeHP: no fighter with id 999"},
         {"bhFlee(999)", "bhFlee: no fighter with id 999"},
         {"bhGetDistanceToTarget(hero)", "has no target"},
-        {"bhSpawnFighter(10, 2, IntVector2.new(5, 5))", "bhSpawnFighter"},
+        {"bhSpawnFighter(-4, 2, IntVector2.new(5, 5))", "bhSpawnFighter: -4 is not a creature type"},
     };
     for (const Case& c : cases) EXPECT_NE(eval(c.expr).find(c.expected), std::string::npos) << c.expr;
     drav::battleRunning = false;
@@ -290,6 +292,20 @@ TEST_F(FighterBindings, ThrowsAndBreathsTakeEffectWhenTheQueuePlays) {
     EXPECT_LT(goblin->character->hitPoints(), before);
     EXPECT_EQ(hero->turn.movesLeft, 0);  // breathing takes every move
     EXPECT_EQ(hero->animationCounter, 0);
+}
+
+TEST_F(FighterBindings, ASpawnedCreatureTakesTheNearestFreeCellAndItsScript) {
+    drav::installFighterAi();
+    drav::CreatureDatabase::instance();
+    const std::string id = eval("bhSpawnFighter(10, 2, IntVector2.new(11, 10))");  // the goblin's cell
+    drav::Fighter* spawned = battle().findFighter(std::stoi(id));
+    ASSERT_NE(spawned, nullptr) << id;
+    EXPECT_FALSE(spawned->cell() == goblin->cell());
+    EXPECT_EQ(spawned->side, drav::kSideEnemy);
+    EXPECT_EQ(spawned->creatureType, 10);
+    ASSERT_TRUE(spawned->script);
+    EXPECT_EQ(spawned->script->path(), drav::creatureTypes[10].script);
+    EXPECT_EQ(eval("#bhGetAllFighters()"), "5");
 }
 
 TEST_F(FighterBindings, AJumpLandsOnTheNearestFreeCell) {

@@ -11,4 +11,10 @@ function onEnter(firstVisit, elapsedSeconds)
     end
 end
 
+function onBattleFinished(enemiesBeaten)
+    if enemiesBeaten then
+        say("The cellars fall quiet again.")
+    end
+end
+
 require("Scripts/Levels/LevelBase.lua").install(_ENV)

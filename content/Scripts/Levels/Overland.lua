@@ -23,4 +23,33 @@ function onEnterSomething(cell)
     return false
 end
 
+-- Who the party meets on the road, by the ground under it: a creature type and how
+-- many of it (type 0: any creature that may be met at random).
+local encounters = {
+    [15] = {{[10] = 3}, {[20] = 2}, {[40] = 1}},           -- forest: goblins, dire wolves, a wolf pack
+    [16] = {{[12] = 2}, {[14] = 4}},                       -- hills: orcs, kobolds
+    [19] = {{[22] = 2}, {[33] = 3}},                       -- marsh: toads, leeches
+}
+local roads = {
+    {[15] = 3},                                            -- bandits
+    {[0] = 2},                                             -- anything at all
+    {[18] = 4},                                            -- giant rats
+    {[7] = 1, Hostile = false},                            -- a pilgrim on the way
+}
+
+function onRandomEncounter(block, cell)
+    local list = encounters[block] or roads
+    return list[math.random(#list)]
+end
+
+-- Battles by the standing stones are fought inside their ring.
+local stones = {x = 34, y = 36}
+
+function getCustomBattleArena(origin)
+    if math.abs(origin.x - stones.x) <= 1 and math.abs(origin.y - stones.y) <= 1 then
+        return "StandingStones"
+    end
+    return ""
+end
+
 require("Scripts/Levels/LevelBase.lua").install(_ENV)
