@@ -52,6 +52,7 @@
 #include "views/PartyCreationFlow.h"
 #include "views/ViewIds.h"
 #include "views/widgets/GameWidgets.h"
+#include "views/BattleView.h"
 #include "views/GameMainView.h"
 #include "views/GameOverView.h"
 #include "views/InventoryView.h"
@@ -264,12 +265,14 @@ Game::~Game() {
     // and its context still exist.
     ui_.reset();
     itemUseServices().readLetter = nullptr;
+    uninstallBattleScreenServices();
     lua::setScriptParty(nullptr);
     releaseDisplay();
     setSoundServices(nullptr, nullptr);
     setSharedRandom(nullptr);
     setTableSpriteIndex(nullptr);
     setSaveSpriteIndex(nullptr);
+    uninstallBattleDrawing();
     sprites.reset();
     random.reset();
     audioBanks.reset();
@@ -398,6 +401,8 @@ void Game::startUp() {
     // The inventory screen opens from the character sheets, the pick-up rules and
     // item use; a key asks the exploration screen for a direction.
     installInventoryScreenServices();
+    // A battle that starts opens the battle screen.
+    installBattleScreenServices();
     // Shops open their trading page or the mercenary dealer's hiring screen.
     installShopScreenServices();
     sound->muted = !config().audioEnabled;
@@ -465,6 +470,9 @@ std::vector<LoaderTask> Game::workerTasks() {
     setTableSpriteIndex(sprites.get());
     // Loaded characters get their pictures back through it too.
     setSaveSpriteIndex(sprites.get());
+    // Fighters build their battle pictures from its sheets; field effects are drawn
+    // by its numbered sprites.
+    installBattleDrawing(*sprites);
     // 1. block definitions.
     tasks.push_back({[] { getBlockDefinitions(); }, "Loaded block data...", 0});
     // 2. item database.

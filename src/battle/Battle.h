@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,52 @@ class State;
 
 // The battle grid is this many cells wide and high.
 inline constexpr std::int32_t kBattleGridSize = 54;
+
+// A walk over a battle's fighters in the map's order that skips the fighters its
+// filter rejects. Without a filter of its own a fighter counts when its character
+// is in the battle and, unless includeAll is set, the fighter is present.
+class FighterRange {
+public:
+    using Map = std::map<std::int32_t, std::unique_ptr<Fighter>>;
+    using Filter = std::function<bool(const Fighter&)>;
+
+    FighterRange(const Map& fighters, bool includeAll, Filter filter = nullptr)
+        : fighters_(&fighters), includeAll_(includeAll), filter_(std::move(filter)) {}
+
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Fighter*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Fighter**;
+        using reference = Fighter*;
+        Fighter* operator*() const { return it_->second.get(); }
+        iterator& operator++() {
+            ++it_;
+            skip();
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return it_ == other.it_; }
+
+    private:
+        friend class FighterRange;
+        iterator(Map::const_iterator it, const FighterRange* range) : it_(it), range_(range) { skip(); }
+        void skip() {
+            while (it_ != range_->fighters_->end() && !range_->accepts(it_->second.get())) ++it_;
+        }
+        Map::const_iterator it_;
+        const FighterRange* range_;
+    };
+
+    iterator begin() const { return iterator(fighters_->begin(), this); }
+    iterator end() const { return iterator(fighters_->end(), this); }
+    bool accepts(const Fighter* fighter) const;
+
+private:
+    const Map* fighters_;
+    bool includeAll_;
+    Filter filter_;
+};
 
 class Battle {
 public:
@@ -185,6 +232,11 @@ public:
     std::vector<std::int32_t> hostileFighterIds(const Fighter& fighter) const;
 
     // ---- Turn cycle (BattleTurn.cpp) ----
+    // The fighters in the battle (present ones unless includeAll), or those the
+    // filter accepts.
+    FighterRange fighterRange(bool includeAll, FighterRange::Filter filter = nullptr) const {
+        return FighterRange(fighters, includeAll, std::move(filter));
+    }
     // The per-frame runner: runs turn-cycle steps until one is not done.
     void update(float dt);
     // True when a side is gone (only with an empty event queue); sets battleOutcome.
@@ -252,6 +304,8 @@ extern BattleOutcome battleOutcome;
 // without a script decides through `decide` when that is set (tests and benchmarks
 // script their fighters with it), else it does nothing and its turn ends.
 struct FighterAiServices {
+    // At the start of the fighter's turn: its target memory is refreshed for the turn.
+    std::function<void(Fighter&)> refreshMemory;
     std::function<void(Fighter&)> giveQuickCombatScript;
     std::function<void(Fighter&)> chooseTarget;
     std::function<void(Fighter&)> decide;

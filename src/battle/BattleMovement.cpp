@@ -152,7 +152,7 @@ std::int32_t Fighter::actTowardsCell(IntVector2 target, bool faceStep, bool atta
     Fighter* other = battle->fighterAt(target);
     if (other && other != this && !holdsRangedWeapon(c) &&
         (attackAnyone || other->side == kSideEnemy || has(c, gridid::kBlindnessEffect) ||
-         has(c, gridid::kHallucinationEffect) || has(c, turnid::kBlindEffectA) || has(c, turnid::kBlindEffectB))) {
+         has(c, gridid::kHallucinationEffect) || has(c, kFrenzyEffect) || has(c, kFearlessnessEffect))) {
         battle->meleeAttack(*this, *other);
         return 1;
     }

@@ -525,6 +525,15 @@ void Battle::gatherLoot() {
     if (group->memberCount == 0) group->representativeType = 0;
 }
 
+void discardBattle() {
+    Battle* battle = currentBattle;
+    if (!battle) return;
+    currentBattle = nullptr;
+    battleRunning = false;
+    battleOutcome = BattleOutcome{};
+    if (ownedBattle().get() == battle) ownedBattle().reset();
+}
+
 void endBattle() {
     Battle* battle = currentBattle;
     if (!battle) return;

@@ -42,6 +42,9 @@ Battle* startBattle(const BattleStartParams& params);
 
 // Ends the running battle (nothing without one).
 void endBattle();
+// Drops the running battle without its end: no loot, no time, no level hook (the
+// player leaves the game during it). Nothing without one.
+void discardBattle();
 
 // What the screens install: pushing the battle screen for a new battle. Without an
 // opener a battle runs headless (tests).

@@ -50,6 +50,12 @@ void namedMessage(Battle& battle, std::uint32_t text, const Fighter& f, int form
 
 }  // namespace
 
+bool FighterRange::accepts(const Fighter* f) const {
+    if (!f) return false;
+    if (filter_) return filter_(*f);
+    return f->inBattle() && (includeAll_ || f->present != 0);
+}
+
 // --- the runner --------------------------------------------------------------------------
 
 const BattleState::Step BattleState::kSteps[BattleState::kStepCount] = {
@@ -142,8 +148,7 @@ bool BattleState::stepDecide(float) {
     }
     if (!keep && fighterAiServices().chooseTarget) fighterAiServices().chooseTarget(*f);
 
-    for (const auto& [id, other] : b.fighters) {
-        if (!other || !other->inBattle() || !other->present) continue;
+    for (Fighter* other : b.fighterRange(false)) {
         if (f->isHostileTo(*other) && f->canSee(*other)) {
             f->ai.rememberedEnemyCells.insert(other->cell());
             f->ai.rememberedAt[other->cell()] = b.round;
@@ -216,8 +221,7 @@ bool Battle::checkEnd() {
     if (!state.events.empty()) return false;
     battleOutcome.partyDefeated = true;
     battleOutcome.enemiesBeaten = true;
-    for (const auto& [id, f] : fighters) {
-        if (!f || !f->inBattle()) continue;
+    for (const Fighter* f : fighterRange(true)) {
         if (f->side == kSideEnemy || f->originalSide == kSideEnemy) {
             battleOutcome.enemiesBeaten = false;
             break;
@@ -296,7 +300,7 @@ void Battle::decideControl(Fighter& f) const {
 void Fighter::startTurn() {
     Battle* battle = currentBattle;
     if (!battle) return;
-    // (The AI's memory is refreshed by the AI itself when it decides.)
+    if (fighterAiServices().refreshMemory) fighterAiServices().refreshMemory(*this);
     if (vision) vision->update(*battle);
     if (script && script->hasFunction("onStartTurn")) battle->callFighterScript(*this, "onStartTurn");
     if (!character) return;

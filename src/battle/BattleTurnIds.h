@@ -33,8 +33,6 @@ inline constexpr std::uint32_t kSlimeBreathEffect = crc32("Slime Breath");
 inline constexpr std::uint32_t kRootsEffect = crc32("Roots");
 inline constexpr std::uint32_t kCharmEffect = crc32("Charm");
 inline constexpr std::uint32_t kPanicEffect = crc32("Panic");
-inline constexpr std::uint32_t kBlindEffectA = 0xB72F8767u;  // two more that make a fighter strike anyone
-inline constexpr std::uint32_t kBlindEffectB = 0x9132A995u;
 static_assert(kPanicEffect == 0x5F66AE96u);
 
 // Character properties and variables.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "battle/BattleStart.h"
 #include "bindings/ScriptServices.h"
 #include "core/Directions.h"
 #include "core/GameFlags.h"
@@ -585,8 +586,9 @@ void GameMainView::processTurn() {
 void GameMainView::dispatchEvent(const WorldEvent& event) {
     switch (event.kind) {
         case kWorldEventBattle:
-            // A group that has gone (or whose slot holds another group) is not fought.
-            if (resolveCurrentGroup(event.battle.group)) notInThisBuild("Fighting a battle");
+            // A group that has gone (or whose slot holds another group) is not fought;
+            // a battle that starts opens its screen over this one.
+            if (resolveCurrentGroup(event.battle.group)) startBattle(event.battle);
             break;
         case kWorldEventConversation:
             notInThisBuild("Talking with others");

@@ -9,6 +9,7 @@
 #include "battle/BattleTurnIds.h"
 #include "battle/BattleVision.h"
 #include "core/Random.h"
+#include "rpg/DerivedStats.h"
 
 namespace {
 
@@ -172,6 +173,7 @@ TEST_F(BattleMovementTest, ActingOnACellAttacksEnemiesAndWalksTowardsFriends) {
         {"friend with the attack command", drav::kSideParty, true, 0, {12, 10}, 1, false},
         {"friend seen blind", drav::kSideParty, false, drav::gridid::kBlindnessEffect, {12, 10}, 1, false},
         {"friend seen hallucinating", drav::kSideParty, false, drav::gridid::kHallucinationEffect, {12, 10}, 1, false},
+        {"friend seen in a frenzy", drav::kSideParty, false, drav::kFrenzyEffect, {12, 10}, 1, false},
         {"empty cell", 0, false, 0, {12, 10}, 0, true},
         {"outside the field", 0, false, 0, {-1, 10}, 1, false},
     };

@@ -24,6 +24,11 @@ namespace turnid = drav::turnid;
 
 class BattleTurnTest : public turntest::TurnTest {
 protected:
+    void drainEvents() {
+        for (int i = 0; i < 2000 && !battle().state.idle(); ++i) battle().state.runEvents(0.05f);
+        ASSERT_TRUE(battle().state.idle());
+    }
+
     // The nearest fighter the given one is hostile to, or null.
     drav::Fighter* nearestHostile(const Fighter& f) {
         Fighter* best = nullptr;
@@ -62,6 +67,23 @@ TEST_F(BattleTurnTest, APlayerTurnWaitsForAnActionAndRunsItInTheSameCycle) {
     EXPECT_EQ(battle().activeFighter, &ann);  // moves left: the same fighter decides again
     EXPECT_EQ(battle().state.step, 6);
     EXPECT_TRUE(battle().state.waitingForPlayer);
+}
+
+TEST_F(BattleTurnTest, AFrameStartsOneTurnAtMost) {
+    // Nobody can move and nobody is steered by the computer, yet the battle stays
+    // open through a charmed enemy: frames must still end.
+    Fighter& ann = member(0, "Ann", {5, 5});
+    Fighter& charmed = fighter("Charmed", {9, 9});
+    charmed.side = drav::kSideParty;
+    for (Fighter* f : {&ann, &charmed}) f->character->addEffect(drav::gridid::kParalysisEffect, 1, 10000);
+    startTurnOrder();
+    std::set<Fighter*> seen;
+    for (int i = 0; i < 6; ++i) {
+        battle().update(0.05f);
+        seen.insert(battle().activeFighter);
+    }
+    EXPECT_EQ(seen, (std::set<Fighter*>{&ann, &charmed}));
+    EXPECT_FALSE(battle().state.ended);
 }
 
 TEST_F(BattleTurnTest, ComputerFightersWalkTheirMovesAndAnIdleOneEndsItsTurn) {
@@ -167,6 +189,25 @@ TEST_F(BattleTurnTest, TurnOrderIsKeptAcrossDeathsAndSummons) {
     EXPECT_EQ(std::set<std::int32_t>(cycle.begin(), cycle.end()),
               (std::set<std::int32_t>{a.id, b.id, p.id, summoned->id}));
     for (std::size_t i = 0; i < later.size(); ++i) EXPECT_EQ(later[i], cycle[i % 4]) << "turn " << i;
+}
+
+TEST_F(BattleTurnTest, AFighterRangeSkipsWhomItsFilterRejects) {
+    Fighter& standing = fighter("Standing", {1, 1});
+    Fighter& hidden = fighter("Hidden", {2, 2});
+    Fighter& dead = fighter("Dead", {3, 3});
+    fighter("Standing too", {4, 4});
+    hidden.present = 0;
+    dead.character->deadOrAbsent = 1;
+    auto names = [](const drav::FighterRange& range) {
+        std::string out;
+        for (Fighter* f : range) out += f->character->name + ";";
+        return out;
+    };
+    EXPECT_EQ(names(battle().fighterRange(false)), "Standing;Standing too;");
+    EXPECT_EQ(names(battle().fighterRange(true)), "Standing;Hidden;Standing too;");
+    EXPECT_EQ(names(battle().fighterRange(false, [](const Fighter& f) { return !f.inBattle(); })), "Dead;");
+    EXPECT_EQ(names(battle().fighterRange(false, [](const Fighter&) { return false; })), "");
+    (void)standing;
 }
 
 TEST_F(BattleTurnTest, TheEndCheckCountsSides) {
@@ -279,6 +320,45 @@ TEST_F(BattleTurnTest, SlimeBreathHalvesMovesButGivesNoneBack) {
         for (std::int32_t m : seen) EXPECT_TRUE(m == full || m == halved) << m;
         battle().fighters.erase(f.id);
     }
+}
+
+TEST_F(BattleTurnTest, ABleedingFighterLosesItsCounterAtTurnStartAndMayDie) {
+    Fighter& orc = fighter("Orc", {20, 20});
+    setHitPoints(*orc.character, 10);
+    orc.bleeding = 4;
+    battle().applyTurnStartEffects(orc);
+    drainEvents();
+    EXPECT_EQ(drav::hitPoints(*orc.character), 6);
+    EXPECT_TRUE(orc.inBattle());
+
+    orc.bleeding = 7;
+    battle().applyTurnStartEffects(orc);
+    drainEvents();
+    EXPECT_FALSE(orc.inBattle());  // the death check after the bleeding
+}
+
+TEST_F(BattleTurnTest, RootsHoldAFighterOrBreak) {
+    Fighter& orc = fighter("Orc", {20, 20});
+    orc.character->addSpecialPower(drav::gridid::kPowerImmaterial);
+    orc.character->addEffect(turnid::kRootsEffect, 1, 100);
+    EXPECT_TRUE(battle().checkRoots(orc));  // nothing holds the immaterial
+    EXPECT_FALSE(orc.character->hasEffect(turnid::kRootsEffect));
+    EXPECT_TRUE(battle().state.events.empty());
+
+    Fighter& elf = fighter("Elf", {22, 20});
+    int held = 0;
+    for (int i = 0; i < 60; ++i) {
+        elf.character->addEffect(turnid::kRootsEffect, 1, 100);
+        battle().state.events.clear();
+        const bool free = battle().checkRoots(elf);
+        bool lostMoves = false;
+        for (const auto& e : battle().state.events)
+            lostMoves = lostMoves || dynamic_cast<drav::LoseAllMovesBattleEvent*>(e.get()) != nullptr;
+        EXPECT_EQ(lostMoves, !free);
+        EXPECT_EQ(elf.character->hasEffect(turnid::kRootsEffect), !free);
+        held += !free;
+    }
+    EXPECT_GT(held, 30);  // an open-ended roll with nothing added rarely beats 100
 }
 
 TEST_F(BattleTurnTest, AFailingFighterScriptIsReportedAndTheBattleGoesOn) {

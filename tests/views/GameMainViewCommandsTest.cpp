@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/Battle.h"
+#include "battle/BattleStart.h"
 #include "core/Crc32.h"
 #include "core/GameFlags.h"
 #include "core/MessageLog.h"
@@ -373,11 +375,14 @@ TEST_F(CommandsTest, EvadingOnlyFailsAgainstHunters) {
     EXPECT_EQ(mode(), Mode::WaitForKey);
     ASSERT_EQ(WorldEventQueue::instance().size(), 1u);
     EXPECT_EQ(WorldEventQueue::instance().begin()->kind, kWorldEventBattle);
-    // The battle screen is not part of this game yet: the event says so and is dropped.
+    // Then the battle against the group begins.
     v().onKeyDown(code(SDLK_RETURN));
     EXPECT_TRUE(WorldEventQueue::instance().empty());
     v().update(0.01f);
-    EXPECT_EQ(line(), formatString(text(kMainNotInThisBuildText), "Fighting a battle") + " ");
+    EXPECT_TRUE(battleRunning);
+    ASSERT_NE(currentBattle, nullptr);
+    EXPECT_NE(line().find("Fighting a battle"), 0u);
+    discardBattle();
 }
 
 TEST_F(CommandsTest, APromptOpenedByAnActionStopsTheTurnBeforeTheFlush) {

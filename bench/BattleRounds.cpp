@@ -1,0 +1,123 @@
+// Whole battle rounds without drawing: 16 fighters a side on an open field, each
+// scripted to walk to its nearest enemy and strike it, run through the battle's
+// turn cycle frame by frame for 50 rounds. The time per iteration is one battle;
+// the "per round" counter gives the time of one round (the goal is under 2 ms).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/Battle.h"
+#include "battle/BattleActions.h"
+#include "core/Config.h"
+#include "core/Datapack.h"
+#include "core/Random.h"
+#include "rpg/Character.h"
+#include "rpg/Party.h"
+#include "world/BlockDefinitions.h"
+#include "world/World.h"
+
+namespace {
+
+// The sample world's packs as a build makes them (`ninja packs`): from the folder
+// DRAV_DATA_DIR names, else the data folder of the source tree's build/ directory.
+void installSampleTables() {
+    static bool installed = false;
+    if (installed) return;
+    const char* dir = std::getenv("DRAV_DATA_DIR");
+    const std::string folder = dir ? std::string(dir) + "/" : std::string(DRAV_SOURCE_DIR) + "/build/data/";
+    drav::setGamePack(std::make_shared<drav::Datapack>(drav::standardPackPaths(folder)));
+    installed = true;
+}
+
+const drav::BlockDefinitions& floorTable() {
+    static const drav::BlockDefinitions table(R"({"SortingLayers": {}, "Blocks": [{"Id": 1, "CanSeeOver": true}]})",
+                                              "bench-blocks.json", nullptr, nullptr);
+    return table;
+}
+
+constexpr int kRounds = 50;
+constexpr int kPerSide = 16;
+
+// Walk to the nearest enemy; next to it, strike it.
+void decide(drav::Battle& battle, drav::Fighter& f) {
+    drav::Fighter* target = nullptr;
+    std::int32_t best = 0;
+    for (const auto& [id, other] : battle.fighters) {
+        if (!other->inBattle() || !f.isHostileTo(*other)) continue;
+        const std::int32_t d = std::max(std::abs(other->x - f.x), std::abs(other->y - f.y));
+        if (!target || d < best) target = other.get(), best = d;
+    }
+    if (!target) return;
+    if (best <= 1) {
+        // Fresh before every blow, so that the battle lasts all its rounds.
+        target->character->hitPointFraction = 65535;
+        battle.meleeAttack(f, *target);
+    }
+    else if (!f.planMove(target->cell(), true))
+        f.turn.movesLeft = 0;
+}
+
+void BM_BattleRounds(benchmark::State& state) {
+    installSampleTables();
+    drav::setParty(std::make_unique<drav::PartyData>());
+    drav::Random random(99);
+    drav::setSharedRandom(&random);
+    const std::int32_t savedDelay = drav::config().messageDelay;
+    drav::config().messageDelay = 0;
+    std::int64_t rounds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::srand(5);
+        auto battle = std::make_unique<drav::Battle>();
+        drav::currentBattle = battle.get();
+        drav::battleRunning = true;
+        battle->field.setBlockTable(&floorTable());
+        for (drav::IntVector2 c : battle->field.rect) battle->field.setBlock(c, 1);
+        battle->field.updatePassability();
+        battle->quickCombat = true;
+        std::vector<std::unique_ptr<drav::Character>> enemies;
+        auto& members = drav::getParty().members->characters;
+        for (int i = 0; i < kPerSide * 2; ++i) {
+            const bool party = i < kPerSide;
+            drav::Character* c = nullptr;
+            if (party && i < 8) {
+                c = &members[std::size_t(i)];
+                *c = drav::Character();
+            } else {
+                enemies.push_back(std::make_unique<drav::Character>());
+                c = enemies.back().get();
+            }
+            c->name = "Fighter " + std::to_string(i);
+            auto f = std::make_unique<drav::Fighter>();
+            f->character = c;
+            f->side = f->originalSide = party ? drav::kSideParty : drav::kSideEnemy;
+            f->x = party ? 10 + (i % 4) * 2 : 40 + (i % 4) * 2;
+            f->y = 10 + (i % kPerSide) / 4 * 8;
+            battle->scheduler->addFighter(battle->addFighter(std::move(f)));
+        }
+        battle->scheduler->start();
+        drav::fighterAiServices().decide = [&battle](drav::Fighter& f) { decide(*battle, f); };
+        state.ResumeTiming();
+        while (battle->round <= kRounds && !battle->state.over) battle->update(1.0f / 60.0f);
+        rounds += std::min(battle->round, kRounds);  // the last marker opened a round not played
+        state.PauseTiming();
+        drav::fighterAiServices().decide = nullptr;
+        drav::currentBattle = nullptr;
+        drav::battleRunning = false;
+        battle.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rounds"] = benchmark::Counter(double(rounds), benchmark::Counter::kAvgIterations);
+    state.counters["per round"] =
+        benchmark::Counter(double(rounds), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    drav::config().messageDelay = savedDelay;
+    drav::setSharedRandom(nullptr);
+    drav::setParty(nullptr);
+}
+BENCHMARK(BM_BattleRounds)->Unit(benchmark::kMillisecond);
+
+}  // namespace
