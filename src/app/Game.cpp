@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include "battle/FighterAI.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -426,6 +428,8 @@ void Game::startUp() {
     config().load();
     // Scripts loaded from here on find the game's functions and interfaces.
     lua::installGameBindings();
+    // Computer-steered fighters and quick combat play through their scripts.
+    installFighterAi();
     // Item scripts (random items of a starting kit, loot) read the running party.
     lua::setScriptParty(&lua::gameScriptParty());
     // The world's game turn and the party's bump are the exploration rules.

@@ -32,6 +32,9 @@ class ParticleSystem;
 }
 class Level;
 struct FieldEffect;
+namespace lua {
+class State;
+}
 
 // The battle grid is this many cells wide and high.
 inline constexpr std::int32_t kBattleGridSize = 54;
@@ -288,6 +291,10 @@ public:
     void clearPartyBattleEffects();
     void dropLootOnWorld();
     void gatherLoot();
+
+    // ---- Fighter AI (FighterAI.cpp) ----
+    // The Lua state the fighters' scripts share; made when the first script loads.
+    std::shared_ptr<lua::State> scriptHost;
 };
 
 // How the last end check found the sides; cleared when a battle starts.
@@ -308,6 +315,8 @@ struct FighterAiServices {
     std::function<void(Fighter&)> giveQuickCombatScript;
     std::function<void(Fighter&)> chooseTarget;
     std::function<void(Fighter&)> decide;
+    // The AI's own turn-start work (sharing sightings between friends).
+    std::function<void(Fighter&)> startTurn;
 };
 FighterAiServices& fighterAiServices();
 

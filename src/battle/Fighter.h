@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -68,6 +69,18 @@ struct AiTargetMemory {
     std::int32_t unused = 1;
 
     void learnResistance(std::int32_t fighterId, int kind, std::int32_t value);
+
+    // ---- Fighter AI (FighterAI.cpp) ----
+    // Remembers an enemy on the cell, stamped with the current round.
+    void rememberEnemyAt(IntVector2 cell);
+    // The most recently remembered enemy cell (the first of equal stamps), or none.
+    std::optional<IntVector2> guessEnemyPosition() const;
+    // The target's cell while it is in the battle, else the best guess, else the
+    // owner's own cell.
+    IntVector2 targetPosition() const;
+    // The turn-start step: forgets enemies next to the owner and takes one new
+    // sighting from each friend it sees.
+    void update();
 };
 
 // Fighter sides.
@@ -228,6 +241,18 @@ public:
     void throwItem(const Item& item);
     // Throws the weapon held in the hand (0 right, 1 left).
     void queueThrowTargeting(std::int32_t hand);
+
+    // ---- Fighter AI (FighterAI.cpp) ----
+    // Loads the pack script into the battle's script host in place of the old one
+    // (an empty path leaves the fighter without a script) and calls its
+    // "onInitialized". A script that fails to load is reported, naming it, and the
+    // fighter goes on without one.
+    void initScript(const std::string& path);
+    // A scriptless fighter gets the quick-combat script that suits it: the spell
+    // caster's for Magic or Prayer above 140, else the fighter's.
+    void chooseQuickCombatScript();
+    // The visible enemy the script finds most attractive becomes the target.
+    void chooseTarget();
 
     // Blood where the fighter died, on the field's floor-blood layer, in the
     // character's blood colour; none for a character that does not bleed.

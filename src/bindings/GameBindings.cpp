@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bindings/BattleBindings.h"
 #include "bindings/LevelBindings.h"
 #include "bindings/PartyBindings.h"
 #include "bindings/SpellBindings.h"
@@ -19,7 +20,8 @@ void installGameBindings() {
     installPartyBindings();
     installNpcDatabaseInterface();
     setFamilyRegistrar(Family::SpriteType, &registerSpriteType);
-    setFamilyRegistrar(Family::BattleHelper, &registerScriptUtilities);
+    // The battle families (the helpers bring the script utilities with them).
+    installBattleBindings();
     setFamilyRegistrar(Family::Math, &registerMathBindings);
     setFamilyRegistrar(Family::Quest, &registerQuestBindings);
     setFamilyRegistrar(Family::Level, &registerLevelBindings);
@@ -30,7 +32,9 @@ void installGameBindings() {
 
 void uninstallGameBindings() {
     for (Family f : {Family::SpriteType, Family::ItemTypes, Family::BattleHelper, Family::Math, Family::Quest,
-                     Family::Level, Family::Party, Family::Sound, Family::Graphics, Family::BattleSpell})
+                     Family::Level, Family::Party, Family::Sound, Family::Graphics, Family::BattleTarget,
+                     Family::Flee, Family::RangedWeapon, Family::FighterCharacter, Family::FighterItem,
+                     Family::BattleSide, Family::BattleEvent, Family::BattleSpell})
         setFamilyRegistrar(f, nullptr);
     for (std::uint32_t id : {kPartyCharacterInterface, kPoisonResistanceInterface, kItemNameColoringInterface,
                              kNpcAlignmentInterface})

@@ -1,0 +1,195 @@
+// Battles played by the sample world's fighter scripts, without drawing: 16 fighters
+// a side (the party's in quick combat with hired hands, creatures with their own
+// scripts) on an open field, run through the turn cycle frame by frame for 50 rounds. The "per round"
+// counter is the time of one round. Beside it, the cost of single hook calls into a
+// fighter script: an empty hook through our layer and through the raw C API, and the
+// brute's target rating, which asks the battle two questions.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/Battle.h"
+#include "battle/FighterAI.h"
+#include "bindings/GameBindings.h"
+#include "bindings/PartyBindings.h"
+#include "core/Config.h"
+#include "core/Crc32.h"
+#include "core/Datapack.h"
+#include "core/Random.h"
+#include "rpg/Character.h"
+#include "rpg/CreatureType.h"
+#include "rpg/NpcDatabase.h"
+#include "rpg/Party.h"
+#include "script/LuaState.h"
+#include "script/ScriptEnvironment.h"
+#include "world/BlockDefinitions.h"
+#include "world/World.h"
+
+namespace {
+
+// The sample world's packs as a build makes them (`ninja packs`): from the folder
+// DRAV_DATA_DIR names, else the data folder of the source tree's build/ directory.
+void installSampleWorld() {
+    static bool installed = false;
+    if (installed) return;
+    const char* dir = std::getenv("DRAV_DATA_DIR");
+    const std::string folder = dir ? std::string(dir) + "/" : std::string(DRAV_SOURCE_DIR) + "/build/data/";
+    drav::setGamePack(std::make_shared<drav::Datapack>(drav::standardPackPaths(folder)));
+    drav::lua::installGameBindings();
+    drav::installFighterAi();
+    drav::setParty(std::make_unique<drav::PartyData>());
+    drav::lua::setScriptParty(&drav::lua::gameScriptParty());
+    drav::CreatureDatabase::instance();
+    installed = true;
+}
+
+const drav::BlockDefinitions& floorTable() {
+    static const drav::BlockDefinitions table(R"({"SortingLayers": {}, "Blocks": [{"Id": 1, "CanSeeOver": true}]})",
+                                              "bench-blocks.json", nullptr, nullptr);
+    return table;
+}
+
+constexpr int kRounds = 50;
+constexpr int kPerSide = 16;
+// Brute, archer, coward, breather, caster.
+constexpr std::int32_t kCreatureKinds[] = {10, 11, 14, 58, 28};
+constexpr const char* kPartyKinds[] = {"Bandit", "Orc Warrior", "Brigand Leader", "Goblin Chief"};
+
+// A battle of 16 against 16 on an open floor; every fighter played by a script.
+struct ScriptedBattle {
+    std::unique_ptr<drav::Battle> battle;
+    std::vector<std::unique_ptr<drav::Character>> characters;
+
+    ScriptedBattle() {
+        battle = std::make_unique<drav::Battle>();
+        drav::currentBattle = battle.get();
+        drav::battleRunning = true;
+        battle->field.setBlockTable(&floorTable());
+        for (drav::IntVector2 c : battle->field.rect) battle->field.setBlock(c, 1);
+        battle->field.updatePassability();
+        battle->quickCombat = true;
+        drav::NpcDatabase& npcs = drav::getNpcDatabase();
+        for (int i = 0; i < kPerSide * 2; ++i) {
+            const bool party = i < kPerSide;
+            const std::int32_t type = kCreatureKinds[i % 5];
+            drav::Character made = party ? npcs.createNpc(drav::crc32(kPartyKinds[i % 4]))
+                                         : npcs.createNpc(drav::creatureTypes[std::size_t(type)].entityId);
+            // Eight party members, eight hired hands beside them, sixteen creatures.
+            const bool member = i < 8;
+            drav::Character* c = nullptr;
+            if (member) {
+                c = &drav::getParty().members->characters[std::size_t(i)];
+                *c = std::move(made);
+            } else {
+                characters.push_back(std::make_unique<drav::Character>(std::move(made)));
+                c = characters.back().get();
+            }
+            c->name = "Fighter " + std::to_string(i);
+            auto f = std::make_unique<drav::Fighter>();
+            f->character = c;
+            f->side = f->originalSide = member ? drav::kSideParty : party ? drav::kSideAlly : drav::kSideEnemy;
+            f->x = party ? 10 + (i % 4) * 2 : 40 + (i % 4) * 2;
+            f->y = 10 + (i % kPerSide) / 4 * 8;
+            drav::Fighter& placed = battle->addFighter(std::move(f));
+            if (!party) placed.initScript(drav::creatureTypes[std::size_t(type)].script);
+            else if (!member) placed.initScript(drav::kMercenaryScript);
+            placed.ai.rememberEnemyAt({26, 26});
+            battle->scheduler->addFighter(placed);
+        }
+        battle->scheduler->start();
+    }
+    ~ScriptedBattle() {
+        drav::currentBattle = nullptr;
+        drav::battleRunning = false;
+    }
+};
+
+void BM_BattleScripts(benchmark::State& state) {
+    installSampleWorld();
+    drav::Random random(99);
+    drav::setSharedRandom(&random);
+    const std::int32_t savedDelay = drav::config().messageDelay;
+    drav::config().messageDelay = 0;
+    std::int64_t rounds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::srand(5);
+        auto scripted = std::make_unique<ScriptedBattle>();
+        drav::Battle& battle = *scripted->battle;
+        state.ResumeTiming();
+        while (battle.round <= kRounds && !battle.state.over) battle.update(1.0f / 60.0f);
+        rounds += std::min(battle.round, kRounds);
+        state.PauseTiming();
+        scripted.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rounds"] = benchmark::Counter(double(rounds), benchmark::Counter::kAvgIterations);
+    state.counters["per round"] =
+        benchmark::Counter(double(rounds), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    drav::config().messageDelay = savedDelay;
+    drav::setSharedRandom(nullptr);
+}
+BENCHMARK(BM_BattleScripts)->Unit(benchmark::kMillisecond);
+
+// One fighter of each side, scripted by the brute's script, for the hook calls.
+struct HookFixture {
+    std::unique_ptr<ScriptedBattle> scripted;
+    drav::Fighter* brute = nullptr;
+    drav::Fighter* other = nullptr;
+    HookFixture() {
+        installSampleWorld();
+        scripted = std::make_unique<ScriptedBattle>();
+        for (const auto& [id, f] : scripted->battle->fighters) {
+            if (!brute && f->script && f->script->path() == "Scripts/Creatures/Brute.lua") brute = f.get();
+            if (!other && f->side == drav::kSideParty) other = f.get();
+        }
+        // An empty hook of the kind the turn cycle calls with the fighter's id, in the
+        // brute's own environment as a script's hooks are.
+        scripted->battle->scriptHost->run("environments[" + std::to_string(brute->script->number()) +
+                                          "].emptyHook = function(id) end");
+    }
+};
+
+HookFixture& hooks() {
+    static HookFixture f;
+    return f;
+}
+
+void BM_HookCall_Layer(benchmark::State& state) {
+    HookFixture& h = hooks();
+    for (auto _ : state) h.brute->script->call("emptyHook", h.brute->id);
+}
+BENCHMARK(BM_HookCall_Layer);
+
+int rawHandler(lua_State* L) {
+    luaL_traceback(L, L, lua_tostring(L, 1), 1);
+    return 1;
+}
+
+void BM_HookCall_Raw(benchmark::State& state) {
+    HookFixture& h = hooks();
+    lua_State* L = h.scripted->battle->scriptHost->get();
+    for (auto _ : state) {
+        lua_pushcfunction(L, &rawHandler);
+        lua_getglobal(L, "environments");
+        lua_rawgeti(L, -1, h.brute->script->number());
+        lua_getfield(L, -1, "emptyHook");
+        lua_pushinteger(L, h.brute->id);
+        if (lua_pcall(L, 1, 0, -5) != LUA_OK) state.SkipWithError("raw call failed");
+        lua_pop(L, 3);
+    }
+}
+BENCHMARK(BM_HookCall_Raw);
+
+void BM_TargetAttractivenessHook(benchmark::State& state) {
+    HookFixture& h = hooks();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(h.brute->script->call<float>("getTargetAttractiveness", h.brute->id, h.other->id));
+}
+BENCHMARK(BM_TargetAttractivenessHook);
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include "battle/FighterAI.h"
+
+#include <iostream>
+#include <stdexcept>
+
+#include "battle/Battle.h"
+#include "battle/BattleStart.h"
+#include "battle/BattleVision.h"
+#include "battle/Fighter.h"
+#include "bindings/FighterBindings.h"
+#include "rpg/Character.h"
+#include "script/LuaState.h"
+#include "script/ScriptEnvironment.h"
+#include "script/ScriptHost.h"
+
+namespace drav {
+
+namespace {
+
+constexpr std::int32_t kMagicSkill = 29;
+constexpr std::int32_t kPrayerSkill = 30;
+// Casters with either skill above this play the spell caster's quick-combat script.
+constexpr std::int32_t kCasterSkillThreshold = 140;
+// A friend's sighting is worth nothing when the owner stood next to that cell in
+// the last few rounds.
+constexpr std::int32_t kRecheckRounds = 6;
+
+std::int32_t squaredDistance(IntVector2 a, IntVector2 b) {
+    const std::int32_t dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+std::int32_t currentRound() { return currentBattle ? currentBattle->round : 0; }
+
+}  // namespace
+
+std::shared_ptr<lua::State> battleScriptHost(Battle& battle) {
+    if (!battle.scriptHost) {
+        battle.scriptHost = lua::newHost();
+        lua::bindSpriteAnimationFx(battle.scriptHost->get(), "fxSpriteAnimationFX");
+    }
+    return battle.scriptHost;
+}
+
+void reportFighterScriptFailure(const Fighter& fighter, const std::string& hook, const std::string& what) {
+    const std::string script = fighter.script ? fighter.script->path() : std::string("(no script)");
+    const std::string text = "Script " + script + " failed in " + hook + ": " + what;
+    std::cerr << text << '\n';
+    if (currentBattle) currentBattle->pushMessage(text);
+}
+
+// ---- the fighter's memory -----------------------------------------------------------
+
+void AiTargetMemory::rememberEnemyAt(IntVector2 cell) {
+    rememberedEnemyCells.insert(cell);
+    rememberedAt[cell] = currentRound();
+}
+
+std::optional<IntVector2> AiTargetMemory::guessEnemyPosition() const {
+    std::optional<IntVector2> best;
+    std::int32_t bestStamp = 0;
+    for (const IntVector2& cell : rememberedEnemyCells) {
+        const auto it = rememberedAt.find(cell);
+        const std::int32_t stamp = it != rememberedAt.end() ? it->second : 0;
+        if (!best || stamp > bestStamp) {
+            best = cell;
+            bestStamp = stamp;
+        }
+    }
+    return best;
+}
+
+IntVector2 AiTargetMemory::targetPosition() const {
+    Battle* battle = currentBattle;
+    if (battle && targetId != 0)
+        if (const Fighter* target = battle->findFighter(targetId)) return target->cell();
+    if (const auto guess = guessEnemyPosition()) return *guess;
+    const Fighter* owner = battle ? battle->findFighter(ownerId) : nullptr;
+    return owner ? owner->cell() : IntVector2{0, 0};
+}
+
+void AiTargetMemory::update() {
+    Battle* battle = currentBattle;
+    if (!battle) return;
+    Fighter* owner = battle->findFighter(ownerId);
+    if (!owner) return;
+    const std::int32_t round = battle->round;
+    const IntVector2 here = owner->cell();
+
+    // Cells next to the owner have been looked at: whoever stood there is gone or seen.
+    for (auto it = rememberedEnemyCells.begin(); it != rememberedEnemyCells.end();) {
+        if (squaredDistance(*it, here) < 3) {
+            checkedAt[*it] = round;
+            rememberedAt.erase(*it);
+            it = rememberedEnemyCells.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    for (const auto& [id, friendPtr] : battle->fighters) {
+        Fighter* other = friendPtr.get();
+        if (!other || other == owner || !other->inBattle() || owner->isHostileTo(*other) || !owner->canSee(*other))
+            continue;
+        for (const IntVector2& cell : other->ai.rememberedEnemyCells) {
+            if (squaredDistance(cell, here) < 3) continue;
+            if (const auto checked = checkedAt.find(cell);
+                checked != checkedAt.end() && round - checked->second < kRecheckRounds)
+                continue;
+            if (owner->vision && owner->vision->displayLevel(*battle, cell) >= 2 && !battle->fighterAt(cell)) continue;
+            if (rememberedEnemyCells.count(cell)) continue;
+            const auto stamp = other->ai.rememberedAt.find(cell);
+            rememberedEnemyCells.insert(cell);
+            rememberedAt[cell] = stamp != other->ai.rememberedAt.end() ? stamp->second : round;
+            break;
+        }
+    }
+}
+
+// ---- scripts ------------------------------------------------------------------------
+
+void Fighter::initScript(const std::string& path) {
+    Battle* battle = currentBattle;
+    if (!battle) throw std::logic_error("Fighter::initScript: no battle is running");
+    const std::shared_ptr<lua::State> host = battleScriptHost(*battle);
+    lua_settop(host->get(), 0);
+    ai.ownerId = id;
+    if (path.empty()) {
+        script.reset();
+        return;
+    }
+    try {
+        script = std::make_unique<lua::ScriptEnvironment>(path, host);
+    } catch (const std::exception& e) {
+        // Scripts are data: a broken one leaves the fighter without a script (the
+        // turn cycle then gives it a quick-combat script) and the battle goes on.
+        script.reset();
+        std::cerr << "Script " << path << " could not be loaded: " << e.what() << '\n';
+        return;
+    }
+    if (script->hasFunction("onInitialized")) {
+        try {
+            script->call("onInitialized", id);
+        } catch (const std::exception& e) {
+            reportFighterScriptFailure(*this, "onInitialized", e.what());
+        }
+    }
+}
+
+void Fighter::chooseQuickCombatScript() {
+    if (script) return;
+    const bool caster = character && (character->skillValue(kMagicSkill) > kCasterSkillThreshold ||
+                                      character->skillValue(kPrayerSkill) > kCasterSkillThreshold);
+    initScript(caster ? kQuickCombatSpellCasterScript : kQuickCombatFighterScript);
+}
+
+void Fighter::chooseTarget() {
+    Battle* battle = currentBattle;
+    ai.ownerId = id;
+    ai.targetId = 0;
+    ai.targetChosenAt = battle ? battle->round : 0;
+    if (!battle) return;
+    std::vector<std::int32_t> candidates;
+    for (const auto& [otherId, other] : battle->fighters)
+        if (other && other->inBattle() && isHostileTo(*other) && canSee(*other)) candidates.push_back(otherId);
+    if (candidates.empty() || !script || !script->hasFunction("getTargetAttractiveness")) return;
+
+    std::int32_t winner = 0;
+    float best = 0.0f;
+    for (const std::int32_t candidate : candidates) {
+        float value = 0.0f;
+        try {
+            value = script->call<float>("getTargetAttractiveness", id, candidate);
+        } catch (const std::exception& e) {
+            // One failure (or a runaway) is enough: asking again would only repeat it.
+            reportFighterScriptFailure(*this, "getTargetAttractiveness", e.what());
+            return;
+        }
+        if (value > best) {
+            best = value;
+            winner = candidate;
+        }
+    }
+    if (winner == 0) return;
+    ai.targetId = winner;
+    ai.targetChosenAt = battle->round;
+    if (const Fighter* target = battle->findFighter(winner)) ai.rememberEnemyAt(target->cell());
+}
+
+void installFighterAi() {
+    FighterAiServices& services = fighterAiServices();
+    services.giveQuickCombatScript = [](Fighter& f) { f.chooseQuickCombatScript(); };
+    services.chooseTarget = [](Fighter& f) { f.chooseTarget(); };
+    services.startTurn = [](Fighter& f) {
+        f.ai.ownerId = f.id;
+        f.ai.update();
+    };
+    // Creatures and hired characters get their scripts as the battle places them.
+    setFighterScriptLoader([](Fighter& f, const std::string& path) { f.initScript(path); });
+}
+
+}  // namespace drav
