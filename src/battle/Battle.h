@@ -246,7 +246,7 @@ public:
     // Calls the fighter script's function with the fighter id. A failing script is
     // reported on standard error and the battle message line, naming the script,
     // and the battle goes on.
-    void callFighterScript(Fighter& fighter, const char* function);
+    bool callFighterScript(Fighter& fighter, const char* function);
     // The targeting mode closed with these cells.
     void setTargetCells(const std::vector<IntVector2>& cells);
     std::vector<IntVector2> takeTargetCells() const { return state.chosenCells; }

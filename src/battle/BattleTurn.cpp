@@ -157,7 +157,9 @@ bool BattleState::stepDecide(float) {
 
     if (f->turn.movesLeft > 0) {
         if (f->script) {
-            if (f->script->hasFunction("tick")) b.callFighterScript(*f, "tick");
+            // A failing decision passes the turn, even when it queued something
+            // before it failed: asked again, it would most likely fail again.
+            if (f->script->hasFunction("tick") && !b.callFighterScript(*f, "tick")) f->turn.movesLeft = 0;
         } else if (fighterAiServices().decide) {
             fighterAiServices().decide(*f);
         }
@@ -246,16 +248,18 @@ std::vector<std::pair<std::int32_t, Fighter*>> Battle::partyFighters() const {
     return found;
 }
 
-void Battle::callFighterScript(Fighter& fighter, const char* function) {
-    if (!fighter.script) return;
+bool Battle::callFighterScript(Fighter& fighter, const char* function) {
+    if (!fighter.script) return false;
     try {
         fighter.script->call(function, fighter.id);
+        return true;
     } catch (const std::exception& e) {
         // Scripts come from the data packs: a failing one is reported and the battle
         // goes on without what it would have done.
         const std::string text = "Script " + fighter.script->path() + " failed in " + function + ": " + e.what();
         std::cerr << text << '\n';
         pushMessage(text);
+        return false;
     }
 }
 
@@ -301,6 +305,7 @@ void Fighter::startTurn() {
     Battle* battle = currentBattle;
     if (!battle) return;
     if (fighterAiServices().refreshMemory) fighterAiServices().refreshMemory(*this);
+    if (fighterAiServices().startTurn) fighterAiServices().startTurn(*this);
     if (vision) vision->update(*battle);
     if (script && script->hasFunction("onStartTurn")) battle->callFighterScript(*this, "onStartTurn");
     if (!character) return;

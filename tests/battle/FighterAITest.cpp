@@ -20,6 +20,7 @@ using drav::IntVector2;
 constexpr const char* kChooser = "Scripts/Tests/Chooser.lua";
 constexpr const char* kRunaway = "Scripts/Tests/Runaway.lua";
 constexpr const char* kFailing = "Scripts/Tests/Failing.lua";
+constexpr const char* kFailsAfterSpending = "Scripts/Tests/FailsAfterSpending.lua";
 constexpr const char* kBroken = "Scripts/Tests/Broken.lua";
 
 class FighterAi : public aitest::AiBattle {
@@ -33,6 +34,7 @@ protected:
             {kRunaway, "function tick(id) while true do end end\n"
                        "function getTargetAttractiveness(id, other) while true do end end\n"},
             {kFailing, "function tick(id) error('no idea what to do') end\n"},
+            {kFailsAfterSpending, "function tick(id) bhDecreaseMoves(id, 1) error('spent one, then lost') end\n"},
             {kBroken, "function tick(id) return end end end\n"},
         };
     }
@@ -201,6 +203,32 @@ TEST_F(FighterAi, ARunawayOrFailingHookIsStoppedReportedAndTheTurnPassed) {
     EXPECT_NE(err.find("no idea what to do"), std::string::npos) << err;
     EXPECT_TRUE(runaway.inBattle());
     EXPECT_TRUE(failing.inBattle());
+}
+
+TEST_F(FighterAi, AHookThatSpendsAMoveAndThenFailsIsNotAskedAgainInTheSameTurn) {
+    member(0, "Hero", {10, 10});
+    drav::Fighter& f = fighter("Spender", {14, 12});
+    f.initScript(kFailsAfterSpending);
+    battle().quickCombat = true;
+    decideWith([](drav::Fighter& x) { x.turn.movesLeft = 0; });
+    startTurnOrder();
+
+    testing::internal::CaptureStderr();
+    // Play until the spender's first turn is over.
+    bool hadTurn = false;
+    for (int frame = 0; frame < 2000; ++frame) {
+        battle().update(0.05f);
+        if (battle().activeFighter == &f) hadTurn = true;
+        else if (hadTurn) break;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    // One failure in its turn, not one per move it had.
+    EXPECT_TRUE(hadTurn);
+    std::size_t failures = 0;
+    for (std::size_t at = err.find("spent one"); at != std::string::npos; at = err.find("spent one", at + 1)) ++failures;
+    EXPECT_EQ(failures, 1u) << err;
+    EXPECT_TRUE(f.inBattle());
 }
 
 TEST_F(FighterAi, EverySampleFighterScriptLoadsWithItsHooks) {
