@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "GameScreenGlFixture.h"
 #include "battle/Battle.h"
 #include "battle/BattleGrid.h"
 #include "battle/BattleVision.h"
@@ -15,7 +16,6 @@
 #include "core/StringTable.h"
 #include "render/Font.h"
 #include "render/Gl.h"
-#include "render/GlTestSupport.h"
 #include "render/Renderer.h"
 #include "render/SpriteIndex.h"
 #include "render/Window.h"
@@ -39,38 +39,15 @@ constexpr std::int32_t kTree = 10;
 constexpr Color32 kHeroColour = 0xFFD02020u;
 constexpr Color32 kGoblinColour = 0xFF20C040u;
 
-class BattleViewGlTest : public ::testing::Test {
+class BattleViewGlTest : public GameScreenGlTest {
 protected:
     static void SetUpTestSuite() {
-        window = new Window();
-        windowError = new std::string(test::openTestWindow(*window));
-        setMainWindow(window);
-        pack = new std::shared_ptr<Datapack>(
-            std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
-        setGamePack(*pack);
-        setStringTable(std::make_unique<StringTable>((*pack)->readText("Configs/Strings.json"), "Configs/Strings.json"));
-        RaceDatabase::instance();
-        CharacterClasses::instance();
+        GameScreenGlTest::SetUpTestSuite();
         getBlockDefinitions();
     }
-    static void TearDownTestSuite() {
-        setGamePack(nullptr);
-        delete pack;
-        setMainWindow(nullptr);
-        delete window;
-        delete windowError;
-    }
     void SetUp() override {
-        ASSERT_TRUE(windowError->empty()) << "The test window cannot be made: " << *windowError;
-        Renderer::create(*window, pack->get());
-        resources = std::make_unique<ResourceManager>(*pack);
-        sprites = std::make_unique<SpriteIndex>(resources.get());
-        sprites->loadResourceTable(resources->loadResourcesConfig());
-        fonts = std::make_unique<FontManager>(*pack);
-        fonts->loadGameFonts();
-        installGameWidgetTypes();
-        engine = std::make_unique<UIEngine>(std::make_unique<SdlPlatform>(
-            window, SdlPlatform::Content::from(fonts.get(), sprites.get(), resources.get())));
+        GameScreenGlTest::SetUp();
+        if (HasFatalFailure()) return;
         setParty(std::make_unique<PartyData>());
         partyCell = {20, 15};
     }
@@ -81,10 +58,7 @@ protected:
         battleRunning = false;
         characters.clear();
         setParty(nullptr);
-        fonts.reset();
-        sprites.reset();
-        resources.reset();
-        Renderer::destroy();
+        GameScreenGlTest::TearDown();
     }
 
     Fighter& addFighter(Battle& battle, const std::string& name, IntVector2 cell, std::int32_t side, Color32 colour) {
@@ -141,21 +115,11 @@ protected:
         return Renderer::instance()->readPixels({}, Rect(0, 0, 960, 544));
     }
 
-    std::unique_ptr<ResourceManager> resources;
-    std::unique_ptr<SpriteIndex> sprites;
-    std::unique_ptr<FontManager> fonts;
-    std::unique_ptr<UIEngine> engine;
     std::vector<std::unique_ptr<Character>> characters;
     Fighter* hero = nullptr;
     Fighter* goblin = nullptr;
-    static Window* window;
-    static std::string* windowError;
-    static std::shared_ptr<Datapack>* pack;
 };
 
-Window* BattleViewGlTest::window = nullptr;
-std::string* BattleViewGlTest::windowError = nullptr;
-std::shared_ptr<Datapack>* BattleViewGlTest::pack = nullptr;
 
 TEST_F(BattleViewGlTest, FightersTheActiveMarkerAndThePanelAreDrawnWhereExpected) {
     BattleUIView& view = openBattle();

@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GameScreenGlFixture.h"
 #include "core/Datapack.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "render/Font.h"
-#include "render/GlTestSupport.h"
 #include "render/Gl.h"
 #include "render/Renderer.h"
 #include "render/SpriteIndex.h"
@@ -34,59 +34,16 @@
 namespace drav {
 namespace {
 
-class GameMainViewGlTest : public ::testing::Test {
+class GameMainViewGlTest : public GameScreenGlTest {
 protected:
-    static void SetUpTestSuite() {
-        window = new Window();
-        windowError = new std::string(test::openTestWindow(*window));
-        setMainWindow(window);
-        pack = new std::shared_ptr<Datapack>(
-            std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
-        setGamePack(*pack);
-        setStringTable(std::make_unique<StringTable>((*pack)->readText("Configs/Strings.json"), "Configs/Strings.json"));
-        RaceDatabase::instance();
-        CharacterClasses::instance();
-    }
-    static void TearDownTestSuite() {
-        setGamePack(nullptr);
-        delete pack;
-        setMainWindow(nullptr);
-        delete window;
-        delete windowError;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(windowError->empty()) << "The test window cannot be made: " << *windowError;
-        Renderer::create(*window, pack->get());
-        resources = std::make_unique<ResourceManager>(*pack);
-        sprites = std::make_unique<SpriteIndex>(resources.get());
-        sprites->loadResourceTable(resources->loadResourcesConfig());
-        fonts = std::make_unique<FontManager>(*pack);
-        fonts->loadGameFonts();
-        installGameWidgetTypes();
-        engine = std::make_unique<UIEngine>(std::make_unique<SdlPlatform>(
-            window, SdlPlatform::Content::from(fonts.get(), sprites.get(), resources.get())));
-    }
     void TearDown() override {
         engine.reset();
-        fonts.reset();
-        sprites.reset();
-        resources.reset();
-        Renderer::destroy();
+        GameScreenGlTest::TearDown();
         deleteWorld();
     }
 
-    std::unique_ptr<ResourceManager> resources;
-    std::unique_ptr<SpriteIndex> sprites;
-    std::unique_ptr<FontManager> fonts;
-    std::unique_ptr<UIEngine> engine;
-    static Window* window;
-    static std::string* windowError;  // empty once the window is made
-    static std::shared_ptr<Datapack>* pack;
 };
 
-Window* GameMainViewGlTest::window = nullptr;
-std::string* GameMainViewGlTest::windowError = nullptr;
-std::shared_ptr<Datapack>* GameMainViewGlTest::pack = nullptr;
 
 TEST_F(GameMainViewGlTest, TheScreenOverASmallLevelDrawsAFrame) {
     // A party of four, one of them dead, in the middle of a 40 x 30 level of which it

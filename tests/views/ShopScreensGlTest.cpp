@@ -9,12 +9,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "GameScreenGlFixture.h"
 #include "core/Datapack.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "render/Font.h"
 #include "render/Gl.h"
-#include "render/GlTestSupport.h"
 #include "render/Renderer.h"
 #include "render/SpriteIndex.h"
 #include "render/Window.h"
@@ -38,38 +38,15 @@
 namespace drav {
 namespace {
 
-class ShopScreensGlTest : public ::testing::Test {
+class ShopScreensGlTest : public GameScreenGlTest {
 protected:
-    static void SetUpTestSuite() {
-        window = new Window();
-        windowError = new std::string(test::openTestWindow(*window));
-        setMainWindow(window);
-        pack = new std::shared_ptr<Datapack>(
-            std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
-        setGamePack(*pack);
-        setStringTable(std::make_unique<StringTable>((*pack)->readText("Configs/Strings.json"), "Configs/Strings.json"));
-        RaceDatabase::instance();
-        CharacterClasses::instance();
-    }
     static void TearDownTestSuite() {
         ItemDatabase::discard();
-        setGamePack(nullptr);
-        delete pack;
-        setMainWindow(nullptr);
-        delete window;
-        delete windowError;
+        GameScreenGlTest::TearDownTestSuite();
     }
     void SetUp() override {
-        ASSERT_TRUE(windowError->empty()) << "The test window cannot be made: " << *windowError;
-        Renderer::create(*window, pack->get());
-        resources = std::make_unique<ResourceManager>(*pack);
-        sprites = std::make_unique<SpriteIndex>(resources.get());
-        sprites->loadResourceTable(resources->loadResourcesConfig());
-        fonts = std::make_unique<FontManager>(*pack);
-        fonts->loadGameFonts();
-        installGameWidgetTypes();
-        engine = std::make_unique<UIEngine>(std::make_unique<SdlPlatform>(
-            window, SdlPlatform::Content::from(fonts.get(), sprites.get(), resources.get())));
+        GameScreenGlTest::SetUp();
+        if (HasFatalFailure()) return;
         setParty(std::make_unique<PartyData>());
         PartyData& party = getParty();
         const char* names[3] = {"Aldric", "Brenna", "Corwin"};
@@ -87,10 +64,7 @@ protected:
     }
     void TearDown() override {
         engine.reset();
-        fonts.reset();
-        sprites.reset();
-        resources.reset();
-        Renderer::destroy();
+        GameScreenGlTest::TearDown();
         deleteWorld();
         setParty(nullptr);
     }
@@ -107,18 +81,8 @@ protected:
     }
 
     CreatureGroup keeper;
-    std::unique_ptr<ResourceManager> resources;
-    std::unique_ptr<SpriteIndex> sprites;
-    std::unique_ptr<FontManager> fonts;
-    std::unique_ptr<UIEngine> engine;
-    static Window* window;
-    static std::string* windowError;
-    static std::shared_ptr<Datapack>* pack;
 };
 
-Window* ShopScreensGlTest::window = nullptr;
-std::string* ShopScreensGlTest::windowError = nullptr;
-std::shared_ptr<Datapack>* ShopScreensGlTest::pack = nullptr;
 
 TEST_F(ShopScreensGlTest, TheShopScreensDraw) {
     World& world = getWorld();
