@@ -4,6 +4,8 @@
 // the "per round" counter gives the time of one round (the goal is under 2 ms).
 #include <benchmark/benchmark.h>
 
+#include "BattleBenchSupport.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -22,21 +24,11 @@
 
 namespace {
 
-// The sample world's packs as a build makes them (`ninja packs`): from the folder
-// DRAV_DATA_DIR names, else the data folder of the source tree's build/ directory.
 void installSampleTables() {
     static bool installed = false;
     if (installed) return;
-    const char* dir = std::getenv("DRAV_DATA_DIR");
-    const std::string folder = dir ? std::string(dir) + "/" : std::string(DRAV_SOURCE_DIR) + "/build/data/";
-    drav::setGamePack(std::make_shared<drav::Datapack>(drav::standardPackPaths(folder)));
+    benchsupport::openSamplePacks();
     installed = true;
-}
-
-const drav::BlockDefinitions& floorTable() {
-    static const drav::BlockDefinitions table(R"({"SortingLayers": {}, "Blocks": [{"Id": 1, "CanSeeOver": true}]})",
-                                              "bench-blocks.json", nullptr, nullptr);
-    return table;
 }
 
 constexpr int kRounds = 50;
@@ -75,7 +67,7 @@ void BM_BattleRounds(benchmark::State& state) {
         auto battle = std::make_unique<drav::Battle>();
         drav::currentBattle = battle.get();
         drav::battleRunning = true;
-        battle->field.setBlockTable(&floorTable());
+        battle->field.setBlockTable(&benchsupport::floorTable());
         for (drav::IntVector2 c : battle->field.rect) battle->field.setBlock(c, 1);
         battle->field.updatePassability();
         battle->quickCombat = true;
