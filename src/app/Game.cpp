@@ -515,8 +515,8 @@ std::vector<LoaderTask> Game::workerTasks() {
     // Loaded characters get their pictures back through it too.
     setSaveSpriteIndex(sprites.get());
     // Fighters build their battle pictures from its sheets; field effects are drawn
-    // by its numbered sprites.
-    installBattleDrawing(*sprites);
+    // by its numbered sprites (a game without its pictures draws no battles).
+    if (sprites) installBattleDrawing(*sprites);
     // 1. block definitions.
     tasks.push_back({[] { getBlockDefinitions(); }, "Loaded block data...", 0});
     // 2. item database.
