@@ -12,7 +12,9 @@
 #include "rpg/CreatureType.h"
 #include "script/ScriptEnvironment.h"
 #include "support/TempDir.h"
+#include "world/BlockDefinitions.h"
 #include "world/EnemyGroups.h"
+#include "world/LevelInfos.h"
 #include "world/Level.h"
 #include "world/PartyStep.h"
 #include "world/World.h"
@@ -61,11 +63,27 @@ protected:
         WorldTest::SetUp();
         setGamePack(encounterPack());
         CreatureDatabase::instance();
+        // Other tests install block and level tables of their own: these tests read
+        // the sample world's, and give the others theirs back.
+        savedBlocks = std::make_unique<BlockDefinitions>(getBlockDefinitions());
+        savedLevels = std::make_unique<LevelInfos>(getLevelInfos());
+        getBlockDefinitions() = BlockDefinitions(encounterPack()->readText(BlockDefinitions::kFileName),
+                                                 BlockDefinitions::kFileName, nullptr, nullptr);
+        getLevelInfos() = LevelInfos(encounterPack()->readText(LevelInfos::kFileName), LevelInfos::kFileName);
         currentLevelId = 3;  // an ordinary level: groups act, nobody sleeps
         getWorld().level = std::make_unique<Level>(20, 8);
         level().cells.assign(level().cells.size(), LevelCell{kGrass, 255, 0});
         getParty().time = 10 * 3600;
     }
+
+    void TearDown() override {
+        if (savedBlocks) getBlockDefinitions() = std::move(*savedBlocks);
+        if (savedLevels) getLevelInfos() = std::move(*savedLevels);
+        WorldTest::TearDown();
+    }
+
+    std::unique_ptr<BlockDefinitions> savedBlocks;
+    std::unique_ptr<LevelInfos> savedLevels;
 
     Level& level() { return *getWorld().level; }
 

@@ -70,6 +70,8 @@ protected:
         savedBlocks_ = std::make_unique<drav::BlockDefinitions>(drav::getBlockDefinitions());
         savedLevels_ = std::make_unique<drav::LevelInfos>(drav::getLevelInfos());
         drav::getBlockDefinitions() = drav::BlockDefinitions(kBlocksJson, "blocks.json", nullptr, nullptr);
+        // The renames below are undone in TearDown, so later tests see the real table.
+        savedCreatures_ = std::make_unique<drav::CreatureTypeTable>(drav::creatureTypes);
         std::snprintf(drav::creatureTypes[47].name, sizeof drav::creatureTypes[47].name, "%s", "villager");
         std::snprintf(drav::creatureTypes[9].name, sizeof drav::creatureTypes[9].name, "%s", "wolf");
         drav::creatureTypes[9].neverGoesToSleep = false;
