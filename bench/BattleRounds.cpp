@@ -64,13 +64,7 @@ void BM_BattleRounds(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::srand(5);
-        auto battle = std::make_unique<drav::Battle>();
-        drav::currentBattle = battle.get();
-        drav::battleRunning = true;
-        battle->field.setBlockTable(&benchsupport::floorTable());
-        for (drav::IntVector2 c : battle->field.rect) battle->field.setBlock(c, 1);
-        battle->field.updatePassability();
-        battle->quickCombat = true;
+        auto battle = benchsupport::openFloorBattle();
         std::vector<std::unique_ptr<drav::Character>> enemies;
         auto& members = drav::getParty().members->characters;
         for (int i = 0; i < kPerSide * 2; ++i) {
@@ -87,8 +81,9 @@ void BM_BattleRounds(benchmark::State& state) {
             auto f = std::make_unique<drav::Fighter>();
             f->character = c;
             f->side = f->originalSide = party ? drav::kSideParty : drav::kSideEnemy;
-            f->x = party ? 10 + (i % 4) * 2 : 40 + (i % 4) * 2;
-            f->y = 10 + (i % kPerSide) / 4 * 8;
+            const drav::IntVector2 cell = benchsupport::startCell(i, kPerSide);
+            f->x = cell.x;
+            f->y = cell.y;
             battle->scheduler->addFighter(battle->addFighter(std::move(f)));
         }
         battle->scheduler->start();
@@ -103,9 +98,7 @@ void BM_BattleRounds(benchmark::State& state) {
         battle.reset();
         state.ResumeTiming();
     }
-    state.counters["rounds"] = benchmark::Counter(double(rounds), benchmark::Counter::kAvgIterations);
-    state.counters["per round"] =
-        benchmark::Counter(double(rounds), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchsupport::reportRounds(state, rounds);
     drav::config().messageDelay = savedDelay;
     drav::setSharedRandom(nullptr);
     drav::setParty(nullptr);

@@ -57,13 +57,7 @@ struct ScriptedBattle {
     std::vector<std::unique_ptr<drav::Character>> characters;
 
     ScriptedBattle() {
-        battle = std::make_unique<drav::Battle>();
-        drav::currentBattle = battle.get();
-        drav::battleRunning = true;
-        battle->field.setBlockTable(&benchsupport::floorTable());
-        for (drav::IntVector2 c : battle->field.rect) battle->field.setBlock(c, 1);
-        battle->field.updatePassability();
-        battle->quickCombat = true;
+        battle = benchsupport::openFloorBattle();
         drav::NpcDatabase& npcs = drav::getNpcDatabase();
         for (int i = 0; i < kPerSide * 2; ++i) {
             const bool party = i < kPerSide;
@@ -84,8 +78,9 @@ struct ScriptedBattle {
             auto f = std::make_unique<drav::Fighter>();
             f->character = c;
             f->side = f->originalSide = member ? drav::kSideParty : party ? drav::kSideAlly : drav::kSideEnemy;
-            f->x = party ? 10 + (i % 4) * 2 : 40 + (i % 4) * 2;
-            f->y = 10 + (i % kPerSide) / 4 * 8;
+            const drav::IntVector2 cell = benchsupport::startCell(i, kPerSide);
+            f->x = cell.x;
+            f->y = cell.y;
             drav::Fighter& placed = battle->addFighter(std::move(f));
             if (!party) placed.initScript(drav::creatureTypes[std::size_t(type)].script);
             else if (!member) placed.initScript(drav::kMercenaryScript);
@@ -119,9 +114,7 @@ void BM_BattleScripts(benchmark::State& state) {
         scripted.reset();
         state.ResumeTiming();
     }
-    state.counters["rounds"] = benchmark::Counter(double(rounds), benchmark::Counter::kAvgIterations);
-    state.counters["per round"] =
-        benchmark::Counter(double(rounds), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchsupport::reportRounds(state, rounds);
     drav::config().messageDelay = savedDelay;
     drav::setSharedRandom(nullptr);
 }

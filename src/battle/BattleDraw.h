@@ -58,6 +58,9 @@ const char* woundWording(double percent);
 using NumberedSpriteLookup = std::function<SpriteDef(std::uint32_t number)>;
 void setNumberedSpriteLookup(NumberedSpriteLookup lookup);
 
+// The sprite of that name, or an empty one (texture 0) when the packs lack it.
+SpriteDef spriteOrNone(UIPlatform& content, const std::string& name);
+
 // Draws a sprite found by name at its own size; nothing when the packs lack it.
 void drawNamedSprite(UICanvas& target, UIPlatform& content, const char* name, IntVector2 at, Color32 tint = 0xFFFFFFFFu);
 

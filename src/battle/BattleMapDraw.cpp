@@ -184,13 +184,8 @@ void lookUpFog(UIPlatform& content) {
     MapDrawState& s = drawState();
     if (s.fogLookedUp) return;
     s.fogLookedUp = true;
-    for (int k = 0; k < 4; ++k) {
-        try {
-            s.fogSprites[k] = content.sprite("Fog/Fog" + std::to_string(k + 1));
-        } catch (const std::exception&) {
-            s.fogSprites[k] = SpriteDef{};  // no fog picture: that column shows none
-        }
-    }
+    // No fog picture: that column shows none.
+    for (int k = 0; k < 4; ++k) s.fogSprites[k] = spriteOrNone(content, "Fog/Fog" + std::to_string(k + 1));
 }
 
 void drawFog(Battle& battle, BattleVision* vision, UICanvas& target, UIPlatform& content, const Rect& view) {
@@ -283,13 +278,16 @@ std::uint8_t fogAlphaForDisplayLevel(std::int32_t level) {
 
 void setNumberedSpriteLookup(NumberedSpriteLookup lookup) { numberedSprites() = std::move(lookup); }
 
-void drawNamedSprite(UICanvas& target, UIPlatform& content, const char* name, IntVector2 at, Color32 tint) {
-    SpriteDef sprite;
+SpriteDef spriteOrNone(UIPlatform& content, const std::string& name) {
     try {
-        sprite = content.sprite(name);
+        return content.sprite(name);
     } catch (const std::exception&) {
-        return;
+        return SpriteDef{};
     }
+}
+
+void drawNamedSprite(UICanvas& target, UIPlatform& content, const char* name, IntVector2 at, Color32 tint) {
+    const SpriteDef sprite = spriteOrNone(content, name);
     if (sprite.textureIndex == 0) return;
     target.drawSprite(content.spriteTexture(sprite.textureIndex), SpriteDrawParams::region(sprite.rect(), at, tint));
 }

@@ -48,14 +48,6 @@ bool has(const Character* c, std::uint32_t effect) { return c && c->effectStreng
 
 Color32 barColour(double f) { return f < 0.33 ? 0xFFFF0000u : f < 0.66 ? 0xFFFFF620u : 0xFF00D600u; }
 
-SpriteDef spriteOrNone(UIPlatform& content, const std::string& name) {
-    try {
-        return content.sprite(name);
-    } catch (const std::exception&) {
-        return SpriteDef{};
-    }
-}
-
 void drawSprite(UICanvas& target, UIPlatform& content, const SpriteDef& sprite, IntVector2 at) {
     if (sprite.textureIndex == 0) return;
     target.drawSprite(content.spriteTexture(sprite.textureIndex), SpriteDrawParams::region(sprite.rect(), at));

@@ -17,38 +17,13 @@ screen_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 400 300; }
 
 # Counts the pixels of a PNG screenshot near a colour (RRGGBB) and the black ones.
 count_colours() {
-    python3 - "$1" "$2" <<'PY'
-import struct, sys, zlib
+    python3 - "$1" "$2" "$(dirname "${BASH_SOURCE[0]}")" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[3])
+from e2epng import read_rows
 path, want = sys.argv[1], int(sys.argv[2], 16)
-data = open(path, 'rb').read()
-pos, idat, w, h, ctype = 8, b'', 0, 0, 0
-while pos < len(data):
-    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
-    chunk = data[pos + 8:pos + 8 + n]
-    if kind == b'IHDR':
-        w, h, depth, ctype = struct.unpack('>IIBB', chunk[:10])
-    elif kind == b'IDAT':
-        idat += chunk
-    pos += 12 + n
-bpp = {2: 3, 6: 4}[ctype]
-raw = zlib.decompress(idat)
+w, h, bpp, rows = read_rows(path)
 stride = w * bpp
-prev = bytearray(stride)
-rows = []
-i = 0
-for _ in range(h):
-    f = raw[i]; line = bytearray(raw[i + 1:i + 1 + stride]); i += 1 + stride
-    for x in range(stride):
-        a = line[x - bpp] if x >= bpp else 0
-        b = prev[x]
-        c = prev[x - bpp] if x >= bpp else 0
-        if f == 1: line[x] = (line[x] + a) & 255
-        elif f == 2: line[x] = (line[x] + b) & 255
-        elif f == 3: line[x] = (line[x] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line); prev = line
 wr, wg, wb = want >> 16, (want >> 8) & 255, want & 255
 near = black = 0
 for line in rows:

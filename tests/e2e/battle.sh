@@ -15,39 +15,12 @@ shot() { "$build/tools/drav_xshot" "$build/e2e-$1.png" "$window"; }
 # border colour of the battle's formation panel (black on the exploration screen).
 formation_share() {
     "$build/tools/drav_xshot" "$tmp/band.png" "$window"
-    python3 - "$tmp/band.png" "$H" <<'PY'
-import struct, sys, zlib
-path, height = sys.argv[1], int(sys.argv[2])
-data = open(path, 'rb').read()
-pos, idat, w, h, ctype = 8, b'', 0, 0, 0
-while pos < len(data):
-    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
-    chunk = data[pos + 8:pos + 8 + n]
-    if kind == b'IHDR':
-        w, h, depth, ctype = struct.unpack('>IIBB', chunk[:10])
-    elif kind == b'IDAT':
-        idat += chunk
-    pos += 12 + n
-bpp = {2: 3, 6: 4}[ctype]
-raw = zlib.decompress(idat)
-stride = w * bpp
-prev = bytearray(stride)
-rows = []
-i = 0
-for _ in range(h):
-    f = raw[i]; line = bytearray(raw[i + 1:i + 1 + stride]); i += 1 + stride
-    for x in range(stride):
-        a = line[x - bpp] if x >= bpp else 0
-        b = prev[x]
-        c = prev[x - bpp] if x >= bpp else 0
-        if f == 1: line[x] = (line[x] + a) & 255
-        elif f == 2: line[x] = (line[x] + b) & 255
-        elif f == 3: line[x] = (line[x] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line); prev = line
+    python3 - "$tmp/band.png" "$(dirname "${BASH_SOURCE[0]}")" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[2])
+from e2epng import read_rows
+path = sys.argv[1]
+w, h, bpp, rows = read_rows(path)
 hits = total = 0
 row = rows[0]
 for x in range(w // 2, w - 4):
@@ -66,21 +39,8 @@ press Escape
 exploring="$(formation_share)"
 [[ "$exploring" -lt 50 ]] || { shot battle-exploring; fail "the exploration screen shows the formation's colour ($exploring %)"; }
 
-# --- Down to the cellars and into the first room (as in inventory.sh) ---------------------
-repeat 16 Up      # (36, 11), the stairs down
-press E
-sleep 0.5
-repeat 3 Up       # (23, 20); the cellar door above asks to be opened
-press Up
-press y
-repeat 2 Up       # through the door to (23, 18), where a text waits for a key
-press space
-repeat 5 Up       # (23, 13); the next door asks
-press Up
-press y
-press Up          # (23, 12)
-press Right       # (24, 12)
-repeat 3 Up       # (24, 9)
+# --- Down to the cellars and into the first room ------------------------------------------
+walk_into_first_cellar_room
 
 # --- Toward the group until the battle begins --------------------------------------------------
 in_battle=0

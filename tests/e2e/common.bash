@@ -218,3 +218,22 @@ quit_by_mouse() {
     [[ $status -eq 0 ]] || fail "exit status $status after Quit"
     if grep -q "AddressSanitizer\|runtime error:" "$tmp/err"; then fail "sanitizer report"; fi
 }
+
+# From the village's start, after a new game: down the stairs to the cellars, through
+# their two doors (and the text between them) to (24, 9) in the first room.
+walk_into_first_cellar_room() {
+    repeat 16 Up      # (36, 11), the stairs down
+    press E
+    sleep 0.5
+    repeat 3 Up       # (23, 20); the cellar door above asks to be opened
+    press Up
+    press y
+    repeat 2 Up       # through the door to (23, 18), where a text waits for a key
+    press space
+    repeat 5 Up       # (23, 13); the next door asks
+    press Up
+    press y
+    press Up          # (23, 12)
+    press Right       # (24, 12)
+    repeat 3 Up       # (24, 9)
+}

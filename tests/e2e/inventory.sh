@@ -45,20 +45,7 @@ press period
 press Escape
 
 # --- Down to the cellars and into the first room's chest -----------------------------------
-repeat 16 Up      # (36, 11), the stairs down
-press E
-sleep 0.5
-repeat 3 Up       # (23, 20); the cellar door above asks to be opened
-press Up
-press y
-repeat 2 Up       # through the door to (23, 18), where a text waits for a key
-press space
-repeat 5 Up       # (23, 13); the next door asks
-press Up
-press y
-press Up          # (23, 12)
-press Right       # (24, 12)
-repeat 3 Up       # (24, 9)
+walk_into_first_cellar_room
 repeat 8 Left     # (16, 9); the door of the west room asks
 press Left
 press y

@@ -59,15 +59,7 @@ protected:
         test::loadSampleTables(true);
         savedSort = config().sortType;
         config().sortType = 0;
-        setParty(std::make_unique<PartyData>());
-        PartyData& party = getParty();
-        for (int i = 0; i < kPartySlotCount; ++i) {
-            Character& c = party.member(i);
-            c.name = "Member " + std::to_string(i + 1);
-            c.flags |= kCharacterIsPartyMember;
-            c.attributes.fill(12);
-        }
-        party.members->activeMember = 0;
+        test::makeEqualParty();
         deleteWorld();
         getWorld().level = std::make_unique<Level>(10, 8);
         partyCell = {3, 3};

@@ -53,15 +53,7 @@ protected:
         test::loadSampleTables(true);
         savedSort = config().sortType;
         config().sortType = 0;
-        setParty(std::make_unique<PartyData>());
-        PartyData& party = getParty();
-        for (int i = 0; i < kPartySlotCount; ++i) {
-            Character& c = party.member(i);
-            c.name = "Member " + std::to_string(i + 1);
-            c.flags |= kCharacterIsPartyMember;
-            c.attributes.fill(12);
-        }
-        party.members->activeMember = 0;
+        PartyData& party = test::makeEqualParty();
         // The trader: effective Trading 100, so buying costs three times the value and
         // selling pays a fifth.
         Character& trader = party.member(0);

@@ -13,6 +13,7 @@
 #include "core/Datapack.h"
 #include "rpg/CharacterClass.h"
 #include "rpg/ItemDatabase.h"
+#include "rpg/Party.h"
 #include "rpg/Race.h"
 #include "world/BlockDefinitions.h"
 #include "world/LevelInfos.h"
@@ -115,6 +116,21 @@ inline void loadSampleTables(bool withItems = false) {
         ItemDatabase::instance();
         setGamePack(previous);
     }
+}
+
+// A new party of eight members named "Member 1" to "Member 8", every attribute 12,
+// the first one active.
+inline PartyData& makeEqualParty() {
+    setParty(std::make_unique<PartyData>());
+    PartyData& party = getParty();
+    for (int i = 0; i < kPartySlotCount; ++i) {
+        Character& c = party.member(i);
+        c.name = "Member " + std::to_string(i + 1);
+        c.flags |= kCharacterIsPartyMember;
+        c.attributes.fill(12);
+    }
+    party.members->activeMember = 0;
+    return party;
 }
 
 }  // namespace drav::test
