@@ -93,12 +93,7 @@ const Character* hallucinationDisguise(const Battle& battle, const Fighter& figh
         if (!isCreatureType(i)) continue;
         const std::uint32_t entity = creatureTypes[std::size_t(i)].entityId;
         if (entity == 0) continue;
-        const Character* npc = nullptr;
-        try {
-            npc = getNpcDatabase().definition(entity);
-        } catch (const std::exception&) {
-            npc = nullptr;
-        }
+        const Character* npc = getNpcDatabase().findDefinition(entity);
         if (npc && npc->size == 0) return npc;
     }
     return nullptr;

@@ -434,6 +434,14 @@ void NpcDatabase::loadFileLocked(const std::string& baseName) {
     loadedFiles_.insert(baseName);
 }
 
+const Character* NpcDatabase::findDefinition(std::uint32_t entityId) noexcept {
+    try {
+        return definition(entityId);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 const Character* NpcDatabase::definition(std::uint32_t entityId) {
     std::lock_guard<std::mutex> guard(lock_);
     return entryLocked(entityId).characterTemplate.get();

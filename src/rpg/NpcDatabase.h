@@ -78,6 +78,9 @@ public:
     // Safe to call from several threads: each file is read once.
     const Character* definition(std::uint32_t entityId);
     const Character* definition(const std::string& idText) { return definition(crc32OfString(idText)); }
+    // The same, or null where definition() would throw (drawing and portraits show
+    // nothing for an entity that cannot be read rather than failing).
+    const Character* findDefinition(std::uint32_t entityId) noexcept;
 
     // A new living copy of an entity with its inventory entries evaluated: backpack
     // entries go into the first empty backpack element (else appended), slot entries

@@ -73,11 +73,8 @@ SpriteDef shopkeeperPortrait(const CreatureGroup& group) {
     if (type < 0 || type >= kCreatureTypeCount) return {};
     CreatureDatabase::instance();
     const std::uint32_t entity = creatureTypes[static_cast<std::size_t>(type)].entityId;
-    try {
-        if (const Character* def = getNpcDatabase().definition(entity)) return def->mapSprite;
-    } catch (const std::exception&) {
-        // A shopkeeper whose entity cannot be read is shown without a portrait.
-    }
+    // A shopkeeper whose entity cannot be read is shown without a portrait.
+    if (const Character* def = getNpcDatabase().findDefinition(entity)) return def->mapSprite;
     return {};
 }
 

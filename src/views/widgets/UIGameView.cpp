@@ -277,12 +277,7 @@ void UIGameView::renderWorld(UICanvas& target, const Rect& dest, const Rect& r) 
             const std::uint32_t entity = creatureTypes[std::size_t(group.representativeType)].entityId;
             if (entity == 0) continue;
             // A group whose entity cannot be found is not drawn rather than ending the game.
-            const Character* npc = nullptr;
-            try {
-                npc = getNpcDatabase().definition(entity);
-            } catch (const std::exception&) {
-                npc = nullptr;
-            }
+            const Character* npc = getNpcDatabase().findDefinition(entity);
             if (!npc) continue;
             std::uint32_t alpha = 255;
             if (const auto it = npc->properties.find(kMapAlphaProperty); it != npc->properties.end() && it->second > 0)
