@@ -241,12 +241,37 @@ TEST_F(SampleWorldLinksTest, EveryStairsExitAndEntranceBothWays) {
     arrived(0, {51, 12}, "out of the cave's mouth");
 }
 
-// The walk above reaches every level of the table: a level added to the sample world
-// must join it.
+// The harbour and the end: E on the end of the vale's pier leads onto Buglurji's coast
+// road, any edge of the harbour back onto the pier; Dukhada's road north leads to the
+// Drowned Chapel and the chapel's south edge back. The harbours reached only by ship
+// (Fort Glomwon, Anhsirk) have no exits.
+TEST_F(SampleWorldLinksTest, TheHarbourAndTheChapelBothWays) {
+    drav::startNewGame(true);
+    drav::getParty().saveSlot = kSlot;
+    drav::changeLevel(0, false);
+    drav::getParty().setPartyPosition({7, 30});
+    walkTo({3, 30});
+    enterHere();
+    arrived(4, {1, 14}, "E on the pier's end");
+    leaveBy({-1, 14});
+    arrived(0, {3, 30}, "out of the harbour by its road");
+
+    drav::changeLevel(30, true);
+    drav::getParty().setPartyPosition({21, 32});
+    walkTo({20, 0});
+    leaveBy({20, -1});
+    arrived(107, {20, 42}, "up Dukhada's road");
+    walkTo({20, 43});
+    leaveBy({20, 44});
+    arrived(30, {20, 1}, "down the chapel's road");
+}
+
+// The walks above reach every level of the table: a level added to the sample world
+// must join them.
 TEST_F(SampleWorldLinksTest, EveryLevelOfTheTableIsOnTheWalk) {
     std::vector<std::uint32_t> ids;
     for (const auto& [id, info] : drav::getLevelInfos().levels()) ids.push_back(id);
-    EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 1, 3, 35, 39}))
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 1, 3, 4, 30, 31, 34, 35, 39, 107}))
         << "a new level needs its links in EveryStairsExitAndEntranceBothWays";
 }
 
