@@ -71,6 +71,7 @@
 #include "spells/BattleSpells.h"
 #include "spells/CloudEffects.h"
 #include "spells/FlareEffects.h"
+#include "spells/MissileEffects.h"
 
 namespace drav {
 
@@ -447,6 +448,7 @@ void Game::startUp() {
     installBattleSpellServices();
     installFlareEffects();
     installCloudEffects();
+    installMissileEffects();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
     // Talking opens the conversation screen, and its end the shops and services.
