@@ -71,6 +71,9 @@
 #include "world/LevelInfos.h"
 #include "views/ReadLetterView.h"
 #include "spells/BattleSpells.h"
+#include "spells/CloudEffects.h"
+#include "spells/FlareEffects.h"
+#include "spells/MissileEffects.h"
 
 namespace drav {
 
@@ -445,6 +448,9 @@ void Game::startUp() {
     installInventoryScreenServices();
     // Special weapons, instruments and creature abilities resolve spells in battle.
     installBattleSpellServices();
+    installFlareEffects();
+    installCloudEffects();
+    installMissileEffects();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
     // Talking opens the conversation screen, and its end the shops and services.
