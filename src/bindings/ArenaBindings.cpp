@@ -1,5 +1,6 @@
 #include "bindings/ArenaBindings.h"
 
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -11,10 +12,13 @@
 namespace drav::lua {
 
 void registerArenaBindings(lua_State* L) {
-    // Seeds are whole numbers of any size a script writes; they wrap to 32 bits.
-    setGlobal(L, "arnGenerateNextOpponent", [](std::int32_t templateType, double seed, double factor) {
-        Arena::generateNextOpponent(templateType, static_cast<std::uint32_t>(static_cast<std::int64_t>(seed)),
-                                    static_cast<float>(factor));
+    // Seeds are whole numbers of any size a script writes; they wrap to 32 bits. The
+    // factor must be a number a float can hold.
+    setGlobal(L, "arnGenerateNextOpponent", [](std::int32_t templateType, std::int64_t seed, double factor) {
+        if (!std::isfinite(factor) || std::fabs(factor) > 1000.0)
+            throw std::runtime_error("arnGenerateNextOpponent: the strength factor " + std::to_string(factor) +
+                                     " is out of range");
+        Arena::generateNextOpponent(templateType, static_cast<std::uint32_t>(seed), static_cast<float>(factor));
     });
     setGlobal(L, "arnGetGeneratedOpponentName", []() -> std::string {
         const Character* opponent = Arena::generatedOpponent();
