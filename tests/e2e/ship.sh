@@ -32,7 +32,7 @@ screen_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$W" "$H"; }
 saved_on() {
     local level="$1" stamp="$tmp/stamp.$1"
     touch "$stamp"
-    sleep 1
+    sleep 0.2
     press ctrl+s
     sleep 0.5
     [[ "$saved/Savegame.g0" -nt "$stamp" ]] || { cat "$tmp/err"; fail "Ctrl+S wrote no save ($2)"; }
