@@ -1,9 +1,11 @@
 // Fire Storms over a crowded battle screen at 960 x 600 (run under Xvfb: DISPLAY
 // must be set, from the build folder or with DRAV_DATA pointing at the packs): 48
-// fighters, a new storm on the crowd whenever the last one has played out, so about
-// 1440 motes swirl most of the time. Each frame plays the battle's events, moves the
+// fighters, a Fire Storm cast on the crowd whose strikes play out while its swirl of
+// about 1440 motes is renewed whenever it has faded (so the storm's closing wait for
+// the particles lasts as long as the benchmark). Each frame plays the battle's events, moves the
 // particles and draws the screen; the time includes glFinish. The counters give the
-// frame-time percentiles in milliseconds and the motes alive on average.
+// frame-time percentiles in milliseconds and the motes alive on average; argument 0
+// draws the same screen without storms, for comparison.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -137,9 +139,12 @@ void BM_FireStormFrame(benchmark::State& state) {
     std::vector<double> frames;
     double motes = 0;
     int storm = 0;
+    const bool storms = state.range(0) != 0;  // 0: the same screen without storms
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (battle.state.idle()) fx::stormEffect(scene.caster, crc32("Fire Storm"), {27 + storm++ % 3, 25}, 1);
+        if (storms && battle.state.idle()) fx::stormEffect(scene.caster, crc32("Fire Storm"), {27 + storm++ % 3, 25}, 1);
+        if (storms && particles.emitters.empty() && particles.particles.size() < 200)
+            fx::addStormMotes(particles, crc32("Fire Storm"), {27 + storm % 3, 25});
         battle.state.runEvents(dt);
         particles.update(dt);
         canvas.clear(0xFF000000u);
@@ -155,8 +160,7 @@ void BM_FireStormFrame(benchmark::State& state) {
     state.counters["p50_ms"] = percentile(0.50);
     state.counters["p95_ms"] = percentile(0.95);
     state.counters["motes"] = motes / double(std::max<std::size_t>(1, frames.size()));
-    state.counters["storms"] = storm;
 }
-BENCHMARK(BM_FireStormFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_FireStormFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
