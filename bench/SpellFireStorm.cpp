@@ -1,11 +1,11 @@
 // Fire Storms over a crowded battle screen at 960 x 600 (run under Xvfb: DISPLAY
 // must be set, from the build folder or with DRAV_DATA pointing at the packs): 48
-// fighters, a Fire Storm cast on the crowd whose strikes play out while its swirl of
-// about 1440 motes is renewed whenever it has faded (so the storm's closing wait for
-// the particles lasts as long as the benchmark). Each frame plays the battle's events, moves the
-// particles and draws the screen; the time includes glFinish. The counters give the
-// frame-time percentiles in milliseconds and the motes alive on average; argument 0
-// draws the same screen without storms, for comparison.
+// fighters, a Fire Storm cast on the crowd whose strikes play out while its swirl
+// of about 1440 motes is renewed whenever it has faded (so the storm's closing wait
+// for the particles lasts as long as the benchmark). Each frame plays the battle's
+// events, moves the particles and draws the screen; the time includes glFinish.
+// The counters give the frame-time percentiles in milliseconds and the motes alive
+// on average; argument 0 draws the same screen without storms, for comparison.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
