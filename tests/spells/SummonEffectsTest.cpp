@@ -55,16 +55,35 @@ private:
     SpellEffectServices savedEffects_;
 };
 
-TEST_F(SummonEffectsTest, EverySpellCallsOnlyCreaturesOfTheSampleWorld) {
+TEST_F(SummonEffectsTest, EverySpellCallsItsOwnCreaturesAndTheSampleWorldHasThem) {
     CreatureDatabase::instance();
-    for (const char* spell : kSummonSpells) {
-        SCOPED_TRACE(spell);
-        const std::vector<SummonEntry> entries = fx::chooseSummons(S(spell), {5, 6}, 300);
-        ASSERT_EQ(entries.size(), 300u);
+    const struct {
+        const char* spell;
+        std::set<std::int32_t> types;
+    } rows[] = {
+        {"Summon Golem", {282, 283, 436}},
+        {"Summon Demon", {117, 507, 509, 429}},
+        {"Summon Undead", {25, 26, 17, 128, 149, 150, 193}},
+        {"Summon Elemental", {158, 160, 176, 188}},
+        {"Summon Nocym", {192}},
+        {"Summon Minor Animal", {18, 187, 92, 81, 80, 65, 22, 363, 189, 67, 462}},
+        {"Summon Major Animal", {32, 58, 20, 53, 31, 462, 219, 221, 218, 465}},
+        {"Summon Behemoth", {421, 422, 423, 424}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.spell);
+        // Enough draws that even the roc (about 1 in 800) comes up.
+        const std::vector<SummonEntry> entries = fx::chooseSummons(S(r.spell), {5, 6}, 40000);
+        ASSERT_EQ(entries.size(), 40000u);
+        std::set<std::int32_t> seen;
         for (const SummonEntry& e : entries) {
-            ASSERT_TRUE(isCreatureType(e.type));
-            EXPECT_NE(creatureTypes[std::size_t(e.type)].entityId, 0u) << e.type;
-            EXPECT_EQ(e.cell, IntVector2(5, 6));
+            seen.insert(e.type);
+            ASSERT_EQ(e.cell, IntVector2(5, 6));
+        }
+        EXPECT_EQ(seen, r.types);
+        for (std::int32_t t : r.types) {
+            ASSERT_TRUE(isCreatureType(t));
+            EXPECT_NE(creatureTypes[std::size_t(t)].entityId, 0u) << t;
         }
     }
 }
