@@ -69,7 +69,10 @@
 #include "world/LevelInfos.h"
 #include "views/ReadLetterView.h"
 #include "spells/BattleSpells.h"
+#include "spells/CloudEffects.h"
+#include "spells/FlareEffects.h"
 #include "spells/LightEffects.h"
+#include "spells/MissileEffects.h"
 
 namespace drav {
 
@@ -444,6 +447,9 @@ void Game::startUp() {
     installInventoryScreenServices();
     // Special weapons, instruments and creature abilities resolve spells in battle.
     installBattleSpellServices();
+    installFlareEffects();
+    installCloudEffects();
+    installMissileEffects();
     installRaysEffects();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
