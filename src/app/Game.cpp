@@ -73,6 +73,7 @@
 #include "spells/BattleSpells.h"
 #include "spells/CloudEffects.h"
 #include "spells/FlareEffects.h"
+#include "spells/LightEffects.h"
 #include "spells/MissileEffects.h"
 
 namespace drav {
@@ -451,6 +452,7 @@ void Game::startUp() {
     installFlareEffects();
     installCloudEffects();
     installMissileEffects();
+    installRaysEffects();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
     // Talking opens the conversation screen, and its end the shops and services.
