@@ -69,6 +69,8 @@
 #include "world/LevelInfos.h"
 #include "views/ReadLetterView.h"
 #include "spells/BattleSpells.h"
+#include "spells/BallEffects.h"
+#include "spells/HitEffects.h"
 
 namespace drav {
 
@@ -443,6 +445,8 @@ void Game::startUp() {
     installInventoryScreenServices();
     // Special weapons, instruments and creature abilities resolve spells in battle.
     installBattleSpellServices();
+    fx::installBallEffects();
+    fx::installHitEffects();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
     // Talking opens the conversation screen, and its end the shops and services.

@@ -43,9 +43,14 @@ T& requireComponent(const BattleUIView& view, const char* name) {
     return *c;
 }
 
+// The sprite index the battle map's particle system draws from; set with the
+// battle drawing.
+SpriteIndex* battleParticleSprites = nullptr;
+
 }  // namespace
 
 void installBattleDrawing(SpriteIndex& sprites) {
+    battleParticleSprites = &sprites;
     Fighter::setSheetLookup([&sprites](std::uint32_t index) -> const Texture* {
         try {
             return &sprites.texture(index);
@@ -66,6 +71,7 @@ void installBattleScreenServices() {
 void uninstallBattleScreenServices() { setBattleScreenOpener(nullptr); }
 
 void uninstallBattleDrawing() {
+    battleParticleSprites = nullptr;
     Fighter::setSheetLookup(nullptr);
     setNumberedSpriteLookup(nullptr);
 }
@@ -94,6 +100,9 @@ BattleUIView::BattleUIView(UIEngine& engine, Battle* battle) : UIView(engine), b
             view->camera.topLeft = battle->mapView->camera.topLeft;
             view->camera.particles = std::move(battle->mapView->camera.particles);
         }
+        // Spell and hit effects are emitted into the map's own particle system.
+        if (!view->camera.particles && battleParticleSprites)
+            view->camera.particles = std::make_unique<fx::ParticleSystem>(*battleParticleSprites);
         battle->mapView = std::move(view);
     }
     // The battle rules open target choices through this screen while it is open.
