@@ -72,6 +72,7 @@ void uninstallBattleScreenServices() { setBattleScreenOpener(nullptr); }
 
 void uninstallBattleDrawing() {
     battleParticleSprites = nullptr;
+    releaseBattleMapDrawing();
     Fighter::setSheetLookup(nullptr);
     setNumberedSpriteLookup(nullptr);
 }
