@@ -71,6 +71,9 @@
 #include "spells/BattleSpells.h"
 #include "spells/BallEffects.h"
 #include "spells/HitEffects.h"
+#include "spells/CloudEffects.h"
+#include "spells/FlareEffects.h"
+#include "spells/MissileEffects.h"
 
 namespace drav {
 
@@ -447,6 +450,9 @@ void Game::startUp() {
     installBattleSpellServices();
     fx::installBallEffects();
     fx::installHitEffects();
+    installFlareEffects();
+    installCloudEffects();
+    installMissileEffects();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
     // Talking opens the conversation screen, and its end the shops and services.
