@@ -71,6 +71,8 @@
 #include "world/LevelInfos.h"
 #include "views/ReadLetterView.h"
 #include "spells/BattleSpells.h"
+#include "spells/BallEffects.h"
+#include "spells/HitEffects.h"
 #include "spells/CloudEffects.h"
 #include "spells/FlareEffects.h"
 #include "spells/LightEffects.h"
@@ -449,6 +451,8 @@ void Game::startUp() {
     installInventoryScreenServices();
     // Special weapons, instruments and creature abilities resolve spells in battle.
     installBattleSpellServices();
+    fx::installBallEffects();
+    fx::installHitEffects();
     installFlareEffects();
     installCloudEffects();
     installMissileEffects();
