@@ -69,6 +69,7 @@
 #include "world/LevelInfos.h"
 #include "views/ReadLetterView.h"
 #include "spells/BattleSpells.h"
+#include "spells/StormsEffects.h"
 
 namespace drav {
 
@@ -443,6 +444,8 @@ void Game::startUp() {
     installInventoryScreenServices();
     // Special weapons, instruments and creature abilities resolve spells in battle.
     installBattleSpellServices();
+    // Blizzard, the fire spells around the caster, Mass Heal, lightning, Mass Confusion.
+    installStormsEffects();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
     // Talking opens the conversation screen, and its end the shops and services.
