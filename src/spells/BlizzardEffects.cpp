@@ -40,14 +40,14 @@ float length(vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 // the emitter's own speed carried along.
 std::function<Particle(const Emitter&)> trailParticle(ParticleSystem& system) {
     Random* random = &system.context().random;
-    const SpriteDef light = system.spriteIndex().sprite("Particles1/WhiteLight3x3");
+    const SpriteDef light = storms::sprite(system, "Particles1/WhiteLight3x3");
     return [random, light](const Emitter& e) {
         Particle p;
         p.position = e.position;
         p.velocity = vec2{float(25.0 * random->normal()), float(25.0 * random->normal())} + e.velocity * 0.1f;
         p.velocityDamp = 0.35f;
         p.lifetime = 0.6f;
-        p.kind = kParticleSprite;
+        p.kind = storms::spriteKind(light);
         p.sprite = light;
         p.color = kColdColours[std::rand() % 3];
         p.alphaFunction = blizzardTrailFade;
@@ -58,7 +58,7 @@ std::function<Particle(const Emitter&)> trailParticle(ParticleSystem& system) {
 // The burst where the block lands: frost lights and, one in twenty, an ice shard.
 std::function<Particle(const Emitter&)> burstParticle(ParticleSystem& system) {
     Random* random = &system.context().random;
-    const SpriteDef light = system.spriteIndex().sprite("Particles1/WhiteLight3x3");
+    const SpriteDef light = storms::sprite(system, "Particles1/WhiteLight3x3");
     SpriteDef shard;
     shard.textureIndex = 0;
     shard.x = 1844;
@@ -72,13 +72,14 @@ std::function<Particle(const Emitter&)> burstParticle(ParticleSystem& system) {
         p.velocityDamp = 0.55f;
         p.lifetime = 0.5f;
         p.alphaFunction = blizzardBurstFade;
-        p.kind = kParticleSprite;
         if (std::rand() % 20 == 0) {
             p.color = 0xFFFFFFFFu;
             p.sprite = shard;
+            p.kind = kParticleSprite;
         } else {
             p.color = kColdColours[std::rand() % 3];
             p.sprite = light;
+            p.kind = storms::spriteKind(light);
         }
         return p;
     };

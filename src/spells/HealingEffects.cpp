@@ -48,8 +48,8 @@ float healingLightFade(float age) {
 void spawnHealingLight(ParticleSystem& system, IntVector2 point, float amount) {
     const float s = std::pow(std::max(amount, 0.0f) / 17.5f, 0.75f);
     Random* random = &system.context().random;
-    const SpriteDef big = system.spriteIndex().sprite("Particles1/WhiteLight8x8");
-    const SpriteDef small = system.spriteIndex().sprite("Particles1/WhiteLight4x4");
+    const SpriteDef big = storms::sprite(system, "Particles1/WhiteLight8x8");
+    const SpriteDef small = storms::sprite(system, "Particles1/WhiteLight4x4");
     Emitter e;
     e.emitRate = 40.0f * s;
     e.lifetime = 0.4f;
@@ -62,8 +62,8 @@ void spawnHealingLight(ParticleSystem& system, IntVector2 point, float amount) {
         p.velocity.y = -4.0f - s + (s + 13.0f) * n();
         p.acceleration = {0.0f, 30.0f * n() - 190.0f};
         p.lifetime = 0.8f;
-        p.kind = kParticleSprite;
         p.sprite = random->drawInt24() % 2 == 0 ? big : small;
+        p.kind = storms::spriteKind(p.sprite);
         p.blendMode = kParticleBlendAdditive;
         p.alphaFunction = healingLightFade;
         return p;

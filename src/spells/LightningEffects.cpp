@@ -128,7 +128,7 @@ std::vector<vec2> lightningPathPoints(Random& random, IntVector2 fromPixel, IntV
 float lightningPath(ParticleSystem& system, IntVector2 from, float delay, IntVector2 to, bool slow) {
     auto path = std::make_shared<const std::vector<vec2>>(lightningPathPoints(system.context().random, from, to));
     const float life = lightningBoltTime(from, to, slow);
-    const SpriteDef light = system.spriteIndex().sprite("Particles1/WhiteLight3x3");
+    const SpriteDef light = storms::sprite(system, "Particles1/WhiteLight3x3");
     Random* random = &system.context().random;
     Emitter e;
     e.fixedEmitCount = std::int32_t(path->size());
@@ -143,7 +143,7 @@ float lightningPath(ParticleSystem& system, IntVector2 from, float delay, IntVec
         p.position = (*path)[index];
         p.velocity = {float(8.0 * random->normal()), float(8.0 * random->normal())};
         p.lifetime = 0.07f;
-        p.kind = kParticleSprite;
+        p.kind = storms::spriteKind(light);
         p.sprite = light;
         p.blendMode = kParticleBlendAdditive;
         p.alphaFunction = lightningPathFade;

@@ -1,5 +1,7 @@
 #include "spells/StormsEffects.h"
 
+#include <exception>
+
 #include "battle/Battle.h"
 #include "battle/BattleGrid.h"
 #include "battle/Fighter.h"
@@ -7,6 +9,7 @@
 #include "core/Crc32.h"
 #include "core/Random.h"
 #include "fx/ParticleSystem.h"
+#include "render/SpriteIndex.h"
 #include "rpg/Character.h"
 #include "spells/BattleSpells.h"
 #include "spells/BlizzardEffects.h"
@@ -31,6 +34,16 @@ std::int32_t rollAmount(ParticleSystem* system, std::int32_t base, std::int32_t 
     if (spread <= 0) return base;
     return base + draw(system) % (spread + 1);
 }
+
+SpriteDef sprite(ParticleSystem& system, const char* name) {
+    try {
+        return system.spriteIndex().sprite(name);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::int32_t spriteKind(const SpriteDef& sprite) { return sprite.w > 0 ? kParticleSprite : kParticleNoSprite; }
 
 IntVector2 fighterCentre(const Fighter& fighter) {
     return {fighter.x * 32 + fighter.width * 16, fighter.y * 32 + fighter.height * 16};

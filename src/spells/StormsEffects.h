@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/Geometry.h"
+#include "render/Sprite.h"
 
 namespace drav {
 
@@ -29,6 +30,11 @@ ParticleSystem* battleParticles(const Battle& battle);
 std::int32_t draw(ParticleSystem* system);
 // base + (a draw mod (spread + 1)); exactly base when spread is 0.
 std::int32_t rollAmount(ParticleSystem* system, std::int32_t base, std::int32_t spread);
+// A sprite of the particle system's index by name; none (width 0) when the world
+// lacks it, and the effect then draws plain dots.
+SpriteDef sprite(ParticleSystem& system, const char* name);
+// Sprite kind for a looked-up sprite: the sprite, or a dot when there is none.
+std::int32_t spriteKind(const SpriteDef& sprite);
 // The centre of a cell in map pixels.
 inline IntVector2 cellCentre(IntVector2 cell) { return {cell.x * 32 + 16, cell.y * 32 + 16}; }
 // The centre of a fighter's rectangle in map pixels.
