@@ -11,6 +11,7 @@
 #include "core/Crc32.h"
 #include "core/Random.h"
 #include "fx/ParticleSystem.h"
+#include "fx/SpellParticles.h"
 #include "spells/StormsEffects.h"
 
 namespace drav::fx {
@@ -21,16 +22,6 @@ constexpr std::uint32_t kFlameWave = crc32("Flame Wave");
 constexpr std::uint32_t kHeatburstSound = 0x9045AD00u;
 constexpr std::uint32_t kFlameWaveSound = 0xDFE2E87Bu;
 
-// Orange to yellow, never blue.
-Color32 flameColour(Random& random) {
-    const auto channel = [&](double mean, double spread) {
-        return std::uint32_t(std::clamp(mean + spread * random.normal(), 0.0, 255.0));
-    };
-    const std::uint32_t red = channel(225.0, 30.0);
-    const std::uint32_t green = channel(128.0, 15.0);
-    return 0xFF000000u | (red << 16) | (green << 8);
-}
-
 // A flame dot that dies on leaving a square of about three cells around the centre.
 Particle heatburstParticle(Random& random, IntVector2 centre, const Emitter& e) {
     Particle p;
@@ -38,7 +29,7 @@ Particle heatburstParticle(Random& random, IntVector2 centre, const Emitter& e) 
     p.velocity = {float(60.0 * random.normal()), float(60.0 * random.normal())};
     p.velocityDamp = 0.35f;
     p.lifetime = 1.0f;
-    p.color = flameColour(random);
+    p.color = randomFlameColor();
     p.kind = kParticleNoSprite;
     const std::int32_t s = std::int32_t(6.0 * random.normal() + 96.0);
     p.clipRect = Rect{centre.x - s / 2, centre.y - s / 2, s, s};

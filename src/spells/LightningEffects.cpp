@@ -16,6 +16,7 @@
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
 #include "fx/ParticleSystem.h"
+#include "fx/SpellParticles.h"
 #include "render/SpriteIndex.h"
 #include "spells/BattleSpells.h"
 #include "spells/StormsEffects.h"
@@ -247,10 +248,9 @@ void massConfusionEffect(Battle& battle, Fighter& caster, std::int32_t level) {
         battle.queueCustom(std::function<void()>([b, id, side, level] {
             Fighter* target = b->findFighter(id);
             if (!target) return;
+            const IntVector2 centre = storms::fighterCentre(*target);
             applySpellToFighter(target, side, kMassConfusion, false, level, false);
-            if (ParticleSystem* ps = storms::battleParticles(*b)) {
-                (void)ps;  // the impact rings join here with the shared kit
-            }
+            if (ParticleSystem* ps = storms::battleParticles(*b)) addImpactRings(*ps, centre, float(level));
         }));
         battle.queueWait(battle.quickCombat ? 0.05 : 0.25);
     }

@@ -231,3 +231,27 @@ TEST_F(LightningTest, MassConfusionWithNobodyInSightQueuesOnlyTheParticleWait) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LightningTest, MassConfusionRingsRiseOnEachFoeItReaches) {
+    fx::ParticleSystem& ps = attachParticles();
+    mage->character->addEffect(crc32("Aural Perception"), 1, -1);
+    Fighter& target = foe("Target", {13, 10});
+    target.character->resistBonus.fill(-1000);
+    for (const auto& [id, f] : battle().fighters) f->vision->update(battle());
+    std::srand(2);
+    spellEffectServices().massConfusion(*mage, 2);
+    ASSERT_FALSE(battle().state.events.empty());
+    for (int i = 0; i < 100 && ps.emitters.empty(); ++i) battle().state.runEvents(0.01f);
+    ASSERT_EQ(ps.emitters.size(), 3u);
+    for (const fx::Emitter& e : ps.emitters) {
+        EXPECT_NEAR(e.position.x, 13 * 32 + 16, 8.5f);
+        EXPECT_NEAR(e.position.y, 10 * 32 + 16, 8.5f);
+    }
+    drain();
+    EXPECT_TRUE(ps.particles.empty());
+    EXPECT_TRUE(ps.emitters.empty());
+}
+
+}  // namespace
