@@ -23,8 +23,9 @@ HealingBattleEvent::HealingBattleEvent(const Fighter& fighter, std::int32_t amou
     : fighterId(fighter.id), amount(amount) {}
 
 bool HealingBattleEvent::update(float) {
+    // One that died or left the battle while the heal was on its way gains nothing.
     Fighter* f = battle ? battle->findFighter(fighterId) : nullptr;
-    if (f && f->character) f->character->changeHitPoints(amount);
+    if (f && f->character && f->inBattle() && f->character->deadOrAbsent == 0) f->character->changeHitPoints(amount);
     return true;
 }
 

@@ -29,7 +29,8 @@ float healingLightFade(float age);
 namespace drav::spl {
 
 // Adds the hit points when the queue reaches it (clamped to the maximum). The
-// fighter is looked up by id then: one that has left the battle gains nothing.
+// fighter is looked up by id then: one that has died or left the battle gains
+// nothing.
 class HealingBattleEvent : public BattleEvent {
 public:
     HealingBattleEvent(const Fighter& fighter, std::int32_t amount);

@@ -129,15 +129,20 @@ TEST_F(HealingEffectsTest, HealingLightGrowsWithTheAmountAndRisesAway) {
     EXPECT_FLOAT_EQ(fx::healingLightFade(0.9f), 0.0f);
 }
 
-TEST_F(HealingEffectsTest, AHealedFighterThatLeftTheBattleGainsNothing) {
-    Fighter& friendOne = member(1, "Friend", {9, 10});
-    sturdy(friendOne);
-    setHitPoints(*friendOne.character, 20);
+TEST_F(HealingEffectsTest, AFriendThatLeftOrDiedBeforeItsHealGainsNothing) {
+    Fighter& gone = member(1, "Gone", {9, 10});
+    Fighter& fallen = member(2, "Fallen", {9, 11});
+    for (Fighter* f : {&gone, &fallen}) {
+        sturdy(*f);
+        setHitPoints(*f->character, 20);
+    }
     fx::healingEffect(mage->character, 1);
-    Character* c = friendOne.character;
-    battle().fighters.erase(friendOne.id);
+    Character* goneCharacter = gone.character;
+    battle().fighters.erase(gone.id);
+    fallen.character->deadOrAbsent = 1;
     drainCollecting();
-    EXPECT_EQ(hitPoints(*c), 20);
+    EXPECT_EQ(hitPoints(*goneCharacter), 20);
+    EXPECT_EQ(hitPoints(*fallen.character), 20);
 }
 
 }  // namespace
