@@ -69,6 +69,9 @@
 #include "world/LevelInfos.h"
 #include "views/ReadLetterView.h"
 #include "spells/BattleSpells.h"
+#include "spells/CloudEffects.h"
+#include "spells/FlareEffects.h"
+#include "spells/MissileEffects.h"
 #include "spells/StormsEffects.h"
 
 namespace drav {
@@ -444,6 +447,9 @@ void Game::startUp() {
     installInventoryScreenServices();
     // Special weapons, instruments and creature abilities resolve spells in battle.
     installBattleSpellServices();
+    installFlareEffects();
+    installCloudEffects();
+    installMissileEffects();
     // Blizzard, the fire spells around the caster, Mass Heal, lightning, Mass Confusion.
     installStormsEffects();
     // A battle that starts opens the battle screen.
