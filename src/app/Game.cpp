@@ -77,6 +77,7 @@
 #include "spells/FlareEffects.h"
 #include "spells/LightEffects.h"
 #include "spells/MissileEffects.h"
+#include "spells/StormsEffects.h"
 
 namespace drav {
 
@@ -457,6 +458,8 @@ void Game::startUp() {
     installCloudEffects();
     installMissileEffects();
     installRaysEffects();
+    // Blizzard, the fire spells around the caster, Mass Heal, lightning, Mass Confusion.
+    installStormsEffects();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
     // Talking opens the conversation screen, and its end the shops and services.
