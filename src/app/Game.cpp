@@ -71,9 +71,13 @@
 #include "world/LevelInfos.h"
 #include "views/ReadLetterView.h"
 #include "spells/BattleSpells.h"
+#include "spells/BallEffects.h"
+#include "spells/HitEffects.h"
 #include "spells/CloudEffects.h"
 #include "spells/FlareEffects.h"
+#include "spells/LightEffects.h"
 #include "spells/MissileEffects.h"
+#include "spells/StormsEffects.h"
 
 namespace drav {
 
@@ -448,9 +452,14 @@ void Game::startUp() {
     installInventoryScreenServices();
     // Special weapons, instruments and creature abilities resolve spells in battle.
     installBattleSpellServices();
+    fx::installBallEffects();
+    fx::installHitEffects();
     installFlareEffects();
     installCloudEffects();
     installMissileEffects();
+    installRaysEffects();
+    // Blizzard, the fire spells around the caster, Mass Heal, lightning, Mass Confusion.
+    installStormsEffects();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
     // Talking opens the conversation screen, and its end the shops and services.

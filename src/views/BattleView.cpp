@@ -72,6 +72,7 @@ void uninstallBattleScreenServices() { setBattleScreenOpener(nullptr); }
 
 void uninstallBattleDrawing() {
     drawingSprites = nullptr;
+    releaseBattleMapDrawing();
     Fighter::setSheetLookup(nullptr);
     setNumberedSpriteLookup(nullptr);
 }
