@@ -13,6 +13,8 @@
 #include "fx/ParticleSystem.h"
 #include "render/Renderer.h"
 #include "render/SpriteIndex.h"
+#include "rpg/Character.h"
+#include "ui/ScreenLog.h"
 #include "ui/UIContainer.h"
 #include "ui/UIEngine.h"
 #include "ui/UIPlatform.h"
@@ -190,7 +192,9 @@ bool BattleUIView::update(float dt) {
     if (battle && battle->message != impl->shownBattleMessage) {
         impl->shownBattleMessage = battle->message;
         impl->mainMessageLabel->setText(battle->message);
+        if (!battle->message.empty()) screenLog("battle", battle->message);
     }
+    logWaitingFighter();
     UIView::update(dt);
     if (battle && battle->state.over && !impl->endHandled && !engine().isBusy()) {
         impl->endHandled = true;
@@ -199,6 +203,22 @@ bool BattleUIView::update(float dt) {
         engine().pendingPops += 1;
     }
     return false;
+}
+
+void BattleUIView::logWaitingFighter() {
+    const bool waiting = battle && battle->state.waitingForPlayer && battle->activeFighter;
+    if (waiting == impl->loggedWaiting || !screenLogStream()) return;
+    impl->loggedWaiting = waiting;
+    if (!waiting) return;
+    // Whose command the battle waits for, and where everyone it fights stands: enough
+    // to follow a battle from the log alone.
+    auto entry = [](const Fighter& f) {
+        return std::to_string(f.x) + " " + std::to_string(f.y) + " " + (f.character ? f.character->name : "?");
+    };
+    const Fighter& active = *battle->activeFighter;
+    screenLog("turn", entry(active));
+    for (const std::int32_t id : battle->hostileFighterIds(active))
+        if (const Fighter* enemy = battle->findFighter(id)) screenLog("enemy", entry(*enemy));
 }
 
 bool BattleUIView::lateUpdate(float) {

@@ -67,6 +67,7 @@ public:
         UILabel* extraMessageLabel = nullptr;
         std::string shownBattleMessage;  // the battle's message last copied to the label
         bool endHandled = false;
+        bool loggedWaiting = false;  // the screen log has the fighter now waiting for a command
     };
 
     // Loads the layout (a layout without the three named widgets throws
@@ -100,6 +101,8 @@ public:
     void dragScroll(IntVector2 mouse);
     void trackHoveredCell(IntVector2 mouse);
     void walkToHoveredCell();
+    // Writes the fighter whose command the battle now waits for to the screen log.
+    void logWaitingFighter();
 
     Battle* battle;
     std::unique_ptr<Impl> impl;

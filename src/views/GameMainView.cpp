@@ -21,6 +21,7 @@
 #include "rpg/RpgIds.h"
 #include "spells/SpellDatabase.h"
 #include "views/widgets/StatusColours.h"
+#include "ui/ScreenLog.h"
 #include "ui/UIContainer.h"
 #include "ui/UIEngine.h"
 #include "views/widgets/UIGameView.h"
@@ -284,7 +285,10 @@ void GameMainView::activate() {
     mapView->state.cursorCell = partyCell;
 }
 
-void GameMainView::setMessageLine(const char* line) { messageLabel->setText(line ? line : ""); }
+void GameMainView::setMessageLine(const char* line) {
+    messageLabel->setText(line ? line : "");
+    if (line && *line) screenLog("message", line);
+}
 
 // --- free functions --------------------------------------------------------------------
 
