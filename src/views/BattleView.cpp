@@ -1,5 +1,6 @@
 #include "views/BattleView.h"
 
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -206,9 +207,18 @@ bool BattleUIView::update(float dt) {
 }
 
 void BattleUIView::logWaitingFighter() {
-    const bool waiting = battle && battle->state.waitingForPlayer && battle->activeFighter;
-    if (waiting == impl->loggedWaiting || !screenLogStream()) return;
-    impl->loggedWaiting = waiting;
+    // Only the combat mode takes commands: the formation, a prompt or a target choice
+    // on top is no turn, and the turn goes on (logged again) once they are gone.
+    const bool waiting = battle && battle->state.waitingForPlayer && battle->activeFighter &&
+                         dynamic_cast<CombatUIMode*>(topMode()) != nullptr;
+    if (!screenLogStream()) return;
+    // A turn is logged again once something changed: another fighter, a step or an
+    // action taken, another round. Within one frame a turn can end and the next begin.
+    const std::array<std::int64_t, 3> turn{waiting ? battle->activeFighter->id : -1,
+                                           waiting ? battle->activeFighter->turn.movesLeft : 0,
+                                           waiting ? battle->round : 0};
+    if (turn == impl->loggedTurn) return;
+    impl->loggedTurn = turn;
     if (!waiting) return;
     // Whose command the battle waits for, and where everyone it fights stands: enough
     // to follow a battle from the log alone.
@@ -216,6 +226,10 @@ void BattleUIView::logWaitingFighter() {
         return std::to_string(f.x) + " " + std::to_string(f.y) + " " + (f.character ? f.character->name : "?");
     };
     const Fighter& active = *battle->activeFighter;
+    if (battle->mapView) {
+        const IntVector2 tl = battle->mapView->camera.topLeft;
+        screenLog("view", std::to_string(tl.x) + " " + std::to_string(tl.y));  // the cell in the map's top left corner
+    }
     screenLog("turn", entry(active));
     for (const std::int32_t id : battle->hostileFighterIds(active))
         if (const Fighter* enemy = battle->findFighter(id)) screenLog("enemy", entry(*enemy));

@@ -5,6 +5,7 @@
 // stack of modes: the formation before the first turn, the command keys of the
 // active fighter at the bottom afterwards, and target choices, prompts and the
 // look-around cursor pushed over it. Only the top mode gets input, updates and draws.
+#include <array>
 #include <cfloat>
 #include <cstdint>
 #include <memory>
@@ -67,7 +68,8 @@ public:
         UILabel* extraMessageLabel = nullptr;
         std::string shownBattleMessage;  // the battle's message last copied to the label
         bool endHandled = false;
-        bool loggedWaiting = false;  // the screen log has the fighter now waiting for a command
+        // The turn last written to the screen log: fighter id (-1: none), moves left, round.
+        std::array<std::int64_t, 3> loggedTurn{-1, 0, 0};
     };
 
     // Loads the layout (a layout without the three named widgets throws
