@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include "battle/Arena.h"
 #include "battle/FighterAI.h"
 
 #include <SDL.h>
@@ -47,6 +48,7 @@
 #include "ui/UIEngine.h"
 #include "ui/UIFrameStats.h"
 #include "views/ConversationView.h"
+#include "views/TravelView.h"
 #include "views/MainMenuView.h"
 #include "views/MessageBox.h"
 #include "views/PartyCreation.h"
@@ -69,6 +71,9 @@
 #include "world/LevelInfos.h"
 #include "views/ReadLetterView.h"
 #include "spells/BattleSpells.h"
+#include "spells/CloudEffects.h"
+#include "spells/FlareEffects.h"
+#include "spells/MissileEffects.h"
 
 namespace drav {
 
@@ -443,10 +448,17 @@ void Game::startUp() {
     installInventoryScreenServices();
     // Special weapons, instruments and creature abilities resolve spells in battle.
     installBattleSpellServices();
+    installFlareEffects();
+    installCloudEffects();
+    installMissileEffects();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
     // Talking opens the conversation screen, and its end the shops and services.
     installConversationScreenServices();
+    // Harbour masters open the passage screen; the end of the game its closing screen.
+    installShipTravelScreenServices();
+    // Arena fights are settled by the arena once their battle ends.
+    Arena::install();
     // Shops open their trading page or the mercenary dealer's hiring screen.
     installShopScreenServices();
     sound->muted = !config().audioEnabled;

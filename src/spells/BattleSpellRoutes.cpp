@@ -654,7 +654,7 @@ void castBattleSpell(Fighter* caster, std::uint32_t spellId, Fighter* target, st
     if (isOneOf(sid, {"Flare", "Greater Flare"})) {
         const std::vector<IntVector2> cells = playerCells();
         if (cells.empty()) return;
-        return withEffect(fx.flare, [&](const auto& h) { h(sid, cells.front()); });
+        return withEffect(fx.flare, [&](const auto& h) { h(sid, cells.front(), L); });
     }
     if (sid == id("Transfer")) return transfer(b, *caster);
     if (isOneOf(sid, {"Summon Minor Animal", "Summon Undead", "Summon Demon", "Summon Elemental",

@@ -84,7 +84,7 @@ struct SpellEffectServices {
     std::function<void(Fighter& caster, std::int32_t level)> heatburst;
     std::function<void(Fighter& caster, std::int32_t direction, std::int32_t level)> flameWave;
     std::function<void(Fighter& caster, std::int32_t level)> massConfusion;
-    std::function<void(std::uint32_t spellId, IntVector2 cell)> flare;
+    std::function<void(std::uint32_t spellId, IntVector2 cell, std::int32_t level)> flare;
     std::function<void(Fighter& caster, IntVector2 cell, std::uint32_t spellId, std::int32_t level)> summon;
     // A ball spell's explosion at a map pixel (caster may be null).
     std::function<void(Fighter* caster, std::uint32_t spellId, vec2 point, std::int32_t level)> explosion;

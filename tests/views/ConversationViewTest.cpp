@@ -28,9 +28,11 @@
 #include "ui/UIList.h"
 #include "ui/UIText.h"
 #include "views/ConversationView.h"
+#include "views/TravelView.h"
 #include "views/ViewsTestSupport.h"
 #include "views/widgets/UIMenuHeader.h"
 #include "world/ConversationService.h"
+#include "world/ShipTravel.h"
 #include "world/Level.h"
 #include "world/TalkFile.h"
 #include "world/World.h"
@@ -472,6 +474,7 @@ protected:
         fixture->platform().textures[crc32OfString(kMainLogoName)] = std::make_unique<Texture>(160, 20);
         setMainUIEngine(&fixture->ui());
         installConversationScreenServices();
+        installShipTravelScreenServices();
         conversationServices().openShop = [this](CreatureGroup& keeper, std::uint32_t id, std::int32_t) {
             shops.push_back({keeper.id, id});
         };
@@ -481,6 +484,7 @@ protected:
     }
     void TearDown() override {
         conversationServices() = ConversationServices{};
+        shipTravelServices() = ShipTravelServices{};
         setMainUIEngine(nullptr);
         SampleConversationTest::TearDown();
     }
@@ -512,7 +516,7 @@ TEST_F(ConversationServiceTest, EveryCodeReachesItsScreen) {
     runConversationService(ref(), speaker, kTalkShipTravel);
     auto* box = dynamic_cast<MessageBox*>(top());
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->findComponentAs<UILabel>("MessageText")->getText(), kShipTravelMissingText);
+    EXPECT_EQ(box->findComponentAs<UILabel>("MessageText")->getText(), kNoShipHereText);
     closeTop();
 
     struct Training {
