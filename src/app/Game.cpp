@@ -71,8 +71,11 @@
 #include "world/LevelInfos.h"
 #include "views/ReadLetterView.h"
 #include "spells/BattleSpells.h"
+#include "spells/BallEffects.h"
+#include "spells/HitEffects.h"
 #include "spells/CloudEffects.h"
 #include "spells/FlareEffects.h"
+#include "spells/LightEffects.h"
 #include "spells/MissileEffects.h"
 
 namespace drav {
@@ -448,9 +451,12 @@ void Game::startUp() {
     installInventoryScreenServices();
     // Special weapons, instruments and creature abilities resolve spells in battle.
     installBattleSpellServices();
+    fx::installBallEffects();
+    fx::installHitEffects();
     installFlareEffects();
     installCloudEffects();
     installMissileEffects();
+    installRaysEffects();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
     // Talking opens the conversation screen, and its end the shops and services.

@@ -398,6 +398,7 @@ void registerSpecialAttacks(lua_State* L) {
         b.queueCenterViewToFighter(attacker.id, true, true);
         b.queueAnimateFighter(attacker.id);
         b.pushMessage(text);
+        if (auto& ray = battleSpellServices().gazeRay) ray(attacker.pixelCenter(), target.pixelCenter());
         b.queueWaitUntilParticlesDone();
         if (auto& apply = battleSpellServices().applySpellToFighter)
             apply(target, attacker.side, static_cast<std::uint32_t>(spellId), false, 1, true);

@@ -75,6 +75,7 @@ void uninstallBattleScreenServices() { setBattleScreenOpener(nullptr); }
 
 void uninstallBattleDrawing() {
     drawingSprites = nullptr;
+    releaseBattleMapDrawing();
     Fighter::setSheetLookup(nullptr);
     setNumberedSpriteLookup(nullptr);
 }

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -312,6 +313,20 @@ Image smallLogo(TTF_Font* font) {
     return t;
 }
 
+// A white glow fading from its middle; `rays` adds a soft four-pointed star.
+Image glow(int size, float power, bool rays) {
+    Image t(size, size);
+    const float c = float(size) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
+            float a = std::pow(std::max(0.0f, 1.0f - std::hypot(dx, dy) / c), power);
+            if (rays) a = std::max(a, 0.6f * std::pow(std::max(0.0f, 1.0f - std::min(std::fabs(dx), std::fabs(dy)) / 1.5f), 2.0f) *
+                                          std::max(0.0f, 1.0f - std::max(std::fabs(dx), std::fabs(dy)) / c));
+            if (a > 0.0f) t.set(x, y, argb(int(255.0f * std::min(a, 1.0f)), 255, 255, 255));
+        }
+    return t;
+}
 
 // The sea chart of the passage screen: four isles on a blue sea, each harbour a
 // small red flag on its shore. The harbours' spots are where the passage screen's
@@ -363,6 +378,8 @@ void drawFixedTextures(Output& out) {
     out.textures.push_back({kPlainWhiteName, Image(32, 32, rgb(0xffffff)), true});
     out.textures.push_back({kSpellIcons2Name, secondSpellSheet(), true});
     out.textures.push_back({kArenaFightersName, arenaFighters(), true});
+    out.textures.push_back({kAuraGlowRareName, glow(24, 1.4f, true), true});
+    out.textures.push_back({kAuraGlowName, glow(16, 1.8f, false), true});
 
     if (TTF_WasInit() == 0 && TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
     const char* fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
