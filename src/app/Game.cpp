@@ -11,6 +11,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -259,6 +260,14 @@ Game::Game()
       random(std::make_unique<Random>()),
       saveLock_(std::make_unique<SaveFolderLock>()) {
     gGame = this;
+    // DRAV_SEED replays a game: the shared generator, every seed drawn later, and the
+    // C library's generators (rand() and, through random(), Lua's math.random).
+    if (const auto seed = fixedSeedFromEnvironment()) {
+        fixRandomSeeds(*seed);
+        random->seed(*seed);
+        std::srand(*seed);
+        ::srandom(*seed);
+    }
     setSharedRandom(random.get());
 }
 
