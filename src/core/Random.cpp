@@ -1,5 +1,7 @@
 #include "core/Random.h"
 
+#include "core/EffectsRandom.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -108,6 +110,13 @@ void fixRandomSeeds(std::optional<std::uint32_t> seed) {
     std::lock_guard<std::mutex> lock(f.mutex);
     if (seed) f.source.emplace(*seed);
     else f.source.reset();
+}
+
+Random& effectsRandom() {
+    static Random own(0x5EEDu);
+    FixedSeeds& f = fixedSeeds();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    return f.source ? own : sharedRandom();
 }
 
 std::optional<std::uint32_t> fixedSeedFromEnvironment() {

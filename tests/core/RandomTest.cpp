@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/EffectsRandom.h"
 #include "core/PerlinNoise.h"
 #include "core/Random.h"
 
@@ -151,6 +152,16 @@ TEST(Random, AFixedSeedRepeatsEverySystemSeed) {
     bool allEqual = true;
     for (int i = 0; i < 3; ++i) allEqual = allEqual && drav::makeRandomSeed() == drav::makeRandomSeed();
     EXPECT_FALSE(allEqual);
+}
+
+// Drawn effects share the game's generator, except in a replayed game, where their
+// frame-by-frame draws must not move the rules' rolls.
+TEST(Random, EffectsDrawApartFromTheSharedGeneratorOnlyWhileSeedsAreFixed) {
+    EXPECT_EQ(&drav::effectsRandom(), &drav::sharedRandom());
+    drav::fixRandomSeeds(5u);
+    EXPECT_NE(&drav::effectsRandom(), &drav::sharedRandom());
+    drav::fixRandomSeeds(std::nullopt);
+    EXPECT_EQ(&drav::effectsRandom(), &drav::sharedRandom());
 }
 
 TEST(Random, TheSeedFromTheEnvironmentIsAWholeNumberOrNothing) {
