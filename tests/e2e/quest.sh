@@ -137,9 +137,11 @@ continue_saved() {
     press ctrl+q
     press y
     sleep 0.5
-    press Down    # Continue
-    press Return  # the saved-game chooser
-    press Return  # the last game
+    # The menu's second row, Continue (which row is lit after a game depends on how
+    # the game was begun), opens the saved-game chooser; Enter takes the last game.
+    xdotool mousemove --window "$window" $((W / 2)) $((top + 46 + 23)) click 1
+    sleep 0.8
+    press Return
     wait_for "the continued game" 20 exploring
     if grep -qi "cannot be loaded\|corrupt" "$tmp/err"; then cat "$tmp/err"; fail "the save did not load"; fi
 }
@@ -228,7 +230,11 @@ shot "battlement"
 quest_step 3
 
 # --- Out into the vale, the bandits by the south road -------------------------------------
-walk Down 7       # (21, 34), the stairs down
+# Down through the room (the crows may come now), against its south wall (21, 40),
+# and back up to the stairs down (21, 34).
+walk_fighting crows Down 7
+walk_fighting crows Down 8
+walk Up 6
 press E
 wait_for "the village again" 10 exploring
 # Out of the stone house (its door may ask again); the fence north of it stops the
@@ -243,7 +249,21 @@ walk Left         # off the map: leave the village?
 press y
 wait_for "the vale" 10 exploring
 walk Down 11      # (20, 26), on the south road
-walk_into_battle bandits Right Right Right Right Right Right Right Right Right f Right f
+walk Right 9      # (29, 26), next to the bandits
+# On the vale a group beside the party is met on one step in five: step to and fro
+# beside them until they are, and fight (f).
+met=0
+for i in $(seq 40); do
+    press f
+    if not_exploring; then
+        sleep 0.5
+        fight bandits
+        met=1
+        break
+    fi
+    if ((i % 2)); then walk Up; else walk Down; fi
+done
+[[ $met -eq 1 ]] || { shot "bandits-not-met"; fail "the bandits were never met"; }
 quest_step 4
 saved_step 4
 continue_saved
