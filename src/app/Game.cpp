@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include "battle/Arena.h"
 #include "battle/FighterAI.h"
 
 #include <SDL.h>
@@ -48,6 +49,7 @@
 #include "ui/UIEngine.h"
 #include "ui/UIFrameStats.h"
 #include "views/ConversationView.h"
+#include "views/TravelView.h"
 #include "views/MainMenuView.h"
 #include "views/MessageBox.h"
 #include "views/PartyCreation.h"
@@ -70,6 +72,13 @@
 #include "world/LevelInfos.h"
 #include "views/ReadLetterView.h"
 #include "spells/BattleSpells.h"
+#include "spells/BallEffects.h"
+#include "spells/HitEffects.h"
+#include "spells/CloudEffects.h"
+#include "spells/FlareEffects.h"
+#include "spells/LightEffects.h"
+#include "spells/MissileEffects.h"
+#include "spells/StormsEffects.h"
 
 namespace drav {
 
@@ -458,10 +467,22 @@ void Game::startUp() {
     installInventoryScreenServices();
     // Special weapons, instruments and creature abilities resolve spells in battle.
     installBattleSpellServices();
+    fx::installBallEffects();
+    fx::installHitEffects();
+    installFlareEffects();
+    installCloudEffects();
+    installMissileEffects();
+    installRaysEffects();
+    // Blizzard, the fire spells around the caster, Mass Heal, lightning, Mass Confusion.
+    installStormsEffects();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
     // Talking opens the conversation screen, and its end the shops and services.
     installConversationScreenServices();
+    // Harbour masters open the passage screen; the end of the game its closing screen.
+    installShipTravelScreenServices();
+    // Arena fights are settled by the arena once their battle ends.
+    Arena::install();
     // Shops open their trading page or the mercenary dealer's hiring screen.
     installShopScreenServices();
     sound->muted = !config().audioEnabled;
@@ -478,14 +499,18 @@ void Game::startUp() {
     window->height = size.height;
 }
 
-void Game::openWindow() {
+void Game::openWindow(const std::atomic<bool>& loadersDone) {
     window->create(window->width, window->height);
     SDL_SetWindowFullscreen(window->handle, config().mode == 1 ? SDL_WINDOW_FULLSCREEN | SDL_WINDOW_OPENGL : 0);
 
     Renderer& renderer = Renderer::create(*window, datapack.get());
     renderer.bindRenderTarget(RenderTarget::window());
-    renderer.clear(0xFF000000u);
-    window->swap();
+    // A frame presented costs as much as a menu frame; it is worth it only while the
+    // window would otherwise stand empty (undefined contents) waiting for the loaders.
+    if (!loadersDone.load()) {
+        renderer.clear(0xFF000000u);
+        window->swap();
+    }
 }
 
 void Game::initResources() {
@@ -509,7 +534,7 @@ SpriteIndex& Game::spriteIndex() {
 }
 
 void Game::loadFonts() {
-    fonts->loadGameFonts();
+    // The font images themselves are decoded by a loader (see workerTasks).
     // Spell icons are named by sprite; now that the sheets can be read, point each
     // at its sheet and rectangle. An icon whose sprite is missing keeps its
     // table rectangle rather than stopping the start-up.
@@ -568,6 +593,22 @@ std::vector<LoaderTask> Game::workerTasks() {
                          setMainUIEngine(ui_.get());
                      },
                      "Initialized UI...", 0});
+    // After the ten: the font images, decoded beside the window being opened (the
+    // spell icons that need the sprite sheets are resolved on the main thread later).
+    tasks.push_back({[this] { fonts->loadGameFonts(); }, "", 2});
+    // The first menu's pictures, decoded while the window opens rather than in its
+    // first frame. Only a head start: a picture that cannot be read fails where the
+    // menu draws it, with the error it always had.
+    tasks.push_back({[this] {
+                         if (!resources || !sprites) return;
+                         try {
+                             for (const std::uint32_t id : {kMainMenuPicture, kMainMenuLitPicture})
+                                 if (resources->contains(id)) resources->getTexture(id);
+                             sprites->texture(sprites->sprite(MainMenuView::kEmberSprite).textureIndex);
+                         } catch (const std::exception&) {
+                         }
+                     },
+                     "", 3});
     return tasks;
 }
 
@@ -582,12 +623,14 @@ void Game::loadEverything() {
     // are waited for before the error leaves (a running thread must not be abandoned).
     const std::vector<LoaderTask> tasks = workerTasks();
     std::exception_ptr loaderError;
+    std::atomic<bool> loadersDone{false};
     std::thread loaders([&] {
         try {
             runLoaderTasks(tasks, kWorkerCount, log_);
         } catch (...) {
             loaderError = std::current_exception();
         }
+        loadersDone.store(true);
     });
     struct JoinLoaders {
         std::thread& thread;
@@ -595,7 +638,7 @@ void Game::loadEverything() {
             if (thread.joinable()) thread.join();
         }
     } joinLoaders{loaders};
-    openWindow();
+    openWindow(loadersDone);
     loaders.join();
     if (loaderError) std::rethrow_exception(loaderError);
     runMainThreadTasks(mainThreadTasks(), log_);

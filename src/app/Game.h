@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -180,9 +181,10 @@ private:
     void initLibraries();
     // The settings, the packs and resources, and the window's record (not opened).
     void startUp();
-    // Opens the window and the renderer (a black frame shown once).
-    void openWindow();
-    // The loader tasks, while the main thread opens the window; then the fonts.
+    // Opens the window and its renderer; a black frame is shown only when the
+    // loaders are still at work (otherwise the menu's own frame follows at once).
+    void openWindow(const std::atomic<bool>& loadersDone);
+    // The loader tasks, while the main thread opens the window; then the spell icons.
     void loadEverything();
     void mainMenuLoop();
     // One played game on the engine: the exploration screen until the game ends,

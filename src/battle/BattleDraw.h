@@ -58,6 +58,11 @@ const char* woundWording(double percent);
 using NumberedSpriteLookup = std::function<SpriteDef(std::uint32_t number)>;
 void setNumberedSpriteLookup(NumberedSpriteLookup lookup);
 
+// Frees what the map drawing keeps between frames (its off-screen fog and map
+// pictures, the fog sprites it looked up). Call it while the GL context those were
+// made in is still current: a later window has a context of its own.
+void releaseBattleMapDrawing();
+
 // The sprite of that name, or an empty one (texture 0) when the packs lack it.
 SpriteDef spriteOrNone(UIPlatform& content, const std::string& name);
 

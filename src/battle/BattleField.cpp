@@ -14,7 +14,9 @@
 #include "core/PathFinder.h"
 #include "render/SpriteLayer.h"
 #include "render/TiledTexture.h"
+#include "render/Texture.h"
 #include "rpg/Character.h"
+#include "spells/HitEffects.h"
 #include "world/BlockDefinitions.h"
 
 namespace drav {
@@ -235,7 +237,8 @@ bool BattleField::countDownFieldEffect(std::int32_t id) {
             battle->sharedVision->clear();
             battle->sharedVision->update(*battle);
         }
-        // (The body crumbling into particles comes with the spell visual effects.)
+        // The statue crumbles into grains of its own picture.
+        if (effect->texture) fx::makeSpriteCrumbleEffect(*effect->texture, effect->cell);
     }
     removeFieldEffect(id);
     updatePassability();

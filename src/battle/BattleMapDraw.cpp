@@ -278,6 +278,13 @@ std::uint8_t fogAlphaForDisplayLevel(std::int32_t level) {
 
 void setNumberedSpriteLookup(NumberedSpriteLookup lookup) { numberedSprites() = std::move(lookup); }
 
+void releaseBattleMapDrawing() {
+    MapDrawState& s = drawState();
+    s.fogTexture.reset();
+    s.mapTexture.reset();
+    s.fogLookedUp = false;
+}
+
 SpriteDef spriteOrNone(UIPlatform& content, const std::string& name) {
     try {
         return content.sprite(name);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/Arena.h"
 #include "battle/Battle.h"
 #include "battle/BattleFieldGenerator.h"
 #include "battle/BattleGridIds.h"
@@ -229,7 +230,10 @@ Fighter& Battle::spawnCreature(IntVector2 cell, std::int32_t side, std::int32_t 
     auto made = std::make_unique<Character>();
     if (isCreatureType(type)) {
         const CreatureType& ct = creatureTypes[std::size_t(type)];
-        if (ct.entityId != 0) {
+        if (ct.entityId == kGladiatorEntity && Arena::generatedOpponent()) {
+            // The arena's gladiator is the opponent its master generated.
+            *made = *Arena::generatedOpponent();
+        } else if (ct.entityId != 0) {
             try {
                 *made = getNpcDatabase().createNpc(ct.entityId);
             } catch (const std::exception& e) {

@@ -17,6 +17,7 @@
 #include "render/Texture.h"
 #include "render/TiledTexture.h"
 #include "rpg/Character.h"
+#include "spells/CloudEffects.h"
 #include "world/BlockDefinitions.h"
 #include "world/World.h"
 
@@ -125,17 +126,7 @@ FieldEffect* Battle::createFieldEffect(IntVector2 c, std::uint32_t kind, std::in
 }
 
 FieldEffect* createPoisonCloud(Battle& battle, IntVector2 cell, std::int32_t level) {
-    if (!battle.field.contains(cell)) return nullptr;
-    const std::int32_t turns = turnsFrom(double(level) * double(std::rand() % 10 + 10));
-    if (FieldEffect* cloud = battle.field.fieldEffectOfKind(cell, gridid::kPoisonCloudKind)) {
-        cloud->turnsLeft = std::max(cloud->turnsLeft, turns);
-        return cloud;
-    }
-    auto effect = std::make_unique<FieldEffect>();
-    effect->kind = gridid::kPoisonCloudKind;
-    effect->turnsLeft = turns;
-    // (Its particles come with the spell visual effects.)
-    return &battle.field.addFieldEffect(std::move(effect), cell);
+    return fx::poisonCloudEffect(battle, cell, level);
 }
 
 void leaveBodyOnField(Fighter& fighter, bool frozen) {

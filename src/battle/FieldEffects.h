@@ -14,6 +14,8 @@ struct FieldEffect;
 
 // A poison cloud of the level on the cell, lasting level x (10..19) scheduler turns;
 // a cloud already there keeps the longer of the two durations. Null outside the field.
+// The cloud drifts now and then and poisons whoever starts a turn in it (the spell
+// effects' fx::poisonCloudEffect).
 FieldEffect* createPoisonCloud(Battle& battle, IntVector2 cell, std::int32_t level);
 
 // The body a character leaves when it dies frozen (a bluish copy of its picture that

@@ -36,6 +36,8 @@ struct BattleSpellServices {
     std::function<void(Fighter& caster, IntVector2 cell, std::int32_t level)> prismaticSpray;
     // A burst of light particles ("Ice Weapon", "Fire Weapon") at a map pixel.
     std::function<void(const char* effect, vec2 point)> lightBurst;
+    // The fan of coloured rays of a magical gaze, between two map pixels.
+    std::function<void(vec2 from, vec2 to)> gazeRay;
 };
 BattleSpellServices& battleSpellServices();
 

@@ -35,6 +35,9 @@
 #include "script/CoreTypes.h"
 #include "script/LuaFunction.h"
 #include "script/ScriptHost.h"
+#include "fx/MissileParticles.h"
+#include "spells/BattleParticles.h"
+#include "spells/MissileEffects.h"
 
 namespace drav::lua {
 
@@ -323,19 +326,18 @@ void registerActions(lua_State* L) {
               });
 }
 
-// The attacks with a presentation of their own. Their particle effects (the breath,
-// the thrown object's flight, the gaze ray) come with the spell visual effects; until
-// then the flight and breath take no time and show nothing, and the rules run as
-// they will with the pictures.
+// The attacks with a presentation of their own. The breath and the thrown object's
+// flight are drawn at once on the battle map and pace the events queued after them;
+// the gaze ray comes with the spell visual effects.
 void registerSpecialAttacks(lua_State* L) {
-    setGlobal(L, "bhBreath", [](std::int32_t id, std::int32_t targetId, std::int32_t, const Damage& damage) {
+    setGlobal(L, "bhBreath", [](std::int32_t id, std::int32_t targetId, std::int32_t kind, const Damage& damage) {
         Fighter& f = requireFighter(id, "bhBreath");
         Fighter& target = requireFighter(targetId, "bhBreath");
         Battle& b = requireBattle("bhBreath");
         b.queueMessage(capitalName(f) + " breathes.", 0.0);
         b.queueAnimateFighter(f.id);
         b.queueCenterViewToFighter(f.id, true, true);
-        const double flight = 0.0;  // the breath effect's duration, once it is drawn
+        const double flight = fx::makeBreathEffect(spl::battleParticles(b), f, target.cell(), std::uint32_t(kind));
         b.queueWait(flight / 2);
         b.queueUnanimateFighter(f.id);
         b.queueCenterView(target.cell(), true, true);
@@ -366,12 +368,14 @@ void registerSpecialAttacks(lua_State* L) {
         });
         b.queueWait(b.quickCombat ? 0.05 : 0.3);
     });
-    setGlobal(L, "bhThrow", [](lua_State* S, const SpriteDef&, const IntVector2& from, const IntVector2& to,
+    setGlobal(L, "bhThrow", [](lua_State* S, const SpriteDef& sprite, const IntVector2& from, const IntVector2& to,
                                const Function& callback) {
         Battle& b = requireBattle("bhThrow");
         b.queueCenterView(from, true, true);
         b.queueClearMessage();
-        const double flight = 0.0;  // the projectile's flight time, once it is drawn
+        double flight = 0.0;
+        if (fx::ParticleSystem* system = spl::battleParticles(b); system && from != to)
+            flight = fx::makeProjectileEffect(sprite, from, to, *system, 1.0f);
         b.queueWait(flight * 0.5);
         b.queueCenterView(to, true, true);
         b.queueWait(flight * 0.5);
@@ -394,6 +398,7 @@ void registerSpecialAttacks(lua_State* L) {
         b.queueCenterViewToFighter(attacker.id, true, true);
         b.queueAnimateFighter(attacker.id);
         b.pushMessage(text);
+        if (auto& ray = battleSpellServices().gazeRay) ray(attacker.pixelCenter(), target.pixelCenter());
         b.queueWaitUntilParticlesDone();
         if (auto& apply = battleSpellServices().applySpellToFighter)
             apply(target, attacker.side, static_cast<std::uint32_t>(spellId), false, 1, true);

@@ -30,14 +30,7 @@ Level* levelOfEnvironment(lua_State* L, lua_Integer number) {
     return Level::exists(level) ? level : nullptr;
 }
 
-void writeActiveScript(lua_State* L, lua_Integer number) {
-    detail::StackGuard guard(L);
-    detail::ensureStack(L, 3);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_pushliteral(L, "_ACTIVE_SCRIPT");
-    lua_pushinteger(L, number);
-    lua_rawset(L, -3);
-}
+void writeActiveScript(lua_State* L, lua_Integer number) { State::from(L).setActiveScript(L, number); }
 
 }  // namespace
 
@@ -46,14 +39,7 @@ ScriptScreenServices& scriptScreenServices() {
     return services;
 }
 
-lua_Integer activeScriptNumber(lua_State* L) {
-    detail::StackGuard guard(L);
-    detail::ensureStack(L, 3);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_pushliteral(L, "_ACTIVE_SCRIPT");
-    lua_rawget(L, -2);
-    return lua_tointeger(L, -1);
-}
+lua_Integer activeScriptNumber(lua_State* L) { return State::from(L).activeScript(L); }
 
 std::string scriptName(lua_State* L, lua_Integer number) {
     if (Level* level = levelOfEnvironment(L, number); level && level->script)

@@ -63,6 +63,7 @@ void instructionHook(lua_State* L, lua_Debug* ar) {
         return;
     }
     lua_sethook(L, &instructionHook, LUA_MASKCOUNT, 1);
+    state.hookQuickened = true;
     char message[512];
     {
         std::string where;
@@ -70,9 +71,10 @@ void instructionHook(lua_State* L, lua_Debug* ar) {
             const std::uint32_t environment = environmentOfChunk(ar->source);
             const std::string script = environment ? state.scriptName(environment) : std::string();
             // A function called straight from the game has no name of its own in Lua.
-            const char* name = ar->name ? ar->name : (ar->istailcall ? nullptr : state.enteredFunction);
-            if (name && ar->name == nullptr && ar->what && std::strcmp(ar->what, "main") == 0) name = nullptr;
-            if (name) where = std::string("function '") + name + "'";
+            std::string_view name =
+                ar->name ? std::string_view(ar->name) : (ar->istailcall ? std::string_view() : state.enteredFunction);
+            if (!name.empty() && ar->name == nullptr && ar->what && std::strcmp(ar->what, "main") == 0) name = {};
+            if (!name.empty()) where = "function '" + std::string(name) + "'";
             else where = std::strcmp(ar->what, "main") == 0 ? "its main chunk" : "a function";
             const bool scriptFile = ar->source && ar->source[0] == 'e';
             if (!script.empty()) {
@@ -145,6 +147,47 @@ std::string State::scriptName(std::uint32_t environment) const {
     return {};
 }
 
+namespace {
+constexpr std::string_view kActiveScript = "_ACTIVE_SCRIPT";
+}
+
+void State::setActiveScript(lua_State* L, lua_Integer number) {
+    if (activeScriptKnown_ && activeScriptWritten_ == number) return;
+    detail::ensureStack(L, 4);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    pushName(L, kActiveScript);
+    lua_pushinteger(L, number);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    activeScriptWritten_ = number;
+    activeScriptKnown_ = true;
+}
+
+lua_Integer State::activeScript(lua_State* L) {
+    detail::ensureStack(L, 3);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    pushName(L, kActiveScript);
+    lua_rawget(L, -2);
+    const lua_Integer n = lua_tointeger(L, -1);
+    lua_pop(L, 2);
+    return n;
+}
+
+void State::pushName(lua_State* L, std::string_view name) {
+    for (auto it = names_.rbegin(); it != names_.rend(); ++it)
+        if (it->first.size() == name.size() && std::memcmp(it->first.data(), name.data(), name.size()) == 0) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, it->second);
+            return;
+        }
+    lua_pushlstring(L, name.data(), name.size());
+    // A handful of hook names covers the game; any others are pushed as they come.
+    constexpr std::size_t kMaxNames = 32;
+    if (names_.size() < kMaxNames && lua_checkstack(L, 1)) {
+        lua_pushvalue(L, -1);
+        names_.emplace_back(std::string(name), luaL_ref(L, LUA_REGISTRYINDEX));
+    }
+}
+
 std::int64_t instructionLimit() { return gInstructionLimit.load(); }
 void setInstructionLimit(std::int64_t limit) { gInstructionLimit.store(limit > 0 ? limit : 1); }
 
@@ -156,6 +199,8 @@ State::~State() {
 }
 
 void State::run(const std::string& text, const std::string& chunkName) {
+    // Text run in the host itself may set the active script's global.
+    activeScriptKnown_ = false;
     detail::StackGuard guard(L_);
     detail::ensureStack(L_, 2);
     lua_pushcfunction(L_, &detail::messageHandler);
@@ -218,10 +263,14 @@ void protectedCallAt(lua_State* L, int handlerIndex, int nargs, int nresults) {
     State& state = State::from(L);
     if (state.protectedCallDepth == 0) {
         // A new bound for a new call from the game; the hook runs at its usual pace
-        // again after a runaway made it fire on every instruction.
+        // again after a runaway made it fire on every instruction. Only our own code
+        // sets hooks (scripts have no debug library), so the flag tells when.
         state.instructionsLeft = instructionLimit();
-        lua_sethook(L, &instructionHook, LUA_MASKCOUNT, kHookPeriod);
-        if (state.get() != L) lua_sethook(state.get(), &instructionHook, LUA_MASKCOUNT, kHookPeriod);
+        if (state.hookQuickened) {
+            lua_sethook(L, &instructionHook, LUA_MASKCOUNT, kHookPeriod);
+            if (state.get() != L) lua_sethook(state.get(), &instructionHook, LUA_MASKCOUNT, kHookPeriod);
+            state.hookQuickened = false;
+        }
     }
     ++state.protectedCallDepth;
     const int status = lua_pcall(L, nargs, nresults, handlerIndex);

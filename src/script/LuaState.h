@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -75,8 +76,24 @@ public:
     // bound covers the outermost call with everything it calls in turn.
     std::int64_t instructionsLeft = 0;
     int protectedCallDepth = 0;
-    // The name a script function was called by from the game, while it runs.
-    const char* enteredFunction = nullptr;
+    // The name a script function was called by from the game, while it runs (the
+    // caller's text: it outlives the call).
+    std::string_view enteredFunction;
+    // Set when a runaway made the instruction hook fire on every instruction; the
+    // next call from the game puts its usual pace back.
+    bool hookQuickened = false;
+
+    // The global _ACTIVE_SCRIPT, through which bindings find the script calling them.
+    // Every write from C++ goes through setActiveScript, which remembers the value it
+    // wrote: calling the same script again writes nothing. (A script can only change
+    // the global through _G on purpose, and then misleads no one but itself.)
+    void setActiveScript(lua_State* L, lua_Integer number);
+    lua_Integer activeScript(lua_State* L);
+
+    // Pushes name as a Lua string. The names the game calls often (hooks, the active
+    // script's global) are interned once and kept in the registry, so that a call does
+    // not hash its name again each time.
+    void pushName(lua_State* L, std::string_view name);
 
     // The scripts loaded into this state by environment number, so that a stopped
     // runaway can be named.
@@ -88,6 +105,10 @@ private:
     lua_State* L_ = nullptr;
     std::shared_ptr<const int> alive_;
     std::vector<std::pair<std::uint32_t, std::string>> scriptNames_;
+    lua_Integer activeScriptWritten_ = 0;
+    bool activeScriptKnown_ = false;
+    // Interned names and their registry references, the most recent last.
+    std::vector<std::pair<std::string, int>> names_;
 };
 
 // The number of Lua instructions one call from C++ may run (nested calls included)

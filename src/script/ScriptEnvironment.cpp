@@ -13,23 +13,6 @@ namespace {
 // Program-wide, shared by every host; numbers are never reused.
 std::atomic<std::uint32_t> nextEnvironmentNumber{1};
 
-void writeActiveScript(lua_State* L, lua_Integer n) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_pushliteral(L, "_ACTIVE_SCRIPT");
-    lua_pushinteger(L, n);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-}
-
-lua_Integer readActiveScript(lua_State* L) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_pushliteral(L, "_ACTIVE_SCRIPT");
-    lua_rawget(L, -2);
-    const lua_Integer n = lua_tointeger(L, -1);
-    lua_pop(L, 2);
-    return n;
-}
-
 // environments[n] = nil, when `environments` is still a table.
 void removeEnvironmentTable(lua_State* L, std::uint32_t n) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
@@ -53,9 +36,9 @@ std::string prologue(std::uint32_t number) {
 
 ScriptEnvironment::Activation::Activation(ScriptEnvironment& environment)
     : state_(*environment.host_), nested_(state_.scriptCallDepth > 0) {
-    lua_State* L = state_.get();  // the caller made room for three values
-    if (nested_) previous_ = readActiveScript(L);
-    writeActiveScript(L, environment.number_);
+    lua_State* L = state_.get();
+    if (nested_) previous_ = state_.activeScript(L);
+    state_.setActiveScript(L, environment.number_);
     ++state_.scriptCallDepth;
 }
 
@@ -63,7 +46,13 @@ ScriptEnvironment::Activation::~Activation() {
     --state_.scriptCallDepth;
     // A nested call gives the running script its own number back, so that bindings it
     // calls afterwards still find it.
-    if (nested_ && lua_checkstack(state_.get(), 3)) writeActiveScript(state_.get(), previous_);
+    if (!nested_) return;
+    try {
+        state_.setActiveScript(state_.get(), previous_);
+    } catch (const std::exception& e) {
+        // Only a stack that cannot grow gets here; the caller's own error matters more.
+        std::fprintf(stderr, "%s\n", e.what());
+    }
 }
 
 ScriptEnvironment::ScriptEnvironment(const std::string& path, StatePtr host)
@@ -115,9 +104,7 @@ std::string ScriptEnvironment::describe(const std::string& what) const {
 }
 
 void ScriptEnvironment::activate() {
-    lua_State* L = host_->get();
-    detail::ensureStack(L, 3);
-    writeActiveScript(L, number_);
+    host_->setActiveScript(host_->get(), number_);
 }
 
 Table ScriptEnvironment::environment() const {
@@ -155,11 +142,11 @@ int ScriptEnvironment::prepareCall(lua_State* L, int handler, std::string_view n
     // stack guard removes it with the results.
     // A hook the script defines itself is found without consulting the fallback.
     if (lua_rawgeti(L, LUA_REGISTRYINDEX, environmentRef_) == LUA_TTABLE) {
-        lua_pushlstring(L, name.data(), name.size());
+        host_->pushName(L, name);
         if (lua_rawget(L, -2) != LUA_TNIL) return handler;
         lua_pop(L, 1);
     }
-    lua_pushlstring(L, name.data(), name.size());
+    host_->pushName(L, name);
     try {
         detail::getIndexed(L, -2);
     } catch (const Error& e) {
@@ -173,11 +160,8 @@ void ScriptEnvironment::finishCall(lua_State* L, int handler, int nargs, int nre
     // comes back when a nested call returns.
     struct Entered {
         State& state;
-        const char* previous;
-        std::string name;
-        Entered(State& s, std::string_view n) : state(s), previous(s.enteredFunction), name(n) {
-            state.enteredFunction = name.c_str();
-        }
+        std::string_view previous;
+        Entered(State& s, std::string_view n) : state(s), previous(s.enteredFunction) { state.enteredFunction = n; }
         ~Entered() { state.enteredFunction = previous; }
     } entered(*host_, name);
     try {

@@ -565,6 +565,7 @@ void castBattleSpell(Fighter* caster, std::uint32_t spellId, Fighter* target, st
     if (sid == id("Prismatic Spray")) {
         const IntVector2 p = point();
         if (p.x == -1) return;
+        if (fx.prismaticSpray) return fx.prismaticSpray(*caster, p, L);
         if (const auto& spray = battleSpellServices().prismaticSpray) return spray(*caster, p, L);
         return effectMissing();
     }
@@ -615,7 +616,7 @@ void castBattleSpell(Fighter* caster, std::uint32_t spellId, Fighter* target, st
         const IntVector2 p = point();
         if (p.x == -1) return;
         b.queueUpdateFighterFacing(caster->id, p);
-        return withEffect(fx.storm, [&](const auto& h) { h(sid, L, p); });
+        return withEffect(fx.storm, [&](const auto& h) { h(caster, sid, L, p); });
     }
     if (sid == id("Blizzard")) {
         const IntVector2 p = point();
@@ -654,7 +655,7 @@ void castBattleSpell(Fighter* caster, std::uint32_t spellId, Fighter* target, st
     if (isOneOf(sid, {"Flare", "Greater Flare"})) {
         const std::vector<IntVector2> cells = playerCells();
         if (cells.empty()) return;
-        return withEffect(fx.flare, [&](const auto& h) { h(sid, cells.front()); });
+        return withEffect(fx.flare, [&](const auto& h) { h(sid, cells.front(), L); });
     }
     if (sid == id("Transfer")) return transfer(b, *caster);
     if (isOneOf(sid, {"Summon Minor Animal", "Summon Undead", "Summon Demon", "Summon Elemental",

@@ -78,13 +78,13 @@ struct SpellEffectServices {
     std::function<void(Fighter& caster, IntVector2 bend, IntVector2 end, std::int32_t level)> angledBall;
     std::function<void(Fighter& caster, IntVector2 cell, std::int32_t level)> inferno;
     std::function<void(Fighter& caster, IntVector2 cell, std::int32_t level)> blizzard;
-    std::function<void(std::uint32_t spellId, std::int32_t level, IntVector2 cell)> storm;
+    std::function<void(Fighter* caster, std::uint32_t spellId, std::int32_t level, IntVector2 cell)> storm;
     // Lightning, Lightning Bolt and Chain Lightning.
     std::function<void(Fighter& caster, std::uint32_t spellId, IntVector2 cell, std::int32_t level)> lightning;
     std::function<void(Fighter& caster, std::int32_t level)> heatburst;
     std::function<void(Fighter& caster, std::int32_t direction, std::int32_t level)> flameWave;
     std::function<void(Fighter& caster, std::int32_t level)> massConfusion;
-    std::function<void(std::uint32_t spellId, IntVector2 cell)> flare;
+    std::function<void(std::uint32_t spellId, IntVector2 cell, std::int32_t level)> flare;
     std::function<void(Fighter& caster, IntVector2 cell, std::uint32_t spellId, std::int32_t level)> summon;
     // A ball spell's explosion at a map pixel (caster may be null).
     std::function<void(Fighter* caster, std::uint32_t spellId, vec2 point, std::int32_t level)> explosion;
@@ -98,6 +98,9 @@ struct SpellEffectServices {
     std::function<void(Fighter& fighter)> deathBurst;
     std::function<void(vec2 point, std::int32_t level)> statusBurst;
     std::function<void(const std::string& particleFile, vec2 point)> particleFile;
+    // Prismatic Spray cast as a spell: the rays, then its hexes (a weapon's spray,
+    // without rays, goes through battleSpellServices().prismaticSpray).
+    std::function<void(Fighter& caster, IntVector2 cell, std::int32_t level)> prismaticSpray;
 };
 SpellEffectServices& spellEffectServices();
 

@@ -43,9 +43,14 @@ T& requireComponent(const BattleUIView& view, const char* name) {
     return *c;
 }
 
+// The sprite index of the battle drawing, for the particle system the map's effects
+// are drawn with (none before installBattleDrawing).
+SpriteIndex* drawingSprites = nullptr;
+
 }  // namespace
 
 void installBattleDrawing(SpriteIndex& sprites) {
+    drawingSprites = &sprites;
     Fighter::setSheetLookup([&sprites](std::uint32_t index) -> const Texture* {
         try {
             return &sprites.texture(index);
@@ -66,6 +71,8 @@ void installBattleScreenServices() {
 void uninstallBattleScreenServices() { setBattleScreenOpener(nullptr); }
 
 void uninstallBattleDrawing() {
+    drawingSprites = nullptr;
+    releaseBattleMapDrawing();
     Fighter::setSheetLookup(nullptr);
     setNumberedSpriteLookup(nullptr);
 }
@@ -94,6 +101,9 @@ BattleUIView::BattleUIView(UIEngine& engine, Battle* battle) : UIView(engine), b
             view->camera.topLeft = battle->mapView->camera.topLeft;
             view->camera.particles = std::move(battle->mapView->camera.particles);
         }
+        // The spell effects and missiles are drawn with the map's particles.
+        if (!view->camera.particles && drawingSprites)
+            view->camera.particles = std::make_unique<fx::ParticleSystem>(*drawingSprites);
         battle->mapView = std::move(view);
     }
     // The battle rules open target choices through this screen while it is open.

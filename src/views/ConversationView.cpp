@@ -7,6 +7,7 @@
 #include <iostream>
 #include <utility>
 
+#include "bindings/ArenaBindings.h"
 #include "bindings/BindingSupport.h"
 #include "core/Crc32.h"
 #include "core/StringTable.h"
@@ -129,6 +130,7 @@ void ConversationView::open(const std::string& name, const CreatureGroupRef& par
             lua::StatePtr host = lua::newHost();
             lua_State* L = host->get();
             lua::registerConversationBindings(L, partner);
+            lua::registerArenaBindings(L);
             lua::setGlobal(L, "loadConversationData",
                            [self = std::weak_ptr<ConversationView*>(impl->self)](const std::string& other) {
                                const auto view = self.lock();

@@ -34,7 +34,6 @@
 #include "views/CharacterSkillsView.h"
 #include "views/CharacterStatsView.h"
 #include "views/ChooseCombatTacticView.h"
-#include "views/GameClearView.h"
 #include "views/GameMainView.h"
 #include "views/GameOptionsView.h"
 #include "views/HelpView.h"
@@ -54,6 +53,7 @@
 #include "world/Shops.h"
 #include "world/Stairs.h"
 #include "world/World.h"
+#include "world/ShipTravel.h"
 #include "world/WorldActions.h"
 #include "world/WorldEvent.h"
 #include "world/WorldIds.h"
@@ -631,7 +631,7 @@ void GameMainView::dispatchEvent(const WorldEvent& event) {
             showEncounter(event.encounterGroup);
             break;
         case kWorldEventGameCleared:
-            engine().pushView(std::make_unique<GameClearView>(engine()));
+            runGameClear();
             break;
         default:
             break;

@@ -8,6 +8,7 @@
 #include "rpg/NpcDatabase.h"
 #include "rpg/RpgIds.h"
 #include "world/Level.h"
+#include "world/ShipTravel.h"
 #include "world/Shops.h"
 #include "world/World.h"
 #include "world/WorldEvent.h"
@@ -102,7 +103,7 @@ void runConversationService(const CreatureGroupRef& group, Character* speaker, s
         return;
     }
     if (code == kTalkShipTravel) {
-        if (s.showMessage) s.showMessage(kShipTravelMissingText);
+        openTravelView();
         return;
     }
     if (const std::int32_t kind = trainingKindOf(code); kind >= 0) {

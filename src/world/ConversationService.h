@@ -30,8 +30,6 @@ inline constexpr std::int32_t kTalkShopBit = 0x10000;
 
 // The question of the training codes.
 inline constexpr const char* kTrainWhomText = "Train whom?";
-// Ship travel belongs to the harbour, which the game does not have yet.
-inline constexpr const char* kShipTravelMissingText = "Ship travel is not in this game yet: no ship sails from here.";
 
 struct ConversationServices {
     // Pushes the conversation screen: the conversation's name, the partner, the start

@@ -117,8 +117,14 @@ CreatureGroup& encounterGroup() {
     return group;
 }
 
+std::unique_ptr<CreatureGroup>& arenaGroup() {
+    static std::unique_ptr<CreatureGroup> group;
+    return group;
+}
+
 std::int32_t worldGroupSlot(const CreatureGroup& group) {
     if (&group == &encounterGroup()) return kEncounterGroupSlot;
+    if (&group == arenaGroup().get()) return kArenaGroupSlot;
     if (!hasWorld() || !getWorld().level) return -1;
     const auto& groups = getWorld().level->data.groups;
     for (std::size_t i = 0; i < groups.size(); ++i)
@@ -132,6 +138,11 @@ CreatureGroup* resolveWorldGroup(const CreatureGroupRef& ref) {
     if (ref.slot == kEncounterGroupSlot) {
         g = &encounterGroup();
         if (std::int32_t(g->id) != ref.id) return nullptr;
+    } else if (ref.slot == kArenaGroupSlot) {
+        // The opponent's group names no representative type; its one member is what
+        // makes it a group to fight.
+        g = arenaGroup().get();
+        return g && std::int32_t(g->id) == ref.id && g->memberCount > 0 ? g : nullptr;
     } else {
         g = resolveGroup(getWorld().level->data.groups, currentLevelId, ref);
     }

@@ -6,6 +6,7 @@
 // encounters); such a group lives outside the level's group slots, in one record
 // that the encounter prompt and the battle find through resolveWorldGroup.
 #include <cstdint>
+#include <memory>
 
 #include "core/Geometry.h"
 
@@ -22,13 +23,19 @@ class Table;
 // group slots).
 inline constexpr std::int32_t kEncounterGroupSlot = 100;
 
+// The slot number world events use for the arena's opponent group.
+inline constexpr std::int32_t kArenaGroupSlot = 101;
+
 // The one encounter group of the process, replaced by every generated encounter.
 CreatureGroup& encounterGroup();
-// The group an event names, on the current level (the encounter group for its slot);
-// null when it is gone, freed, or the event was posted on another level.
+// The arena's opponent group of the current fight (null before the first), replaced
+// by every arena fight; like the encounter group it has no slot on the level.
+std::unique_ptr<CreatureGroup>& arenaGroup();
+// The group an event names, on the current level (the encounter or arena group for
+// their slots); null when it is gone, freed, or the event was posted on another level.
 CreatureGroup* resolveWorldGroup(const CreatureGroupRef& ref);
 // The slot the group has on the current level, kEncounterGroupSlot for the encounter
-// group, or -1.
+// group, kArenaGroupSlot for the arena's, or -1.
 std::int32_t worldGroupSlot(const CreatureGroup& group);
 
 // 0 when the party's cell is lit by day, else 1.

@@ -148,6 +148,9 @@ void placeOnFirst(std::int32_t block) {
 }  // namespace
 
 void setMapRefresh(std::function<void()> refresh) { mapRefresh() = std::move(refresh); }
+void refreshExplorationMap() {
+    if (mapRefresh()) mapRefresh()();
+}
 
 bool isStairsDownCell(std::int32_t block) {
     if (block == kDescentMarkerBlock || block == kAscentMarkerBlock) return false;

@@ -60,6 +60,8 @@ void placeFollowingGroups();
 
 // The exploration screen's way to redraw its map after the party took a level exit.
 void setMapRefresh(std::function<void()> refresh);
+// Runs that redraw (nothing when no exploration screen installed one).
+void refreshExplorationMap();
 
 // Whether a cell is a stairs cell of the kind (markers never are).
 bool isStairsDownCell(std::int32_t block);

@@ -152,7 +152,12 @@ TEST(LoaderThreads, MainThreadTasksRunInOrderOnTheCallingThread) {
 TEST(GameTasks, TheTenTasksKeepTheirWorkersAndMessages) {
     Game g;
     const auto tasks = g.workerTasks();
-    ASSERT_EQ(tasks.size(), 10u);
+    // After them, on the two workers that finish first: the font images and the
+    // first menu's pictures, neither with a line of its own.
+    ASSERT_EQ(tasks.size(), 12u);
+    EXPECT_EQ(tasks[10].worker, 2);
+    EXPECT_EQ(tasks[11].worker, 3);
+    EXPECT_TRUE(tasks[10].message.empty() && tasks[11].message.empty());
     const int workers[] = {0, 1, 0, 0, 1, 2, 3, 1, 0, 0};
     // Every task either says what the start-up line for it says, or nothing at all.
     const char* messages[] = {"Loaded block data...",

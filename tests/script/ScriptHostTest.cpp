@@ -228,6 +228,35 @@ TEST(ScriptHost, ActiveScriptIsRightInsideNestedCalls) {
     EXPECT_EQ(globals(host->get()).get<int>("_ACTIVE_SCRIPT"), inner.number());
 }
 
+TEST(ScriptHost, ActiveScriptIsWrittenAgainAfterHostTextChangedIt) {
+    PackScope pack({{"Scripts/who.lua", "function who() return _G._ACTIVE_SCRIPT end\n"}});
+    StatePtr host = newHost();
+    ScriptEnvironment script("Scripts/who.lua", host);
+    EXPECT_EQ(script.call<int>("who"), int(script.number()));
+    host->run("_ACTIVE_SCRIPT = 0");
+    EXPECT_EQ(script.call<int>("who"), int(script.number()));
+}
+
+TEST(ScriptHost, CallsByNameReachTheFunctionOfThatNameWhateverItsBuffer) {
+    PackScope pack({{"Scripts/names.lua", "function hookA() return 1 end\n"
+                                          "function hookB() return 2 end\n"
+                                          "function hookAB() return 3 end\n"
+                                          "for i = 1, 40 do _ENV['many' .. i] = function() return i end end\n"}});
+    StatePtr host = newHost();
+    ScriptEnvironment script("Scripts/names.lua", host);
+    std::string name = "hookA";
+    EXPECT_EQ(script.call<int>(name), 1);
+    name.back() = 'B';  // the same buffer with other text
+    EXPECT_EQ(script.call<int>(name), 2);
+    EXPECT_EQ(script.call<int>(std::string_view("hookABC", 6)), 3);
+    // A hook the script replaces is the one called next.
+    host->run("environments[" + std::to_string(script.number()) + "].hookA = function() return 4 end");
+    EXPECT_EQ(script.call<int>("hookA"), 4);
+    // More names than the host keeps interned are called as well, every time.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 1; i <= 40; ++i) EXPECT_EQ(script.call<int>("many" + std::to_string(i)), i);
+}
+
 TEST(ScriptHost, NativeCodeAndBytecodeCannotBeLoaded) {
     StatePtr host = newHost();
     host->run("loadlib = package.loadlib\nsearchers = #package.searchers\n"

@@ -57,6 +57,8 @@ protected:
         currentBattle = nullptr;
         battleRunning = false;
         characters.clear();
+        // The map's off-screen pictures belong to this suite's window.
+        uninstallBattleDrawing();
         setParty(nullptr);
         GameScreenGlTest::TearDown();
     }

@@ -28,9 +28,11 @@
 #include "ui/UIList.h"
 #include "ui/UIText.h"
 #include "views/ConversationView.h"
+#include "views/TravelView.h"
 #include "views/ViewsTestSupport.h"
 #include "views/widgets/UIMenuHeader.h"
 #include "world/ConversationService.h"
+#include "world/ShipTravel.h"
 #include "world/Level.h"
 #include "world/TalkFile.h"
 #include "world/World.h"
@@ -483,6 +485,7 @@ protected:
         fixture->platform().textures[crc32OfString(kMainLogoName)] = std::make_unique<Texture>(160, 20);
         setMainUIEngine(&fixture->ui());
         installConversationScreenServices();
+        installShipTravelScreenServices();
         conversationServices().openShop = [this](CreatureGroup& keeper, std::uint32_t id, std::int32_t) {
             shops.push_back({keeper.id, id});
         };
@@ -492,6 +495,7 @@ protected:
     }
     void TearDown() override {
         conversationServices() = ConversationServices{};
+        shipTravelServices() = ShipTravelServices{};
         setMainUIEngine(nullptr);
         SampleConversationTest::TearDown();
     }
@@ -523,7 +527,7 @@ TEST_F(ConversationServiceTest, EveryCodeReachesItsScreen) {
     runConversationService(ref(), speaker, kTalkShipTravel);
     auto* box = dynamic_cast<MessageBox*>(top());
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->findComponentAs<UILabel>("MessageText")->getText(), kShipTravelMissingText);
+    EXPECT_EQ(box->findComponentAs<UILabel>("MessageText")->getText(), kNoShipHereText);
     closeTop();
 
     struct Training {

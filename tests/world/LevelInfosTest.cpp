@@ -172,7 +172,7 @@ TEST(LevelInfosTest, SampleWorldLevelsLoadWithTheSharedIds) {
     const auto pack = std::make_shared<drav::Datapack>(drav::standardPackPaths(data));
     ASSERT_TRUE(pack->contains(LevelInfos::kFileName)) << "the packs are not built in " << data;
     LevelInfos t(pack->readText(LevelInfos::kFileName));
-    EXPECT_EQ(t.levels().size(), 5u);
+    EXPECT_EQ(t.levels().size(), 10u);
 
     const drav::LevelInfo& village = t.get(1);
     EXPECT_EQ(village.file, "Levels/village.al3");

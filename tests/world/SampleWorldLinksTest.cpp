@@ -6,13 +6,16 @@
 // the same level, cell and time.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bindings/GameBindings.h"
 #include "bindings/LevelBindings.h"
+#include "bindings/PartyBindings.h"
 #include "core/Datapack.h"
 #include "app/NewGame.h"
 #include "rpg/Party.h"
@@ -27,6 +30,7 @@
 #include "world/SaveGame.h"
 #include "world/Stairs.h"
 #include "world/World.h"
+#include "world/WorldEvent.h"
 #include "world/WorldIds.h"
 
 namespace {
@@ -241,12 +245,92 @@ TEST_F(SampleWorldLinksTest, EveryStairsExitAndEntranceBothWays) {
     arrived(0, {51, 12}, "out of the cave's mouth");
 }
 
-// The walk above reaches every level of the table: a level added to the sample world
-// must join it.
+// The harbour and the end: E on the end of the vale's pier leads onto Buglurji's coast
+// road, any edge of the harbour back onto the pier; Dukhada's road north leads to the
+// Drowned Chapel and the chapel's south edge back. The harbours reached only by ship
+// (Fort Glomwon, Anhsirk) have no exits.
+TEST_F(SampleWorldLinksTest, TheHarbourAndTheChapelBothWays) {
+    drav::startNewGame(true);
+    drav::getParty().saveSlot = kSlot;
+    drav::changeLevel(0, false);
+    drav::getParty().setPartyPosition({7, 30});
+    walkTo({3, 30});
+    enterHere();
+    arrived(4, {1, 14}, "E on the pier's end");
+    leaveBy({-1, 14});
+    arrived(0, {3, 30}, "out of the harbour by its road");
+
+    drav::changeLevel(30, true);
+    drav::getParty().setPartyPosition({21, 32});
+    walkTo({20, 0});
+    leaveBy({20, -1});
+    arrived(107, {20, 42}, "up Dukhada's road");
+    walkTo({20, 43});
+    leaveBy({20, 44});
+    arrived(30, {20, 1}, "down the chapel's road");
+}
+
+// Every landing of a voyage and the final place of a cleared game are free cells, and
+// each harbour's master stands next to its landing.
+TEST_F(SampleWorldLinksTest, ShipsLandOnFreeCellsBesideTheHarbourMaster) {
+    drav::startNewGame(true);
+    drav::getParty().saveSlot = kSlot;
+    const struct {
+        std::int32_t level;
+        IntVector2 cell;
+        bool master;
+    } landings[] = {{4, {38, 21}, true}, {30, {21, 32}, true}, {31, {40, 25}, true}, {34, {45, 15}, true},
+                    {107, {26, 38}, false}};
+    for (const auto& l : landings) {
+        SCOPED_TRACE("level " + std::to_string(l.level));
+        drav::changeLevel(l.level, drav::getWorld().level != nullptr);
+        drav::getParty().setPartyPosition(l.cell);
+        EXPECT_FALSE(drav::partyWouldBeStopped(level(), l.cell));
+        bool master = false;
+        for (const drav::CreatureGroup& g : level().data.groups)
+            master = master || (g.used() && g.representativeType == 119 && std::abs(g.x - l.cell.x) <= 1 &&
+                                std::abs(g.y - l.cell.y) <= 1);
+        EXPECT_EQ(master, l.master);
+    }
+}
+
+// The chapel's bell ends the game the first time the party steps up to it.
+TEST_F(SampleWorldLinksTest, TheChapelBellEndsTheGameOnce) {
+    // The chapel's script keeps its bell in the quest data.
+    drav::lua::installGameBindings();
+    drav::lua::setScriptParty(&drav::lua::gameScriptParty());
+    struct Uninstall {
+        ~Uninstall() {
+            drav::lua::setScriptParty(nullptr);
+            drav::lua::uninstallGameBindings();
+        }
+    } uninstall;
+    drav::startNewGame(true);
+    drav::getParty().saveSlot = kSlot;
+    drav::WorldEventQueue::instance().clear();
+    drav::changeLevel(107, true);
+    drav::getParty().setPartyPosition({20, 40});
+    const auto cleared = [] {
+        int n = 0;
+        for (const drav::WorldEvent& e : drav::WorldEventQueue::instance()) n += e.kind == drav::kWorldEventGameCleared;
+        return n;
+    };
+    walkTo({20, 8});
+    EXPECT_EQ(cleared(), 0);
+    walkTo({20, 7});
+    EXPECT_EQ(cleared(), 1);
+    walkTo({20, 9});
+    walkTo({20, 7});
+    EXPECT_EQ(cleared(), 1);
+    drav::WorldEventQueue::instance().clear();
+}
+
+// The walks above reach every level of the table: a level added to the sample world
+// must join them.
 TEST_F(SampleWorldLinksTest, EveryLevelOfTheTableIsOnTheWalk) {
     std::vector<std::uint32_t> ids;
     for (const auto& [id, info] : drav::getLevelInfos().levels()) ids.push_back(id);
-    EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 1, 3, 35, 39}))
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 1, 3, 4, 30, 31, 34, 35, 39, 107}))
         << "a new level needs its links in EveryStairsExitAndEntranceBothWays";
 }
 

@@ -70,6 +70,9 @@ const std::vector<SpellIconPlace>& spellIconPlaces();
 // Names of the fixed textures (forged so that their CRC-32 is the id the code uses).
 inline constexpr const char* kLegacyAtlasName = "Textures/LegacyAtlas.B@LHF@MH.png";     // 0x2DE0DBD6
 inline constexpr const char* kPlainWhiteName = "Textures/PlainWhite.@OJ@ACKH.png";       // 0xE7DE53A4
+// The two glows of a landed spell's aura.
+inline constexpr const char* kAuraGlowRareName = "Textures/AuraGlowRare.OlHjMhIN.png";  // 0x9C2E3C70
+inline constexpr const char* kAuraGlowName = "Textures/AuraGlow.nOnjlhHG.png";          // 0xAA85618F
 inline constexpr const char* kSpellIcons2Name = "Textures/SpellIcons2.BAHGKJGH.png";     // 0x209282B9
 inline constexpr const char* kArenaFightersName = "Textures/ArenaFighters_HI@JKAB@.png"; // 0xE192D917
 inline constexpr const char* kMainMenuName = "Textures/MainMenu_CDJ@GGN@.png";           // 0xA189BD0E

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -312,6 +313,64 @@ Image smallLogo(TTF_Font* font) {
     return t;
 }
 
+// A white glow fading from its middle; `rays` adds a soft four-pointed star.
+Image glow(int size, float power, bool rays) {
+    Image t(size, size);
+    const float c = float(size) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
+            float a = std::pow(std::max(0.0f, 1.0f - std::hypot(dx, dy) / c), power);
+            if (rays) a = std::max(a, 0.6f * std::pow(std::max(0.0f, 1.0f - std::min(std::fabs(dx), std::fabs(dy)) / 1.5f), 2.0f) *
+                                          std::max(0.0f, 1.0f - std::max(std::fabs(dx), std::fabs(dy)) / c));
+            if (a > 0.0f) t.set(x, y, argb(int(255.0f * std::min(a, 1.0f)), 255, 255, 255));
+        }
+    return t;
+}
+
+// The sea chart of the passage screen: four isles on a blue sea, each harbour a
+// small red flag on its shore. The harbours' spots are where the passage screen's
+// rows point (their rectangles sit just beside the flags).
+Image islesMap() {
+    const int W = 1024, H = 640;
+    Image t(W, H);
+    struct Isle {
+        float cx, cy, rx, ry;
+    };
+    const Isle isles[] = {
+        {250, 170, 150, 95},   // Ralos Isle
+        {520, 250, 170, 150},  // Dravimoor Isle
+        {690, 330, 80, 60},    // Dravimoor's southern cape
+        {900, 520, 130, 90},   // Anhsirk Isle
+    };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            float land = -1.0f;
+            for (const Isle& i : isles) {
+                const float dx = (float(x) - i.cx) / i.rx, dy = (float(y) - i.cy) / i.ry;
+                land = std::max(land, 1.0f - std::sqrt(dx * dx + dy * dy));
+            }
+            land += (tileFractal(float(x), float(y), 512, 8, 4, 91) - 0.5f) * 0.5f;
+            Argb c;
+            if (land > 0.25f) c = mix(rgb(0x5f7a3a), rgb(0x8a7a52), std::min(1.0f, (land - 0.25f) * 2.0f));
+            else if (land > 0.0f) c = mix(rgb(0xd8c890), rgb(0x6f8a44), land * 4.0f);
+            else c = mix(rgb(0x2a5a8a), rgb(0x123a66), std::min(1.0f, -land * 3.0f));
+            if (land <= 0.0f && hash3(x, y, 93) % 900 == 0) c = mix(c, rgb(0xc8e0f0), 0.5f);
+            t.set(x, y, c);
+        }
+    // Old-chart frame and compass lines.
+    for (int x = 0; x < W; ++x) t.set(x, 0, rgb(0x3a2a1a)), t.set(x, H - 1, rgb(0x3a2a1a));
+    for (int y = 0; y < H; ++y) t.set(0, y, rgb(0x3a2a1a)), t.set(W - 1, y, rgb(0x3a2a1a));
+    for (int k = -8; k <= 8; ++k) line(t, 80, 560, 80 + int(60 * std::cos(k * 0.39f)), 560 + int(60 * std::sin(k * 0.39f)), rgb(0x6a8ab0));
+    // Harbour flags, just left of each destination's spot.
+    const int flags[][2] = {{250, 110}, {444, 153}, {581, 312}, {916, 580}};
+    for (const auto& f : flags) {
+        line(t, f[0], f[1] - 14, f[0], f[1], rgb(0x2a1a10));
+        fillRect(t, f[0] + 1, f[1] - 14, 7, 5, rgb(0xc02020));
+    }
+    return t;
+}
+
 }  // namespace
 
 void drawFixedTextures(Output& out) {
@@ -319,6 +378,8 @@ void drawFixedTextures(Output& out) {
     out.textures.push_back({kPlainWhiteName, Image(32, 32, rgb(0xffffff)), true});
     out.textures.push_back({kSpellIcons2Name, secondSpellSheet(), true});
     out.textures.push_back({kArenaFightersName, arenaFighters(), true});
+    out.textures.push_back({kAuraGlowRareName, glow(24, 1.4f, true), true});
+    out.textures.push_back({kAuraGlowName, glow(16, 1.8f, false), true});
 
     if (TTF_WasInit() == 0 && TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
     const char* fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
@@ -330,6 +391,7 @@ void drawFixedTextures(Output& out) {
     TTF_CloseFont(font);
     out.textures.push_back({"Textures/MainMenuBackground.png", menuBackground(), false});
     out.textures.push_back({kAttributeIconsName, attributeIcons(), false});
+    out.textures.push_back({"Textures/IslesMap.png", islesMap(), false});
 }
 
 }  // namespace art

@@ -326,6 +326,33 @@ Image flameSprite(int frame) {
 }
 
 // Field effects of the battle map, one cell each.
+// The flash where lightning lands: a bright core and jagged rays that shrink frame
+// by frame (0 largest).
+Image lightningFlash(int frame) {
+    constexpr int kSize = 32;
+    Image t(kSize, kSize);
+    const float c = (kSize - 1) / 2.0f;
+    const float reach = 15.0f - 3.0f * float(frame);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float d = std::hypot(float(x) - c, float(y) - c);
+            const float core = std::max(0.0f, 1.0f - d / (6.0f - float(frame)));
+            if (core > 0.0f) t.set(x, y, argb(int(255 * core), 230, 240, 255));
+        }
+    // Six rays, each a zig-zag away from the centre.
+    for (int ray = 0; ray < 6; ++ray) {
+        const float a = float(ray) * 1.0472f + 0.3f * float(frame);
+        for (float r = 2.0f; r < reach; r += 0.5f) {
+            const float wobble = ((int(r) + ray) % 4 < 2 ? 1.0f : -1.0f) * 1.2f;
+            const int x = int(c + std::cos(a) * r - std::sin(a) * wobble);
+            const int y = int(c + std::sin(a) * r + std::cos(a) * wobble);
+            if (x < 0 || y < 0 || x >= kSize || y >= kSize) continue;
+            t.set(x, y, argb(int(255 * (1.0f - r / (reach + 1.0f))) + 40, 255, 255, 255));
+        }
+    }
+    return t;
+}
+
 Image fieldWeb() {
     Image t(32, 32);
     const Argb silk = argb(210, 235, 235, 240);
@@ -473,6 +500,9 @@ void drawParticles(Output& out) {
     for (int k = 0; k < 4; ++k) p.add("Flame" + std::to_string(k + 1), flameSprite(k));
     out.animation("Flame", {"Particles1/Flame1", "Particles1/Flame2", "Particles1/Flame3", "Particles1/Flame4"});
     out.animation("Smoke", {"Particles1/Smoke1", "Particles1/Smoke2", "Particles1/Smoke3", "Particles1/Smoke4"});
+    for (int k = 0; k < 4; ++k) p.add("LightningFlash" + std::to_string(k + 1), lightningFlash(k));
+    out.animation("Lightning", {"Particles1/LightningFlash1", "Particles1/LightningFlash2", "Particles1/LightningFlash3",
+                                "Particles1/LightningFlash4"});
 
     Sheet& f = out.sheet("Fog", 128);
     for (int k = 0; k < 4; ++k) f.add("Fog" + std::to_string(k + 1), fog(850 + k));

@@ -206,6 +206,14 @@ Buffer spellMagic() {
     return b;
 }
 
+// An explosion: a deep boom under a sharp crack, rumbling away.
+Buffer explosion() {
+    Buffer b = noise(1.2, 1601, 500, 25, 0.004, 0.35);
+    mix(b, tone(0.7, 110, 35, 0, 0.002, 0.22), 0, 0.7);
+    mix(b, noise(0.3, 1602, 6000, 1200, 0.001, 0.06), 0, 0.5);
+    return b;
+}
+
 // A cast: a quick rising shimmer of two detuned tones.
 Buffer spellCast() {
     Buffer b = tone(0.45, 440, 1320, 0, 0.02, 0.15);
@@ -367,6 +375,7 @@ int main(int argc, char** argv) {
         {"LevelUp.wav", levelUp},
         {"Splash.wav", splash},
         {"Pickup.wav", pickup},
+        {"Explosion.wav", explosion},
     };
     try {
         const fs::path dir = fs::path(argv[1]) / "Sounds";

@@ -2,7 +2,7 @@
 -- then, and falls back on its staff when the mana runs out.
 include("Scripts/Creatures/Common.lua")
 
-local attackSpells = {"Fireball", "Firebolt", "Cold Bolt", "Shock Bolt", "Fire Dart", "Cold Dart", "Shock Dart"}
+local attackSpells = {"Fireball", "Lightning", "Firebolt", "Cold Bolt", "Shock Bolt", "Fire Dart", "Cold Dart", "Shock Dart"}
 local healSpells = {"Heal Serious Wounds", "Heal Minor Wounds"}
 local chosen = nil
 local chosenTarget = 0

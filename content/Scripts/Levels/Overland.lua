@@ -42,6 +42,7 @@ end
 local entrances = {
     {x = 20, y = 15, level = 1, arrival = {x = 2, y = 23}},  -- Dravimoor, at its west gate
     {x = 51, y = 12, level = 3, arrival = {x = 12, y = 14}}, -- the Hollow Hill, at its mouth
+    {x = 3, y = 30, level = 4, arrival = {x = 1, y = 14}},   -- Buglurji harbour, on its coast road
 }
 
 function onEnterSomething(cell)

@@ -22,7 +22,8 @@ local status = {
           "Varro hires out swords if you want company. Beat them (the map, Tab, shows the vale).",
     [4] = "The bandits' leader carried a letter about grain for the harbour. Take it to Reeve Aldmar.",
     [5] = "The grain is bought at the harbour. The west road leaves the vale's south road for the " ..
-          "coast; follow it to the harbour and find the buyer.",
+          "coast; follow it to the end of the old pier, where the coast road to the harbour " ..
+          "begins (E), and find the buyer.",
 }
 
 function getQuestStatus()

@@ -1,0 +1,39 @@
+-- Hrodna's arena: every win makes the next gladiator stronger and the purse fatter.
+local WINS = 420          -- quest data: fights won in this ring
+local GLADIATOR = 354     -- the creature type gladiators fight as
+local MASTER = 120        -- Hrodna's creature type, who speaks after a won fight
+local AFTER_WIN = 31      -- the node she speaks from then
+
+local function wins() return quGetQuestData(WINS) end
+local function purse() return 100 + 50 * wins() end
+
+function init(name, node, groupId)
+    return node
+end
+
+function onConversation(node)
+    if node == 11 then
+        -- The same number of wins always brings the same gladiator.
+        arnGenerateNextOpponent(GLADIATOR, 7919 + 31 * wins(), 1.0 + 0.2 * wins())
+    end
+    return node
+end
+
+function getTextLine(line)
+    if line == 11 then
+        return "Today's champion is " .. arnGetGeneratedOpponentName() .. "."
+    elseif line == 12 then
+        return "The purse is " .. purse() .. " gold."
+    elseif line == 32 then
+        return "That makes " .. wins() .. " in my ring. Here is your purse."
+    end
+    return ""
+end
+
+function onFinish(code)
+    if code == 1 then
+        arnAttemptToFight(GLADIATOR, MASTER, WINS, purse(), AFTER_WIN)
+        return -1
+    end
+    return code
+end

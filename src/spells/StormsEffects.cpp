@@ -1,0 +1,87 @@
+#include "spells/StormsEffects.h"
+
+#include <exception>
+
+#include "battle/Battle.h"
+#include "battle/BattleGrid.h"
+#include "battle/Fighter.h"
+#include "battle/SpecialAbilities.h"
+#include "core/Crc32.h"
+#include "core/Random.h"
+#include "fx/ParticleSystem.h"
+#include "render/SpriteIndex.h"
+#include "rpg/Character.h"
+#include "spells/BattleSpells.h"
+#include "spells/BlizzardEffects.h"
+#include "spells/FireEffects.h"
+#include "spells/HealingEffects.h"
+#include "spells/LightningEffects.h"
+
+namespace drav {
+
+namespace fx::storms {
+
+ParticleSystem* battleParticles(const Battle& battle) {
+    return battle.mapView ? battle.mapView->camera.particles.get() : nullptr;
+}
+
+std::int32_t draw(ParticleSystem* system) {
+    Random& r = system ? system->context().random : sharedRandom();
+    return r.drawInt24();
+}
+
+std::int32_t rollAmount(ParticleSystem* system, std::int32_t base, std::int32_t spread) {
+    if (spread <= 0) return base;
+    return base + draw(system) % (spread + 1);
+}
+
+SpriteDef sprite(ParticleSystem& system, const char* name) {
+    try {
+        return system.spriteIndex().sprite(name);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::int32_t spriteKind(const SpriteDef& sprite) { return sprite.w > 0 ? kParticleSprite : kParticleNoSprite; }
+
+IntVector2 fighterCentre(const Fighter& fighter) {
+    return {fighter.x * 32 + fighter.width * 16, fighter.y * 32 + fighter.height * 16};
+}
+
+float damageMultiplier(const Fighter* caster, std::uint32_t spellId) {
+    return caster && caster->character ? caster->character->spellDamageMultiplier(spellId) : 1.0f;
+}
+
+}  // namespace fx::storms
+
+void installStormsEffects() {
+    SpellEffectServices& s = spellEffectServices();
+    s.blizzard = [](Fighter& caster, IntVector2 cell, std::int32_t level) {
+        fx::blizzardEffect(&caster, caster.cell(), cell, level);
+    };
+    s.heatburst = [](Fighter& caster, std::int32_t level) { fx::heatburstEffect(caster, level); };
+    s.flameWave = [](Fighter& caster, std::int32_t direction, std::int32_t level) {
+        fx::flameWaveEffect(caster, caster.cell(), direction, level);
+    };
+    s.lightning = [](Fighter& caster, std::uint32_t spellId, IntVector2 cell, std::int32_t level) {
+        if (spellId == crc32("Chain Lightning"))
+            fx::chainLightningEffect(&caster, caster.cell(), cell, level);
+        else if (spellId == crc32("Lightning Bolt"))
+            fx::lightningBoltEffect(&caster, caster.cell(), cell, level);
+        else
+            fx::lightningEffect(&caster, caster.cell(), cell, level);
+    };
+    s.massConfusion = [](Fighter& caster, std::int32_t level) {
+        if (Battle* b = runningBattle()) fx::massConfusionEffect(*b, caster, level);
+    };
+    // A single heal rises as the same light as Mass Heal's, sized by the amount.
+    s.healNumber = [](vec2 point, std::int32_t amount) {
+        Battle* b = runningBattle();
+        if (fx::ParticleSystem* ps = b ? fx::storms::battleParticles(*b) : nullptr)
+            fx::spawnHealingLight(*ps, {std::int32_t(point.x), std::int32_t(point.y)}, float(amount));
+    };
+    battleSpellServices().massHeal = [](Character* caster, std::int32_t level) { fx::healingEffect(caster, level); };
+}
+
+}  // namespace drav

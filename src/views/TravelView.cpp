@@ -1,0 +1,120 @@
+#include "views/TravelView.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "core/StringTable.h"
+#include "core/TextUtil.h"
+#include "ui/UIEngine.h"
+#include "ui/UIImages.h"
+#include "ui/UIText.h"
+#include "views/GameClearView.h"
+#include "views/MessageBox.h"
+#include "world/ShipTravel.h"
+#include "world/World.h"
+
+namespace drav {
+
+namespace {
+
+constexpr std::int32_t kRows = std::int32_t(travelDestinations.size());
+
+}  // namespace
+
+TravelView::TravelView(UIEngine& engine) : UIView(engine) {
+    loadFromJson(kLayout);
+    state.currentHarbour = currentLevelId;
+    // Away from a harbour (the world opens the screen only at one) the first row is
+    // chosen and every row shows its fare, which is then 0.
+    state.selectedRow = 0;
+    for (std::int32_t row = 0; row < kRows; ++row)
+        if (travelDestinations[std::size_t(row)].level == state.currentHarbour) {
+            state.selectedRow = row;
+            break;
+        }
+    refresh();
+}
+
+TravelView::RowRect TravelView::rowRect(std::int32_t row) const {
+    const TravelDestination& d = travelDestinations[std::size_t(row)];
+    const auto* background = findComponentAs<UIBackgroundImage>("Background");
+    auto map = [background](IntVector2 p) {
+        vec2 point{float(p.x), float(p.y)};
+        if (background && background->matchHeight && background->params.srcW > 0 && background->params.srcH > 0) {
+            const SpriteDrawParams& bp = background->params;
+            point.x = float(p.x - bp.srcX) / float(bp.srcW) * float(bp.destW) + float(background->offset.x);
+            point.y = float(p.y - bp.srcY) / float(bp.srcH) * float(bp.destH) + float(background->offset.y);
+        }
+        return point;
+    };
+    const vec2 a = map(d.firstCorner), b = map(d.secondCorner);
+    return {a, {b.x - a.x, b.y - a.y}};
+}
+
+void TravelView::refresh() {
+    const TravelDestination& d = travelDestinations[std::size_t(state.selectedRow)];
+    const RowRect r = rowRect(state.selectedRow);
+    if (UIComponent* selection = findComponent("Selection")) {
+        selection->setPosition({int(r.position.x), int(r.position.y)});
+        selection->setSize(int(r.size.x), int(r.size.y));
+    }
+    if (auto* label = findComponentAs<UILabel>("DestinationLabel")) label->setText(d.name);
+    if (auto* price = findComponentAs<UILabel>("TravelPrice")) {
+        if (d.level == state.currentHarbour)
+            price->setText(getStringTable().get(kTravelHereText));
+        else
+            price->setText(formatString(getStringTable().get(kTravelFareText), travelPrice(state.currentHarbour, d.level)));
+    }
+}
+
+void TravelView::onKeyDown(const KeyboardResult& key) {
+    if (closing_) return;
+    switch (key.keyCode) {
+        case SDLK_RETURN:
+        case SDLK_SPACE:
+        case SDLK_KP_ENTER: {
+            const std::int32_t level = travelDestinations[std::size_t(state.selectedRow)].level;
+            if (level == state.currentHarbour) break;
+            closing_ = true;
+            ++engine().pendingPops;
+            travelByShip(level);
+            break;
+        }
+        case SDLK_ESCAPE:
+            closing_ = true;
+            ++engine().pendingPops;
+            break;
+        case SDLK_RIGHT:
+        case SDLK_DOWN:
+        case SDLK_KP_2:
+        case SDLK_KP_6:
+            state.selectedRow = (state.selectedRow + 1) % kRows;
+            refresh();
+            break;
+        case SDLK_LEFT:
+        case SDLK_UP:
+        case SDLK_KP_4:
+        case SDLK_KP_8:
+            state.selectedRow = (state.selectedRow + kRows - 1) % kRows;
+            refresh();
+            break;
+        default:
+            break;
+    }
+}
+
+void installShipTravelScreenServices() {
+    ShipTravelServices& s = shipTravelServices();
+    s.openTravelView = [] {
+        if (UIEngine* engine = mainUIEngine()) engine->pushView(std::make_unique<TravelView>(*engine));
+    };
+    s.showMessage = [](const std::string& text) {
+        if (UIEngine* engine = mainUIEngine()) pushMessageBox(*engine, text);
+    };
+    s.openGameClearView = [] {
+        if (UIEngine* engine = mainUIEngine()) engine->pushView(std::make_unique<GameClearView>(*engine));
+    };
+}
+
+}  // namespace drav

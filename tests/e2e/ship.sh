@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Ship passage by real input: a new party stands on the pier of Buglurji (a test-only
+# village script sends it there with 5000 gold as the game begins), talks to harbour
+# master Oswin ('t', Left), asks for passage, picks Fort Glomwon on the chart (Right)
+# and sails (Return); there it talks to harbour master Tamsin and sails back (Left,
+# Return). Each landing is saved with Ctrl+S: the save must hold the harbour's
+# level state. Screenshots are left in the build folder (e2e-ship-chart.png,
+# e2e-ship-glomwon.png, e2e-ship-back.png).
+# Arguments: build dir, source dir.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_start "$@"
+
+make_game_copy "$tmp/game"
+mkdir -p "$tmp/overlay/Scripts/Levels"
+cat > "$tmp/overlay/Scripts/Levels/Village.lua" <<'LUA'
+-- Test only: the party starts its game on the pier of Buglurji with a full purse.
+function onEnter(firstVisit, elapsedSeconds)
+    if firstVisit then
+        ptySetMoney(5000)
+        levGotoLevel(4, IntVector2.new(38, 21))
+    end
+end
+require("Scripts/Levels/LevelBase.lua").install(_ENV)
+LUA
+make_packs_with_overlay "$tmp/game" "$tmp/overlay"
+saved="$tmp/game/Saved"
+
+shot() { "$build/tools/drav_xshot" "$build/e2e-ship-$1.png" "$window"; }
+screen_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$W" "$H"; }
+# Ctrl+S writes the game and the state of the level the party is on.
+saved_on() {
+    local level="$1" stamp="$tmp/stamp.$1"
+    touch "$stamp"
+    sleep 0.2
+    press ctrl+s
+    sleep 0.5
+    [[ "$saved/Savegame.g0" -nt "$stamp" ]] || { cat "$tmp/err"; fail "Ctrl+S wrote no save ($2)"; }
+    [[ "$saved/Saved$level.g0" -nt "$stamp" ]] || { cat "$tmp/err"; fail "the party is not on level $level ($2)"; }
+}
+# Talks to the harbour master west of the party and asks for passage.
+ask_for_passage() {
+    local before
+    before="$(screen_hash)"
+    press t
+    press Left
+    sleep 0.3
+    [[ "$(screen_hash)" != "$before" ]] || { cat "$tmp/err"; fail "no conversation with the harbour master ($1)"; }
+    press Return  # "We want passage on a ship."
+    sleep 0.5
+}
+
+start_game_to_menu "$tmp/game/dravimoor"
+find_menu_layout
+new_party "Sailors"
+press Escape
+saved_on 4 "the pier of Buglurji"
+
+# --- Buglurji -> Fort Glomwon ----------------------------------------------------------------
+ask_for_passage "Buglurji"
+chart="$(screen_hash)"
+shot chart
+press Right   # Fort Glomwon, 200 gold
+[[ "$(screen_hash)" != "$chart" ]] || fail "the chart's highlight did not move"
+press Return
+sleep 0.5
+press space   # the landing's messages, if they wait
+saved_on 34 "after sailing to Fort Glomwon"
+shot glomwon
+
+# --- and back ---------------------------------------------------------------------------------
+ask_for_passage "Fort Glomwon"
+press Left    # Buglurji
+press Return
+sleep 0.5
+press space
+saved_on 4 "after sailing back to Buglurji"
+shot back
+
+grep -q "AddressSanitizer\|runtime error\|failed" "$tmp/err" && { cat "$tmp/err"; fail "an error was reported while sailing"; }
+press ctrl+q
+press y
+sleep 1
+quit_by_mouse
+echo "sailed from Buglurji to Fort Glomwon and back"

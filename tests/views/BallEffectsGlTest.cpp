@@ -1,0 +1,147 @@
+// A ball in flight and its explosion on the battle screen, drawn into a real window
+// with the game's renderer and pictures: the lights show where the ball is at a
+// fixed time and around the point it exploded at. The frames go to the build
+// folder as ball_flight.png and ball_explosion.png.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "GameScreenGlFixture.h"
+#include "battle/Battle.h"
+#include "battle/BattleGrid.h"
+#include "battle/BattleVision.h"
+#include "core/Crc32.h"
+#include "fx/ParticleSystem.h"
+#include "render/Renderer.h"
+#include "render/Texture.h"
+#include "rpg/Character.h"
+#include "rpg/Party.h"
+#include "spells/BallEffects.h"
+#include "views/BattleView.h"
+#include "world/BlockDefinitions.h"
+#include "world/World.h"
+
+namespace drav {
+namespace {
+
+constexpr std::int32_t kGrass = 2;
+
+class BallEffectsGlTest : public GameScreenGlTest {
+protected:
+    static void SetUpTestSuite() {
+        GameScreenGlTest::SetUpTestSuite();
+        getBlockDefinitions();
+    }
+    void SetUp() override {
+        GameScreenGlTest::SetUp();
+        if (HasFatalFailure()) return;
+        setParty(std::make_unique<PartyData>());
+        partyCell = {20, 15};
+        installBattleDrawing(*sprites);
+    }
+    void TearDown() override {
+        engine.reset();
+        delete currentBattle;
+        currentBattle = nullptr;
+        battleRunning = false;
+        characters.clear();
+        uninstallBattleDrawing();
+        setParty(nullptr);
+        GameScreenGlTest::TearDown();
+    }
+
+    Fighter& addFighter(Battle& battle, IntVector2 cell, std::int32_t side) {
+        auto c = std::make_unique<Character>();
+        Character* ch = side == kSideParty ? &getParty().member(0) : c.get();
+        ch->name = side == kSideParty ? "Mage" : "goblin";
+        if (side == kSideParty) ch->flags |= kCharacterIsPartyMember;
+        auto f = std::make_unique<Fighter>();
+        f->character = ch;
+        f->x = cell.x;
+        f->y = cell.y;
+        f->side = f->originalSide = side;
+        f->aiControlled = side == kSideParty ? 0 : 1;
+        f->image = std::make_unique<Texture>(32, 32);
+        f->image->clearTo(side == kSideParty ? 0xFF2020D0u : 0xFF20A040u);
+        characters.push_back(std::move(c));
+        return battle.addFighter(std::move(f));
+    }
+
+    // An open meadow with the mage and a goblin five cells east of it.
+    BattleUIView& openBattle() {
+        auto* battle = new Battle();
+        currentBattle = battle;
+        battleRunning = true;
+        battle->worldOrigin = partyCell;
+        for (std::int32_t y = 0; y < BattleField::kSize; ++y)
+            for (std::int32_t x = 0; x < BattleField::kSize; ++x) battle->field.setBlock({x, y}, kGrass);
+        battle->field.updatePassability();
+        mage = &addFighter(*battle, {25, 27}, kSideParty);
+        goblin = &addFighter(*battle, {30, 27}, kSideEnemy);
+        auto owned = std::make_unique<BattleUIView>(*engine, battle);
+        BattleUIView& view = *owned;
+        engine->pushView(std::move(owned));
+        mage->vision->update(*battle);
+        return view;
+    }
+
+    std::vector<Color32> frame(BattleUIView& view, const char* shot = nullptr) {
+        engine->platform().canvas().clear(0xFF000000u);
+        view.draw(engine->platform().canvas());
+        if (shot) window->saveScreenshot(Rect(0, 0, 960, 600), 960, 600, std::string(DRAV_BINARY_DIR) + "/" + shot);
+        return Renderer::instance()->readPixels({}, Rect(0, 0, 960, 544));
+    }
+
+    // Pixels of the screen rectangle (x0..x1, y0..y1) that became clearly brighter.
+    static int brighter(const std::vector<Color32>& before, const std::vector<Color32>& after, int x0, int y0, int x1,
+                        int y1) {
+        auto lum = [](Color32 c) { return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF); };
+        int n = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, 544); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, 960); ++x) {
+                const std::size_t i = std::size_t(y) * 960 + std::size_t(x);
+                n += lum(after[i]) > lum(before[i]) + 90;
+            }
+        return n;
+    }
+
+    std::vector<std::unique_ptr<Character>> characters;
+    Fighter* mage = nullptr;
+    Fighter* goblin = nullptr;
+};
+
+TEST_F(BallEffectsGlTest, TheBallShowsOnItsWayAndTheExplosionAroundItsPoint) {
+    BattleUIView& view = openBattle();
+    Battle& battle = *view.battle;
+    ASSERT_TRUE(battle.mapView->camera.particles) << "the battle screen gives its map a particle system";
+    fx::ParticleSystem& particles = *battle.mapView->camera.particles;
+    const std::vector<Color32> calm = frame(view);
+    const IntVector2 tl = battle.mapView->camera.topLeft;
+    auto screenX = [&](float mapX) { return int(mapX) - tl.x * 32; };
+    auto screenY = [&](float mapY) { return int(mapY) - tl.y * 32; };
+
+    // 0.2 s into the flight of 160 px the ball is 90 px east of the mage's centre.
+    fx::ballEffect(*mage, crc32("Fireball"), mage->cell(), goblin->cell(), 1);
+    for (int i = 0; i < 10; ++i) particles.update(0.02f);
+    const std::vector<Color32> flight = frame(view, "ball_flight.png");
+    const float headX = 25 * 32 + 16 + 90.0f, rowY = 27 * 32 + 16;
+    const int sx = screenX(headX), sy = screenY(rowY);
+    EXPECT_GT(brighter(calm, flight, screenX(25 * 32 + 16), sy - 10, sx + 8, sy + 10), 40);
+    EXPECT_EQ(brighter(calm, flight, sx + 40, sy - 10, sx + 200, sy + 10), 0) << "nothing ahead of the ball";
+    EXPECT_EQ(brighter(calm, flight, sx - 100, sy - 120, sx + 100, sy - 60), 0) << "nothing far off its line";
+
+    // Let the flight end and the queued burst go off; 0.3 s later it fills the cells
+    // around the goblin.
+    particles.emitters = {};
+    particles.particles.clear();
+    for (int i = 0; i < 400 && particles.emitters.empty(); ++i) battle.state.runEvents(0.02f);
+    ASSERT_EQ(particles.emitters.size(), 1u) << "the explosion's burst";
+    for (int i = 0; i < 15; ++i) particles.update(0.02f);
+    const std::vector<Color32> blast = frame(view, "ball_explosion.png");
+    const int gx = screenX(30 * 32 + 16), gy = screenY(27 * 32 + 16);
+    EXPECT_GT(brighter(calm, blast, gx - 48, gy - 48, gx + 48, gy + 48), 400);
+    EXPECT_EQ(brighter(calm, blast, gx - 300, gy - 48, gx - 150, gy + 48), 0) << "nothing back at the mage";
+}
+
+}  // namespace
+}  // namespace drav

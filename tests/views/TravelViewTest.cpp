@@ -1,0 +1,109 @@
+// The ship passage screen: rows, the highlight on the chart, fares and the keys.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "rpg/Party.h"
+#include "ui/UIText.h"
+#include "views/TravelView.h"
+#include "views/ViewsTestSupport.h"
+#include "world/ShipTravel.h"
+#include "world/World.h"
+
+namespace drav {
+namespace {
+
+using test::keyOf;
+
+// The chart is 1024 x 640; the window of 960 x 600 shows it whole at 15/16.
+struct TravelFixture : test::ViewsFixture {
+    TravelFixture()
+        : test::ViewsFixture({960, 600}, {{TravelView::kLayout, test::contentFile(TravelView::kLayout)}}) {
+        platform().textures[crc32OfString("Textures/IslesMap.png")] = std::make_unique<Texture>(1024, 640);
+    }
+};
+
+class TravelViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oldLevel_ = currentLevelId;
+        setParty(std::make_unique<PartyData>());
+        messageBuffer().clear();
+    }
+    void TearDown() override {
+        currentLevelId = oldLevel_;
+        messageBuffer().clear();
+        setParty(nullptr);
+    }
+    std::int32_t oldLevel_ = 0;
+};
+
+std::string labelText(const TravelView& view, const char* name) {
+    return view.findComponentAs<UILabel>(name)->getText();
+}
+
+TEST_F(TravelViewTest, OpensOnTheHarbourItIsInAndCyclesThroughTheRows) {
+    TravelFixture f;
+    currentLevelId = 34;
+    TravelView view(f.ui());
+    EXPECT_EQ(view.state.selectedRow, 2);
+    EXPECT_EQ(labelText(view, "DestinationLabel"), "Fort Glomwon at Dravimoor Isle");
+    EXPECT_EQ(labelText(view, "TravelPrice"), "You are in this harbour.");
+    const UIComponent* selection = view.findComponent("Selection");
+    // (588, 301) to (664, 322) on the chart.
+    EXPECT_EQ(selection->position(), (IntVector2{551, 282}));
+    EXPECT_EQ(selection->width, 71);
+    EXPECT_EQ(selection->height, 19);
+
+    view.onKeyDown(keyOf(SDLK_RETURN, '\r'));  // the harbour it is in: nothing
+    EXPECT_EQ(f.ui().pendingPops, 0);
+
+    const struct {
+        std::int32_t key;
+        std::int32_t row;
+        const char* price;
+    } steps[] = {
+        {SDLK_RIGHT, 3, "Passage: 1200 gold"}, {SDLK_RIGHT, 0, "Passage: 800 gold"},
+        {SDLK_KP_2, 1, "Passage: 200 gold"},   {SDLK_LEFT, 0, "Passage: 800 gold"},
+        {SDLK_UP, 3, "Passage: 1200 gold"},    {SDLK_KP_8, 2, "You are in this harbour."},
+        {SDLK_a, 2, "You are in this harbour."},
+    };
+    for (const auto& s : steps) {
+        view.onKeyDown(keyOf(s.key));
+        EXPECT_EQ(view.state.selectedRow, s.row) << s.key;
+        EXPECT_EQ(labelText(view, "TravelPrice"), s.price) << s.key;
+        EXPECT_EQ(labelText(view, "DestinationLabel"), travelDestinations[std::size_t(s.row)].name) << s.key;
+    }
+    EXPECT_EQ(f.ui().pendingPops, 0);
+    view.onKeyDown(keyOf(SDLK_ESCAPE));
+    EXPECT_EQ(f.ui().pendingPops, 1);
+}
+
+TEST_F(TravelViewTest, ThePriceIsTheFareFromTheHarbourItIsIn) {
+    TravelFixture f;
+    currentLevelId = 31;
+    TravelView view(f.ui());
+    EXPECT_EQ(view.state.selectedRow, 3);
+    view.onKeyDown(keyOf(SDLK_DOWN));
+    view.onKeyDown(keyOf(SDLK_DOWN));
+    EXPECT_EQ(travelDestinations[std::size_t(view.state.selectedRow)].level, 4);
+    EXPECT_EQ(labelText(view, "TravelPrice"), "Passage: 1300 gold");
+}
+
+TEST_F(TravelViewTest, APassageTheWorldRefusesStillClosesTheScreen) {
+    TravelFixture f;
+    currentLevelId = 4;
+    getParty().money = 100;
+    TravelView view(f.ui());
+    view.onKeyDown(keyOf(SDLK_RIGHT));  // Fort Glomwon, 200 gold
+    view.onKeyDown(keyOf(SDLK_SPACE, ' '));
+    EXPECT_EQ(f.ui().pendingPops, 1);
+    EXPECT_EQ(messageBuffer(), "You don't have enough money! ");
+    EXPECT_EQ(getParty().money, 100);
+    EXPECT_EQ(currentLevelId, 4);
+    view.onKeyDown(keyOf(SDLK_RETURN, '\r'));  // closing: nothing more
+    EXPECT_EQ(f.ui().pendingPops, 1);
+}
+
+}  // namespace
+}  // namespace drav
