@@ -114,9 +114,15 @@ void fixRandomSeeds(std::optional<std::uint32_t> seed) {
 
 Random& effectsRandom() {
     static Random own(0x5EEDu);
-    FixedSeeds& f = fixedSeeds();
-    std::lock_guard<std::mutex> lock(f.mutex);
-    return f.source ? own : sharedRandom();
+    bool fixed = false;
+    {
+        FixedSeeds& f = fixedSeeds();
+        std::lock_guard<std::mutex> lock(f.mutex);
+        fixed = f.source.has_value();
+    }
+    // Outside the lock: the first call of sharedRandom() makes its generator, whose
+    // seed is taken under the same lock.
+    return fixed ? own : sharedRandom();
 }
 
 std::optional<std::uint32_t> fixedSeedFromEnvironment() {

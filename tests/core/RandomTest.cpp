@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/EffectsRandom.h"
 #include "core/PerlinNoise.h"
 #include "core/Random.h"
@@ -162,6 +164,19 @@ TEST(Random, EffectsDrawApartFromTheSharedGeneratorOnlyWhileSeedsAreFixed) {
     EXPECT_NE(&drav::effectsRandom(), &drav::sharedRandom());
     drav::fixRandomSeeds(std::nullopt);
     EXPECT_EQ(&drav::effectsRandom(), &drav::sharedRandom());
+}
+
+// In a fresh process the effects' generator may be the first one asked for, and it
+// then makes the shared generator, whose seed is taken under the same lock.
+TEST(Random, TheEffectsGeneratorCanBeTheFirstAskedFor) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(10);  // a deadlock ends the child instead of hanging the run
+            drav::effectsRandom().drawUnit();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Random, TheSeedFromTheEnvironmentIsAWholeNumberOrNothing) {
