@@ -26,16 +26,14 @@ namespace {
 
 constexpr std::uint32_t S(const char* name) { return crc32(name); }
 
-class LightEffectsTest : public turntest::TurnTest {
+class LightEffectsTest : public effecttest::SpellBattleTest {
 protected:
     void SetUp() override {
-        TurnTest::SetUp();
-        savedEffects_ = spellEffectServices();
-        savedSpells_ = battleSpellServices();
+        SpellBattleTest::SetUp();
         installBattleSpellServices();
         installRaysEffects();
         sprites_ = std::make_unique<SpriteIndex>(nullptr, partytest::samplePack());
-        battle().mapView->setParticleSystem(std::make_unique<fx::ParticleSystem>(*sprites_));
+        attachParticles(*sprites_);
         mage = &member(0, "Mage", {10, 10});
         foe = &fighter("Foe", {11, 10});
         battle().activeFighter = mage;
@@ -43,13 +41,10 @@ protected:
         for (Fighter* f : {mage, foe}) f->vision->update(battle());
     }
     void TearDown() override {
-        spellEffectServices() = savedEffects_;
-        battleSpellServices() = savedSpells_;
         setSummonCreaturesService({});
-        TurnTest::TearDown();
+        SpellBattleTest::TearDown();
     }
 
-    fx::ParticleSystem& particles() { return *battle().mapView->camera.particles; }
 
     // Steps the particles until nothing is left (at most the seconds given); the
     // number of particles they spawned in that time.
@@ -64,8 +59,6 @@ protected:
     Fighter* foe = nullptr;
 
 private:
-    SpellEffectServices savedEffects_;
-    BattleSpellServices savedSpells_;
     std::unique_ptr<SpriteIndex> sprites_;
 };
 
