@@ -220,6 +220,11 @@ inline void layCrowdedBattle(BattleScreen& screen) {
     hero.vision->update(battle);
 }
 
+// A battle screen showing the stock scene above.
+struct CrowdedBattleScreen : BattleScreen {
+    CrowdedBattleScreen() { layCrowdedBattle(*this); }
+};
+
 // Times one frame per iteration: step() (the benchmark's own work for the frame),
 // then clearing the window, drawing the battle screen and waiting for the GPU
 // (glFinish). Reports the frame-time percentiles p50_ms and p95_ms.

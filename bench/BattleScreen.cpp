@@ -16,12 +16,8 @@ namespace {
 
 using namespace drav;
 
-struct Scene : benchsupport::BattleScreen {
-    Scene() { benchsupport::layCrowdedBattle(*this); }
-};
-
 void BM_BattleScreenFrame(benchmark::State& state) {
-    static Scene scene;
+    static benchsupport::CrowdedBattleScreen scene;
     Renderer::instance()->resetStats();
     benchsupport::timeBattleFrames(state, scene, [] {});
     state.counters["fighters"] = 32;

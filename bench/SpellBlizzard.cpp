@@ -19,12 +19,8 @@ namespace {
 
 using namespace drav;
 
-struct Scene : benchsupport::BattleScreen {
-    Scene() { benchsupport::layCrowdedBattle(*this); }
-};
-
 void BM_BlizzardFrame(benchmark::State& state) {
-    static Scene scene;
+    static benchsupport::CrowdedBattleScreen scene;
     Battle& battle = *scene.view->battle;
     if (!battle.mapView->camera.particles)
         battle.mapView->setParticleSystem(std::make_unique<fx::ParticleSystem>(*scene.sprites));

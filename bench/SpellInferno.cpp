@@ -16,12 +16,8 @@ namespace {
 
 using namespace drav;
 
-struct Scene : benchsupport::BattleScreen {
-    Scene() { benchsupport::layCrowdedBattle(*this); }
-};
-
 void BM_InfernoFrame(benchmark::State& state) {
-    static Scene scene;
+    static benchsupport::CrowdedBattleScreen scene;
     Battle& battle = *currentBattle;
     Fighter& caster = *battle.findFighterOfCharacter(&getParty().member(0));
     fx::ParticleSystem* particles = battle.mapView ? battle.mapView->camera.particles.get() : nullptr;

@@ -14,8 +14,12 @@
 #include "battle/BattleEvents.h"
 #include "battle/SpecialAbilities.h"
 #include "battle/TurnTestSupport.h"
+#include "battle/BattleGrid.h"
 #include "fx/ParticleSystem.h"
+#include "render/SpriteIndex.h"
+#include "rpg/PartyTestSupport.h"
 #include "spells/BattleSpells.h"
+#include "spells/LightEffects.h"
 
 namespace effecttest {
 
@@ -47,6 +51,34 @@ protected:
 private:
     drav::SpellEffectServices savedEffects_;
     drav::BattleSpellServices savedSpells_;
+};
+
+// SpellBattleTest with the battle spells and the ray effects installed, and a
+// particle system over the sample world's sprites; the summons service is cleared
+// afterwards.
+class RaysBattleTest : public SpellBattleTest {
+protected:
+    void SetUp() override {
+        SpellBattleTest::SetUp();
+        drav::installBattleSpellServices();
+        drav::installRaysEffects();
+        sprites_ = std::make_unique<drav::SpriteIndex>(nullptr, partytest::samplePack());
+        attachParticles(*sprites_);
+    }
+    void TearDown() override {
+        drav::setSummonCreaturesService({});
+        SpellBattleTest::TearDown();
+    }
+
+    // The party's mage at cell, made the active fighter.
+    drav::Fighter& activeMage(drav::IntVector2 cell) {
+        drav::Fighter& mage = member(0, "Mage", cell);
+        battle().activeFighter = &mage;
+        return mage;
+    }
+
+private:
+    std::unique_ptr<drav::SpriteIndex> sprites_;
 };
 
 inline std::string seconds(float s) {

@@ -26,25 +26,15 @@ namespace {
 
 constexpr std::uint32_t S(const char* name) { return crc32(name); }
 
-class LightEffectsTest : public effecttest::SpellBattleTest {
+class LightEffectsTest : public effecttest::RaysBattleTest {
 protected:
     void SetUp() override {
-        SpellBattleTest::SetUp();
-        installBattleSpellServices();
-        installRaysEffects();
-        sprites_ = std::make_unique<SpriteIndex>(nullptr, partytest::samplePack());
-        attachParticles(*sprites_);
-        mage = &member(0, "Mage", {10, 10});
+        RaysBattleTest::SetUp();
+        mage = &activeMage({10, 10});
         foe = &fighter("Foe", {11, 10});
-        battle().activeFighter = mage;
         mage->character->addEffect(S("Aural Perception"), 1, -1);  // the party sees the foe by name
         for (Fighter* f : {mage, foe}) f->vision->update(battle());
     }
-    void TearDown() override {
-        setSummonCreaturesService({});
-        SpellBattleTest::TearDown();
-    }
-
 
     // Steps the particles until nothing is left (at most the seconds given); the
     // number of particles they spawned in that time.
@@ -57,9 +47,6 @@ protected:
 
     Fighter* mage = nullptr;
     Fighter* foe = nullptr;
-
-private:
-    std::unique_ptr<SpriteIndex> sprites_;
 };
 
 TEST_F(LightEffectsTest, ARayShowsOneSparkPerTwoPixelsOverItsFlight) {

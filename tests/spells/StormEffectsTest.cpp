@@ -24,22 +24,12 @@ namespace {
 
 constexpr std::uint32_t S(const char* name) { return crc32(name); }
 
-class StormEffectsTest : public effecttest::SpellBattleTest {
+class StormEffectsTest : public effecttest::RaysBattleTest {
 protected:
     void SetUp() override {
-        SpellBattleTest::SetUp();
-        installBattleSpellServices();
-        installRaysEffects();
-        sprites_ = std::make_unique<SpriteIndex>(nullptr, partytest::samplePack());
-        attachParticles(*sprites_);
-        mage = &member(0, "Mage", {2, 2});
-        battle().activeFighter = mage;
+        RaysBattleTest::SetUp();
+        mage = &activeMage({2, 2});
     }
-    void TearDown() override {
-        setSummonCreaturesService({});
-        SpellBattleTest::TearDown();
-    }
-
 
     void web(IntVector2 cell) {
         auto e = std::make_unique<FieldEffect>();
@@ -57,9 +47,6 @@ protected:
     }
 
     Fighter* mage = nullptr;
-
-private:
-    std::unique_ptr<SpriteIndex> sprites_;
 };
 
 TEST_F(StormEffectsTest, TheSquareIsStruckFighterByFighterAndWebByWeb) {
