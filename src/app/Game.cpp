@@ -12,6 +12,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -268,7 +269,21 @@ Game::Game()
       random(std::make_unique<Random>()),
       saveLock_(std::make_unique<SaveFolderLock>()) {
     gGame = this;
+    reseedForReplay();
     setSharedRandom(random.get());
+}
+
+// DRAV_SEED replays a game: the shared generator, every seed drawn later, and the C
+// library's generators (rand() and, through random(), Lua's math.random) start from
+// it, at start-up and again when a game begins, so that how long the menu was shown
+// (its embers draw every frame) changes nothing.
+void Game::reseedForReplay() {
+    const auto seed = fixedSeedFromEnvironment();
+    if (!seed) return;
+    fixRandomSeeds(*seed);
+    *random = Random(*seed);
+    std::srand(*seed);
+    ::srandom(*seed);
 }
 
 Game::~Game() {
@@ -664,6 +679,7 @@ void Game::mainMenuLoop() {
     // the story ends the loop, or the player abandons it.
     hooks.newGame = [this, &engine] {
         leaveGameRequested = false;
+        reseedForReplay();
         startNewGame(true);
         PartyData& party = getParty();
         installPartyCreationLinks();
@@ -678,6 +694,7 @@ void Game::mainMenuLoop() {
     // installed before the menu's loop ended): play it.
     hooks.enterLoadedGame = [this, &engine](std::int32_t slot) {
         leaveGameRequested = false;
+        reseedForReplay();
         getParty().saveSlot = static_cast<std::uint16_t>(slot);
         clearMessages();
         runGame(engine);

@@ -190,6 +190,8 @@ private:
     // One played game on the engine: the exploration screen until the game ends,
     // then the game-over screen when the whole party fell (not when the player left).
     void runGame(UIEngine& engine);
+    // With DRAV_SEED set, every generator starts again from it.
+    void reseedForReplay();
     // A party made by the creation screens enters the world: listed in the saved
     // games, on level 1, saved once, then played.
     void enterNewWorld(UIEngine& engine);

@@ -1,16 +1,17 @@
 #include "core/Random.h"
 
+#include "core/EffectsRandom.h"
+
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 
 namespace drav {
 
-Random::Random() {
-    std::random_device device;
-    engine_.seed(device());
-}
+Random::Random() { engine_.seed(makeRandomSeed()); }
 
 Random::Random(std::uint32_t seedValue) : engine_(seedValue) {}
 
@@ -93,7 +94,47 @@ Random& fighterRendererRandom() {
     return random;
 }
 
+namespace {
+struct FixedSeeds {
+    std::mutex mutex;
+    std::optional<std::mt19937> source;
+};
+FixedSeeds& fixedSeeds() {
+    static FixedSeeds seeds;
+    return seeds;
+}
+}  // namespace
+
+void fixRandomSeeds(std::optional<std::uint32_t> seed) {
+    FixedSeeds& f = fixedSeeds();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    if (seed) f.source.emplace(*seed);
+    else f.source.reset();
+}
+
+Random& effectsRandom() {
+    static Random own(0x5EEDu);
+    FixedSeeds& f = fixedSeeds();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    return f.source ? own : sharedRandom();
+}
+
+std::optional<std::uint32_t> fixedSeedFromEnvironment() {
+    const char* text = std::getenv("DRAV_SEED");
+    if (!text || *text < '0' || *text > '9') return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<std::uint32_t>(v);
+}
+
 std::uint32_t makeRandomSeed() {
+    {
+        FixedSeeds& f = fixedSeeds();
+        std::lock_guard<std::mutex> lock(f.mutex);
+        if (f.source) return std::uint32_t((*f.source)());
+    }
     std::random_device device;
     std::mt19937 local(device());
     return std::uint32_t(local());

@@ -3,6 +3,7 @@
 // game draws from. Draw sequences follow the standard library in use; the game only
 // relies on the same seed giving the same sequence within one build.
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -12,8 +13,8 @@ namespace drav {
 
 class Random {
 public:
-    // Seeded from the system's random device (one read per construction, so hot
-    // loops reuse an instance).
+    // Seeded by makeRandomSeed() (one read per construction, so hot loops reuse an
+    // instance).
     Random();
     explicit Random(std::uint32_t seedValue);
 
@@ -83,8 +84,15 @@ void setSharedRandom(Random* random);
 // repeat for the same fighter and game hour.
 Random& fighterRendererRandom();
 
-// One full 32-bit output of a fresh twister seeded from the random device.
+// One full 32-bit output of a fresh twister seeded from the random device; while a
+// fixed seed is set, the next output of one twister seeded with it instead.
 std::uint32_t makeRandomSeed();
+// Makes every seed the game would take from the system repeat a given run (the
+// end-to-end tests replay a game this way); nullopt returns to the random device.
+void fixRandomSeeds(std::optional<std::uint32_t> seed);
+// The value of the environment variable DRAV_SEED when it holds a whole number
+// (0 to 4294967295), else nullopt.
+std::optional<std::uint32_t> fixedSeedFromEnvironment();
 
 // The C library's rand() modulo n; 0 when n is 0.
 std::int32_t randomBelow(std::int32_t n);

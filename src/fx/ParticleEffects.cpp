@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/Datapack.h"
+#include "core/EffectsRandom.h"
 #include "render/SpriteIndex.h"
 #include "script/CoreTypes.h"
 #include "script/ScriptHost.h"
@@ -92,7 +93,8 @@ float numberArgument(lua_State* L, int index) { return float(lua_tonumber(L, ind
 void registerRandomPointFunctions(lua_State* L, Random& random) {
     Random* r = &random;
     // The system's own generator serves every draw except randomInsideRect's, which
-    // uses the program's shared one.
+    // uses the program's shared one (effectsRandom(), which keeps it apart while seeds
+    // are fixed).
     lua::setGlobal(L, "randomGaussian2D", [r](lua_State* S) {
         const vec2 centre = pointArgument(S, 1, "randomGaussian2D");
         const float sigma = numberArgument(S, 2);
@@ -102,7 +104,7 @@ void registerRandomPointFunctions(lua_State* L, Random& random) {
     });
     lua::setGlobal(L, "randomInsideRect", [](lua_State* S) {
         const vec2 size = pointArgument(S, 1, "randomInsideRect");
-        Random& shared = sharedRandom();
+        Random& shared = effectsRandom();
         const float x = shared.uniformReal(0.0f, size.x);
         const float y = shared.uniformReal(0.0f, size.y);
         return vec2(x - size.x / 2.0f, y - size.y / 2.0f);

@@ -12,6 +12,7 @@
 #include "script/LuaState.h"
 #include "script/ScriptEnvironment.h"
 #include "script/ScriptHost.h"
+#include "ui/ScreenLog.h"
 #include "ui/SdlPlatform.h"
 #include "ui/UIComponent.h"
 #include "ui/UIFrameStats.h"
@@ -230,6 +231,7 @@ std::int32_t UIEngine::run(std::int32_t requestedFps) {
             return state->exitCode;
         }
 
+        logTopChange();
         const std::int64_t workEnd = platform_->nowMicroseconds();
         if (stats && topView()) stats->record(topView()->name, workEnd - frameStart);
         // Pace the frame: sleep until its deadline. Deadlines follow one another a
@@ -242,6 +244,16 @@ std::int32_t UIEngine::run(std::int32_t requestedFps) {
         const double elapsed = double(platform_->nowMicroseconds() - frameStart) / 1000000.0;
         dt = std::min(static_cast<float>(elapsed), kMaxTimeStep);
     }
+}
+
+void UIEngine::logTopChange() {
+    if (!screenLogStream()) return;
+    const UIView* top = topView();
+    const std::string name = top ? top->name : std::string();
+    if (top == state->loggedTop && name == state->loggedTopName) return;
+    state->loggedTop = top;
+    state->loggedTopName = name;
+    screenLog("screen", !top ? "(none)" : name.empty() ? "(unnamed)" : name);
 }
 
 void UIEngine::render() {

@@ -93,6 +93,9 @@ struct UIEngineState {
     bool programQuitRequested = false;
     // Run once after the next frame has been shown (see UIEngine::afterPresent).
     std::vector<std::function<void()>> afterPresent;
+    // The top view last written to the screen log (ui/ScreenLog.h), and its name.
+    const UIView* loggedTop = nullptr;
+    std::string loggedTopName;
 };
 
 class UIEngine {
@@ -187,6 +190,8 @@ private:
     void resetTopInputState();
     void walk(bool late, float dt);
     void closeTop();
+    // Writes the top view's name to the screen log when the top has changed.
+    void logTopChange();
     void handleEvent(const SDL_Event& event, UIView* rememberedTop);
     KeyboardResult keyResult(std::int32_t keyCode, const UIEngineState::KeyState& entry, bool ctrl, bool shift,
                              bool repeat) const;

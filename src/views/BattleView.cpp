@@ -1,5 +1,6 @@
 #include "views/BattleView.h"
 
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -13,6 +14,8 @@
 #include "fx/ParticleSystem.h"
 #include "render/Renderer.h"
 #include "render/SpriteIndex.h"
+#include "rpg/Character.h"
+#include "ui/ScreenLog.h"
 #include "ui/UIContainer.h"
 #include "ui/UIEngine.h"
 #include "ui/UIPlatform.h"
@@ -200,7 +203,9 @@ bool BattleUIView::update(float dt) {
     if (battle && battle->message != impl->shownBattleMessage) {
         impl->shownBattleMessage = battle->message;
         impl->mainMessageLabel->setText(battle->message);
+        if (!battle->message.empty()) screenLog("battle", battle->message);
     }
+    logWaitingFighter();
     UIView::update(dt);
     if (battle && battle->state.over && !impl->endHandled && !engine().isBusy()) {
         impl->endHandled = true;
@@ -209,6 +214,35 @@ bool BattleUIView::update(float dt) {
         engine().pendingPops += 1;
     }
     return false;
+}
+
+void BattleUIView::logWaitingFighter() {
+    // Only the combat mode takes commands: the formation, a prompt or a target choice
+    // on top is no turn, and the turn goes on (logged again) once they are gone.
+    const bool waiting = battle && battle->state.waitingForPlayer && battle->activeFighter &&
+                         dynamic_cast<CombatUIMode*>(topMode()) != nullptr;
+    if (!screenLogStream()) return;
+    // A turn is logged again once something changed: another fighter, a step or an
+    // action taken, another round. Within one frame a turn can end and the next begin.
+    const std::array<std::int64_t, 3> turn{waiting ? battle->activeFighter->id : -1,
+                                           waiting ? battle->activeFighter->turn.movesLeft : 0,
+                                           waiting ? battle->round : 0};
+    if (turn == impl->loggedTurn) return;
+    impl->loggedTurn = turn;
+    if (!waiting) return;
+    // Whose command the battle waits for, and where everyone it fights stands: enough
+    // to follow a battle from the log alone.
+    auto entry = [](const Fighter& f) {
+        return std::to_string(f.x) + " " + std::to_string(f.y) + " " + (f.character ? f.character->name : "?");
+    };
+    const Fighter& active = *battle->activeFighter;
+    if (battle->mapView) {
+        const IntVector2 tl = battle->mapView->camera.topLeft;
+        screenLog("view", std::to_string(tl.x) + " " + std::to_string(tl.y));  // the cell in the map's top left corner
+    }
+    screenLog("turn", entry(active));
+    for (const std::int32_t id : battle->hostileFighterIds(active))
+        if (const Fighter* enemy = battle->findFighter(id)) screenLog("enemy", entry(*enemy));
 }
 
 bool BattleUIView::lateUpdate(float) {

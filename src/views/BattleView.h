@@ -5,6 +5,7 @@
 // stack of modes: the formation before the first turn, the command keys of the
 // active fighter at the bottom afterwards, and target choices, prompts and the
 // look-around cursor pushed over it. Only the top mode gets input, updates and draws.
+#include <array>
 #include <cfloat>
 #include <cstdint>
 #include <memory>
@@ -67,6 +68,8 @@ public:
         UILabel* extraMessageLabel = nullptr;
         std::string shownBattleMessage;  // the battle's message last copied to the label
         bool endHandled = false;
+        // The turn last written to the screen log: fighter id (-1: none), moves left, round.
+        std::array<std::int64_t, 3> loggedTurn{-1, 0, 0};
     };
 
     // Loads the layout (a layout without the three named widgets throws
@@ -100,6 +103,8 @@ public:
     void dragScroll(IntVector2 mouse);
     void trackHoveredCell(IntVector2 mouse);
     void walkToHoveredCell();
+    // Writes the fighter whose command the battle now waits for to the screen log.
+    void logWaitingFighter();
 
     Battle* battle;
     std::unique_ptr<Impl> impl;

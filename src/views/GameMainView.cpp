@@ -21,6 +21,7 @@
 #include "rpg/RpgIds.h"
 #include "spells/SpellDatabase.h"
 #include "views/widgets/StatusColours.h"
+#include "ui/ScreenLog.h"
 #include "ui/UIContainer.h"
 #include "ui/UIEngine.h"
 #include "views/widgets/UIGameView.h"
@@ -92,6 +93,8 @@ MainViewLayout computeMainViewLayout(IntVector2 window) {
     l.statistics = {l.leftBox.x + 7, t + 7};
     l.clock = {l.leftBox.x + 2 * b + 7, t + 7};
     l.logo = {A, (2 * d + t + 5) / 2 - 10};
+    // As tall as the party's panels where the gap above the boxes allows.
+    l.hiredPanels = Rect(A - 5, 5 + 2 * d, 4 * b, std::clamp(t - (5 + 2 * d) - 2, 0, d));
     return l;
 }
 
@@ -134,6 +137,15 @@ GameMainView::GameMainView(UIEngine& engine) : UIView(engine), modeState(std::ma
         partyPanels[i]->name = panelName;
         partyPanels[i]->memberIndex = i;
         partyPanelContainer->addChild(partyPanels[i]);
+    }
+    for (std::int32_t i = 0; i < kHiredPanelCount; ++i) {
+        hiredPanels[i] = std::make_shared<UIPCPanel>(*this);
+        char panelName[16];
+        std::snprintf(panelName, sizeof panelName, "HIREDPANEL%d", int(i));
+        hiredPanels[i]->name = panelName;
+        hiredPanels[i]->memberIndex = kPartySlotCount + i;
+        hiredPanels[i]->visible = false;
+        partyPanelContainer->addChild(hiredPanels[i]);
     }
 
     statisticsContainer = std::make_shared<UIContainer>(*this);
@@ -189,6 +201,10 @@ void GameMainView::layout() {
         partyPanels[i]->setPosition({l.panelWidth * (i % 4), l.panelHeight * (i / 4)});
         partyPanels[i]->setSize(l.panelWidth, l.panelHeight);
     }
+    for (std::int32_t i = 0; i < kHiredPanelCount; ++i) {
+        hiredPanels[i]->setPosition({l.panelWidth * i, l.hiredPanels.y - l.partyPanels.y});
+        hiredPanels[i]->setSize(l.panelWidth, l.hiredPanels.h);
+    }
     messageLabel->setPosition(topLeft(l.messageLabel));
     messageLabel->setSize(l.messageLabel.w, l.messageLabel.h);
     messageLabel->setWrap(true);
@@ -226,6 +242,7 @@ void GameMainView::layout() {
 
 bool GameMainView::update(float dt) {
     UIView::update(dt);
+    showHiredPanels();
     if (Character* member = selectedCharacter()) {
         if (statusToggle == 1) {
             statisticsContainer->visible = false;
@@ -284,7 +301,16 @@ void GameMainView::activate() {
     mapView->state.cursorCell = partyCell;
 }
 
-void GameMainView::setMessageLine(const char* line) { messageLabel->setText(line ? line : ""); }
+void GameMainView::showHiredPanels() {
+    const std::size_t hired = getParty().hiredCharacters().size();
+    for (std::int32_t i = 0; i < kHiredPanelCount; ++i) hiredPanels[i]->visible = std::size_t(i) < hired;
+    logo->visible = hired == 0;
+}
+
+void GameMainView::setMessageLine(const char* line) {
+    messageLabel->setText(line ? line : "");
+    if (line && *line) screenLog("message", line);
+}
 
 // --- free functions --------------------------------------------------------------------
 

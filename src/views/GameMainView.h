@@ -71,6 +71,7 @@ struct MainViewLayout {
     Rect mapFrame;
     Rect map;  // a whole number of 32-pixel cells
     Rect partyPanels;
+    Rect hiredPanels;  // the row under the party's panels where hired characters show
     Rect messageLabel;
     Rect leftBox;
     Rect rightBox;
@@ -91,6 +92,8 @@ class GameMainView : public UIView {
 public:
     static constexpr const char* kName = "MainView";
     static constexpr std::int32_t kPartyPanelCount = 8;
+    // Hired characters shown under the party's panels (the first four of the list).
+    static constexpr std::int32_t kHiredPanelCount = 4;
     static constexpr std::int32_t kLineHeight = 19;
 
     // The screen's input modes.
@@ -189,6 +192,9 @@ public:
     void setMessageLine(const char* text);
     // Places every component for the window's size.
     void layout();
+    // Shows a panel under the party's for each hired character (at most kHiredPanelCount)
+    // and the logo only while nobody is hired.
+    void showHiredPanels();
 
     std::shared_ptr<UIPanel> framePanel;
     std::shared_ptr<UIPanel> mapFramePanel;
@@ -196,6 +202,9 @@ public:
     std::shared_ptr<UIContainer> partyPanelContainer;
     std::shared_ptr<UILegacyImage> logo;
     std::shared_ptr<UIPCPanel> partyPanels[kPartyPanelCount];
+    // In the panel container too, named "HIREDPANEL%d"; shown while a hired character
+    // fills them, the logo under them hidden meanwhile.
+    std::shared_ptr<UIPCPanel> hiredPanels[kHiredPanelCount];
     std::shared_ptr<UIPanel> leftBoxPanel;
     std::shared_ptr<UIPanel> rightBoxPanel;
     std::shared_ptr<UIContainer> statisticsContainer;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <functional>
 #include <limits>
 #include <vector>
 
+#include "core/EffectsRandom.h"
 #include "core/PerlinNoise.h"
 #include "core/Random.h"
 
@@ -128,6 +132,53 @@ TEST(Random, SharedGeneratorCanBeInstalled) {
     EXPECT_EQ(&drav::sharedRandom(), &own);
     drav::setSharedRandom(nullptr);
     EXPECT_EQ(&drav::sharedRandom(), &before);
+}
+
+// A fixed seed makes every generator seeded "from the system" repeat: the seeds
+// themselves and default-made generators; clearing it brings back fresh seeds.
+TEST(Random, AFixedSeedRepeatsEverySystemSeed) {
+    const auto run = [] {
+        drav::fixRandomSeeds(1234u);
+        std::vector<std::uint32_t> out{drav::makeRandomSeed(), drav::makeRandomSeed()};
+        Random r;
+        out.push_back(std::uint32_t(r.drawInt24()));
+        return out;
+    };
+    const auto first = run();
+    EXPECT_EQ(run(), first);
+    EXPECT_NE(first[0], first[1]);
+    drav::fixRandomSeeds(std::nullopt);
+    // Two fresh seeds from the device: equal only by a 1 in 2^32 chance, three times.
+    bool allEqual = true;
+    for (int i = 0; i < 3; ++i) allEqual = allEqual && drav::makeRandomSeed() == drav::makeRandomSeed();
+    EXPECT_FALSE(allEqual);
+}
+
+// Drawn effects share the game's generator, except in a replayed game, where their
+// frame-by-frame draws must not move the rules' rolls.
+TEST(Random, EffectsDrawApartFromTheSharedGeneratorOnlyWhileSeedsAreFixed) {
+    EXPECT_EQ(&drav::effectsRandom(), &drav::sharedRandom());
+    drav::fixRandomSeeds(5u);
+    EXPECT_NE(&drav::effectsRandom(), &drav::sharedRandom());
+    drav::fixRandomSeeds(std::nullopt);
+    EXPECT_EQ(&drav::effectsRandom(), &drav::sharedRandom());
+}
+
+TEST(Random, TheSeedFromTheEnvironmentIsAWholeNumberOrNothing) {
+    const char* old = std::getenv("DRAV_SEED");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    const struct {
+        const char* text;
+        std::optional<std::uint32_t> seed;
+    } cases[] = {{"0", 0u},        {"42", 42u},   {"4294967295", 4294967295u}, {"4294967296", std::nullopt},
+                 {"-1", std::nullopt}, {"12x", std::nullopt}, {"", std::nullopt}, {" 7", std::nullopt}};
+    for (const auto& c : cases) {
+        ::setenv("DRAV_SEED", c.text, 1);
+        EXPECT_EQ(drav::fixedSeedFromEnvironment(), c.seed) << "DRAV_SEED=\"" << c.text << '"';
+    }
+    ::unsetenv("DRAV_SEED");
+    EXPECT_EQ(drav::fixedSeedFromEnvironment(), std::nullopt);
+    if (saved) ::setenv("DRAV_SEED", saved->c_str(), 1);
 }
 
 TEST(PerlinNoise, SameSeedSameTableAndNoise) {

@@ -1,68 +1,135 @@
 #!/usr/bin/env bash
-# A battle by real input: a new party goes down to the cellars and into the first
-# room, where a hostile group lives; the party walks at it until the battle screen
-# opens (its formation panel along the top, where the exploration screen is black), places its fighters (Enter), and its first fighter strikes or ends its turn
-# with the keys. Screenshots are left in the build folder (e2e-battle*.png).
+# A battle by real input, to its end: a new party whose first member (Aldo) is a mage
+# goes down to the cellars and walks at the rats of the first room until the battle
+# screen opens; it begins the fight (Enter); the mage casts the first spell of the
+# chooser, a dart, at the nearest rat (m, Enter, the cursor keys, Enter) and the
+# battle's messages show the rat hurt; another member walks by a mouse click; then
+# the party fights on by itself ('q', 'y', 'o') until one side is gone and the
+# exploration screen is back (or the game-over screen). The game's screen log
+# (DRAV_LOG_SCREENS=1) says which screen is on top, whose turn it is and where the
+# rats stand. Screenshots are left in the build folder (e2e-battle*.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 e2e_start "$@"
 
-make_game_with_packs "$tmp/game"
+# Mages of this world know just enough magic: every new mage knows one dart and one
+# shield (Magic above 100, at most 150), and the dart comes first in the chooser.
+mkdir -p "$tmp/overlay/Configs"
+python3 - "$src/content/Configs/CharacterClasses.json" "$tmp/overlay/Configs/CharacterClasses.json" <<'PY'
+import json, sys
+classes = json.load(open(sys.argv[1]))
+classes["Mage"]["SkillBonuses"]["Magic"] = 31
+json.dump(classes, open(sys.argv[2], "w"), indent=1)
+PY
+make_game_copy "$tmp/game"
+make_packs_with_overlay "$tmp/game" "$tmp/overlay"
 
 shot() { "$build/tools/drav_xshot" "$build/e2e-$1.png" "$window"; }
-# The share (in percent) of the right half of the window's top row drawn in the
-# border colour of the battle's formation panel (black on the exploration screen).
-formation_share() {
-    "$build/tools/drav_xshot" "$tmp/band.png" "$window"
-    python3 - "$tmp/band.png" "$(dirname "${BASH_SOURCE[0]}")" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[2])
-from e2epng import read_rows
-path = sys.argv[1]
-w, h, bpp, rows = read_rows(path)
-hits = total = 0
-row = rows[0]
-for x in range(w // 2, w - 4):
-    total += 1
-    r, g, b = row[x * bpp], row[x * bpp + 1], row[x * bpp + 2]
-    hits += abs(r - 0x6A) <= 6 and abs(g - 0x54) <= 6 and abs(b - 0x30) <= 6
-print(hits * 100 // total)
-PY
-}
+# Failing, with the end of the log and the screen as they are.
+die() { tail -n 30 "$tmp/err" >&2; shot battle-failed; fail "$@"; }
+# The screen on top now, by the log.
+top_screen() { grep '^screen: ' "$tmp/err" | tail -n1 | cut -d' ' -f2-; }
 
+export DRAV_LOG_SCREENS=1
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
+first_class_keys="Down Down Down"  # Fighter, Barbarian, Thief, then Mage
 new_party "Brawlers"
 press Escape
+[[ "$(top_screen)" == "MainView" ]] || die "not on the exploration screen after the new game: $(top_screen)"
 
-exploring="$(formation_share)"
-[[ "$exploring" -lt 50 ]] || { shot battle-exploring; fail "the exploration screen shows the formation's colour ($exploring %)"; }
-
-# --- Down to the cellars and into the first room ------------------------------------------
+# --- Down to the cellars and into the first room, then at the rats --------------------------
 walk_into_first_cellar_room
-
-# --- Toward the group until the battle begins --------------------------------------------------
 in_battle=0
 for step in $(seq 14); do
-    if [[ "$(formation_share)" -ge 80 ]]; then in_battle=1; break; fi
+    if [[ "$(top_screen)" == "BattleUI" ]]; then in_battle=1; break; fi
     # An encounter question is answered with a fight; any other prompt moves on.
     press f
-    if [[ "$(formation_share)" -ge 80 ]]; then in_battle=1; break; fi
+    if [[ "$(top_screen)" == "BattleUI" ]]; then in_battle=1; break; fi
     if [[ $step -le 8 ]]; then press Right; else press Up; fi
 done
+[[ $in_battle -eq 1 ]] || { die "no battle screen after walking at the cellar's rats"; }
 shot battle-formation
-[[ $in_battle -eq 1 ]] || fail "no battle screen after walking at the cellar's group"
 
-# --- Formation, then the first commands ---------------------------------------------------------
-press Return      # the fight begins
-sleep 1
-shot battle-begun
-for _ in $(seq 6); do
-    press Right   # toward the group: a step, or a blow at whoever stands there
-    press space   # the turn ends
+# --- The fight ---------------------------------------------------------------------------------
+# The turn that waits for a command, from the log after the mark: sets $vx $vy (the
+# map's top left cell), $ax $ay $active (the fighter) and $ex $ey (the nearest enemy;
+# empty when none is seen).
+read_turn() {
+    sleep 0.2  # the turn's lines are written together; let them all arrive
+    local turn
+    turn="$(log_since | grep '^turn: ' | tail -n1)"
+    read -r vx vy < <(log_since | grep '^view: ' | tail -n1 | cut -d' ' -f2-)
+    read -r ax ay active <<<"${turn#turn: }"
+    read -r ex ey < <(log_since | awk -v x="$ax" -v y="$ay" '
+        /^turn: / { best = ""; bd = -1 }
+        /^enemy: / { d = ($2 - x) ^ 2 + ($3 - y) ^ 2; if (bd < 0 || d < bd) { bd = d; best = $2 " " $3 } }
+        END { print best }')
+}
+sign() { if [[ $1 -gt 0 ]]; then echo 1; elif [[ $1 -lt 0 ]]; then echo -1; else echo 0; fi; }
+# Waits for the next turn, or the battle's end (then returns 1).
+next_turn() {
+    log_wait '^(turn: |screen: (MainView|GameOver)$)' 60 || die "neither a turn nor the battle's end within 60 s"
+    [[ "$log_line" == turn:* ]] || return 1
+    read_turn
+}
+
+log_mark
+press Return  # the formation stands; the fight begins
+cast=0
+clicked=0
+over=0
+for _ in $(seq 40); do
+    if ! next_turn; then over=1; break; fi
+    log_mark
+    if [[ -z "$ex" ]]; then
+        press space  # nobody in sight: the turn ends
+    elif [[ "$active" == "Aldo" && $cast -eq 0 ]]; then
+        # The dart, the first spell of the chooser, at the nearest rat.
+        press m
+        press Return
+        keys=()
+        for _ in $(seq $((ex > ax ? ex - ax : ax - ex))); do keys+=("$([[ $ex -gt $ax ]] && echo Right || echo Left)"); done
+        for _ in $(seq $((ey > ay ? ey - ay : ay - ey))); do keys+=("$([[ $ey -gt $ay ]] && echo Down || echo Up)"); done
+        [[ ${#keys[@]} -eq 0 ]] || xdotool key --delay 100 "${keys[@]}"
+        shot battle-targeting
+        press Return
+        log_wait '^battle: ' 20 || die "no battle message after the mage's spell"
+        sleep 1
+        shot battle-cast
+        # A spell that fails is cast again at the mage's next turn.
+        if ! log_since | grep -q '^battle: .*fails to cast'; then cast=1; fi
+    elif [[ $clicked -eq 0 ]]; then
+        # A step toward the nearest rat by a click on the map (the turn goes on).
+        sx=$(sign $((ex - ax)))
+        sy=$(sign $((ey - ay)))
+        xdotool mousemove --window "$window" $(((ax + sx - vx) * 32 + 16)) $(((ay + sy - vy) * 32 + 16))
+        sleep 0.3  # the screen finds the cell under the mouse before the click
+        xdotool click 1
+        clicked=1
+        # A step shows as the same turn again; a cell that is not free takes no step.
+        log_wait '^turn: ' 10 || press space
+    elif [[ $cast -eq 0 ]]; then
+        press space  # waiting for the mage
+    else
+        break
+    fi
 done
-shot battle-fought
-kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the game ended during the battle"; }
+
+# --- The party fights on by itself -----------------------------------------------------------
+if [[ $over -eq 0 ]]; then
+    press q
+    press y
+    press o
+    log_wait '^screen: (MainView|GameOver)$' 90 || { die "the battle did not end within 90 s"; }
+fi
+shot battle-after
+end_screen="${log_line#screen: }"
+echo "the battle ended; on top: $end_screen"
+grep '^battle: ' "$tmp/err" | head -n 40
+[[ $cast -eq 1 ]] || die "the mage's spell was never cast"
+grep -q '^battle: .*dart hits' "$tmp/err" || die "the mage's dart hit no rat"
+[[ "$end_screen" == "MainView" || "$end_screen" == GameOver* ]] || die "after the battle the screen on top is $end_screen"
 grep -q "AddressSanitizer\|runtime error" "$tmp/err" && { cat "$tmp/err"; fail "a sanitizer report during the battle"; }
-echo "battle screen opened and commands taken"
+exit 0

@@ -237,3 +237,25 @@ walk_into_first_cellar_room() {
     press Right       # (24, 12)
     repeat 3 Up       # (24, 9)
 }
+
+# The game's screen log: a game started with DRAV_LOG_SCREENS=1 (exported before
+# start_game_to_menu) writes a line to $tmp/err for each new top screen
+# ("screen: <view name>"), each message the battle or exploration screen shows
+# ("battle: ...", "message: ...") and each battle turn that waits for a command
+# ("view: <left> <top>", "turn: <x> <y> <name>", then "enemy: <x> <y> <name>" lines).
+# log_mark remembers how much of it has been read; log_since prints what came after.
+log_from=0
+log_mark() { log_from="$(wc -l <"$tmp/err")"; }
+log_since() { tail -n +$((log_from + 1)) "$tmp/err"; }
+# Waits (at most $2 seconds, 30 when not given) for a line after the mark that matches
+# the extended regular expression $1; leaves the first such line in $log_line. Fails
+# when the game ends; returns 1 when the time is up.
+log_wait() {
+    local pattern="$1" limit="${2:-30}"
+    for _ in $(seq $((limit * 10))); do
+        if log_line="$(log_since | grep -m1 -E "$pattern")"; then return 0; fi
+        kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended while waiting for '$pattern'"; }
+        sleep 0.1
+    done
+    return 1
+}

@@ -1,7 +1,10 @@
 // The frame loop, the view stack and the translation of input events.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "script/LuaState.h"
+#include "ui/ScreenLog.h"
 #include "ui/UIFrameStats.h"
 #include "ui/UITestSupport.h"
 
@@ -546,6 +549,54 @@ TEST_F(EngineTest, FindViewAndImmediatePush) {
     EXPECT_EQ(engine().findView("Main"), engine().views[0].get());
     EXPECT_EQ(engine().findView("Mai"), nullptr);
     EXPECT_EQ(countOf("activate Box"), 1u);
+}
+
+}  // namespace
+}  // namespace drav::test
+
+namespace drav::test {
+namespace {
+
+// Sends the screen log to a string for one test and gives the old stream back.
+class ScreenLogCapture {
+public:
+    ScreenLogCapture() : previous_(setScreenLogStream(&out)) {}
+    ~ScreenLogCapture() { setScreenLogStream(previous_); }
+    std::ostringstream out;
+
+private:
+    std::ostream* previous_;
+};
+
+TEST_F(EngineTest, TheScreenLogNamesEachNewTopViewOnce) {
+    ScreenLogCapture capture;
+    ProbeView* a = push("A");
+    auto frame = std::make_shared<int>(0);
+    a->onUpdate = [&, frame](float) {
+        ++*frame;
+        if (*frame == 2) {
+            auto v = std::make_unique<ProbeView>(engine(), "", log);
+            auto updates = std::make_shared<int>(0);
+            v->onUpdate = [&, updates](float) {
+                if (++*updates == 2) engine().pendingPops = 1;
+            };
+            engine().pushView(std::move(v));
+        }
+        if (*frame == 6) engine().state->quitRequested = true;
+    };
+    engine().run(60);
+    EXPECT_EQ(capture.out.str(), "screen: A\nscreen: (unnamed)\nscreen: A\n");
+}
+
+TEST(ScreenLogTest, OneLinePerEntryAndNothingWhileOff) {
+    ScreenLogCapture capture;
+    screenLog("battle", "Two\nlines\r");
+    EXPECT_EQ(capture.out.str(), "battle: Two lines \n");
+    std::ostringstream elsewhere;
+    setScreenLogStream(nullptr);
+    screenLog("battle", "unseen");
+    EXPECT_EQ(setScreenLogStream(&elsewhere), nullptr);
+    EXPECT_EQ(capture.out.str(), "battle: Two lines \n");
 }
 
 }  // namespace

@@ -446,14 +446,25 @@ TEST_F(SampleConversationTest, TheReevesErrandRunsThroughHermitAndWidow) {
     EXPECT_EQ(party.questData[201], 1);
     EXPECT_EQ(talkTo(126, "Widow").currentNode(), 31);
 
-    EXPECT_EQ(talkTo(124, "Reeve").currentNode(), 41);  // back too early
+    EXPECT_EQ(talkTo(124, "Reeve").currentNode(), 41);  // back before the cellars
+    // The level scripts move the errand on (the cellars' goblins, the tower's look-out,
+    // the vale's bandits); the reeve and the hermit answer each step.
+    party.questData[200] = 2;
+    EXPECT_EQ(talkTo(124, "Reeve").currentNode(), 91);
+    party.questData[200] = 3;
+    EXPECT_EQ(talkTo(124, "Reeve").currentNode(), 121);
     EXPECT_EQ(talkTo(125, "Hermit").currentNode(), 21);
-    EXPECT_EQ(party.questData[200], 2);
+    EXPECT_EQ(party.questData[200], 3);
+    party.questData[200] = 4;
     const std::int32_t money = party.money;
     EXPECT_EQ(talkTo(124, "Reeve").currentNode(), 61);
     EXPECT_EQ(party.money, money + 150);
-    EXPECT_EQ(party.members->questNames.count(quest), 0u);
+    EXPECT_EQ(party.questData[200], 5);
+    // The errand goes on toward the harbour: it stays on the list, paid once.
+    EXPECT_EQ(party.members->questNames.count(quest), 1u);
     EXPECT_EQ(talkTo(124, "Reeve").currentNode(), 71);
+    EXPECT_EQ(party.money, money + 150);
+    EXPECT_EQ(talkTo(125, "Hermit").currentNode(), 1);
     EXPECT_TRUE(MessageLog::instance().messages().empty());
 }
 

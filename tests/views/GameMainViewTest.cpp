@@ -320,3 +320,55 @@ TEST_F(MainScreenTest, ActivatingPutsTheCursorOnTheParty) {
 
 }  // namespace
 }  // namespace drav
+
+namespace drav {
+namespace {
+
+TEST_F(MainScreenTest, HiredCharactersShowInPanelsUnderTheParty) {
+    MainScreen s;
+    GameMainView& v = *s.screen;
+    v.update(0.01f);
+    for (const auto& panel : v.hiredPanels) EXPECT_FALSE(panel->visible);
+    EXPECT_TRUE(v.logo->visible);
+
+    auto mercenary = std::make_unique<Character>();
+    mercenary->name = "Sellsword";
+    mercenary->hitPointFraction = 65535;
+    getParty().members->hired.push_back(std::move(mercenary));
+    v.update(0.01f);
+    EXPECT_TRUE(v.hiredPanels[0]->visible);
+    for (int i = 1; i < GameMainView::kHiredPanelCount; ++i) EXPECT_FALSE(v.hiredPanels[i]->visible) << i;
+    EXPECT_FALSE(v.logo->visible);  // the panels take its place
+
+    // In the row under the party's panels, no lower than the boxes.
+    const MainViewLayout l = computeMainViewLayout({960, 600});
+    EXPECT_EQ(v.hiredPanels[0]->position(), (IntVector2{0, 2 * 125}));
+    EXPECT_EQ(v.hiredPanels[0]->size(), (IntVector2{96, l.leftBox.y - (5 + 2 * 125) - 2}));
+    EXPECT_EQ(v.findComponent("HIREDPANEL0"), v.hiredPanels[0].get());
+
+    auto drawnTexts = [&](UIPCPanel& panel) {
+        test::RecordingCanvas& canvas = s.fixture.platform().recording;
+        canvas.ops.clear();
+        panel.draw(canvas, {0, 0});
+        std::vector<std::string> texts;
+        for (const auto& op : canvas.ops)
+            if (op.kind == test::DrawOp::Text) texts.push_back(op.text);
+        return texts;
+    };
+    const std::vector<std::string> texts = drawnTexts(*v.hiredPanels[0]);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Sellsword");
+    // A panel past the end of the list draws nothing even when shown.
+    v.hiredPanels[1]->visible = true;
+    EXPECT_TRUE(drawnTexts(*v.hiredPanels[1]).empty());
+    EXPECT_EQ(v.hiredPanels[1]->shownCharacter(), nullptr);
+
+    // A dismissed mercenary takes its panel along.
+    getParty().members->hired.front().reset();
+    v.update(0.01f);
+    EXPECT_FALSE(v.hiredPanels[0]->visible);
+    EXPECT_TRUE(v.logo->visible);
+}
+
+}  // namespace
+}  // namespace drav

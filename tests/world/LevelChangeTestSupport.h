@@ -71,6 +71,9 @@ protected:
         savedLevels_ = std::make_unique<drav::LevelInfos>(drav::getLevelInfos());
         drav::getBlockDefinitions() = drav::BlockDefinitions(kBlocksJson, "blocks.json", nullptr, nullptr);
         // The renames below are undone in TearDown, so later tests see the real table.
+        // The table is read first: a copy taken before it is read would be put back
+        // empty over the read one, which is not read again.
+        drav::CreatureDatabase::instance();
         savedCreatures_ = std::make_unique<drav::CreatureTypeTable>(drav::creatureTypes);
         std::snprintf(drav::creatureTypes[47].name, sizeof drav::creatureTypes[47].name, "%s", "villager");
         std::snprintf(drav::creatureTypes[9].name, sizeof drav::creatureTypes[9].name, "%s", "wolf");

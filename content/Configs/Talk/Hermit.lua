@@ -1,4 +1,4 @@
--- Old Ebbe: the first talk after the reeve's request finishes her errand.
+-- Old Ebbe: while the party hunts the bandits for the reeve he has a word about them.
 local ERRAND = 200
 
 function init(name, node, groupId)
@@ -6,8 +6,7 @@ function init(name, node, groupId)
 end
 
 function onConversation(node)
-    if node == 1 and quGetQuestData(ERRAND) == 1 then
-        quSetQuestData(ERRAND, 2)
+    if node == 1 and quGetQuestData(ERRAND) == 3 then
         return 21
     end
     return node

@@ -1,30 +1,41 @@
 -- Reeve Aldmar's conversation: what she says follows the party's progress with her
--- errand, kept in the party's quest data under ERRAND.
+-- errand, kept in the party's quest data under ERRAND (the steps are listed in the
+-- quest script).
 local ERRAND = 200
 local QUEST = "Scripts/Quests/ReevesErrand.lua"
-local VALE = 0  -- the level id of the Dravimoor Vale
-local HUT = IntVector2.new(37, 58)
+local VILLAGE, VALE = 1, 0
+local CELLAR_STEPS = IntVector2.new(36, 11)
+local TOWER_STAIRS = IntVector2.new(21, 34)
+local CAMP = IntVector2.new(30, 26)
+local WEST_ROAD = IntVector2.new(20, 30)
 
 function init(name, node, groupId)
     return node
 end
 
+-- Where the greeting leads at each step of the errand.
+local greeting = {[1] = 41, [2] = 91, [3] = 121, [5] = 71}
+
 function onConversation(node)
     local stage = quGetQuestData(ERRAND)
     if node == 1 then
-        if stage == 1 then return 41 end
-        if stage == 2 then
-            quSetQuestData(ERRAND, 3)
+        if stage == 4 then
+            quSetQuestData(ERRAND, 5)
             ptySetMoney(ptyGetMoney() + 150)
-            ptyRemoveQuest(QUEST)
             return 61
         end
-        if stage >= 3 then return 71 end
+        return greeting[stage] or node
     elseif node == 21 and stage == 0 then
         quSetQuestData(ERRAND, 1)
         ptyAddQuest(QUEST)
     elseif node == 51 then
-        convShowMap(VALE, HUT, "Old Ebbe's hut")
+        convShowMap(VILLAGE, CELLAR_STEPS, "The steps down to the old cellars")
+    elseif node == 101 then
+        convShowMap(VILLAGE, TOWER_STAIRS, "The stairs up to the watchtower")
+    elseif node == 111 then
+        convShowMap(VALE, WEST_ROAD, "The west road to the harbour")
+    elseif node == 131 then
+        convShowMap(VALE, CAMP, "The bandits' camp")
     end
     return node
 end

@@ -1,4 +1,35 @@
 -- The vale around Dravimoor.
+local ERRAND = 200         -- the reeve's errand (steps in Scripts/Quests/ReevesErrand.lua)
+local BANDITS_BEATEN = 202 -- 1 once the bandits by the south road are gone
+local BANDITS = 1          -- the tag of their group
+
+-- A line on the map's message line.
+local function say(text)
+    levShowMessage(text, false)
+end
+
+-- Whether the group of a tag is gone from the level (beaten, or never there).
+local function groupGone(tag)
+    local id = levFindCreatureGroupByTag(tag)
+    if id == 0 then return true end
+    for _, g in ipairs(levGetCreatureGroups()) do
+        if g == id then return false end
+    end
+    return true
+end
+
+-- The bandits' leader carries the letter that sends the party back to the reeve.
+function onBattleFinished(enemiesBeaten)
+    if not enemiesBeaten or quGetQuestData(BANDITS_BEATEN) == 1 or not groupGone(BANDITS) then return end
+    quSetQuestData(BANDITS_BEATEN, 1)
+    if quGetQuestData(ERRAND) == 3 then
+        quSetQuestData(ERRAND, 4)
+        say("The bandits' leader carried a letter: grain from Dravimoor, paid for at the harbour. " ..
+            "Reeve Aldmar will want to read it.")
+    else
+        say("The bandits' leader carried a letter about grain and the harbour. You keep it.")
+    end
+end
 
 -- Encounters come from the land itself; the vale forces none.
 function shouldForceRandomEncounter(cell)

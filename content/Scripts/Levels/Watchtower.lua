@@ -1,4 +1,7 @@
 -- The top of the village watchtower.
+local ERRAND = 200        -- the reeve's errand (steps in Scripts/Quests/ReevesErrand.lua)
+local BANDITS_BEATEN = 202 -- set by the vale when its bandits are gone
+local LOOKOUT_ROW = 27    -- the battlement outside the tower room: rows up to this one
 
 -- A line on the map's message line.
 local function say(text)
@@ -8,6 +11,20 @@ end
 function onEnter(firstVisit, elapsedSeconds)
     if firstVisit then
         say("The wind tugs at your cloaks on the tower top.")
+    end
+end
+
+-- Looking out from the battlement with the goblins' scrap in hand shows the camp.
+function onPartySteppedTo(cell)
+    if cell.y > LOOKOUT_ROW or quGetQuestData(ERRAND) ~= 2 then return end
+    if quGetQuestData(BANDITS_BEATEN) == 1 then
+        quSetQuestData(ERRAND, 4)
+        say("The arrow on the scrap points at the bandits' camp by the south road, the one you " ..
+            "already emptied. Their leader's letter makes sense now: tell the reeve.")
+    else
+        quSetQuestData(ERRAND, 3)
+        say("Following the scrap's arrow you see smoke by the south road of the vale: a camp, " ..
+            "and figures with bows. That is where the grain goes.")
     end
 end
 

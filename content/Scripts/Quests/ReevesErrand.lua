@@ -1,12 +1,32 @@
--- The errand of Reeve Aldmar (quest data 200: 1 asked, 2 the hermit found well).
+-- The errand of Reeve Aldmar: who steals Dravimoor's grain. The step is kept in the
+-- party's quest data under 200 (the level scripts and Reeve.lua move it on):
+--   1 asked: look in the old cellars
+--   2 goblins beaten in the cellars: climb the watchtower
+--   3 the camp seen from the tower: beat the bandits by the south road
+--   4 bandits beaten: tell the reeve
+--   5 told: the grain goes down the west road to the harbour
+local ERRAND = 200
+
 function getQuestTitle()
     return "The reeve's errand"
 end
 
+local status = {
+    [1] = "Grain keeps vanishing from Dravimoor's store. Reeve Aldmar wants to know who takes it. " ..
+          "Go down the steps north of the square into the old cellars. It is dark down there: " ..
+          "a torch from Osric's store or a priest's Light helps.",
+    [2] = "Goblins were carrying the grain out of the cellars. Their scrap of hide shows the " ..
+          "watchtower with an arrow pointing out into the vale. Climb the tower (its stairs are " ..
+          "in the stone house west of the south road) and look.",
+    [3] = "From the tower you saw a camp by the south road of the vale. Bandits keep it. " ..
+          "Varro hires out swords if you want company. Beat them (the map, Tab, shows the vale).",
+    [4] = "The bandits' leader carried a letter about grain for the harbour. Take it to Reeve Aldmar.",
+    [5] = "The grain is bought at the harbour. The west road leaves the vale's south road for the " ..
+          "coast; follow it to the end of the old pier, where the coast road to the harbour " ..
+          "begins (E), and find the buyer.",
+}
+
 function getQuestStatus()
-    if quGetQuestData(200) >= 2 then
-        return "Old Ebbe is well. Go back to Reeve Aldmar in Dravimoor and tell her."
-    end
-    return "Reeve Aldmar asked you to look in on Old Ebbe, the hermit who lives in the marsh south of " ..
-           "the river. He has not come to market for five weeks."
+    local stage = quGetQuestData(ERRAND)
+    return status[stage] or status[1]
 end

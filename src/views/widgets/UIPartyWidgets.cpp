@@ -97,11 +97,25 @@ UIPCPanel::UIPCPanel(UIView& view) : UIPanel(view) {
 
 UIPCPanel::~UIPCPanel() = default;
 
+Character* UIPCPanel::shownCharacter() const {
+    if (memberIndex < 0) return nullptr;
+    PartyData& party = getParty();
+    if (memberIndex < kPartySlotCount) return &party.member(memberIndex);
+    const auto& hired = party.hiredCharacters();
+    const auto n = std::size_t(memberIndex - kPartySlotCount);
+    return n < hired.size() ? hired[n].get() : nullptr;
+}
+
 void UIPCPanel::draw(UICanvas& target, IntVector2 origin) {
     if (!visible) return;
-    if (memberIndex < 0 || memberIndex >= kPartySlotCount) return;
+    const Character* shown = shownCharacter();
+    if (!shown) return;
     PartyData& party = getParty();
-    const Character& member = party.member(memberIndex);
+    const Character& member = *shown;
+    const bool hired = memberIndex >= kPartySlotCount;
+    // A hired character's panel lays its lines out by its own height, and leaves the
+    // picture out where it would not fit.
+    const bool withPicture = !hired || height >= 96;
     const IntVector2 a{origin.x + x, origin.y + y};
     const float t = view().timer;
     const UITheme& theme = view().theme();
@@ -132,11 +146,11 @@ void UIPCPanel::draw(UICanvas& target, IntVector2 origin) {
 
     // 3. The picture.
     const std::int32_t pictureY = a.y + height * 35 / 125;
-    if (dead) {
+    if (withPicture && dead) {
         const Rect source = member.race == kRaceGolem ? kGolemTombstone : kTombstone;
         target.drawSprite(platform.spriteTexture(0),
                           SpriteDrawParams::region(source, {centre - kPictureSize / 2, pictureY}));
-    } else {
+    } else if (withPicture) {
         const SpriteDef& s = member.defaultSprite;
         target.drawSprite(platform.spriteTexture(s.textureIndex),
                           SpriteDrawParams::region(s.rect(), {centre - s.w / 2, pictureY}));
@@ -146,7 +160,7 @@ void UIPCPanel::draw(UICanvas& target, IntVector2 origin) {
     if (!dead) {
         const std::int32_t windowHeight = view().engine().windowSize().y;
         const std::int32_t b = windowHeight * 6 / 600;
-        const std::int32_t y1 = a.y + windowHeight * 78 / 600;
+        const std::int32_t y1 = a.y + (hired ? height * 78 / 125 : windowHeight * 78 / 600);
         auto bar = [&](std::int32_t top, double fraction, Color32 colour) {
             target.drawRect(Rect(a.x + 4, top, width - 8, b), theme.componentBorderColor);
             const auto fill = std::int32_t(double(width - 10) * fraction);

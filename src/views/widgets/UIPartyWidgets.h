@@ -43,6 +43,12 @@ public:
     // Draws the member of slot memberIndex (nothing while hidden).
     void draw(UICanvas& target, IntVector2 origin) override;
 
+    // The character shown: party slot memberIndex (0 to 7), or for 8 and above the
+    // party's hired character number memberIndex - 8; null when there is none.
+    Character* shownCharacter() const;
+
+    // Slots from 8 up show hired characters, so that mercenaries appear beside the
+    // party; their panels may be shorter than the party's and then leave out the picture.
     std::int32_t memberIndex = 0;
     // 1 while the screen waits for a member choice: the active member's frame pulses.
     std::int32_t highlightMode = 0;

@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# The reeve's errand played by real input, from the village to the road to the
+# harbour, with a fixed seed (DRAV_SEED) so every roll, stock and fight repeats:
+#   the reeve asks (her map shows the cellar steps), Varro offers his swords, Osric
+#   sells a torch; down in the cellars the goblins are beaten (the computer fights for
+#   the party); saved and continued from the main menu; up the watchtower, past its
+#   crows onto the battlement; out into the vale, where the bandits by the south road
+#   are beaten; saved and continued again; back to the reeve, who pays and shows where
+#   the road to the harbour begins.
+# At each step the quest list (q) must show a new status and Ctrl+S must write the
+# step into the save. Screenshots of the steps are left in the build folder
+# (e2e-quest-*.png). The game must end with status 0.
+# Arguments: build dir, source dir.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_start "$@"
+started=$SECONDS
+
+make_game_with_packs "$tmp/game"
+saved="$tmp/game/Saved"
+export DRAV_SEED=7
+
+shot() { "$build/tools/drav_xshot" "$build/e2e-quest-$1.png" "$window"; }
+# The title plate of the exploration screen's side panel: the same whenever the
+# party is on the map with no other screen open.
+plate_hash() { "$build/tools/drav_xshot" --hash "$window" 575 262 380 24; }
+# The quest list's text area, the top of the window (screens' headers) and the gold.
+quests_hash() { "$build/tools/drav_xshot" --hash "$window" 30 56 900 200; }
+top_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$W" 40; }
+
+# Map steps need no more than a frame each.
+walk() {
+    local key="$1" n="${2:-1}"
+    for _ in $(seq "$n"); do
+        xdotool key "$key"
+        sleep 0.2
+    done
+    sleep 0.2
+    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/err"; fail "the game ended while walking ($key)"; }
+}
+# Polls (at most $2 seconds, default 20) until a condition command succeeds.
+wait_for() {
+    local what="$1" limit="${2:-20}" t0=$SECONDS
+    until "${@:3}"; do
+        ((SECONDS - t0 < limit)) || { shot "stuck"; cat "$tmp/err"; fail "waited $limit s for $what"; }
+        kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/err"; fail "the game ended waiting for $what"; }
+        sleep 0.2
+    done
+}
+exploring() { [[ "$(plate_hash)" == "$explore_plate" ]]; }
+not_exploring() { ! exploring; }
+
+# A battle that has begun: the party keeps its formation, the computer fights
+# offensively for it, and the map comes back when the enemies are beaten.
+fight() {
+    local name="$1"
+    press Return  # the fight begins
+    shot "$name-battle"
+    press q       # let the party fight on its own?
+    press y
+    press o       # offensively
+    wait_for "the end of the battle ($name)" 90 exploring
+    sleep 0.3
+}
+# Walks until a battle begins (a step onto or next to the group starts it).
+walk_into_battle() {
+    local name="$1"
+    shift
+    local key
+    for key in "$@"; do
+        walk "$key"
+        if not_exploring; then
+            sleep 0.5
+            fight "$name"
+            return 0
+        fi
+    done
+    shot "$name-no-battle"
+    fail "no battle at the $name"
+}
+
+# t and a direction: the first direction that opens a conversation.
+talk_to() {
+    local dir
+    for dir in "$@"; do
+        press t
+        press "$dir"
+        if not_exploring; then
+            sleep 0.3
+            return 0
+        fi
+    done
+    shot "no-talk"
+    fail "nobody to talk to ($*)"
+}
+
+# Steps that may meet a group on the way: a battle that begins is fought.
+walk_fighting() {
+    local name="$1" key="$2" n="$3"
+    for _ in $(seq "$n"); do
+        walk "$key"
+        if not_exploring; then
+            sleep 0.5
+            fight "$name"
+        fi
+    done
+}
+
+# The quest list must differ from the one seen at the last step.
+last_quests=""
+quest_step() {
+    local step="$1"
+    press q
+    local now
+    now="$(quests_hash)"
+    shot "step$step"
+    [[ "$now" != "$last_quests" ]] || fail "the quest list did not change at step $step"
+    last_quests="$now"
+    press Escape
+}
+# Ctrl+S writes the save; it must hold the errand at the given step.
+saved_step() {
+    local step="$1" stamp="$tmp/stamp.$1"
+    touch "$stamp"
+    sleep 1
+    press ctrl+s
+    wait_for "the save at step $step" 10 test "$saved/Savegame.g0" -nt "$stamp"
+    sleep 0.3
+    python3 - "$saved/Savegame.g0" "$step" <<'PY' || fail "the save does not hold step $step of the errand"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+sys.exit(0 if struct.pack("<ii", 200, int(sys.argv[2])) in data else 1)
+PY
+}
+# Leaves to the main menu and continues the last save with the menu's own screens.
+continue_saved() {
+    press ctrl+q
+    press y
+    sleep 0.5
+    # The menu's second row, Continue (which row is lit after a game depends on how
+    # the game was begun), opens the saved-game chooser; Enter takes the last game.
+    xdotool mousemove --window "$window" $((W / 2)) $((top + 46 + 23)) click 1
+    sleep 0.8
+    press Return
+    wait_for "the continued game" 20 exploring
+    if grep -qi "cannot be loaded\|corrupt" "$tmp/err"; then cat "$tmp/err"; fail "the save did not load"; fi
+}
+
+start_game_to_menu "$tmp/game/dravimoor"
+find_menu_layout
+new_party "Seekers"
+explore_plate="$(plate_hash)"
+press q
+last_quests="$(quests_hash)"
+press Escape
+
+# --- The reeve asks; her map shows the steps down ---------------------------------------------
+walk Up 2
+walk Left 2       # (34, 25), beside the reeve
+talk_to Left
+press Return      # "Is there any work for us here?"
+press Return      # "We will go."
+press Return      # "Where exactly are the steps?": the village map
+shot "reeve-map"
+press Escape
+press Return      # "Thank you."
+wait_for "the map after the reeve" 5 exploring
+quest_step 1
+
+# --- Down to the cellars, the goblins --------------------------------------------------------
+walk Right 2
+walk Up 14        # (36, 11), the steps down
+press E
+wait_for "the cellars" 10 exploring
+walk Down         # (23, 24)
+walk Right 12     # (35, 24)
+walk_into_battle goblins Up Up Up Up Up
+quest_step 2
+saved_step 2
+continue_saved
+
+explore_plate="$(plate_hash)"
+shot "cellars-continued"
+# Wherever the fight left the party, into the room's north-west corner (30, 16),
+# then back to the stairs up (23, 23).
+walk Up 9
+walk Left 15
+walk Down 8       # (30, 24)
+walk Left 7
+walk Up           # (23, 23)
+press E
+wait_for "the village" 10 exploring
+
+# --- Varro offers his swords ---------------------------------------------------------------
+walk Down 24      # (36, 35)
+walk Right 2
+walk Down 2       # through his door to (38, 37)
+walk Left 3       # against his west wall: (36, 37)
+walk Right
+walk Down         # (37, 38), above Varro
+talk_to Down
+before="$(top_hash)"
+press Return      # "Show us who is for hire."
+sleep 0.5
+[[ "$(top_hash)" != "$before" ]] || fail "Varro's broker screen did not open"
+shot "mercenaries"
+press Escape
+wait_for "the map after Varro" 5 exploring
+
+# --- Up the watchtower, past the crows, onto the battlement --------------------------------
+walk Up
+walk Right
+walk Up 7         # (38, 30)
+walk Left 17      # (21, 30), before the stone house's door
+# The door asks to be opened unless it still stands open; either way the party ends
+# against the house's south wall (21, 36), two steps below the stairs.
+walk Down
+press y
+walk Down 6
+walk Up 2         # (21, 34)
+press E
+wait_for "the watchtower" 10 exploring
+walk Up
+press space       # the view from the tower room waits for a key
+# Straight up through the door (21, 28) onto the battlement (21, 27), fighting the
+# crows if they come.
+walk_fighting crows Up 6
+sleep 0.3
+shot "battlement"
+quest_step 3
+
+# --- Out into the vale, the bandits by the south road -------------------------------------
+# Down through the room (the crows may come now), against its south wall (21, 40),
+# and back up to the stairs down (21, 34).
+walk_fighting crows Down 7
+walk_fighting crows Down 8
+walk Up 6
+press E
+wait_for "the village again" 10 exploring
+# Out of the stone house (its door may ask again); the fence north of it stops the
+# party at (21, 29) either way.
+walk Up 3
+press y
+walk Up 3
+walk Left 18      # against the west wall: (5, 29)
+walk Up 5         # (5, 24)
+walk Left 5       # (0, 24)
+walk Left         # off the map: leave the village?
+press y
+wait_for "the vale" 10 exploring
+walk Down 11      # (20, 26), on the south road
+walk Right 9      # (29, 26), next to the bandits
+# On the vale a group beside the party is met on one step in five: step to and fro
+# beside them until they are, and fight (f).
+met=0
+for i in $(seq 40); do
+    press f
+    if not_exploring; then
+        sleep 0.5
+        fight bandits
+        met=1
+        break
+    fi
+    if ((i % 2)); then walk Up; else walk Down; fi
+done
+[[ $met -eq 1 ]] || { shot "bandits-not-met"; fail "the bandits were never met"; }
+quest_step 4
+saved_step 4
+continue_saved
+explore_plate="$(plate_hash)"
+
+# --- Back to the reeve: off the vale's north edge onto the square ---------------------------
+walk Up 27        # off the map: leave the vale?
+press y
+wait_for "the square" 10 exploring
+walk Up 2
+walk Left 2       # (34, 25), beside the reeve
+talk_to Left
+shot "reeve-letter"
+press Return      # "Where does the west road begin?": the vale map
+shot "west-road"
+press Escape
+press Return      # "Thank you."
+wait_for "the map after the reeve's reward" 5 exploring
+quest_step 5
+saved_step 5
+
+press ctrl+q
+press y
+sleep 0.5
+quit_by_mouse
+echo "OK: the errand played to the road to the harbour in $((SECONDS - started)) s"

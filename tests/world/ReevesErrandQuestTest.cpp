@@ -1,0 +1,179 @@
+// The reeve's errand as the sample world's level scripts move it on: beaten groups
+// (the cellars' goblins, the vale's bandits) and the look-out from the watchtower's
+// battlement, each run against the built packs with the game's own bindings, from
+// every step of the errand where it matters. The quest script has a status for each
+// step.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "app/NewGame.h"
+#include "bindings/GameBindings.h"
+#include "bindings/PartyBindings.h"
+#include "core/Datapack.h"
+#include "core/MessageLog.h"
+#include "rpg/Party.h"
+#include "script/ScriptEnvironment.h"
+#include "script/ScriptHost.h"
+#include "support/TempDir.h"
+#include "world/BlockDefinitions.h"
+#include "world/Level.h"
+#include "world/LevelChange.h"
+#include "world/LevelInfos.h"
+#include "world/PartyStep.h"
+#include "world/World.h"
+
+namespace {
+
+using drav::IntVector2;
+
+constexpr std::int32_t kErrand = 200;
+constexpr std::int32_t kBanditsBeaten = 202;
+constexpr const char* kQuest = "Scripts/Quests/ReevesErrand.lua";
+constexpr std::int32_t kVale = 0, kTower = 35, kCellars = 39;
+
+class ReevesErrandQuestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pack_ = std::make_shared<drav::Datapack>(drav::standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/"));
+        if (!pack_->contains("Configs/Levels.json")) GTEST_SKIP() << "the packs hold no level table";
+        drav::setGamePack(pack_);
+        savedLevels_ = drav::getLevelInfos();
+        savedBlocks_ = drav::getBlockDefinitions();
+        drav::getLevelInfos() = drav::LevelInfos(pack_->readText(drav::LevelInfos::kFileName));
+        drav::getBlockDefinitions() = drav::BlockDefinitions(
+            pack_->readText(drav::BlockDefinitions::kFileName), drav::BlockDefinitions::kFileName,
+            [](const drav::SpriteDef& def, const nlohmann::json&) { return def; },
+            [](std::uint32_t) -> const std::vector<drav::SpriteDef>* { return nullptr; });
+        drav::lua::installGameBindings();
+        drav::setLevelStateFolder(saves_.path().string() + "/");
+        drav::setYesNoPrompt([](const std::string&, bool, std::function<void()>) {});
+        installed_ = true;
+        drav::startNewGame(true);
+        drav::lua::setScriptParty(&drav::lua::gameScriptParty());
+    }
+
+    void TearDown() override {
+        if (!installed_) return;
+        drav::setYesNoPrompt(nullptr);
+        drav::lua::setScriptParty(nullptr);
+        drav::lua::uninstallGameBindings();
+        drav::getLevelInfos() = std::move(savedLevels_);
+        drav::getBlockDefinitions() = std::move(savedBlocks_);
+        drav::deleteWorld();
+        drav::setParty(nullptr);
+        drav::setLevelStateFolder("");
+        drav::levelStateFileWritten.clear();
+        drav::setGamePack(nullptr);
+        drav::MessageLog::instance().clear();
+    }
+
+    static drav::Level& level() { return *drav::getWorld().level; }
+
+    static void goTo(std::int32_t levelId, IntVector2 cell) {
+        drav::changeLevel(levelId, false);
+        drav::partyCell = cell;
+        ASSERT_EQ(drav::currentLevelId, levelId);
+    }
+
+    // The group of a tag leaves the level the way a beaten group does.
+    static void beat(std::int32_t tag) {
+        for (drav::CreatureGroup& g : level().data.groups)
+            if (g.used() && g.tag == tag) {
+                g.memberCount = 0;
+                g.members.fill(0);
+                g.representativeType = 0;
+                return;
+            }
+        FAIL() << "no group of tag " << tag << " on level " << drav::currentLevelId;
+    }
+
+    // The end of a battle as the battle tells the level.
+    static void battleFinished(bool enemiesBeaten) {
+        ASSERT_TRUE(level().script && level().script->hasFunction("onBattleFinished"));
+        level().script->call("onBattleFinished", enemiesBeaten);
+    }
+
+    static std::int32_t data(std::int32_t key) { return drav::lua::gameScriptParty().questData(key); }
+
+    std::shared_ptr<drav::Datapack> pack_;
+    drav::LevelInfos savedLevels_;
+    drav::BlockDefinitions savedBlocks_;
+    drav::test::TempDir saves_;
+    bool installed_ = false;
+};
+
+TEST_F(ReevesErrandQuestTest, EachTriggerMovesTheErrandOnlyFromItsOwnStep) {
+    const IntVector2 cellarStairs{23, 23}, battlement{21, 27}, towerDoor{21, 28}, towerRoom{21, 33};
+    const IntVector2 southRoad{20, 25};
+    const std::function<void()> beatGoblins = [] { beat(1); battleFinished(true); };
+    const std::function<void()> beatOnlyTheRats = [] { beat(0); battleFinished(true); };
+    const std::function<void()> beatBandits = [] { beat(1); battleFinished(true); };
+    const std::function<void()> loseToBandits = [] { battleFinished(false); };
+    const std::function<void()> winAnotherFight = [] { battleFinished(true); };
+    const std::function<void()> lookOut = [=] {
+        drav::partyCell = towerDoor;
+        drav::onPartyStep(battlement.x, battlement.y);
+        EXPECT_EQ(drav::partyCell, battlement);
+    };
+    const std::function<void()> standInTheRoom = [=] { drav::onPartyStep(towerRoom.x, towerRoom.y - 1); };
+    const struct {
+        const char* what;
+        std::int32_t level;
+        IntVector2 cell;
+        std::int32_t stage, bandits;
+        std::function<void()> act;
+        std::int32_t stageAfter, banditsAfter;
+    } cases[] = {
+        {"goblins beaten on the errand", kCellars, cellarStairs, 1, 0, beatGoblins, 2, 0},
+        {"goblins beaten before it was asked", kCellars, cellarStairs, 0, 0, beatGoblins, 2, 0},
+        {"only the rats beaten", kCellars, cellarStairs, 1, 0, beatOnlyTheRats, 1, 0},
+        {"goblins beaten later on", kCellars, cellarStairs, 3, 0, beatGoblins, 3, 0},
+        {"the look-out with the scrap", kTower, towerRoom, 2, 0, lookOut, 3, 0},
+        {"the look-out after the bandits", kTower, towerRoom, 2, 1, lookOut, 4, 1},
+        {"the look-out before the cellars", kTower, towerRoom, 1, 0, lookOut, 1, 0},
+        {"a step inside the tower room", kTower, towerRoom, 2, 0, standInTheRoom, 2, 0},
+        {"bandits beaten on the errand", kVale, southRoad, 3, 0, beatBandits, 4, 1},
+        {"bandits beaten early", kVale, southRoad, 1, 0, beatBandits, 1, 1},
+        {"a fight lost to the bandits", kVale, southRoad, 3, 0, loseToBandits, 3, 0},
+        {"another fight won on the road", kVale, southRoad, 3, 0, winAnotherFight, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A new game each time: every level as the packs have it, no visits to load back.
+        drav::startNewGame(true);
+        drav::levelStateFileWritten.clear();
+        goTo(c.level, c.cell);
+        drav::lua::gameScriptParty().setQuestData(kErrand, c.stage);
+        drav::lua::gameScriptParty().setQuestData(kBanditsBeaten, c.bandits);
+        c.act();
+        EXPECT_EQ(data(kErrand), c.stageAfter);
+        EXPECT_EQ(data(kBanditsBeaten), c.banditsAfter);
+        // The goblins put the errand on the list even when nobody asked for it.
+        if (c.stage == 0 && c.stageAfter == 2) {
+            EXPECT_EQ(drav::getParty().members->questNames.count(kQuest), 1u);
+        }
+    }
+}
+
+TEST_F(ReevesErrandQuestTest, TheQuestListHasItsOwnWordsForEveryStep) {
+    auto host = drav::lua::newHost();
+    std::set<std::string> seen;
+    for (std::int32_t stage = 1; stage <= 5; ++stage) {
+        drav::lua::gameScriptParty().setQuestData(kErrand, stage);
+        drav::lua::ScriptEnvironment script(kQuest, host);
+        EXPECT_EQ(script.call<std::string>("getQuestTitle"), "The reeve's errand");
+        const std::string status = script.call<std::string>("getQuestStatus");
+        EXPECT_FALSE(status.empty()) << stage;
+        EXPECT_TRUE(seen.insert(status).second) << "step " << stage << " repeats an earlier status";
+    }
+    // The last step is where the road to the harbour begins.
+    drav::lua::gameScriptParty().setQuestData(kErrand, 5);
+    drav::lua::ScriptEnvironment script(kQuest, host);
+    EXPECT_NE(script.call<std::string>("getQuestStatus").find("harbour"), std::string::npos);
+}
+
+}  // namespace
