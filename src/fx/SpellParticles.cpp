@@ -19,10 +19,7 @@ namespace drav::fx {
 
 namespace {
 
-constexpr std::uint32_t kFireball = crc32("Fireball");
-constexpr std::uint32_t kColdBall = crc32("Cold Ball");
-constexpr std::uint32_t kAngledColdBall = crc32("Angled Cold Ball");
-constexpr std::uint32_t kShockBall = crc32("Shock Ball");
+using namespace ballspell;
 
 // The glows of the spell aura; their file names are data of the resource table.
 constexpr std::uint32_t kAuraGlowRare = 0x9C2E3C70u;
@@ -223,11 +220,7 @@ void addColourSpray(ParticleSystem& system, IntVector2 point, int height, int am
             const IntVector2 cell = colourClass == 1 ? kRedDrops[randomBelow(8)] : kGreenDrops[randomBelow(6)];
             p.kind = kParticleSprite;
             p.color = 0xFFFFFFFFu;
-            p.sprite.textureIndex = 0;
-            p.sprite.x = cell.x;
-            p.sprite.y = cell.y;
-            p.sprite.w = 4;
-            p.sprite.h = 4;
+            p.sprite = SpriteDef{.textureIndex = 0, .x = cell.x, .y = cell.y, .w = 4, .h = 4};
         }
         return p;
     };

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Crc32.h"
 #include "core/Geometry.h"
 
 namespace drav {
@@ -27,6 +28,14 @@ struct Emitter;
 class ParticleSystem;
 class ParticleUpdater;
 class Bouncer;  // fx/Bouncer.h
+
+// The ball spells, whose trails and bursts differ by spell.
+namespace ballspell {
+inline constexpr std::uint32_t kFireball = crc32("Fireball");
+inline constexpr std::uint32_t kColdBall = crc32("Cold Ball");
+inline constexpr std::uint32_t kAngledColdBall = crc32("Angled Cold Ball");
+inline constexpr std::uint32_t kShockBall = crc32("Shock Ball");
+}  // namespace ballspell
 
 // A generator in the particle system's sense: makes one particle from its emitter.
 using ParticleGenerator = std::function<Particle(const Emitter&)>;

@@ -14,6 +14,7 @@
 #include "fx/ParticleSystem.h"
 #include "fx/SpellParticles.h"
 #include "rpg/Character.h"
+#include "spells/BattleParticles.h"
 #include "spells/BattleSpells.h"
 #include "spells/HitEffects.h"
 
@@ -21,22 +22,18 @@ namespace drav::fx {
 
 namespace {
 
-constexpr std::uint32_t kFireball = crc32("Fireball");
-constexpr std::uint32_t kColdBall = crc32("Cold Ball");
-constexpr std::uint32_t kAngledColdBall = crc32("Angled Cold Ball");
-constexpr std::uint32_t kShockBall = crc32("Shock Ball");
+using namespace ballspell;
 
 constexpr float kCell = 32.0f;
 constexpr float kTrailSpeed = 450.0f;
 
-vec2 cellCentre(IntVector2 c) { return {float(c.x) * kCell + 16.0f, float(c.y) * kCell + 16.0f}; }
 
 IntVector2 cellOfPixel(vec2 p) { return {std::int32_t(p.x / kCell), std::int32_t(p.y / kCell)}; }
 
 // Where a flight from one cell to the other ends: the other cell's centre, or the
 // point where the line of fire is stopped. True when it was stopped.
 bool flightEnd(Battle& battle, IntVector2 from, IntVector2 to, vec2& end) {
-    end = cellCentre(to);
+    end = spl::cellCentre(to);
     vec2 blockedAt;
     if (battle.field.traceLineOfFire(from, to, &blockedAt)) return false;
     end = blockedAt * kCell;
@@ -76,9 +73,9 @@ std::int32_t damageDraw() {
 void ballEffect(Fighter& caster, std::uint32_t spellId, IntVector2 from, IntVector2 to, std::int32_t level) {
     Battle* battle = runningBattle();
     if (!battle) return;
-    vec2 end = cellCentre(to);
+    vec2 end = spl::cellCentre(to);
     if (from != to) {
-        const vec2 start = cellCentre(from);
+        const vec2 start = spl::cellCentre(from);
         flightEnd(*battle, from, to, end);
         const float t = flyTrail(spellId, 0.0f, start, end);
         battle->queuePlaySound(kBallFlightSound);
@@ -99,7 +96,7 @@ void angledBallEffect(Fighter& caster, std::uint32_t spellId, IntVector2 from, I
 
     vec2 end;
     const bool blocked = flightEnd(*battle, from, bend, end);
-    const float t1 = flyTrail(spellId, 0.0f, cellCentre(from), end);
+    const float t1 = flyTrail(spellId, 0.0f, spl::cellCentre(from), end);
     battle->queueCenterView(from, true, true);
     battle->queueWait(t1 / 2.0f);
     battle->queueCenterView(cellOfPixel(end), true, true);

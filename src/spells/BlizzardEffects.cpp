@@ -59,12 +59,7 @@ std::function<Particle(const Emitter&)> trailParticle(ParticleSystem& system) {
 std::function<Particle(const Emitter&)> burstParticle(ParticleSystem& system) {
     Random* random = &system.context().random;
     const SpriteDef light = storms::sprite(system, "Particles1/WhiteLight3x3");
-    SpriteDef shard;
-    shard.textureIndex = 0;
-    shard.x = 1844;
-    shard.y = 212;
-    shard.w = 10;
-    shard.h = 8;
+    const SpriteDef shard{.textureIndex = 0, .x = 1844, .y = 212, .w = 10, .h = 8};
     return [random, light, shard](const Emitter& e) {
         Particle p;
         p.position = e.position;

@@ -37,7 +37,6 @@ constexpr std::int32_t kPowerCloudImmune = gridid::kPowerSwimming;
 // How long a cloud lasts and how often it may drift: the field's turn clock.
 constexpr std::int32_t kCloudDriftInitiative = 15;
 
-vec2 cellCentre(IntVector2 c) { return {float(c.x * 32 + 16), float(c.y * 32 + 16)}; }
 
 // Scheduler turns from a count that a huge duration could push past the int range.
 std::int32_t cloudTurns(std::int32_t duration) {
@@ -76,7 +75,7 @@ struct CloudDrift {
         const IntVector2 to = free[std::size_t(std::rand()) % free.size()];
         if (system)
             for (std::int32_t id : emitters)
-                if (Emitter* e = system->emitters.find(id)) e->position = cellCentre(to);
+                if (Emitter* e = system->emitters.find(id)) e->position = spl::cellCentre(to);
         cloud->cell = to;
         return true;
     }
@@ -92,13 +91,8 @@ void addInfernoFlames(ParticleSystem& system, IntVector2 target) {
     Emitter e;
     e.emitRate = 3000.0f;
     e.lifetime = 0.6f;
-    e.position = cellCentre(target);
-    SpriteDef flame;
-    flame.textureIndex = 0;
-    flame.x = 2016;
-    flame.y = 512;
-    flame.w = 32;
-    flame.h = 32;
+    e.position = spl::cellCentre(target);
+    const SpriteDef flame{.textureIndex = 0, .x = 2016, .y = 512, .w = 32, .h = 32};
     e.generator = [flame](const Emitter& from) {
         Random& r = sharedRandom();
         Particle p;
@@ -179,7 +173,7 @@ FieldEffect* poisonCloudEffect(Battle& battle, IntVector2 cell, std::int32_t dur
     effect->onTurnStart = [b](Fighter& fighter, FieldEffect&) { poisonCloudTouches(*b, fighter); };
     std::vector<std::int32_t> emitters;
     if (ParticleSystem* system = spl::battleParticles(battle)) {
-        for (Emitter* e : system->loadEffect("ParticleFX/PoisonCloud.json", cellCentre(cell))) emitters.push_back(e->id);
+        for (Emitter* e : system->loadEffect("ParticleFX/PoisonCloud.json", spl::cellCentre(cell))) emitters.push_back(e->id);
         if (!emitters.empty()) effect->emitterId = emitters.front();
     }
     const std::int32_t effectId = effect->id;

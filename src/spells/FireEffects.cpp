@@ -116,12 +116,7 @@ void flameWaveEffect(Fighter& caster, IntVector2 casterCell, std::int32_t direct
     const IntVector2 d = *step;
     ParticleSystem* ps = storms::battleParticles(b);
     if (ps) {
-        SpriteDef flame;
-        flame.textureIndex = 0;
-        flame.x = 832;
-        flame.y = 192;
-        flame.w = 32;
-        flame.h = 32;
+        const SpriteDef flame{.textureIndex = 0, .x = 832, .y = 192, .w = 32, .h = 32};
         for (IntVector2 o : *front) {
             const IntVector2 c = storms::cellCentre(casterCell + o + d);
             Particle p;

@@ -17,6 +17,7 @@
 #include "fx/SpellParticles.h"
 #include "render/SpriteIndex.h"
 #include "rpg/Character.h"
+#include "spells/BattleParticles.h"
 #include "spells/BattleSpellIds.h"
 #include "spells/BattleSpells.h"
 #include "spells/BattleSpellsInternal.h"
@@ -34,16 +35,6 @@ constexpr std::array<Color32, 7> kRayColours = {0xFFFF0000u, 0xFF00FF00u, 0xFF00
                                                 0xFF00FFFFu, 0xFFFF00FFu, 0xFFFFFFFFu};
 
 Color32 randomRayColour() { return kRayColours[std::size_t(effectRandom().drawInt24()) % kRayColours.size()]; }
-
-// A sprite of the particle sheet, or an empty one (the particle then shows as a
-// plain dot) when the sheet cannot be read: a missing picture must not stop a battle.
-SpriteDef lightSprite(ParticleSystem& system, const char* name) {
-    try {
-        return system.spriteIndex().sprite(name);
-    } catch (const std::exception&) {
-        return SpriteDef{};
-    }
-}
 
 enum class BurstColour { White, Frost, Spark, Flame };
 
@@ -83,9 +74,6 @@ float rayFade(float t) { return 1.0f - std::clamp(t / 0.04f, 0.0f, 1.0f); }
 
 vec2 toVec(IntVector2 p) { return {float(p.x), float(p.y)}; }
 
-ParticleSystem* battleParticles(Battle& b) { return b.mapView ? b.mapView->camera.particles.get() : nullptr; }
-
-IntVector2 footprintCentre(const Fighter& f) { return {f.x * 32 + f.width * 16, f.y * 32 + f.height * 16}; }
 
 }  // namespace
 
@@ -93,9 +81,9 @@ void lightBurst(ParticleSystem& system, std::uint32_t id, IntVector2 point) {
     const bool strong = id == crc32("IceHit2") || id == crc32("FireHit2");
     const BurstClass cls = burstClass(id);
     const std::array<SpriteDef, 5> sprites = {
-        lightSprite(system, "Particles1/WhiteLight8x8"), lightSprite(system, "Particles1/WhiteLight4x4"),
-        lightSprite(system, "Particles1/WhiteLight3x3"), lightSprite(system, "Particles1/WhiteLight3x3"),
-        lightSprite(system, "Particles1/WhiteLight3x3")};
+        spl::spriteOrNone(system, "Particles1/WhiteLight8x8"), spl::spriteOrNone(system, "Particles1/WhiteLight4x4"),
+        spl::spriteOrNone(system, "Particles1/WhiteLight3x3"), spl::spriteOrNone(system, "Particles1/WhiteLight3x3"),
+        spl::spriteOrNone(system, "Particles1/WhiteLight3x3")};
     Emitter e;
     e.position = toVec(point);
     e.lifetime = 0.1f;
@@ -130,7 +118,7 @@ Emitter& addLightRay(ParticleSystem& system, IntVector2 a, IntVector2 b, float d
     const std::int32_t count = raySparkCount(length);
     // A ray onto its own start still shows its one spark, within a frame.
     const float duration = std::max(rayDuration(length), 0.001f);
-    const SpriteDef sprite = lightSprite(system, "Particles1/WhiteLight3x3");
+    const SpriteDef sprite = spl::spriteOrNone(system, "Particles1/WhiteLight3x3");
     Emitter e;
     e.position = from;
     e.delay = delay;
@@ -162,7 +150,7 @@ void gazeRay(IntVector2 from, ParticleSystem& system, IntVector2 to) {
             const vec2 p = points.pointInCircle(float(24 - i), float(to.x), float(to.y));
             addLightRay(system, from, {std::int32_t(p.x), std::int32_t(p.y)}, 0.05f * float(i), randomRayColour());
         }
-    const SpriteDef sprite = lightSprite(system, "Particles1/WhiteLight3x3");
+    const SpriteDef sprite = spl::spriteOrNone(system, "Particles1/WhiteLight3x3");
     Emitter e;
     e.position = toVec(to);
     e.delay = 0.05f;
@@ -202,7 +190,7 @@ void handsEffect(Fighter& caster, std::uint32_t spellId, IntVector2 cell, std::i
                                      [spellId](const auto& t) { return crc32(t.spell) == spellId; });
     const bool known = touch != std::end(kTouches);
     const bool injurious = spellId == crc32("Injurious Touch");
-    ParticleSystem* particles = battleParticles(*b);
+    ParticleSystem* particles = spl::battleParticles(*b);
 
     b->queueClearMessage();
     if (known) b->queuePlaySound(touch->sound);
@@ -212,7 +200,7 @@ void handsEffect(Fighter& caster, std::uint32_t spellId, IntVector2 cell, std::i
         b->queueApplyDamage(caster.id, target->id, Damage(touch->kind, amount), true,
                             bsp::withName(touch->text, *target));
         b->queueStartTimer();
-        if (!injurious && particles) lightBurst(*particles, spellId, footprintCentre(*target));
+        if (!injurious && particles) lightBurst(*particles, spellId, spl::fighterCentre(*target));
         b->queueWaitTimer(b->quickCombat ? 0.05f : float(config().messageDelay) / 1000.0f);
         b->queueCheckDeath(target->id, 0, true);
     } else if (particles) {
@@ -232,7 +220,7 @@ void prismaticSprayEffect(Fighter& caster, IntVector2 cell, std::int32_t level, 
         b->queuePlaySound(SpellDatabase::instance().find(crc32("Prismatic Spray")).castSoundId);
         b->queueCenterView({point.x / 32, point.y / 32}, true, true);
         b->queueClearMessage();
-        if (ParticleSystem* particles = battleParticles(*b)) gazeRay(footprintCentre(caster), *particles, point);
+        if (ParticleSystem* particles = spl::battleParticles(*b)) gazeRay(spl::fighterCentre(caster), *particles, point);
         b->queueWaitUntilParticlesDone();
     }
     Fighter* target = b->fighterAt({point.x / 32, point.y / 32});

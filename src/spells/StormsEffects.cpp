@@ -1,7 +1,5 @@
 #include "spells/StormsEffects.h"
 
-#include <exception>
-
 #include "battle/Battle.h"
 #include "battle/BattleGrid.h"
 #include "battle/Fighter.h"
@@ -11,6 +9,7 @@
 #include "fx/ParticleSystem.h"
 #include "render/SpriteIndex.h"
 #include "rpg/Character.h"
+#include "spells/BattleParticles.h"
 #include "spells/BattleSpells.h"
 #include "spells/BlizzardEffects.h"
 #include "spells/FireEffects.h"
@@ -21,9 +20,7 @@ namespace drav {
 
 namespace fx::storms {
 
-ParticleSystem* battleParticles(const Battle& battle) {
-    return battle.mapView ? battle.mapView->camera.particles.get() : nullptr;
-}
+ParticleSystem* battleParticles(const Battle& battle) { return spl::battleParticles(battle); }
 
 std::int32_t draw(ParticleSystem* system) {
     Random& r = system ? system->context().random : sharedRandom();
@@ -35,19 +32,11 @@ std::int32_t rollAmount(ParticleSystem* system, std::int32_t base, std::int32_t 
     return base + draw(system) % (spread + 1);
 }
 
-SpriteDef sprite(ParticleSystem& system, const char* name) {
-    try {
-        return system.spriteIndex().sprite(name);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
+SpriteDef sprite(ParticleSystem& system, const char* name) { return spl::spriteOrNone(system, name); }
 
 std::int32_t spriteKind(const SpriteDef& sprite) { return sprite.w > 0 ? kParticleSprite : kParticleNoSprite; }
 
-IntVector2 fighterCentre(const Fighter& fighter) {
-    return {fighter.x * 32 + fighter.width * 16, fighter.y * 32 + fighter.height * 16};
-}
+IntVector2 fighterCentre(const Fighter& fighter) { return spl::fighterCentre(fighter); }
 
 float damageMultiplier(const Fighter* caster, std::uint32_t spellId) {
     return caster && caster->character ? caster->character->spellDamageMultiplier(spellId) : 1.0f;

@@ -11,6 +11,7 @@
 #include "battle/BattleGrid.h"
 #include "battle/BattleGridIds.h"
 #include "battle/TurnTestSupport.h"
+#include "spells/EffectQueueSupport.h"
 #include "core/Crc32.h"
 #include "core/Random.h"
 #include "fx/ParticleSystem.h"
@@ -33,26 +34,21 @@ constexpr std::uint32_t kAngledColdBall = crc32("Angled Cold Ball");
 vec2 centreOf(IntVector2 c) { return {float(c.x * 32 + 16), float(c.y * 32 + 16)}; }
 IntVector2 pixelOf(IntVector2 c) { return {c.x * 32 + 16, c.y * 32 + 16}; }
 
-class BallEffectsTest : public turntest::TurnTest {
+class BallEffectsTest : public effecttest::SpellBattleTest {
 protected:
     void SetUp() override {
-        TurnTest::SetUp();
-        savedEffects_ = spellEffectServices();
+        SpellBattleTest::SetUp();
         fx::installBallEffects();
-        if (!battle().mapView) battle().mapView = std::make_unique<BattleMapView>();
-        battle().mapView->setParticleSystem(std::make_unique<fx::ParticleSystem>(sprites_));
+        attachParticles(sprites_);
         particles().context().random.seed(5);
         sharedRandom().seed(5);
         std::srand(5);
         mage = &member(0, "Mage", {10, 10});
     }
     void TearDown() override {
-        spellEffectServices() = savedEffects_;
-        if (battle().mapView) battle().mapView->camera.particles.reset();
-        TurnTest::TearDown();
+        SpellBattleTest::TearDown();
     }
 
-    fx::ParticleSystem& particles() { return *battle().mapView->camera.particles; }
 
     template <class T>
     std::vector<const T*> queuedOf() const {
@@ -85,7 +81,6 @@ protected:
 
 private:
     SpriteIndex sprites_{nullptr};
-    SpellEffectServices savedEffects_;
 };
 
 TEST_F(BallEffectsTest, ExplosionStrikesTheNineCellsFullAtTheCentreHalfAroundInTenthsOfAWait) {

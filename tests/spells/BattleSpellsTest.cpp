@@ -17,6 +17,7 @@
 #include "battle/BattleVision.h"
 #include "battle/SpecialAbilities.h"
 #include "battle/TurnTestSupport.h"
+#include "spells/EffectQueueSupport.h"
 #include "core/Crc32.h"
 #include "core/Random.h"
 #include "rpg/DerivedStats.h"
@@ -34,12 +35,10 @@ namespace {
 
 constexpr std::uint32_t S(const char* name) { return crc32(name); }
 
-class BattleSpellsTest : public turntest::TurnTest {
+class BattleSpellsTest : public effecttest::SpellBattleTest {
 protected:
     void SetUp() override {
-        TurnTest::SetUp();
-        savedEffects_ = spellEffectServices();
-        savedSpells_ = battleSpellServices();
+        SpellBattleTest::SetUp();
         savedCasting_ = spellCastingServices();
         installBattleSpellServices();
         mage = &member(0, "Mage", {10, 10});
@@ -56,10 +55,8 @@ protected:
         std::srand(11);
     }
     void TearDown() override {
-        spellEffectServices() = savedEffects_;
-        battleSpellServices() = savedSpells_;
         spellCastingServices() = savedCasting_;
-        TurnTest::TearDown();
+        SpellBattleTest::TearDown();
     }
 
     // Plays every queued event, collecting each message line shown.
@@ -93,8 +90,6 @@ protected:
     std::vector<std::string> messages;
 
 private:
-    SpellEffectServices savedEffects_;
-    BattleSpellServices savedSpells_;
     SpellCastingServices savedCasting_;
 };
 

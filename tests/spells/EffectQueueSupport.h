@@ -1,16 +1,85 @@
 #pragma once
-// The battle's event queue as short words, so a test can compare an effect's order
-// of events with what it should be: "clear", "message", "sound:<hex id>", "centre",
-// "timer", "waittimer:<seconds>", "wait:<seconds>", "damage", "death", "particles",
-// "custom", "begin", "end", "summon", or "other".
+// What the spell effect tests share: a small battle whose spell and effect services
+// are given back after each test, a particle system for its map, and the battle's
+// event queue as short words, so a test can compare an effect's order of events
+// with what it should be: "clear", "message", "sound:<hex id>", "centre", "timer",
+// "waittimer:<seconds>", "wait:<seconds>", "damage", "death", "particles", "custom",
+// "begin", "end", "summon", or "other".
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/Battle.h"
 #include "battle/BattleEvents.h"
+#include "battle/SpecialAbilities.h"
+#include "battle/TurnTestSupport.h"
+#include "battle/BattleGrid.h"
+#include "fx/ParticleSystem.h"
+#include "render/SpriteIndex.h"
+#include "rpg/PartyTestSupport.h"
+#include "spells/BattleSpells.h"
+#include "spells/LightEffects.h"
 
 namespace effecttest {
+
+// TurnTest's battle, with the spell effect and battle spell services saved before
+// each test and restored after it (a test installs the effects it needs), and the
+// map's particle system dropped before the battle goes.
+class SpellBattleTest : public turntest::TurnTest {
+protected:
+    void SetUp() override {
+        TurnTest::SetUp();
+        savedEffects_ = drav::spellEffectServices();
+        savedSpells_ = drav::battleSpellServices();
+    }
+    void TearDown() override {
+        if (battle().mapView) battle().mapView->camera.particles.reset();
+        drav::spellEffectServices() = savedEffects_;
+        drav::battleSpellServices() = savedSpells_;
+        TurnTest::TearDown();
+    }
+
+    // Gives the battle a map view (if it has none) with a particle system over sprites.
+    drav::fx::ParticleSystem& attachParticles(drav::SpriteIndex& sprites) {
+        if (!battle().mapView) battle().mapView = std::make_unique<drav::BattleMapView>();
+        battle().mapView->setParticleSystem(std::make_unique<drav::fx::ParticleSystem>(sprites));
+        return particles();
+    }
+    drav::fx::ParticleSystem& particles() { return *battle().mapView->camera.particles; }
+
+private:
+    drav::SpellEffectServices savedEffects_;
+    drav::BattleSpellServices savedSpells_;
+};
+
+// SpellBattleTest with the battle spells and the ray effects installed, and a
+// particle system over the sample world's sprites; the summons service is cleared
+// afterwards.
+class RaysBattleTest : public SpellBattleTest {
+protected:
+    void SetUp() override {
+        SpellBattleTest::SetUp();
+        drav::installBattleSpellServices();
+        drav::installRaysEffects();
+        sprites_ = std::make_unique<drav::SpriteIndex>(nullptr, partytest::samplePack());
+        attachParticles(*sprites_);
+    }
+    void TearDown() override {
+        drav::setSummonCreaturesService({});
+        SpellBattleTest::TearDown();
+    }
+
+    // The party's mage at cell, made the active fighter.
+    drav::Fighter& activeMage(drav::IntVector2 cell) {
+        drav::Fighter& mage = member(0, "Mage", cell);
+        battle().activeFighter = &mage;
+        return mage;
+    }
+
+private:
+    std::unique_ptr<drav::SpriteIndex> sprites_;
+};
 
 inline std::string seconds(float s) {
     char buf[32];

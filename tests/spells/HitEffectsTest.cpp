@@ -9,6 +9,7 @@
 #include "battle/BattleGridIds.h"
 #include "battle/FieldEffects.h"
 #include "battle/TurnTestSupport.h"
+#include "spells/EffectQueueSupport.h"
 #include "core/Random.h"
 #include "fx/Bouncer.h"
 #include "fx/ParticleSystem.h"
@@ -22,24 +23,19 @@ using namespace drav;
 
 namespace {
 
-class HitEffectsTest : public turntest::TurnTest {
+class HitEffectsTest : public effecttest::SpellBattleTest {
 protected:
     void SetUp() override {
-        TurnTest::SetUp();
-        savedEffects_ = spellEffectServices();
+        SpellBattleTest::SetUp();
         fx::installHitEffects();
-        if (!battle().mapView) battle().mapView = std::make_unique<BattleMapView>();
-        battle().mapView->setParticleSystem(std::make_unique<fx::ParticleSystem>(sprites_));
+        attachParticles(sprites_);
         std::srand(3);
     }
     void TearDown() override {
         fx::uninstallHitEffects();
-        spellEffectServices() = savedEffects_;
-        if (battle().mapView) battle().mapView->camera.particles.reset();
-        TurnTest::TearDown();
+        SpellBattleTest::TearDown();
     }
 
-    fx::ParticleSystem& particles() { return *battle().mapView->camera.particles; }
 
     // Steps the system until nothing is left (or the time runs out); seconds taken.
     float runDown(float limit, float dt = 0.02f) {
@@ -60,7 +56,6 @@ protected:
 
 private:
     SpriteIndex sprites_{nullptr};
-    SpellEffectServices savedEffects_;
 };
 
 TEST_F(HitEffectsTest, GolemChipsNumberAThirdOfTheDamageFlyUpAndBounceAway) {

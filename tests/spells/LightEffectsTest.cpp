@@ -26,30 +26,15 @@ namespace {
 
 constexpr std::uint32_t S(const char* name) { return crc32(name); }
 
-class LightEffectsTest : public turntest::TurnTest {
+class LightEffectsTest : public effecttest::RaysBattleTest {
 protected:
     void SetUp() override {
-        TurnTest::SetUp();
-        savedEffects_ = spellEffectServices();
-        savedSpells_ = battleSpellServices();
-        installBattleSpellServices();
-        installRaysEffects();
-        sprites_ = std::make_unique<SpriteIndex>(nullptr, partytest::samplePack());
-        battle().mapView->setParticleSystem(std::make_unique<fx::ParticleSystem>(*sprites_));
-        mage = &member(0, "Mage", {10, 10});
+        RaysBattleTest::SetUp();
+        mage = &activeMage({10, 10});
         foe = &fighter("Foe", {11, 10});
-        battle().activeFighter = mage;
         mage->character->addEffect(S("Aural Perception"), 1, -1);  // the party sees the foe by name
         for (Fighter* f : {mage, foe}) f->vision->update(battle());
     }
-    void TearDown() override {
-        spellEffectServices() = savedEffects_;
-        battleSpellServices() = savedSpells_;
-        setSummonCreaturesService({});
-        TurnTest::TearDown();
-    }
-
-    fx::ParticleSystem& particles() { return *battle().mapView->camera.particles; }
 
     // Steps the particles until nothing is left (at most the seconds given); the
     // number of particles they spawned in that time.
@@ -62,11 +47,6 @@ protected:
 
     Fighter* mage = nullptr;
     Fighter* foe = nullptr;
-
-private:
-    SpellEffectServices savedEffects_;
-    BattleSpellServices savedSpells_;
-    std::unique_ptr<SpriteIndex> sprites_;
 };
 
 TEST_F(LightEffectsTest, ARayShowsOneSparkPerTwoPixelsOverItsFlight) {

@@ -15,78 +15,29 @@
 #include "rpg/Party.h"
 #include "spells/LightningEffects.h"
 #include "views/BattleView.h"
-#include "views/GameScreenGlFixture.h"
+#include "views/BattleScreenGlFixture.h"
 #include "world/BlockDefinitions.h"
 
 namespace drav {
 namespace {
 
-constexpr std::int32_t kGrass = 2;
-
-class LightningEffectsGlTest : public GameScreenGlTest {
+class LightningEffectsGlTest : public BattleScreenGlTest {
 protected:
-    static void SetUpTestSuite() {
-        GameScreenGlTest::SetUpTestSuite();
-        getBlockDefinitions();
-    }
-    void SetUp() override {
-        GameScreenGlTest::SetUp();
-        if (HasFatalFailure()) return;
-        setParty(std::make_unique<PartyData>());
-    }
-    void TearDown() override {
-        engine.reset();
-        delete currentBattle;
-        currentBattle = nullptr;
-        battleRunning = false;
-        characters.clear();
-        // The map's off-screen pictures belong to this suite's window.
-        uninstallBattleDrawing();
-        setParty(nullptr);
-        GameScreenGlTest::TearDown();
-    }
-
-    Fighter& addFighter(Battle& battle, IntVector2 cell, std::int32_t side) {
-        auto c = std::make_unique<Character>();
-        Character* ch = side == kSideParty ? &getParty().member(0) : c.get();
-        ch->name = side == kSideParty ? "Mage" : "Goblin";
-        if (side == kSideParty) ch->flags |= kCharacterIsPartyMember;
-        auto f = std::make_unique<Fighter>();
-        f->character = ch;
-        f->x = cell.x;
-        f->y = cell.y;
-        f->side = f->originalSide = side;
-        f->aiControlled = side == kSideParty ? 0 : 1;
-        f->image = std::make_unique<Texture>(32, 32);
-        f->image->clearTo(side == kSideParty ? 0xFF802020u : 0xFF208040u);
-        characters.push_back(std::move(c));
-        return battle.addFighter(std::move(f));
-    }
-
     // An open meadow with the mage at (27, 27) and a goblin six cells east; the map
     // is given a particle system before the screen opens.
     BattleUIView& openBattle() {
-        auto* battle = new Battle();
-        currentBattle = battle;
-        battleRunning = true;
-        battle->worldOrigin = {20, 15};
-        for (std::int32_t y = 0; y < BattleField::kSize; ++y)
-            for (std::int32_t x = 0; x < BattleField::kSize; ++x) battle->field.setBlock({x, y}, kGrass);
-        battle->field.updatePassability();
-        mage = &addFighter(*battle, {27, 27}, kSideParty);
-        goblin = &addFighter(*battle, {33, 27}, kSideEnemy);
+        Battle* battle = &startBattle();
+        layGrass(*battle);
+        mage = &addFighter(*battle, "Mage", {27, 27}, kSideParty, 0xFF802020u);
+        goblin = &addFighter(*battle, "Goblin", {33, 27}, kSideEnemy, 0xFF208040u);
         battle->mapView = std::make_unique<BattleMapView>();
         battle->mapView->setParticleSystem(std::make_unique<fx::ParticleSystem>(*sprites));
-        auto owned = std::make_unique<BattleUIView>(*engine, battle);
-        BattleUIView& view = *owned;
-        engine->pushView(std::move(owned));
+        BattleUIView& view = showBattle(*battle);
         if (!battle->mapView->camera.particles)
             battle->mapView->setParticleSystem(std::make_unique<fx::ParticleSystem>(*sprites));
         battle->mapView->camera.particles->context().random.seed(4);
         // Past the formation, the mage waits for the player; the view shows both.
-        KeyboardResult enter;
-        enter.keyCode = 13;
-        view.onKeyDown(enter);
+        pressEnter(view);
         mage->flags |= FighterFlag::AwaitingInput;
         battle->state.waitingForPlayer = true;
         mage->vision->update(*battle);
@@ -116,7 +67,6 @@ protected:
         return lit;
     }
 
-    std::vector<std::unique_ptr<Character>> characters;
     Fighter* mage = nullptr;
     Fighter* goblin = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "battle/BattleGrid.h"
 #include "battle/SpecialAbilities.h"
 #include "battle/TurnTestSupport.h"
+#include "spells/EffectQueueSupport.h"
 #include "core/Datapack.h"
 #include "fx/ParticleSystem.h"
 #include "render/SpriteIndex.h"
@@ -27,38 +28,28 @@
 
 namespace effecttest {
 
-class SpellEffectTest : public turntest::TurnTest {
+class SpellEffectTest : public effecttest::SpellBattleTest {
 protected:
     void SetUp() override {
-        TurnTest::SetUp();
-        savedEffects_ = drav::spellEffectServices();
-        savedSpells_ = drav::battleSpellServices();
+        SpellBattleTest::SetUp();
         drav::installBattleSpellServices();
         drav::installFlareEffects();
         drav::installCloudEffects();
         auto pack = drav::gamePack();
         sprites = std::make_unique<drav::SpriteIndex>(nullptr, pack);
         sprites->loadResourceTable(nlohmann::json::parse(pack->readText("Configs/resources.json")));
-        battle().mapView->setParticleSystem(std::make_unique<drav::fx::ParticleSystem>(*sprites));
+        attachParticles(*sprites);
         mage = &member(0, "Mage", {10, 10});
         foe = &fighter("Foe", {14, 10});
         for (drav::Fighter* f : {mage, foe}) prepare(*f);
         battle().activeFighter = mage;
         std::srand(11);
     }
-    void TearDown() override {
-        drav::spellEffectServices() = savedEffects_;
-        drav::battleSpellServices() = savedSpells_;
-        TurnTest::TearDown();
-    }
-
     static void prepare(drav::Fighter& f) {
         f.character->attributes.fill(20);
         f.character->level = 10;
         setHitPoints(*f.character, drav::maxHitPoints(*f.character));
     }
-
-    drav::fx::ParticleSystem& particles() { return *battle().mapView->camera.particles; }
 
     // The queued events, one word each: "wait 0.03", "sound <id>", "custom", "damage
     // <target>", "death <target>", "centre", "particles" or "other".
@@ -120,10 +111,6 @@ protected:
     std::unique_ptr<drav::SpriteIndex> sprites;
     drav::Fighter* mage = nullptr;
     drav::Fighter* foe = nullptr;
-
-private:
-    drav::SpellEffectServices savedEffects_;
-    drav::BattleSpellServices savedSpells_;
 };
 
 }  // namespace effecttest

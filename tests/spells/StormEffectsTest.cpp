@@ -24,27 +24,12 @@ namespace {
 
 constexpr std::uint32_t S(const char* name) { return crc32(name); }
 
-class StormEffectsTest : public turntest::TurnTest {
+class StormEffectsTest : public effecttest::RaysBattleTest {
 protected:
     void SetUp() override {
-        TurnTest::SetUp();
-        savedEffects_ = spellEffectServices();
-        savedSpells_ = battleSpellServices();
-        installBattleSpellServices();
-        installRaysEffects();
-        sprites_ = std::make_unique<SpriteIndex>(nullptr, partytest::samplePack());
-        battle().mapView->setParticleSystem(std::make_unique<fx::ParticleSystem>(*sprites_));
-        mage = &member(0, "Mage", {2, 2});
-        battle().activeFighter = mage;
+        RaysBattleTest::SetUp();
+        mage = &activeMage({2, 2});
     }
-    void TearDown() override {
-        spellEffectServices() = savedEffects_;
-        battleSpellServices() = savedSpells_;
-        setSummonCreaturesService({});
-        TurnTest::TearDown();
-    }
-
-    fx::ParticleSystem& particles() { return *battle().mapView->camera.particles; }
 
     void web(IntVector2 cell) {
         auto e = std::make_unique<FieldEffect>();
@@ -62,11 +47,6 @@ protected:
     }
 
     Fighter* mage = nullptr;
-
-private:
-    SpellEffectServices savedEffects_;
-    BattleSpellServices savedSpells_;
-    std::unique_ptr<SpriteIndex> sprites_;
 };
 
 TEST_F(StormEffectsTest, TheSquareIsStruckFighterByFighterAndWebByWeb) {

@@ -20,74 +20,23 @@
 #include "spells/LightEffects.h"
 #include "spells/StormEffects.h"
 #include "views/BattleView.h"
-#include "views/GameScreenGlFixture.h"
+#include "views/BattleScreenGlFixture.h"
 #include "world/BlockDefinitions.h"
 #include "world/World.h"
 
 namespace drav {
 namespace {
 
-class StormGlTest : public GameScreenGlTest {
-protected:
-    static void SetUpTestSuite() {
-        GameScreenGlTest::SetUpTestSuite();
-        getBlockDefinitions();
-    }
-    void SetUp() override {
-        GameScreenGlTest::SetUp();
-        if (HasFatalFailure()) return;
-        setParty(std::make_unique<PartyData>());
-        partyCell = {20, 15};
-    }
-    void TearDown() override {
-        engine.reset();
-        delete currentBattle;
-        currentBattle = nullptr;
-        battleRunning = false;
-        characters.clear();
-        // The map's off-screen pictures belong to this suite's window.
-        uninstallBattleDrawing();
-        setParty(nullptr);
-        GameScreenGlTest::TearDown();
-    }
-
-    Fighter& addFighter(Battle& battle, IntVector2 cell, std::int32_t side) {
-        auto c = std::make_unique<Character>();
-        Character* ch = side == kSideParty ? &getParty().member(0) : c.get();
-        ch->name = side == kSideParty ? "Aldric" : "goblin";
-        ch->text2 = "a goblin";
-        if (side == kSideParty) ch->flags |= kCharacterIsPartyMember;
-        auto f = std::make_unique<Fighter>();
-        f->character = ch;
-        f->x = cell.x;
-        f->y = cell.y;
-        f->side = f->originalSide = side;
-        f->aiControlled = side == kSideParty ? 0 : 1;
-        f->image = std::make_unique<Texture>(32, 32);
-        f->image->clearTo(side == kSideParty ? 0xFF2020D0u : 0xFF20C040u);
-        characters.push_back(std::move(c));
-        return battle.addFighter(std::move(f));
-    }
-
-    std::vector<std::unique_ptr<Character>> characters;
-};
+using StormGlTest = BattleScreenGlTest;
 
 TEST_F(StormGlTest, TheStormsMotesGlowOverItsSquareOnly) {
-    auto* battle = new Battle();
-    currentBattle = battle;
-    battleRunning = true;
-    battle->worldOrigin = partyCell;
-    for (IntVector2 c : battle->field.rect) battle->field.setBlock(c, 2);  // grass
-    battle->field.updatePassability();
-    Fighter& hero = addFighter(*battle, {27, 27}, kSideParty);
-    addFighter(*battle, {30, 25}, kSideEnemy);
-    addFighter(*battle, {31, 26}, kSideEnemy);
-    auto owned = std::make_unique<BattleUIView>(*engine, battle);
-    BattleUIView& view = *owned;
-    engine->pushView(std::move(owned));
-    KeyboardResult enter;
-    enter.keyCode = 13;
-    view.onKeyDown(enter);
+    Battle* battle = &startBattle();
+    layGrass(*battle);
+    Fighter& hero = addFighter(*battle, "Aldric", {27, 27}, kSideParty, 0xFF2020D0u);
+    addFighter(*battle, "goblin", {30, 25}, kSideEnemy, 0xFF20C040u);
+    addFighter(*battle, "goblin", {31, 26}, kSideEnemy, 0xFF20C040u);
+    BattleUIView& view = showBattle(*battle);
+    pressEnter(view);
     battle->activeFighter = &hero;
     hero.vision->update(*battle);
     battle->mapView->setParticleSystem(std::make_unique<fx::ParticleSystem>(*sprites));

@@ -16,6 +16,7 @@
 #include "battle/BattleGrid.h"
 #include "battle/SpecialAbilities.h"
 #include "battle/TurnTestSupport.h"
+#include "spells/EffectQueueSupport.h"
 #include "fx/ParticleSystem.h"
 #include "render/SpriteIndex.h"
 #include "rpg/DerivedStats.h"
@@ -56,12 +57,10 @@ inline std::string describe(const drav::BattleEvent& e) {
     return "other";
 }
 
-class StormsTest : public turntest::TurnTest {
+class StormsTest : public effecttest::SpellBattleTest {
 protected:
     void SetUp() override {
-        TurnTest::SetUp();
-        savedEffects_ = drav::spellEffectServices();
-        savedSpells_ = drav::battleSpellServices();
+        SpellBattleTest::SetUp();
         drav::installBattleSpellServices();
         drav::installStormsEffects();
         mage = &member(0, "Mage", {10, 10});
@@ -70,10 +69,7 @@ protected:
         std::srand(5);
     }
     void TearDown() override {
-        if (battle().mapView) battle().mapView->camera.particles.reset();
-        drav::spellEffectServices() = savedEffects_;
-        drav::battleSpellServices() = savedSpells_;
-        TurnTest::TearDown();
+        SpellBattleTest::TearDown();
     }
 
     static void sturdy(drav::Fighter& f) {
@@ -90,13 +86,11 @@ protected:
 
     // Gives the battle a map view with a particle system over an empty sprite index
     // (lights are drawn as dots), seeded.
+    using SpellBattleTest::attachParticles;
     drav::fx::ParticleSystem& attachParticles() {
-        if (!battle().mapView) battle().mapView = std::make_unique<drav::BattleMapView>();
-        battle().mapView->setParticleSystem(std::make_unique<drav::fx::ParticleSystem>(sprites_));
-        particles().context().random.seed(3);
+        attachParticles(sprites_).context().random.seed(3);
         return particles();
     }
-    drav::fx::ParticleSystem& particles() { return *battle().mapView->camera.particles; }
     bool hasParticles() const { return battle_->mapView && battle_->mapView->camera.particles; }
 
     std::vector<std::string> trace() const {
@@ -130,8 +124,6 @@ protected:
 private:
     // GridTest's battle, reached from const helpers.
     drav::SpriteIndex sprites_{nullptr};
-    drav::SpellEffectServices savedEffects_;
-    drav::BattleSpellServices savedSpells_;
 };
 
 }  // namespace stormstest

@@ -26,20 +26,18 @@ constexpr const char* kSummonSpells[] = {"Summon Golem",        "Summon Demon", 
                                          "Summon Elemental",    "Summon Nocym",        "Summon Minor Animal",
                                          "Summon Major Animal", "Summon Behemoth"};
 
-class SummonEffectsTest : public turntest::TurnTest {
+class SummonEffectsTest : public effecttest::SpellBattleTest {
 protected:
     void SetUp() override {
-        TurnTest::SetUp();
-        savedEffects_ = spellEffectServices();
+        SpellBattleTest::SetUp();
         installSummonEffects();
         mage = &member(0, "Mage", {10, 10});
         foe = &fighter("Foe", {20, 10});
         startTurnOrder();
     }
     void TearDown() override {
-        spellEffectServices() = savedEffects_;
         setSummonCreaturesService({});
-        TurnTest::TearDown();
+        SpellBattleTest::TearDown();
     }
 
     std::vector<Fighter*> newcomers(const std::vector<std::int32_t>& ids) {
@@ -50,9 +48,6 @@ protected:
 
     Fighter* mage = nullptr;
     Fighter* foe = nullptr;
-
-private:
-    SpellEffectServices savedEffects_;
 };
 
 TEST_F(SummonEffectsTest, EverySpellCallsItsOwnCreaturesAndTheSampleWorldHasThem) {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "GameScreenGlFixture.h"
+#include "BattleScreenGlFixture.h"
 #include "battle/Battle.h"
 #include "battle/BattleGrid.h"
 #include "battle/BattleVision.h"
@@ -24,64 +24,21 @@
 namespace drav {
 namespace {
 
-constexpr std::int32_t kGrass = 2;
-
-class BallEffectsGlTest : public GameScreenGlTest {
+class BallEffectsGlTest : public BattleScreenGlTest {
 protected:
-    static void SetUpTestSuite() {
-        GameScreenGlTest::SetUpTestSuite();
-        getBlockDefinitions();
-    }
     void SetUp() override {
-        GameScreenGlTest::SetUp();
+        BattleScreenGlTest::SetUp();
         if (HasFatalFailure()) return;
-        setParty(std::make_unique<PartyData>());
-        partyCell = {20, 15};
         installBattleDrawing(*sprites);
     }
-    void TearDown() override {
-        engine.reset();
-        delete currentBattle;
-        currentBattle = nullptr;
-        battleRunning = false;
-        characters.clear();
-        uninstallBattleDrawing();
-        setParty(nullptr);
-        GameScreenGlTest::TearDown();
-    }
-
-    Fighter& addFighter(Battle& battle, IntVector2 cell, std::int32_t side) {
-        auto c = std::make_unique<Character>();
-        Character* ch = side == kSideParty ? &getParty().member(0) : c.get();
-        ch->name = side == kSideParty ? "Mage" : "goblin";
-        if (side == kSideParty) ch->flags |= kCharacterIsPartyMember;
-        auto f = std::make_unique<Fighter>();
-        f->character = ch;
-        f->x = cell.x;
-        f->y = cell.y;
-        f->side = f->originalSide = side;
-        f->aiControlled = side == kSideParty ? 0 : 1;
-        f->image = std::make_unique<Texture>(32, 32);
-        f->image->clearTo(side == kSideParty ? 0xFF2020D0u : 0xFF20A040u);
-        characters.push_back(std::move(c));
-        return battle.addFighter(std::move(f));
-    }
-
     // An open meadow with the mage and a goblin five cells east of it.
     BattleUIView& openBattle() {
-        auto* battle = new Battle();
-        currentBattle = battle;
-        battleRunning = true;
-        battle->worldOrigin = partyCell;
-        for (std::int32_t y = 0; y < BattleField::kSize; ++y)
-            for (std::int32_t x = 0; x < BattleField::kSize; ++x) battle->field.setBlock({x, y}, kGrass);
-        battle->field.updatePassability();
-        mage = &addFighter(*battle, {25, 27}, kSideParty);
-        goblin = &addFighter(*battle, {30, 27}, kSideEnemy);
-        auto owned = std::make_unique<BattleUIView>(*engine, battle);
-        BattleUIView& view = *owned;
-        engine->pushView(std::move(owned));
-        mage->vision->update(*battle);
+        Battle& battle = startBattle();
+        layGrass(battle);
+        mage = &addFighter(battle, "Mage", {25, 27}, kSideParty, 0xFF2020D0u);
+        goblin = &addFighter(battle, "goblin", {30, 27}, kSideEnemy, 0xFF20A040u);
+        BattleUIView& view = showBattle(battle);
+        mage->vision->update(battle);
         return view;
     }
 
@@ -105,7 +62,6 @@ protected:
         return n;
     }
 
-    std::vector<std::unique_ptr<Character>> characters;
     Fighter* mage = nullptr;
     Fighter* goblin = nullptr;
 };

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "GameScreenGlFixture.h"
+#include "BattleScreenGlFixture.h"
 #include "battle/Battle.h"
 #include "battle/BattleGrid.h"
 #include "battle/BattleVision.h"
@@ -34,61 +34,16 @@
 namespace drav {
 namespace {
 
-constexpr std::int32_t kGrass = 2;
 constexpr std::int32_t kTree = 10;
 constexpr Color32 kHeroColour = 0xFFD02020u;
 constexpr Color32 kGoblinColour = 0xFF20C040u;
 
-class BattleViewGlTest : public GameScreenGlTest {
+class BattleViewGlTest : public BattleScreenGlTest {
 protected:
-    static void SetUpTestSuite() {
-        GameScreenGlTest::SetUpTestSuite();
-        getBlockDefinitions();
-    }
-    void SetUp() override {
-        GameScreenGlTest::SetUp();
-        if (HasFatalFailure()) return;
-        setParty(std::make_unique<PartyData>());
-        partyCell = {20, 15};
-    }
-    void TearDown() override {
-        engine.reset();
-        delete currentBattle;
-        currentBattle = nullptr;
-        battleRunning = false;
-        characters.clear();
-        // The map's off-screen pictures belong to this suite's window.
-        uninstallBattleDrawing();
-        setParty(nullptr);
-        GameScreenGlTest::TearDown();
-    }
-
-    Fighter& addFighter(Battle& battle, const std::string& name, IntVector2 cell, std::int32_t side, Color32 colour) {
-        // The party's fighters are its members.
-        auto c = std::make_unique<Character>();
-        Character* ch = side == kSideParty ? &getParty().member(0) : c.get();
-        ch->name = name;
-        ch->text2 = "a " + name;
-        if (side == kSideParty) ch->flags |= kCharacterIsPartyMember;
-        auto f = std::make_unique<Fighter>();
-        f->character = ch;
-        f->x = cell.x;
-        f->y = cell.y;
-        f->side = f->originalSide = side;
-        f->aiControlled = side == kSideParty ? 0 : 1;
-        f->image = std::make_unique<Texture>(32, 32);
-        f->image->clearTo(colour);
-        characters.push_back(std::move(c));
-        return battle.addFighter(std::move(f));
-    }
-
     // A meadow with a few trees; the party's world cell is the battle's centre. The
     // hero waits for the player's command.
     BattleUIView& openBattle() {
-        auto* battle = new Battle();
-        currentBattle = battle;
-        battleRunning = true;
-        battle->worldOrigin = partyCell;
+        Battle* battle = &startBattle();
         for (std::int32_t y = 0; y < BattleField::kSize; ++y)
             for (std::int32_t x = 0; x < BattleField::kSize; ++x)
                 battle->field.setBlock({x, y}, (x * 7 + y * 3) % 13 == 0 && (x < 24 || x > 33) ? kTree : kGrass);
@@ -98,14 +53,10 @@ protected:
         goblin->facing = 4;
         hero->turn.movesLeft = 3;
 
-        auto owned = std::make_unique<BattleUIView>(*engine, battle);
-        BattleUIView& view = *owned;
-        engine->pushView(std::move(owned));
+        BattleUIView& view = showBattle(*battle);
         // Formation made the hero current; the battle then waits for the player's command.
         EXPECT_EQ(battle->activeFighter, hero);
-        KeyboardResult enter;
-        enter.keyCode = 13;
-        view.onKeyDown(enter);
+        pressEnter(view);
         hero->flags |= FighterFlag::AwaitingInput;
         battle->state.waitingForPlayer = true;
         hero->vision->update(*battle);
@@ -117,7 +68,6 @@ protected:
         return Renderer::instance()->readPixels({}, Rect(0, 0, 960, 544));
     }
 
-    std::vector<std::unique_ptr<Character>> characters;
     Fighter* hero = nullptr;
     Fighter* goblin = nullptr;
 };
