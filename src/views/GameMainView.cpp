@@ -285,8 +285,9 @@ void GameMainView::updateStatistics(const Character& member) {
 
 void GameMainView::updateClock() {
     const PartyData& party = getParty();
-    if (party.time == modeState->lastClockSecond) return;
+    if (party.time == modeState->lastClockSecond && party.money == modeState->lastClockMoney) return;
     modeState->lastClockSecond = party.time;
+    modeState->lastClockMoney = party.money;
     const ClockTexts texts = clockTexts(party.time, party.money);
     timeLabel->setText(texts.time);
     dayLabel->setText(texts.day);

@@ -131,6 +131,8 @@ public:
         bool encounterCanChat = false;
         // The game second the clock shows; all ones until the first update fills it.
         std::uint32_t lastClockSecond = 0xFFFFFFFFu;
+        // Trading changes the purse without the clock moving: the gold line follows both.
+        std::int64_t lastClockMoney = -1;
     };
 
     // Builds and lays out the screen for the engine's window.
