@@ -12,18 +12,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 e2e_start "$@"
 
-make_game_copy "$tmp/game"
-mkdir -p "$tmp/overlay/Scripts/Levels"
-cat > "$tmp/overlay/Scripts/Levels/Village.lua" <<'LUA'
--- Test only: the party starts its game in the arena of Buglurji, before its master.
-function onEnter(firstVisit, elapsedSeconds)
-    if firstVisit then
-        levGotoLevel(4, IntVector2.new(10, 7))
-    end
-end
-require("Scripts/Levels/LevelBase.lua").install(_ENV)
-LUA
-make_packs_with_overlay "$tmp/game" "$tmp/overlay"
+# Test only: the party starts its game in the arena of Buglurji, before its master.
+make_game_starting_with "$tmp/game" "\
+        levGotoLevel(4, IntVector2.new(10, 7))"
 
 shot() { "$build/tools/drav_xshot" "$build/e2e-arena-$1.png" "$window"; }
 screen_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$W" "$H"; }

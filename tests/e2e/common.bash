@@ -128,6 +128,23 @@ make_packs_with_overlay() {
     "$build/tools/drav_pack" "$dir/data" "$src/content" "$build/gen" "$overlay" >/dev/null
 }
 
+# A copy of the game in $1 whose new games begin with the Lua lines in $2 (test only: a
+# village script that runs them on the party's first visit), packed over the sample world.
+make_game_starting_with() {
+    local dir="$1" lines="$2"
+    make_game_copy "$dir"
+    mkdir -p "$tmp/overlay/Scripts/Levels"
+    cat > "$tmp/overlay/Scripts/Levels/Village.lua" <<LUA
+function onEnter(firstVisit, elapsedSeconds)
+    if firstVisit then
+$lines
+    end
+end
+require("Scripts/Levels/LevelBase.lua").install(_ENV)
+LUA
+    make_packs_with_overlay "$dir" "$tmp/overlay"
+}
+
 # The X window id of a mapped top-level window titled exactly "Dravimoor", or
 # nothing. (SDL names its windows in UTF-8, which xdotool's name search does not
 # read; xwininfo does.)

@@ -10,18 +10,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 e2e_start "$@"
 
-make_game_copy "$tmp/game"
-mkdir -p "$tmp/overlay/Scripts/Levels"
-cat > "$tmp/overlay/Scripts/Levels/Village.lua" <<'LUA'
--- Test only: the party starts its game two steps before the chapel's bell.
-function onEnter(firstVisit, elapsedSeconds)
-    if firstVisit then
-        levGotoLevel(107, IntVector2.new(20, 9))
-    end
-end
-require("Scripts/Levels/LevelBase.lua").install(_ENV)
-LUA
-make_packs_with_overlay "$tmp/game" "$tmp/overlay"
+# Test only: the party starts its game two steps before the chapel's bell.
+make_game_starting_with "$tmp/game" "\
+        levGotoLevel(107, IntVector2.new(20, 9))"
 saved="$tmp/game/Saved"
 
 shot() { "$build/tools/drav_xshot" "$build/e2e-clear-$1.png" "$window"; }

@@ -11,19 +11,10 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 e2e_start "$@"
 
-make_game_copy "$tmp/game"
-mkdir -p "$tmp/overlay/Scripts/Levels"
-cat > "$tmp/overlay/Scripts/Levels/Village.lua" <<'LUA'
--- Test only: the party starts its game on the pier of Buglurji with a full purse.
-function onEnter(firstVisit, elapsedSeconds)
-    if firstVisit then
+# Test only: the party starts its game on the pier of Buglurji with a full purse.
+make_game_starting_with "$tmp/game" "\
         ptySetMoney(5000)
-        levGotoLevel(4, IntVector2.new(38, 21))
-    end
-end
-require("Scripts/Levels/LevelBase.lua").install(_ENV)
-LUA
-make_packs_with_overlay "$tmp/game" "$tmp/overlay"
+        levGotoLevel(4, IntVector2.new(38, 21))"
 saved="$tmp/game/Saved"
 
 shot() { "$build/tools/drav_xshot" "$build/e2e-ship-$1.png" "$window"; }
