@@ -25,6 +25,7 @@
 #include "world/LevelInfos.h"
 #include "world/PartyStep.h"
 #include "world/World.h"
+#include "SampleWorldTablesSupport.h"
 
 namespace {
 
@@ -38,16 +39,7 @@ constexpr std::int32_t kVale = 0, kTower = 35, kCellars = 39;
 class ReevesErrandQuestTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pack_ = std::make_shared<drav::Datapack>(drav::standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/"));
-        if (!pack_->contains("Configs/Levels.json")) GTEST_SKIP() << "the packs hold no level table";
-        drav::setGamePack(pack_);
-        savedLevels_ = drav::getLevelInfos();
-        savedBlocks_ = drav::getBlockDefinitions();
-        drav::getLevelInfos() = drav::LevelInfos(pack_->readText(drav::LevelInfos::kFileName));
-        drav::getBlockDefinitions() = drav::BlockDefinitions(
-            pack_->readText(drav::BlockDefinitions::kFileName), drav::BlockDefinitions::kFileName,
-            [](const drav::SpriteDef& def, const nlohmann::json&) { return def; },
-            [](std::uint32_t) -> const std::vector<drav::SpriteDef>* { return nullptr; });
+        if (!tables_.install()) GTEST_SKIP() << "the packs hold no level table";
         drav::lua::installGameBindings();
         drav::setLevelStateFolder(saves_.path().string() + "/");
         drav::setYesNoPrompt([](const std::string&, bool, std::function<void()>) {});
@@ -61,8 +53,7 @@ protected:
         drav::setYesNoPrompt(nullptr);
         drav::lua::setScriptParty(nullptr);
         drav::lua::uninstallGameBindings();
-        drav::getLevelInfos() = std::move(savedLevels_);
-        drav::getBlockDefinitions() = std::move(savedBlocks_);
+        tables_.restore();
         drav::deleteWorld();
         drav::setParty(nullptr);
         drav::setLevelStateFolder("");
@@ -99,9 +90,7 @@ protected:
 
     static std::int32_t data(std::int32_t key) { return drav::lua::gameScriptParty().questData(key); }
 
-    std::shared_ptr<drav::Datapack> pack_;
-    drav::LevelInfos savedLevels_;
-    drav::BlockDefinitions savedBlocks_;
+    worldtest::SampleWorldTables tables_;
     drav::test::TempDir saves_;
     bool installed_ = false;
 };

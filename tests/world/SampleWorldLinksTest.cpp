@@ -30,6 +30,7 @@
 #include "world/SaveGame.h"
 #include "world/Stairs.h"
 #include "world/World.h"
+#include "SampleWorldTablesSupport.h"
 #include "world/WorldEvent.h"
 #include "world/WorldIds.h"
 
@@ -40,16 +41,7 @@ using drav::IntVector2;
 class SampleWorldLinksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pack_ = std::make_shared<drav::Datapack>(drav::standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/"));
-        if (!pack_->contains("Configs/Levels.json")) GTEST_SKIP() << "the packs hold no level table";
-        drav::setGamePack(pack_);
-        savedLevels_ = drav::getLevelInfos();
-        savedBlocks_ = drav::getBlockDefinitions();
-        drav::getLevelInfos() = drav::LevelInfos(pack_->readText(drav::LevelInfos::kFileName));
-        drav::getBlockDefinitions() = drav::BlockDefinitions(
-            pack_->readText(drav::BlockDefinitions::kFileName), drav::BlockDefinitions::kFileName,
-            [](const drav::SpriteDef& def, const nlohmann::json&) { return def; },
-            [](std::uint32_t) -> const std::vector<drav::SpriteDef>* { return nullptr; });
+        if (!tables_.install()) GTEST_SKIP() << "the packs hold no level table";
         savedLevelFamily_ = drav::lua::familyRegistrar(drav::lua::Family::Level);
         drav::lua::installLevelBindings();
         drav::setLevelStateFolder(saves_.path().string() + "/");
@@ -67,8 +59,7 @@ protected:
         if (!installed_) return;
         drav::setYesNoPrompt(nullptr);
         drav::lua::setFamilyRegistrar(drav::lua::Family::Level, savedLevelFamily_);
-        drav::getLevelInfos() = std::move(savedLevels_);
-        drav::getBlockDefinitions() = std::move(savedBlocks_);
+        tables_.restore();
         drav::deleteWorld();
         drav::setParty(nullptr);
         drav::setLevelStateFolder("");
@@ -179,9 +170,7 @@ protected:
     }
 
     static constexpr std::int32_t kSlot = 2;
-    std::shared_ptr<drav::Datapack> pack_;
-    drav::LevelInfos savedLevels_;
-    drav::BlockDefinitions savedBlocks_;
+    worldtest::SampleWorldTables tables_;
     drav::lua::Registrar savedLevelFamily_ = nullptr;
     drav::test::TempDir saves_;
     std::vector<std::string> questions_;
