@@ -15,15 +15,7 @@ e2e_start "$@"
 
 # Mages of this world know just enough magic: every new mage knows one dart and one
 # shield (Magic above 100, at most 150), and the dart comes first in the chooser.
-mkdir -p "$tmp/overlay/Configs"
-python3 - "$src/content/Configs/CharacterClasses.json" "$tmp/overlay/Configs/CharacterClasses.json" <<'PY'
-import json, sys
-classes = json.load(open(sys.argv[1]))
-classes["Mage"]["SkillBonuses"]["Magic"] = 31
-json.dump(classes, open(sys.argv[2], "w"), indent=1)
-PY
-make_game_copy "$tmp/game"
-make_packs_with_overlay "$tmp/game" "$tmp/overlay"
+make_game_with_class_skill_bonus "$tmp/game" Mage Magic 31
 
 shot() { "$build/tools/drav_xshot" "$build/e2e-$1.png" "$window"; }
 # Failing, with the end of the log and the screen as they are.

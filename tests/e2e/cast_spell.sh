@@ -12,15 +12,7 @@ e2e_start "$@"
 
 # Priests pray far better in this world: every new priest knows the healing spell
 # and casts it without fail.
-mkdir -p "$tmp/overlay/Configs"
-python3 - "$src/content/Configs/CharacterClasses.json" "$tmp/overlay/Configs/CharacterClasses.json" <<'PY'
-import json, sys
-classes = json.load(open(sys.argv[1]))
-classes["Priest"]["SkillBonuses"]["Prayer"] = 250
-json.dump(classes, open(sys.argv[2], "w"), indent=1)
-PY
-make_game_copy "$tmp/game"
-make_packs_with_overlay "$tmp/game" "$tmp/overlay"
+make_game_with_class_skill_bonus "$tmp/game" Priest Prayer 250
 
 # The map, the message line below it, and the whole window.
 map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }

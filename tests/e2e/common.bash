@@ -128,6 +128,23 @@ make_packs_with_overlay() {
     "$build/tools/drav_pack" "$dir/data" "$src/content" "$build/gen" "$overlay" >/dev/null
 }
 
+# A copy of the game in $1, packed over the sample world, whose new members of class $2
+# get skill $3's class bonus set to $4.
+make_game_with_class_skill_bonus() {
+    local dir="$1"
+    mkdir -p "$tmp/overlay/Configs"
+    python3 - "$src/content/Configs/CharacterClasses.json" "$tmp/overlay/Configs/CharacterClasses.json" \
+        "$2" "$3" "$4" <<'PY'
+import json, sys
+source, target, cls, skill, bonus = sys.argv[1:]
+classes = json.load(open(source))
+classes[cls]["SkillBonuses"][skill] = int(bonus)
+json.dump(classes, open(target, "w"), indent=1)
+PY
+    make_game_copy "$dir"
+    make_packs_with_overlay "$dir" "$tmp/overlay"
+}
+
 # A copy of the game in $1 whose new games begin with the Lua lines in $2 (test only: a
 # village script that runs them on the party's first visit), packed over the sample world.
 make_game_starting_with() {
