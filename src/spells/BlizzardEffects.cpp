@@ -15,6 +15,7 @@
 #include "core/Crc32.h"
 #include "fx/ParticleSystem.h"
 #include "render/SpriteIndex.h"
+#include "spells/BallEffects.h"
 #include "spells/ElementalEffects.h"
 
 namespace drav::fx {
@@ -22,8 +23,6 @@ namespace drav::fx {
 namespace {
 
 constexpr std::uint32_t kBlizzard = crc32("Blizzard");
-constexpr std::uint32_t kFlightSound = 0xAAA54332u;
-constexpr std::uint32_t kBurstSound = 0xF366E3BFu;
 constexpr std::uint32_t kHitSound = crc32("Clop");
 constexpr const char* kProjectileFile = "ParticleFX/Blizzard_Projectile.json";
 constexpr Color32 kColdColours[3] = {0xFF5AFFFFu, 0xFF80FFFFu, 0xFFFFFFFFu};
@@ -188,10 +187,10 @@ void blizzardEffect(Fighter* caster, IntVector2 casterCell, IntVector2 targetCel
     if (caster) b.queueUpdateFighterFacing(caster->id, chosen.impact);
     b.queueClearMessage();
     b.queueCenterView(casterCell, true, true);
-    b.queuePlaySound(kFlightSound);
+    b.queuePlaySound(kBallFlightSound);
     b.queueWait(schedule.front().time);
     b.queueCenterView(chosen.impact, true, true);
-    b.queuePlaySound(kBurstSound);
+    b.queuePlaySound(kExplosionSound);
 
     const float multiplier = elemental::damageMultiplier(caster, kBlizzard);
     const std::int32_t attacker = caster ? caster->id : 0;

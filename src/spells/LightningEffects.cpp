@@ -154,20 +154,25 @@ float lightningPath(ParticleSystem& system, IntVector2 from, float delay, IntVec
     return life;
 }
 
-float lightningStrike(ParticleSystem& system, IntVector2 from, float delay, IntVector2 to) {
-    const float t = lightningPath(system, from, delay, to, false);
-    lightningPath(system, from, delay + 0.033f, to, false);
-    lightningPath(system, from, delay + 0.064f, to, false);
+namespace {
+
+// Three bolts 0.033 s apart and a flash where the first one ends.
+float strike(ParticleSystem& system, IntVector2 from, float delay, IntVector2 to, bool slow) {
+    const float t = lightningPath(system, from, delay, to, slow);
+    lightningPath(system, from, delay + 0.033f, to, slow);
+    lightningPath(system, from, delay + 0.064f, to, slow);
     addFlash(system, to, t + delay);
     return t;
 }
 
+}  // namespace
+
+float lightningStrike(ParticleSystem& system, IntVector2 from, float delay, IntVector2 to) {
+    return strike(system, from, delay, to, false);
+}
+
 float lightningBoltStrike(ParticleSystem& system, IntVector2 from, IntVector2 to) {
-    const float t = lightningPath(system, from, 0.0f, to, true);
-    lightningPath(system, from, 0.033f, to, true);
-    lightningPath(system, from, 0.064f, to, true);
-    addFlash(system, to, t);
-    return t;
+    return strike(system, from, 0.0f, to, true);
 }
 
 void lightningEffect(Fighter* caster, IntVector2 casterCell, IntVector2 targetCell, std::int32_t level) {
