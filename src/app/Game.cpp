@@ -78,7 +78,7 @@
 #include "spells/FlareEffects.h"
 #include "spells/LightEffects.h"
 #include "spells/MissileEffects.h"
-#include "spells/StormsEffects.h"
+#include "spells/ElementalEffects.h"
 
 namespace drav {
 
@@ -474,7 +474,7 @@ void Game::startUp() {
     installMissileEffects();
     installRaysEffects();
     // Blizzard, the fire spells around the caster, Mass Heal, lightning, Mass Confusion.
-    installStormsEffects();
+    installElementalEffects();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
     // Talking opens the conversation screen, and its end the shops and services.

@@ -16,6 +16,7 @@
 #include "rpg/Character.h"
 #include "spells/BattleParticles.h"
 #include "spells/BattleSpells.h"
+#include "spells/ElementalEffects.h"
 #include "spells/HitEffects.h"
 
 namespace drav::fx {
@@ -59,13 +60,6 @@ bool damageKindOf(std::uint32_t spellId, DamageKind& kind) {
     else if (spellId == kColdBall || spellId == kAngledColdBall) kind = DamageKind::Cold;
     else return false;
     return true;
-}
-
-// The uniform draw of the explosion's damage: the map's particle random source,
-// the game's shared one without a map.
-std::int32_t damageDraw() {
-    ParticleSystem* system = battleParticleSystem();
-    return (system ? system->context().random : sharedRandom()).drawInt24();
 }
 
 }  // namespace
@@ -146,7 +140,8 @@ void battleExplosion(Fighter* caster, std::uint32_t spellId, IntVector2 point, s
         double base = 50.0 * double(level);
         if (level != 0) {
             const std::int64_t span = 15 * std::int64_t(level) + 1;
-            base += double(std::int64_t(damageDraw()) % span);
+            // The map's particle random source, the game's shared one without a map.
+            base += double(std::int64_t(elemental::draw(battleParticleSystem())) % span);
         }
         Damage damage;
         if (harms) {

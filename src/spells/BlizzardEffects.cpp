@@ -15,15 +15,14 @@
 #include "core/Crc32.h"
 #include "fx/ParticleSystem.h"
 #include "render/SpriteIndex.h"
-#include "spells/StormsEffects.h"
+#include "spells/BallEffects.h"
+#include "spells/ElementalEffects.h"
 
 namespace drav::fx {
 
 namespace {
 
 constexpr std::uint32_t kBlizzard = crc32("Blizzard");
-constexpr std::uint32_t kFlightSound = 0xAAA54332u;
-constexpr std::uint32_t kBurstSound = 0xF366E3BFu;
 constexpr std::uint32_t kHitSound = crc32("Clop");
 constexpr const char* kProjectileFile = "ParticleFX/Blizzard_Projectile.json";
 constexpr Color32 kColdColours[3] = {0xFF5AFFFFu, 0xFF80FFFFu, 0xFFFFFFFFu};
@@ -40,14 +39,14 @@ float length(vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 // the emitter's own speed carried along.
 std::function<Particle(const Emitter&)> trailParticle(ParticleSystem& system) {
     Random* random = &system.context().random;
-    const SpriteDef light = storms::sprite(system, "Particles1/WhiteLight3x3");
+    const SpriteDef light = elemental::sprite(system, "Particles1/WhiteLight3x3");
     return [random, light](const Emitter& e) {
         Particle p;
         p.position = e.position;
         p.velocity = vec2{float(25.0 * random->normal()), float(25.0 * random->normal())} + e.velocity * 0.1f;
         p.velocityDamp = 0.35f;
         p.lifetime = 0.6f;
-        p.kind = storms::spriteKind(light);
+        p.kind = elemental::spriteKind(light);
         p.sprite = light;
         p.color = kColdColours[std::rand() % 3];
         p.alphaFunction = blizzardTrailFade;
@@ -58,7 +57,7 @@ std::function<Particle(const Emitter&)> trailParticle(ParticleSystem& system) {
 // The burst where the block lands: frost lights and, one in twenty, an ice shard.
 std::function<Particle(const Emitter&)> burstParticle(ParticleSystem& system) {
     Random* random = &system.context().random;
-    const SpriteDef light = storms::sprite(system, "Particles1/WhiteLight3x3");
+    const SpriteDef light = elemental::sprite(system, "Particles1/WhiteLight3x3");
     const SpriteDef shard{.textureIndex = 0, .x = 1844, .y = 212, .w = 10, .h = 8};
     return [random, light, shard](const Emitter& e) {
         Particle p;
@@ -74,7 +73,7 @@ std::function<Particle(const Emitter&)> burstParticle(ParticleSystem& system) {
         } else {
             p.color = kColdColours[std::rand() % 3];
             p.sprite = light;
-            p.kind = storms::spriteKind(light);
+            p.kind = elemental::spriteKind(light);
         }
         return p;
     };
@@ -179,21 +178,21 @@ void blizzardEffect(Fighter* caster, IntVector2 casterCell, IntVector2 targetCel
     if (!bp) return;
     Battle& b = *bp;
     const BlizzardTargets chosen = chooseBlizzardTargets(b, casterCell, targetCell);
-    std::vector<IntVector2> targets{storms::cellCentre(chosen.impact)};
-    for (IntVector2 c : chosen.shardCells) targets.push_back(storms::cellCentre(c));
+    std::vector<IntVector2> targets{elemental::cellCentre(chosen.impact)};
+    for (IntVector2 c : chosen.shardCells) targets.push_back(elemental::cellCentre(c));
 
-    ParticleSystem* ps = storms::battleParticles(b);
-    const std::vector<BlizzardArrival> schedule = blizzardProjectile(ps, storms::cellCentre(casterCell), targets);
+    ParticleSystem* ps = elemental::battleParticles(b);
+    const std::vector<BlizzardArrival> schedule = blizzardProjectile(ps, elemental::cellCentre(casterCell), targets);
 
     if (caster) b.queueUpdateFighterFacing(caster->id, chosen.impact);
     b.queueClearMessage();
     b.queueCenterView(casterCell, true, true);
-    b.queuePlaySound(kFlightSound);
+    b.queuePlaySound(kBallFlightSound);
     b.queueWait(schedule.front().time);
     b.queueCenterView(chosen.impact, true, true);
-    b.queuePlaySound(kBurstSound);
+    b.queuePlaySound(kExplosionSound);
 
-    const float multiplier = storms::damageMultiplier(caster, kBlizzard);
+    const float multiplier = elemental::damageMultiplier(caster, kBlizzard);
     const std::int32_t attacker = caster ? caster->id : 0;
     float previous = schedule.front().time;
     for (std::size_t n = 0; n < schedule.size(); ++n) {

@@ -12,7 +12,7 @@
 #include "core/Random.h"
 #include "fx/ParticleSystem.h"
 #include "fx/SpellParticles.h"
-#include "spells/StormsEffects.h"
+#include "spells/ElementalEffects.h"
 
 namespace drav::fx {
 
@@ -71,9 +71,9 @@ void heatburstEffect(Fighter& caster, std::int32_t level) {
     Battle* bp = runningBattle();
     if (!bp) return;
     Battle& b = *bp;
-    ParticleSystem* ps = storms::battleParticles(b);
+    ParticleSystem* ps = elemental::battleParticles(b);
     const IntVector2 cell = caster.cell();
-    const IntVector2 centre = storms::cellCentre(cell);
+    const IntVector2 centre = elemental::cellCentre(cell);
     if (ps) {
         Random* random = &ps->context().random;
         Emitter e;
@@ -99,7 +99,7 @@ void heatburstEffect(Fighter& caster, std::int32_t level) {
     b.queueClearMessage();
     const double gap = victims.empty() ? 0.0 : 1.0 / double(victims.size());
     for (std::int32_t id : victims) {
-        const std::int32_t amount = storms::rollAmount(ps, 50 * level, 120 * level);
+        const std::int32_t amount = elemental::rollAmount(ps, 50 * level, 120 * level);
         b.queueWait(gap);
         b.queueApplyDamage(caster.id, id, Damage(DamageKind::Fire, amount), false, {});
         b.queueCheckDeathWithText(id, 0, false, {});
@@ -114,11 +114,11 @@ void flameWaveEffect(Fighter& caster, IntVector2 casterCell, std::int32_t direct
     if (!bp || !step || !front) return;
     Battle& b = *bp;
     const IntVector2 d = *step;
-    ParticleSystem* ps = storms::battleParticles(b);
+    ParticleSystem* ps = elemental::battleParticles(b);
     if (ps) {
         const SpriteDef flame{.textureIndex = 0, .x = 832, .y = 192, .w = 32, .h = 32};
         for (IntVector2 o : *front) {
-            const IntVector2 c = storms::cellCentre(casterCell + o + d);
+            const IntVector2 c = elemental::cellCentre(casterCell + o + d);
             Particle p;
             p.position = {float(c.x), float(c.y)};
             p.velocity = vec2{float(d.x), float(d.y)} * 640.0f;
@@ -132,14 +132,14 @@ void flameWaveEffect(Fighter& caster, IntVector2 casterCell, std::int32_t direct
 
     b.queuePlaySound(kFlameWaveSound);
     b.queueClearMessage();
-    const float multiplier = storms::damageMultiplier(&caster, kFlameWave);
+    const float multiplier = elemental::damageMultiplier(&caster, kFlameWave);
     for (std::int32_t k = 1; k <= 7; ++k) {
         for (IntVector2 o : *front) {
             // The wave rises in front of the caster: its own cells (a wide caster's
             // second one) do not burn.
             Fighter* f = b.fighterAt(casterCell + o + IntVector2{d.x * k, d.y * k});
             if (!f || f == &caster) continue;
-            const double amount = double(storms::rollAmount(ps, 50 * level, 100 * level)) * multiplier;
+            const double amount = double(elemental::rollAmount(ps, 50 * level, 100 * level)) * multiplier;
             b.queueApplyDamage(caster.id, f->id, Damage(DamageKind::Fire, amount), false, {});
             b.queueCheckDeathWithText(f->id, 0, false, {});
         }

@@ -15,7 +15,7 @@
 #include "rpg/Character.h"
 #include "spells/SpellCasting.h"
 #include "spells/SpellIds.h"
-#include "spells/StormsEffects.h"
+#include "spells/ElementalEffects.h"
 
 namespace drav::spl {
 
@@ -49,8 +49,8 @@ float healingLightFade(float age) {
 void spawnHealingLight(ParticleSystem& system, IntVector2 point, float amount) {
     const float s = std::pow(std::max(amount, 0.0f) / 17.5f, 0.75f);
     Random* random = &system.context().random;
-    const SpriteDef big = storms::sprite(system, "Particles1/WhiteLight8x8");
-    const SpriteDef small = storms::sprite(system, "Particles1/WhiteLight4x4");
+    const SpriteDef big = elemental::sprite(system, "Particles1/WhiteLight8x8");
+    const SpriteDef small = elemental::sprite(system, "Particles1/WhiteLight4x4");
     Emitter e;
     e.emitRate = 40.0f * s;
     e.lifetime = 0.4f;
@@ -64,7 +64,7 @@ void spawnHealingLight(ParticleSystem& system, IntVector2 point, float amount) {
         p.acceleration = {0.0f, 30.0f * n() - 190.0f};
         p.lifetime = 0.8f;
         p.sprite = random->drawInt24() % 2 == 0 ? big : small;
-        p.kind = storms::spriteKind(p.sprite);
+        p.kind = elemental::spriteKind(p.sprite);
         p.blendMode = kParticleBlendAdditive;
         p.alphaFunction = healingLightFade;
         return p;
@@ -81,7 +81,7 @@ void healingEffect(Character* caster, std::int32_t level) {
     Battle& b = *bp;
     Fighter* self = b.findFighterOfCharacter(caster);
     if (!self) return;
-    ParticleSystem* ps = storms::battleParticles(b);
+    ParticleSystem* ps = elemental::battleParticles(b);
 
     std::vector<Fighter*> friends;
     for (Fighter* f : b.fighterRange(false))
@@ -94,14 +94,14 @@ void healingEffect(Character* caster, std::int32_t level) {
     int healed = 0;
     for (Fighter* f : friends) {
         if (!f->character || !wounded(*f->character)) continue;
-        const std::int32_t amount = storms::rollAmount(ps, 45 * level, 15 * level);
+        const std::int32_t amount = elemental::rollAmount(ps, 45 * level, 15 * level);
         b.queueEvent(std::make_unique<spl::HealingBattleEvent>(*f, amount));
         b.queueCenterView(f->cell(), true, true);
         if (healed % 4 == 0) b.queuePlaySound(kHealSound);
-        const IntVector2 centre = storms::fighterCentre(*f);
+        const IntVector2 centre = elemental::fighterCentre(*f);
         Battle* battle = &b;
         b.queueCustom(std::function<bool(float)>([battle, centre, amount](float) {
-            if (ParticleSystem* system = storms::battleParticles(*battle)) spawnHealingLight(*system, centre, float(amount));
+            if (ParticleSystem* system = elemental::battleParticles(*battle)) spawnHealingLight(*system, centre, float(amount));
             return true;
         }));
         b.queueWait(0.4);

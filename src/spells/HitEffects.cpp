@@ -8,6 +8,7 @@
 #include "fx/ParticleSystem.h"
 #include "fx/SpellParticles.h"
 #include "render/Texture.h"
+#include "spells/BattleParticles.h"
 #include "spells/BattleSpells.h"
 
 namespace drav::fx {
@@ -25,8 +26,7 @@ const std::uint32_t* pixelsOf(const Texture& image) {
 
 ParticleSystem* battleParticleSystem() {
     Battle* battle = runningBattle();
-    if (!battle || !battle->mapView) return nullptr;
-    return battle->mapView->camera.particles.get();
+    return battle ? spl::battleParticles(*battle) : nullptr;
 }
 
 void golemHit(const IntVector2& point, const std::vector<Color32>& colours, int amount) {

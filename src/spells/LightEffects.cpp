@@ -80,10 +80,9 @@ vec2 toVec(IntVector2 p) { return {float(p.x), float(p.y)}; }
 void lightBurst(ParticleSystem& system, std::uint32_t id, IntVector2 point) {
     const bool strong = id == crc32("IceHit2") || id == crc32("FireHit2");
     const BurstClass cls = burstClass(id);
-    const std::array<SpriteDef, 5> sprites = {
-        spl::spriteOrNone(system, "Particles1/WhiteLight8x8"), spl::spriteOrNone(system, "Particles1/WhiteLight4x4"),
-        spl::spriteOrNone(system, "Particles1/WhiteLight3x3"), spl::spriteOrNone(system, "Particles1/WhiteLight3x3"),
-        spl::spriteOrNone(system, "Particles1/WhiteLight3x3")};
+    const SpriteDef small = spl::spriteOrNone(system, "Particles1/WhiteLight3x3");
+    const std::array<SpriteDef, 5> sprites = {spl::spriteOrNone(system, "Particles1/WhiteLight8x8"),
+                                              spl::spriteOrNone(system, "Particles1/WhiteLight4x4"), small, small, small};
     Emitter e;
     e.position = toVec(point);
     e.lifetime = 0.1f;
@@ -263,13 +262,13 @@ void installLightEffects() {
     };
     a.lightBurst = [](const char* effect, vec2 point) {
         Battle* b = runningBattle();
-        fx::ParticleSystem* particles = b && b->mapView ? b->mapView->camera.particles.get() : nullptr;
+        fx::ParticleSystem* particles = b ? spl::battleParticles(*b) : nullptr;
         if (particles && effect)
             fx::lightBurst(*particles, crc32OfString(effect), {std::int32_t(point.x), std::int32_t(point.y)});
     };
     a.gazeRay = [](vec2 from, vec2 to) {
         Battle* b = runningBattle();
-        fx::ParticleSystem* particles = b && b->mapView ? b->mapView->camera.particles.get() : nullptr;
+        fx::ParticleSystem* particles = b ? spl::battleParticles(*b) : nullptr;
         if (particles)
             fx::gazeRay({std::int32_t(from.x), std::int32_t(from.y)}, *particles,
                         {std::int32_t(to.x), std::int32_t(to.y)});

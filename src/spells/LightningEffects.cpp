@@ -19,7 +19,7 @@
 #include "fx/SpellParticles.h"
 #include "render/SpriteIndex.h"
 #include "spells/BattleSpells.h"
-#include "spells/StormsEffects.h"
+#include "spells/ElementalEffects.h"
 
 namespace drav::fx {
 
@@ -66,11 +66,11 @@ void strikeOne(Fighter* caster, IntVector2 casterCell, IntVector2 targetCell, st
     Battle* bp = runningBattle();
     if (!bp) return;
     Battle& b = *bp;
-    ParticleSystem* ps = storms::battleParticles(b);
-    const IntVector2 start = storms::cellCentre(casterCell);
+    ParticleSystem* ps = elemental::battleParticles(b);
+    const IntVector2 start = elemental::cellCentre(casterCell);
     vec2 stop;
     const bool clear = b.field.traceLineOfFire(casterCell, targetCell, &stop);
-    const IntVector2 end = clear ? storms::cellCentre(targetCell) : blockedPixel(stop);
+    const IntVector2 end = clear ? elemental::cellCentre(targetCell) : blockedPixel(stop);
     float t = lightningBoltTime(start, end, slow);
     if (ps) t = slow ? lightningBoltStrike(*ps, start, end) : lightningStrike(*ps, start, 0.0f, end);
 
@@ -82,7 +82,7 @@ void strikeOne(Fighter* caster, IntVector2 casterCell, IntVector2 targetCell, st
     if (target) {
         double amount = slow ? double(level * (std::rand() % 40 + 50)) : double(level * (std::rand() % 100 + 75));
         if (caster) {
-            amount *= storms::damageMultiplier(caster, kLightning);
+            amount *= elemental::damageMultiplier(caster, kLightning);
             target->ai.rememberEnemyAt(casterCell);
         }
         const std::string text =
@@ -129,7 +129,7 @@ std::vector<vec2> lightningPathPoints(Random& random, IntVector2 fromPixel, IntV
 float lightningPath(ParticleSystem& system, IntVector2 from, float delay, IntVector2 to, bool slow) {
     auto path = std::make_shared<const std::vector<vec2>>(lightningPathPoints(system.context().random, from, to));
     const float life = lightningBoltTime(from, to, slow);
-    const SpriteDef light = storms::sprite(system, "Particles1/WhiteLight3x3");
+    const SpriteDef light = elemental::sprite(system, "Particles1/WhiteLight3x3");
     Random* random = &system.context().random;
     Emitter e;
     e.fixedEmitCount = std::int32_t(path->size());
@@ -144,7 +144,7 @@ float lightningPath(ParticleSystem& system, IntVector2 from, float delay, IntVec
         p.position = (*path)[index];
         p.velocity = {float(8.0 * random->normal()), float(8.0 * random->normal())};
         p.lifetime = 0.07f;
-        p.kind = storms::spriteKind(light);
+        p.kind = elemental::spriteKind(light);
         p.sprite = light;
         p.blendMode = kParticleBlendAdditive;
         p.alphaFunction = lightningPathFade;
@@ -154,20 +154,25 @@ float lightningPath(ParticleSystem& system, IntVector2 from, float delay, IntVec
     return life;
 }
 
-float lightningStrike(ParticleSystem& system, IntVector2 from, float delay, IntVector2 to) {
-    const float t = lightningPath(system, from, delay, to, false);
-    lightningPath(system, from, delay + 0.033f, to, false);
-    lightningPath(system, from, delay + 0.064f, to, false);
+namespace {
+
+// Three bolts 0.033 s apart and a flash where the first one ends.
+float strike(ParticleSystem& system, IntVector2 from, float delay, IntVector2 to, bool slow) {
+    const float t = lightningPath(system, from, delay, to, slow);
+    lightningPath(system, from, delay + 0.033f, to, slow);
+    lightningPath(system, from, delay + 0.064f, to, slow);
     addFlash(system, to, t + delay);
     return t;
 }
 
+}  // namespace
+
+float lightningStrike(ParticleSystem& system, IntVector2 from, float delay, IntVector2 to) {
+    return strike(system, from, delay, to, false);
+}
+
 float lightningBoltStrike(ParticleSystem& system, IntVector2 from, IntVector2 to) {
-    const float t = lightningPath(system, from, 0.0f, to, true);
-    lightningPath(system, from, 0.033f, to, true);
-    lightningPath(system, from, 0.064f, to, true);
-    addFlash(system, to, t);
-    return t;
+    return strike(system, from, 0.0f, to, true);
 }
 
 void lightningEffect(Fighter* caster, IntVector2 casterCell, IntVector2 targetCell, std::int32_t level) {
@@ -197,13 +202,13 @@ void chainLightningEffect(Fighter* caster, IntVector2 casterCell, IntVector2 tar
     Battle* bp = runningBattle();
     if (!bp) return;
     Battle& b = *bp;
-    ParticleSystem* ps = storms::battleParticles(b);
+    ParticleSystem* ps = elemental::battleParticles(b);
     b.queueClearMessage();
     b.queuePlaySound(kCastSound);
     b.queueStartTimer();
     const std::vector<IntVector2> chain = chainLightningLinks(b, caster, targetCell);
-    const float multiplier = storms::damageMultiplier(caster, kLightning);
-    IntVector2 prev = storms::cellCentre(casterCell);
+    const float multiplier = elemental::damageMultiplier(caster, kLightning);
+    IntVector2 prev = elemental::cellCentre(casterCell);
     float delay = 0.0f;
     for (IntVector2 link : chain) {
         vec2 stop;
@@ -212,7 +217,7 @@ void chainLightningEffect(Fighter* caster, IntVector2 casterCell, IntVector2 tar
             if (ps) lightningStrike(*ps, prev, delay, blockedPixel(stop));
             break;
         }
-        const IntVector2 end = storms::cellCentre(link);
+        const IntVector2 end = elemental::cellCentre(link);
         const float t = ps ? lightningStrike(*ps, prev, delay, end) : lightningBoltTime(prev, end, false);
         const double amount = double(level * (std::rand() % 100 + 75)) * multiplier;
         b.queueWait(t);
@@ -248,9 +253,9 @@ void massConfusionEffect(Battle& battle, Fighter& caster, std::int32_t level) {
         battle.queueCustom(std::function<void()>([b, id, side, level] {
             Fighter* target = b->findFighter(id);
             if (!target) return;
-            const IntVector2 centre = storms::fighterCentre(*target);
+            const IntVector2 centre = elemental::fighterCentre(*target);
             applySpellToFighter(target, side, kMassConfusion, false, level, false);
-            if (ParticleSystem* ps = storms::battleParticles(*b)) addImpactRings(*ps, centre, float(level));
+            if (ParticleSystem* ps = elemental::battleParticles(*b)) addImpactRings(*ps, centre, float(level));
         }));
         battle.queueWait(battle.quickCombat ? 0.05 : 0.25);
     }

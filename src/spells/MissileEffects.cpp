@@ -31,8 +31,8 @@ float seconds(float distance, float speed) { return distance / speed; }
 float makeBoltEffect(IntVector2 from, IntVector2 to, std::uint32_t spellId) {
     Battle* battle = runningBattle();
     if (!battle) return 0.0f;
-    const float fx = float(from.x * 32 + 16), fy = float(from.y * 32 + 16);
-    const float tx = float(to.x * 32 + 16), ty = float(to.y * 32 + 16);
+    const vec2 a = spl::cellCentre(from), b = spl::cellCentre(to);
+    const float fx = a.x, fy = a.y, tx = b.x, ty = b.y;
     const float distance = std::sqrt((tx - fx) * (tx - fx) + (ty - fy) * (ty - fy));
     ParticleSystem* system = spl::battleParticles(*battle);
     if (isDartOrBolt(spellId)) {
@@ -49,8 +49,9 @@ float makeBoltEffect(IntVector2 from, IntVector2 to, std::uint32_t spellId) {
 float breathSeconds(float distance, std::uint32_t kind) { return distance / 32.0f * (kind == kFastBreath ? 0.19f : 0.25f); }
 
 float makeBreathEffect(ParticleSystem* system, const Fighter& fighter, IntVector2 target, std::uint32_t kind) {
-    const vec2 source{float(fighter.x * 32 + fighter.width * 32 / 2), float(fighter.y * 32 + fighter.height * 32 / 2)};
-    const vec2 end{float(target.x * 32 + 16), float(target.y * 32 + 16)};
+    const IntVector2 middle = spl::fighterCentre(fighter);
+    const vec2 source{float(middle.x), float(middle.y)};
+    const vec2 end = spl::cellCentre(target);
     const float dx = end.x - source.x, dy = end.y - source.y;
     const float lifetime = breathSeconds(std::sqrt(dx * dx + dy * dy), kind);
     if (!(lifetime > 0.0f) || !system) return lifetime > 0.0f ? lifetime : 0.0f;

@@ -15,6 +15,7 @@
 #include "fx/SpellParticles.h"
 #include "render/SpriteIndex.h"
 #include "rpg/Character.h"
+#include "spells/BattleParticles.h"
 #include "spells/BattleSpells.h"
 #include "spells/SpellDatabase.h"
 
@@ -29,14 +30,6 @@ float moteFade(float t) {
     if (t < 0.1f) return std::clamp(t / 0.1f, 0.0f, 1.0f);
     if (t > 0.4f) return 1.0f - std::clamp((t - 0.4f) / 0.2f, 0.0f, 1.0f);
     return 1.0f;
-}
-
-SpriteDef moteSprite(ParticleSystem& system, const char* name) {
-    try {
-        return system.spriteIndex().sprite(name);
-    } catch (const std::exception&) {
-        return SpriteDef{};  // a plain dot rather than no storm
-    }
 }
 
 }  // namespace
@@ -65,8 +58,9 @@ std::vector<IntVector2> stormStruckCells(IntVector2 target) {
 
 void addStormMotes(ParticleSystem& system, std::uint32_t spellId, IntVector2 target) {
     const std::int32_t left = target.x * 32 - 96, top = target.y * 32 - 96;
-    const SpriteDef four = moteSprite(system, "Particles1/WhiteLight4x4");
-    const SpriteDef three = moteSprite(system, "Particles1/WhiteLight3x3");
+    // A missing picture draws a plain dot rather than no storm.
+    const SpriteDef four = spl::spriteOrNone(system, "Particles1/WhiteLight4x4");
+    const SpriteDef three = spl::spriteOrNone(system, "Particles1/WhiteLight3x3");
     const std::array<SpriteDef, 4> sprites = {four, three, three, three};
     const bool fire = spellId == crc32("Fire Storm");
     Emitter e;
@@ -101,7 +95,7 @@ void stormEffect(Fighter* caster, std::uint32_t spellId, IntVector2 target, std:
     Battle* bb = b;
     const std::uint32_t sid = spell.id;
     b->queueCustom(std::function<void()>([bb, sid, target] {
-        if (bb->mapView && bb->mapView->camera.particles) addStormMotes(*bb->mapView->camera.particles, sid, target);
+        if (ParticleSystem* system = spl::battleParticles(*bb)) addStormMotes(*system, sid, target);
     }));
 
     const std::vector<IntVector2> cells = stormStruckCells(target);

@@ -249,11 +249,11 @@ std::int32_t UIEngine::run(std::int32_t requestedFps) {
 void UIEngine::logTopChange() {
     if (!screenLogStream()) return;
     const UIView* top = topView();
-    const std::string name = top ? top->name : std::string();
-    if (top == state->loggedTop && name == state->loggedTopName) return;
+    // Compared in place: this runs every frame while the log is on.
+    if (top == state->loggedTop && (!top || top->name == state->loggedTopName)) return;
     state->loggedTop = top;
-    state->loggedTopName = name;
-    screenLog("screen", !top ? "(none)" : name.empty() ? "(unnamed)" : name);
+    state->loggedTopName = top ? top->name : std::string();
+    screenLog("screen", !top ? "(none)" : top->name.empty() ? "(unnamed)" : std::string_view(top->name));
 }
 
 void UIEngine::render() {

@@ -217,11 +217,11 @@ bool BattleUIView::update(float dt) {
 }
 
 void BattleUIView::logWaitingFighter() {
+    if (!screenLogStream()) return;
     // Only the combat mode takes commands: the formation, a prompt or a target choice
     // on top is no turn, and the turn goes on (logged again) once they are gone.
     const bool waiting = battle && battle->state.waitingForPlayer && battle->activeFighter &&
                          dynamic_cast<CombatUIMode*>(topMode()) != nullptr;
-    if (!screenLogStream()) return;
     // A turn is logged again once something changed: another fighter, a step or an
     // action taken, another round. Within one frame a turn can end and the next begin.
     const std::array<std::int64_t, 3> turn{waiting ? battle->activeFighter->id : -1,

@@ -54,11 +54,13 @@ constexpr std::int32_t kVoyageStepSpread = 1201;
 
 bool isMember(const Character& c) { return c.name != kEmptySlotName; }
 
-void refreshMap() { refreshExplorationMap(); }
-
-void updateFieldOfView() {
+// After the party was put on its cell of the level it arrived on: off any blocked
+// cell, looking around it, and the exploration map drawn anew.
+void settleOnArrival() {
+    keepPartyOnFreeCell();
     if (hasWorld())
         if (Level* level = getWorld().level.get()) level->updateFieldOfView(partyCell);
+    refreshExplorationMap();
 }
 
 }  // namespace
@@ -94,7 +96,7 @@ void travelByShip(std::int32_t destination) {
     // ask), but it is recorded only for the destination: the harbour left keeps the
     // cell the party stood on there.
     if (arrival) partyCell = arrival->cell;
-    refreshMap();
+    refreshExplorationMap();
     try {
         changeLevel(destination, true);
     } catch (const std::exception& e) {
@@ -108,9 +110,7 @@ void travelByShip(std::int32_t destination) {
         if (arrival->message) showMessage(arrival->message);
         party.setPartyPosition(arrival->cell);
     }
-    keepPartyOnFreeCell();
-    updateFieldOfView();
-    refreshMap();
+    settleOnArrival();
 
     for (std::int32_t step = 0; step < steps; ++step) {
         for (int slot = 0; slot < party.membersEnd(); ++slot) {
@@ -164,9 +164,7 @@ void runGameClear() {
         return;
     }
     party.setPartyPosition(kGameClearCell);
-    keepPartyOnFreeCell();
-    updateFieldOfView();
-    refreshMap();
+    settleOnArrival();
 }
 
 }  // namespace drav

@@ -246,7 +246,7 @@ void takeLevelExit(const LevelExit& exit) {
     changeLevelWithFollowers(static_cast<std::int32_t>(exit.levelId), before);
     keepPartyOnFreeCell();
     placeFollowingGroups();
-    if (mapRefresh()) mapRefresh()();
+    refreshExplorationMap();
     getWorld().turnsToPass += 1;
 }
 
@@ -258,7 +258,7 @@ void goToLevel(std::int32_t levelId, IntVector2 cell) {
     if (Level* level = getWorld().level.get()) level->updateFieldOfView(partyCell);
     MessageLog::clearIfCreated();
     placeFollowingGroups();
-    if (mapRefresh()) mapRefresh()();
+    refreshExplorationMap();
 }
 
 }  // namespace drav

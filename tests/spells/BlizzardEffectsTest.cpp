@@ -4,16 +4,16 @@
 #include <cmath>
 #include <set>
 
-#include "StormsTestSupport.h"
+#include "ElementalTestSupport.h"
 #include "core/Crc32.h"
 #include "spells/BlizzardEffects.h"
 
 using namespace drav;
-using stormstest::StormsTest;
+using elementaltest::ElementalTest;
 
 namespace {
 
-class BlizzardTest : public StormsTest {};
+class BlizzardTest : public ElementalTest {};
 
 TEST_F(BlizzardTest, ArrivalsAreSortedByTimeAndTiesKeepTargetOrder) {
     // Block 350 px (0.5 s); shards 250 px (0.5 s) and twice 100 px (0.2 s).

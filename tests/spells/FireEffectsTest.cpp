@@ -4,16 +4,16 @@
 #include <map>
 #include <set>
 
-#include "StormsTestSupport.h"
+#include "ElementalTestSupport.h"
 #include "core/Crc32.h"
 #include "spells/FireEffects.h"
 
 using namespace drav;
-using stormstest::StormsTest;
+using elementaltest::ElementalTest;
 
 namespace {
 
-class FireEffectsTest : public StormsTest {
+class FireEffectsTest : public ElementalTest {
 protected:
     // Hits per cell of a Flame Wave from (10, 10), with a foe on each cell given
     // and the step (1-7) at which each was first hit.

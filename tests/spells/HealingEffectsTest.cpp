@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "StormsTestSupport.h"
+#include "ElementalTestSupport.h"
 #include "core/Crc32.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
 #include "spells/SpellIds.h"
 
 using namespace drav;
-using stormstest::StormsTest;
+using elementaltest::ElementalTest;
 
 namespace {
 
-class HealingEffectsTest : public StormsTest {
+class HealingEffectsTest : public ElementalTest {
 protected:
     static std::int32_t hp(const Fighter& f) { return hitPoints(*f.character); }
     static std::int32_t maxHp(const Fighter& f) { return maxHitPoints(*f.character); }

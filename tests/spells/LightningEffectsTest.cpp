@@ -4,17 +4,17 @@
 #include <cmath>
 #include <set>
 
-#include "StormsTestSupport.h"
+#include "ElementalTestSupport.h"
 #include "battle/BattleVision.h"
 #include "core/Crc32.h"
 #include "spells/LightningEffects.h"
 
 using namespace drav;
-using stormstest::StormsTest;
+using elementaltest::ElementalTest;
 
 namespace {
 
-class LightningTest : public StormsTest {
+class LightningTest : public ElementalTest {
 protected:
     // Distance of a point from the straight line through y = 16 (bolts drawn along x).
     static float offLine(vec2 p) { return std::abs(p.y - 16.0f); }

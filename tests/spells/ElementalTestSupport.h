@@ -1,5 +1,5 @@
 #pragma once
-// A small open-floor battle for the storm, fire, healing and lightning effects: a
+// A small open-floor battle for the Blizzard, fire, healing and lightning effects: a
 // mage of the party at (10, 10), foes placed per test, the effects installed. The
 // queued events can be read as a list of short words, and played to the end with
 // the battle map's particle system stepped alongside (when a test gives the battle
@@ -22,9 +22,9 @@
 #include "rpg/DerivedStats.h"
 #include "spells/BattleSpells.h"
 #include "spells/HealingEffects.h"
-#include "spells/StormsEffects.h"
+#include "spells/ElementalEffects.h"
 
-namespace stormstest {
+namespace elementaltest {
 
 // One queued event as a short word: "sound:AAA54332", "wait:0.250", "damage:3",
 // "death:3:0", "clear", "centre", "particles", "heal:3" ...
@@ -57,12 +57,12 @@ inline std::string describe(const drav::BattleEvent& e) {
     return "other";
 }
 
-class StormsTest : public effecttest::SpellBattleTest {
+class ElementalTest : public effecttest::SpellBattleTest {
 protected:
     void SetUp() override {
         SpellBattleTest::SetUp();
         drav::installBattleSpellServices();
-        drav::installStormsEffects();
+        drav::installElementalEffects();
         mage = &member(0, "Mage", {10, 10});
         sturdy(*mage);
         battle().activeFighter = mage;
@@ -126,4 +126,4 @@ private:
     drav::SpriteIndex sprites_{nullptr};
 };
 
-}  // namespace stormstest
+}  // namespace elementaltest

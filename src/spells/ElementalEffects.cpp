@@ -1,4 +1,4 @@
-#include "spells/StormsEffects.h"
+#include "spells/ElementalEffects.h"
 
 #include "battle/Battle.h"
 #include "battle/BattleGrid.h"
@@ -18,7 +18,7 @@
 
 namespace drav {
 
-namespace fx::storms {
+namespace fx::elemental {
 
 ParticleSystem* battleParticles(const Battle& battle) { return spl::battleParticles(battle); }
 
@@ -42,9 +42,9 @@ float damageMultiplier(const Fighter* caster, std::uint32_t spellId) {
     return caster && caster->character ? caster->character->spellDamageMultiplier(spellId) : 1.0f;
 }
 
-}  // namespace fx::storms
+}  // namespace fx::elemental
 
-void installStormsEffects() {
+void installElementalEffects() {
     SpellEffectServices& s = spellEffectServices();
     s.blizzard = [](Fighter& caster, IntVector2 cell, std::int32_t level) {
         fx::blizzardEffect(&caster, caster.cell(), cell, level);
@@ -67,7 +67,7 @@ void installStormsEffects() {
     // A single heal rises as the same light as Mass Heal's, sized by the amount.
     s.healNumber = [](vec2 point, std::int32_t amount) {
         Battle* b = runningBattle();
-        if (fx::ParticleSystem* ps = b ? fx::storms::battleParticles(*b) : nullptr)
+        if (fx::ParticleSystem* ps = b ? fx::elemental::battleParticles(*b) : nullptr)
             fx::spawnHealingLight(*ps, {std::int32_t(point.x), std::int32_t(point.y)}, float(amount));
     };
     battleSpellServices().massHeal = [](Character* caster, std::int32_t level) { fx::healingEffect(caster, level); };

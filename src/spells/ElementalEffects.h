@@ -1,5 +1,5 @@
 #pragma once
-// Layer: rules. What the storm, fire, healing and lightning effects share, and the
+// Layer: rules. What the Blizzard, fire, healing and lightning effects share, and the
 // one installer that puts them behind the spell effect services.
 #include <cstdint>
 
@@ -17,9 +17,9 @@ class ParticleSystem;
 // Fills the spell effect services of Blizzard, Heatburst, Flame Wave, the lightning
 // spells and Mass Confusion, the Mass Heal effect of the battle spells and the
 // healing light of single heals. Called at start-up; tests call it too.
-void installStormsEffects();
+void installElementalEffects();
 
-namespace fx::storms {
+namespace fx::elemental {
 
 // The particle system the battle map draws, or null when the battle has no screen
 // (quick combat on its own, headless tests): effects then queue their rule events
@@ -42,5 +42,5 @@ IntVector2 fighterCentre(const Fighter& fighter);
 // The caster's damage multiplier for a spell (1 without a caster or character).
 float damageMultiplier(const Fighter* caster, std::uint32_t spellId);
 
-}  // namespace fx::storms
+}  // namespace fx::elemental
 }  // namespace drav
