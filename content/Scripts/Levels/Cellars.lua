@@ -3,8 +3,20 @@ local ERRAND = 200     -- the reeve's errand (steps in Scripts/Quests/ReevesErra
 local QUEST = "Scripts/Quests/ReevesErrand.lua"
 local GOBLINS = 1      -- the tag of the goblins' group in the east rooms
 
-local base = require("Scripts/Levels/LevelBase.lua")
-local say, groupGone = base.say, base.groupGone
+-- A line on the map's message line.
+local function say(text)
+    levShowMessage(text, false)
+end
+
+-- Whether the group of a tag is gone from the level (beaten, or never there).
+local function groupGone(tag)
+    local id = levFindCreatureGroupByTag(tag)
+    if id == 0 then return true end
+    for _, g in ipairs(levGetCreatureGroups()) do
+        if g == id then return false end
+    end
+    return true
+end
 
 function onEnter(firstVisit, elapsedSeconds)
     if firstVisit then
@@ -25,4 +37,4 @@ function onBattleFinished(enemiesBeaten)
     say("The cellars fall quiet again.")
 end
 
-base.install(_ENV)
+require("Scripts/Levels/LevelBase.lua").install(_ENV)

@@ -3,8 +3,20 @@ local ERRAND = 200         -- the reeve's errand (steps in Scripts/Quests/Reeves
 local BANDITS_BEATEN = 202 -- 1 once the bandits by the south road are gone
 local BANDITS = 1          -- the tag of their group
 
-local base = require("Scripts/Levels/LevelBase.lua")
-local say, groupGone = base.say, base.groupGone
+-- A line on the map's message line.
+local function say(text)
+    levShowMessage(text, false)
+end
+
+-- Whether the group of a tag is gone from the level (beaten, or never there).
+local function groupGone(tag)
+    local id = levFindCreatureGroupByTag(tag)
+    if id == 0 then return true end
+    for _, g in ipairs(levGetCreatureGroups()) do
+        if g == id then return false end
+    end
+    return true
+end
 
 -- The bandits' leader carries the letter that sends the party back to the reeve.
 function onBattleFinished(enemiesBeaten)
@@ -72,4 +84,4 @@ function getCustomBattleArena(origin)
     return ""
 end
 
-base.install(_ENV)
+require("Scripts/Levels/LevelBase.lua").install(_ENV)

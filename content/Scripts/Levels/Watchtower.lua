@@ -3,8 +3,10 @@ local ERRAND = 200        -- the reeve's errand (steps in Scripts/Quests/ReevesE
 local BANDITS_BEATEN = 202 -- set by the vale when its bandits are gone
 local LOOKOUT_ROW = 27    -- the battlement outside the tower room: rows up to this one
 
-local base = require("Scripts/Levels/LevelBase.lua")
-local say = base.say
+-- A line on the map's message line.
+local function say(text)
+    levShowMessage(text, false)
+end
 
 function onEnter(firstVisit, elapsedSeconds)
     if firstVisit then
@@ -26,4 +28,4 @@ function onPartySteppedTo(cell)
     end
 end
 
-base.install(_ENV)
+require("Scripts/Levels/LevelBase.lua").install(_ENV)
