@@ -10,6 +10,7 @@
 #include "battle/BattleGridIds.h"
 #include "battle/BattleTurnIds.h"
 #include "battle/Fighter.h"
+#include "core/Crc32.h"
 #include "core/Directions.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
@@ -18,6 +19,7 @@
 #include "rpg/Inventory.h"
 #include "rpg/Item.h"
 #include "rpg/ItemUse.h"
+#include "spells/BattleSpells.h"
 
 namespace drav {
 
@@ -300,11 +302,23 @@ void Fighter::queueThrowTargeting(std::int32_t hand) {
             battle->queueMessage(formatString(gameText(turnid::kMissesEveryoneText), f->displayName(0, true, false)),
                                  1.0);
         }
-        // The explosion and the storm of fire weapons come with the spells' visual
-        // effects; until then such a weapon lands like any other.
-        if (thrown.descriptor.baseId == turnid::kExplodingWeaponBase ||
-            thrown.descriptor.baseId == turnid::kStormWeaponBase)
+        // Fire weapons burst where they land: a Fireball's explosion (level 1) or a
+        // Fire Storm (level 2), set off when the queue reaches the landing so the blast
+        // follows the flight and the blow.
+        if (const std::uint32_t base = thrown.descriptor.baseId;
+            base == turnid::kExplodingWeaponBase || base == turnid::kStormWeaponBase) {
             battle->queueClearMessage();
+            battle->queueCustom(std::function<void()>([base, target] {
+                const SpellEffectServices& effects = spellEffectServices();
+                if (base == turnid::kExplodingWeaponBase) {
+                    if (effects.explosion)
+                        effects.explosion(nullptr, crc32("Fireball"),
+                                          {float(target.x * 32 + 16), float(target.y * 32 + 16)}, 1);
+                } else if (effects.storm) {
+                    effects.storm(nullptr, crc32("Fire Storm"), 2, target);
+                }
+            }));
+        }
         if (!returns) {
             battle->queueAddItem(thrown, target);
             battle->queueCustom(std::function<void()>([battle, throwerId, slot] {

@@ -9,6 +9,7 @@
 #include "battle/BattleGrid.h"
 #include "fx/ParticleSystem.h"
 #include "render/SpriteIndex.h"
+#include "spells/BattleSpells.h"
 #include "rpg/Inventory.h"
 #include "rpg/Item.h"
 
@@ -347,6 +348,50 @@ TEST_F(BattleActionsTest, AThrownItemsPictureFliesToItsMark) {
     EXPECT_FLOAT_EQ(seen[0].velocity.x, 450.0f * 1.3f);
     EXPECT_EQ(seen[0].sprite, spriteOf(club));
     EXPECT_TRUE(lyingOn({13, 10}, "Dagger"));
+}
+
+// A fire weapon thrown from the hand bursts where it lands, once the throw has played:
+// the exploding kind as a Fireball's explosion at the cell's centre, the storm kind as
+// a Fire Storm of level 2 on the cell.
+TEST_F(BattleActionsTest, ThrownFireWeaponsBurstWhereTheyLand) {
+    Fighter& ann = member(0, "Ann", {10, 10});
+    fighter("Orc", {13, 10});
+    const drav::SpellEffectServices saved = drav::spellEffectServices();
+    std::vector<std::string> bursts;
+    drav::spellEffectServices().explosion = [&](Fighter* caster, std::uint32_t spell, drav::vec2 point, std::int32_t level) {
+        EXPECT_EQ(caster, nullptr);
+        bursts.push_back("explosion " + std::to_string(spell == drav::crc32("Fireball")) + " " +
+                         std::to_string(int(point.x)) + "," + std::to_string(int(point.y)) + " " + std::to_string(level));
+    };
+    drav::spellEffectServices().storm = [&](Fighter* caster, std::uint32_t spell, std::int32_t level, IntVector2 cell) {
+        EXPECT_EQ(caster, nullptr);
+        bursts.push_back("storm " + std::to_string(spell == drav::crc32("Fire Storm")) + " " + std::to_string(cell.x) +
+                         "," + std::to_string(cell.y) + " " + std::to_string(level));
+    };
+    answerTargetingWith([&] { return at({13, 10}); });
+    auto& hand = ann.character->inventory.equipment[drav::kSlotRightHand];
+    const struct {
+        std::uint32_t base;
+        const char* burst;
+    } rows[] = {{turnid::kExplodingWeaponBase, "explosion 1 432,336 1"}, {turnid::kStormWeaponBase, "storm 1 13,10 2"}};
+    for (const auto& r : rows) {
+        bursts.clear();
+        hand = item("Dagger");
+        hand.descriptor.baseId = r.base;
+        ann.queueThrowTargeting(0);
+        while (auto action = ann.popAction()) {
+            action->execute();
+            EXPECT_TRUE(bursts.empty()) << "nothing before the weapon has flown";
+            drainEvents();
+        }
+        EXPECT_EQ(bursts, std::vector<std::string>{r.burst});
+    }
+    hand = item("Dagger");  // a plain weapon sets nothing off
+    bursts.clear();
+    ann.queueThrowTargeting(0);
+    performActions(ann);
+    EXPECT_TRUE(bursts.empty());
+    drav::spellEffectServices() = saved;
 }
 
 }  // namespace
