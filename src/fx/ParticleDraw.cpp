@@ -1,5 +1,6 @@
 #include "fx/ParticleDraw.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "render/SpriteIndex.h"
@@ -32,13 +33,14 @@ void RendererParticleCanvas::drawSpritesInstanced(const SpriteDef& sprite, int c
     // whose centre leaves it may be dropped). The rest go as quads; copies are split
     // that way only when added light, whose order does not matter.
     vec2 area;
-    if (sprite.w != sprite.h || sprite.w > kMaxPointSide || !drawingArea(area)) {
+    const float maxSide = std::min(float(kMaxPointSide), renderer_.maxPointSide());
+    if (sprite.w != sprite.h || float(sprite.w) > maxSide || !drawingArea(area)) {
         renderer_.drawSpriteQuads(texture, source, target_, count, matrices, colours);
         return;
     }
     auto pointable = [&](const float* m) {
         const float half = 0.5f * m[0];
-        return m[1] == 0.0f && m[4] == 0.0f && m[0] == m[5] && m[0] > 0.0f && m[0] <= float(kMaxPointSide) &&
+        return m[1] == 0.0f && m[4] == 0.0f && m[0] == m[5] && m[0] > 0.0f && m[0] <= maxSide &&
                m[12] - half >= 0.0f && m[13] - half >= 0.0f && m[12] + half <= area.x && m[13] + half <= area.y;
     };
     const bool additive = renderer_.blendMode() == kBlendAdditive;

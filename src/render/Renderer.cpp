@@ -159,6 +159,10 @@ void Renderer::init(const Datapack* pack) {
     glVertexAttribDivisor(11, 1);
     glBindVertexArray(0);
 
+    GLfloat pointSides[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_POINT_SIZE_RANGE, pointSides);
+    maxPointSide_ = pointSides[1];
+
     white_ = std::make_unique<Texture>(1, 1);
     white_->clearTo(0xFFFFFFFFu);
 

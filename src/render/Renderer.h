@@ -180,6 +180,8 @@ public:
     // its edges for drawSpriteQuads. False (nothing drawn) without that shader.
     bool drawSpritePoints(Texture& texture, const Rect& source, RenderTarget target, int count, const float* matrices,
                           const Color32* colours);
+    // The largest point side the driver draws (GL_POINT_SIZE_RANGE).
+    float maxPointSide() const { return maxPointSide_; }
     // Like drawSpritesInstanced, with a texture rectangle per instance (4 floats as
     // spriteUvTransform gives) instead of one source rectangle. The current shader
     // must read attribute 11 ("SpriteBatch" does); SpriteBatch drives this.
@@ -245,6 +247,7 @@ private:
     int quadListCapacity_ = 0;
     std::vector<float> quadListVertices_;
     GLuint pointListArray_ = 0, pointListBuffer_ = 0;
+    float maxPointSide_ = 1.0f;
     Shader* current_ = nullptr;
     std::uint32_t currentId_ = 0;
     std::int32_t blendMode_ = kBlendNone;
