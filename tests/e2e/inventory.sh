@@ -19,6 +19,8 @@ printf '{ "Inventory": { "SortType": 1 } }\n' >"$saved/config.json"
 shot() { "$build/tools/drav_xshot" "$build/e2e-$1.png" "$window"; }
 # The inventory's item list and the statistics screen's rows (the layout's places).
 list_hash() { "$build/tools/drav_xshot" --hash "$window" "$list_x" 76 "$list_w" 200; }
+# The page's title in the top left corner (the member's name, or the ground's title).
+title_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$list_x" 45; }
 stats_hash() { "$build/tools/drav_xshot" --hash "$window" 10 48 $((W - 20)) $((H - 120)); }
 
 export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
@@ -39,8 +41,12 @@ backpack="$(list_hash)"
 press d
 changes_from "$backpack" list_hash || fail "dropping left the backpack as it was"
 dropped="$(list_hash)"
+page="$(title_hash)"
 press comma
-changes_from "$dropped" list_hash || fail "the ground page shows nothing"
+# The ground page's list may look as the backpack's did (a second item of the same
+# kind, selected): its title tells the pages apart, and taking the item back below
+# shows that it lay there.
+changes_from "$page" title_hash || fail "comma did not open the ground page"
 shot inventory-ground
 press Return
 press period
