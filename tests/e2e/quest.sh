@@ -18,7 +18,9 @@ started=$SECONDS
 
 make_game_with_packs "$tmp/game"
 saved="$tmp/game/Saved"
-export DRAV_SEED=7
+# The seed fixes the rolls, but how many are drawn depends on frames and timing, so
+# the road may still bring a random encounter: the screen log tells those apart.
+export DRAV_SEED=7 DRAV_LOG_SCREENS=1
 
 shot() { "$build/tools/drav_xshot" "$build/e2e-quest-$1.png" "$window"; }
 # The title plate of the exploration screen's side panel: the same whenever the
@@ -105,6 +107,23 @@ walk_fighting() {
         fi
     done
 }
+
+# Steps on the vale, where the road may bring a random encounter ("You encounter ...
+# (f)ight or (e)vade?" on the message line): it is fought, and the walk goes on.
+vale_walk() {
+    local key="$1" n="$2"
+    for _ in $(seq "$n"); do
+        log_mark
+        walk "$key"
+        if log_since | grep -q '^message: You encounter'; then
+            press f
+            sleep 0.5
+            fight road
+        fi
+    done
+}
+# The bandits' leader leaves a letter when they are beaten.
+bandits_beaten() { grep -q "bandits' leader carried a letter" "$tmp/err"; }
 
 # The quest list must differ from the one seen at the last step.
 last_quests=""
@@ -248,29 +267,29 @@ walk Left 5       # (0, 24)
 walk Left         # off the map: leave the village?
 press y
 wait_for "the vale" 10 exploring
-walk Down 11      # (20, 26), on the south road
-walk Right 9      # (29, 26), next to the bandits
+vale_walk Down 11 # (20, 26), on the south road
+vale_walk Right 9 # (29, 26), next to the bandits
 # On the vale a group beside the party is met on one step in five: step to and fro
-# beside them until they are, and fight (f).
-met=0
+# beside them until they are, and fight (f). A fight that brings no letter was a
+# random encounter on the road.
 for i in $(seq 40); do
+    bandits_beaten && break
     press f
     if not_exploring; then
         sleep 0.5
         fight bandits
-        met=1
-        break
+        continue
     fi
-    if ((i % 2)); then walk Up; else walk Down; fi
+    if ((i % 2)); then vale_walk Up 1; else vale_walk Down 1; fi
 done
-[[ $met -eq 1 ]] || { shot "bandits-not-met"; fail "the bandits were never met"; }
+bandits_beaten || { shot "bandits-not-met"; fail "the bandits were never beaten"; }
 quest_step 4
 saved_step 4
 continue_saved
 explore_plate="$(plate_hash)"
 
 # --- Back to the reeve: off the vale's north edge onto the square ---------------------------
-walk Up 27        # off the map: leave the vale?
+vale_walk Up 27   # off the map: leave the vale?
 press y
 wait_for "the square" 10 exploring
 walk Up 2
