@@ -121,9 +121,17 @@ new_party() {
         press_to_screen Return  # skills, then the statistics screen hands on
     done
     if screen_log_on; then
-        # The story's pages and their boxes, until the exploration screen is on top.
+        # The story shows its pages by itself, each in a box that waits for a key, and
+        # hands on to the exploration screen after the last.
+        local top=""
         for _ in $(seq 16); do
-            [[ "$(top_screen_line)" == "screen: MainView" ]] && break
+            for _ in $(seq 300); do
+                top="$(top_screen_line)"
+                [[ "$top" == "screen: MessageBox" || "$top" == "screen: MainView" ]] && break
+                sleep 0.1
+            done
+            [[ "$top" == "screen: MessageBox" ]] || break
+            sleep 0.1
             press_to_screen Return
         done
         for _ in $(seq 100); do
