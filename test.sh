@@ -2,7 +2,8 @@
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
 # every test through CTest (extra arguments go to ctest, e.g. -R test_world or -L gl).
 # Each test program is one CTest entry that runs its tests in a random order.
-# Tests that open a window run under an Xvfb started here on a free display.
+# Tests that open a window run under an Xvfb started here on a free display; the
+# end-to-end scripts each start their own, so they run side by side with the rest.
 # A full run (no arguments) then runs every fuzz target for DRAV_FUZZ_SECONDS
 # (default 30) through fuzz.sh; 0 skips them.
 # DRAV_JOBS limits the parallel build, test and fuzz jobs (default: all cores).

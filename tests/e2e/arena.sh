@@ -37,6 +37,7 @@ print(hits * 100 // total)
 PY
 }
 
+export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 new_party "Gladiators"
@@ -51,7 +52,7 @@ sleep 0.3
 press Return  # "Who fights today?"
 sleep 0.3
 shot talk
-grep -q "failed" "$tmp/err" && { cat "$tmp/err"; fail "the arena master's script failed"; }
+game_report | grep -q "failed" && { cat "$tmp/err"; fail "the arena master's script failed"; }
 press Return  # "Our fighter is ready."
 sleep 1
 
@@ -76,7 +77,7 @@ for _ in $(seq 120); do
 done
 shot after
 [[ $ended -eq 1 ]] || { cat "$tmp/err"; fail "the arena fight did not end"; }
-grep -q "AddressSanitizer\|runtime error\|failed" "$tmp/err" && { cat "$tmp/err"; fail "an error was reported during the arena fight"; }
+game_report | grep -q "AddressSanitizer\|runtime error\|failed" && { cat "$tmp/err"; fail "an error was reported during the arena fight"; }
 press Escape
 press ctrl+q
 press y

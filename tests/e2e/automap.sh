@@ -35,6 +35,7 @@ print(near, black)
 PY
 }
 
+export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 

@@ -18,6 +18,7 @@ make_game_with_class_skill_bonus "$tmp/game" Priest Prayer 250
 map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
 message_hash() { "$build/tools/drav_xshot" --hash "$window" 10 $((H - 175)) $((W * 57 / 100)) 60; }
 
+export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 

@@ -47,6 +47,8 @@ continue_game() {
     [[ "$(map_hash)" != "$(black_hash)" ]] || fail "the saved game did not load"
 }
 
+export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
+
 # --- The menu --------------------------------------------------------------------
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout

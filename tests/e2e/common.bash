@@ -31,19 +31,22 @@ e2e_start() {
     ensure_display
 }
 
-# Starts a private Xvfb when DISPLAY is not set (stopped by cleanup_display). Either
-# way one client stays connected for the whole script: an X server resets itself
-# when its last client leaves, and a program that connects during the reset fails
-# to open its window.
+# Starts a private Xvfb when DISPLAY is not set, or always when DRAV_E2E_OWN_DISPLAY=1
+# (as CTest runs the scripts, so that they can run side by side: each drives its own
+# display and no other program's window can take the focus); cleanup_display stops
+# it. Either way one client stays connected for the whole script: an X server resets
+# itself when its last client leaves, and a program that connects during the reset
+# fails to open its window.
 e2e_xvfb_pid=""
 e2e_holder_pid=""
 ensure_display() {
-    if [[ -z "${DISPLAY:-}" ]]; then
+    if [[ -z "${DISPLAY:-}" || "${DRAV_E2E_OWN_DISPLAY:-0}" == 1 ]]; then
         local fd_file="$tmp/xvfb.display"
         Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fd_file" >"$tmp/xvfb.log" 2>&1 &
         e2e_xvfb_pid=$!
-        for _ in $(seq 100); do
+        for _ in $(seq 200); do
             [[ -s "$fd_file" ]] && break
+            kill -0 "$e2e_xvfb_pid" 2>/dev/null || break
             sleep 0.1
         done
         [[ -s "$fd_file" ]] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
@@ -74,37 +77,75 @@ repeat() {
     for _ in $(seq "$n"); do press "$@"; done
 }
 
+# True when the game was started with its screen log on (DRAV_LOG_SCREENS, below).
+screen_log_on() { [[ -n "${DRAV_LOG_SCREENS:-}" && "${DRAV_LOG_SCREENS}" != 0 ]]; }
+
+# A key that puts a new screen on top. With the screen log on, waits for the log to
+# name the new screen (at most 30 s, however busy the machine) and one frame more,
+# instead of press's fixed time; without it, the same as press.
+press_to_screen() {
+    if screen_log_on; then
+        log_mark
+        xdotool key "$@"
+        log_wait '^screen: ' 30 || { cat "$tmp/out" "$tmp/err"; fail "no new screen after '$*'"; }
+        sleep 0.1
+    else
+        press "$@"
+    fi
+}
+
 # From the focused main menu of the game in $tmp/game: New game, the party named $1,
 # eight members named by the other arguments (Aldo ... Hale when none are given),
 # each of the first race and class (after the keys in $first_class_keys for the
 # first member's class, when set) with the rolled attributes, then the story pages
-# until the first save is written.
+# until the first save is written. Quicker when the game logs its screens.
 new_party() {
     local party="$1"
     shift
     local names=("$@")
     [[ ${#names[@]} -gt 0 ]] || names=(Aldo Bree Cato Dara Egil Fenn Gwyn Hale)
-    press Return
+    press_to_screen Return
     xdotool type --delay 60 "$party"
-    press Return
+    press_to_screen Return
     local first=1 name
     for name in "${names[@]}"; do
-        press Return  # race
+        press_to_screen Return  # race
         # shellcheck disable=SC2086
         if [[ $first -eq 1 && -n "${first_class_keys:-}" ]]; then press $first_class_keys; fi
         first=0
-        press Return  # class
-        press Return  # keep the rolled attributes
+        press_to_screen Return  # class
+        press_to_screen Return  # keep the rolled attributes
         xdotool type --delay 60 "$name"
-        press Return  # name
-        press Return  # portrait
-        press Return  # skills, then the statistics screen hands on
+        press_to_screen Return  # name
+        press_to_screen Return  # portrait
+        press_to_screen Return  # skills, then the statistics screen hands on
     done
-    for _ in $(seq 12); do
-        [[ -e "$tmp/game/Saved/Savegame.g0" ]] && break
-        press Return
-    done
-    sleep 1
+    if screen_log_on; then
+        # The story shows its pages by itself, each in a box that waits for a key, and
+        # hands on to the exploration screen after the last.
+        local top=""
+        for _ in $(seq 16); do
+            for _ in $(seq 300); do
+                top="$(top_screen_line)"
+                [[ "$top" == "screen: MessageBox" || "$top" == "screen: MainView" ]] && break
+                sleep 0.1
+            done
+            [[ "$top" == "screen: MessageBox" ]] || break
+            sleep 0.1
+            press_to_screen Return
+        done
+        for _ in $(seq 100); do
+            [[ -e "$tmp/game/Saved/Savegame.g0" ]] && break
+            sleep 0.1
+        done
+        sleep 0.3
+    else
+        for _ in $(seq 12); do
+            [[ -e "$tmp/game/Saved/Savegame.g0" ]] && break
+            press Return
+        done
+        sleep 1
+    fi
     [[ -e "$tmp/game/Saved/Savegame.g0" ]] || fail "no first save after the party was made"
 }
 
@@ -272,6 +313,39 @@ walk_into_first_cellar_room() {
     repeat 3 Up       # (24, 9)
 }
 
+# Waits (at most 15 s) until the command after the first argument prints something
+# other than it (changes_from) or the same (becomes), then one frame more: a screen
+# under load can take longer than press's time to show what a key changed.
+changes_from() {
+    local before="$1"
+    shift
+    for _ in $(seq 75); do
+        if [[ "$("$@")" != "$before" ]]; then sleep 0.2; return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+becomes() {
+    local want="$1"
+    shift
+    for _ in $(seq 75); do
+        if [[ "$("$@")" == "$want" ]]; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# With the screen log on: the last "screen: <name>" line, and a wait (at most 15 s,
+# then one frame more) until it is the given one.
+top_screen_line() { grep '^screen: ' "$tmp/err" | tail -n1; }
+wait_top_screen() {
+    for _ in $(seq 150); do
+        if [[ "$(top_screen_line)" == "$1" ]]; then sleep 0.2; return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
 # The game's screen log: a game started with DRAV_LOG_SCREENS=1 (exported before
 # start_game_to_menu) writes a line to $tmp/err for each new top screen
 # ("screen: <view name>"), each message the battle or exploration screen shows
@@ -279,6 +353,8 @@ walk_into_first_cellar_room() {
 # ("view: <left> <top>", "turn: <x> <y> <name>", then "enemy: <x> <y> <name>" lines).
 # log_mark remembers how much of it has been read; log_since prints what came after.
 log_from=0
+# $tmp/err without the screen log's lines: what the game itself reported.
+game_report() { grep -v -E '^(screen|message|battle|view|turn|enemy): ' "$tmp/err" || true; }
 log_mark() { log_from="$(wc -l <"$tmp/err")"; }
 log_since() { tail -n +$((log_from + 1)) "$tmp/err"; }
 # Waits (at most $2 seconds, 30 when not given) for a line after the mark that matches

@@ -16,6 +16,7 @@ screen_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$W" "$H"; }
 # The quest list's text area (below its header).
 quests_hash() { "$build/tools/drav_xshot" --hash "$window" 30 56 600 200; }
 
+export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 
@@ -44,7 +45,7 @@ press Return  # "We will go."
 press Down
 press Return  # "We are on our way."
 sleep 0.5
-grep -q "failed" "$tmp/err" && { cat "$tmp/err"; fail "a conversation script failed"; }
+game_report | grep -q "failed" && { cat "$tmp/err"; fail "a conversation script failed"; }
 
 # --- After: the errand is in the quest list ---------------------------------------------
 press q

@@ -19,6 +19,7 @@ shot() { "$build/tools/drav_xshot" "$build/e2e-clear-$1.png" "$window"; }
 # The party panel (right of the map) is drawn only on the exploration screen.
 panel_hash() { "$build/tools/drav_xshot" --hash "$window" $((W - 380)) 10 360 240; }
 
+export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 new_party "Bellringers"
@@ -43,7 +44,7 @@ sleep 0.5
 [[ "$saved/Saved107.g0" -nt "$stamp" ]] || { cat "$tmp/err"; fail "after the end the party is not back on the chapel's level"; }
 grep -q "EnableSingleCharacterMode\": true" "$saved/config.json" \
     || { cat "$saved/config.json"; fail "the single-character mode was not turned on"; }
-grep -q "AddressSanitizer\|runtime error\|failed" "$tmp/err" && { cat "$tmp/err"; fail "an error was reported at the end"; }
+game_report | grep -q "AddressSanitizer\|runtime error\|failed" && { cat "$tmp/err"; fail "an error was reported at the end"; }
 press ctrl+q
 press y
 sleep 1

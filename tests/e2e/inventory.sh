@@ -19,8 +19,11 @@ printf '{ "Inventory": { "SortType": 1 } }\n' >"$saved/config.json"
 shot() { "$build/tools/drav_xshot" "$build/e2e-$1.png" "$window"; }
 # The inventory's item list and the statistics screen's rows (the layout's places).
 list_hash() { "$build/tools/drav_xshot" --hash "$window" "$list_x" 76 "$list_w" 200; }
+# The page's title in the top left corner (the member's name, or the ground's title).
+title_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$list_x" 45; }
 stats_hash() { "$build/tools/drav_xshot" --hash "$window" 10 48 $((W - 20)) $((H - 120)); }
 
+export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 list_x=$((W * 42 / 100 + 20))
@@ -30,18 +33,24 @@ list_w=$((W - list_x - 20))
 new_party "Pedlars"
 
 # --- Drop an item and pick it up from the ground page ----------------------------------------
-press i
+press_to_screen i
+inventory_screen="$log_line"
+sleep 0.5
 shot inventory
 backpack="$(list_hash)"
 press d
+changes_from "$backpack" list_hash || fail "dropping left the backpack as it was"
 dropped="$(list_hash)"
-[[ "$dropped" != "$backpack" ]] || fail "dropping left the backpack as it was"
+page="$(title_hash)"
 press comma
+# The ground page's list may look as the backpack's did (a second item of the same
+# kind, selected): its title tells the pages apart, and taking the item back below
+# shows that it lay there.
+changes_from "$page" title_hash || fail "comma did not open the ground page"
 shot inventory-ground
-[[ "$(list_hash)" != "$dropped" ]] || fail "the ground page shows nothing"
 press Return
 press period
-[[ "$(list_hash)" == "$backpack" ]] || { shot inventory-after-pickup; fail "the item picked up again is not back in the backpack"; }
+becomes "$backpack" list_hash || { shot inventory-after-pickup; fail "the item picked up again is not back in the backpack"; }
 press Escape
 
 # --- Down to the cellars and into the first room's chest -----------------------------------
@@ -62,11 +71,14 @@ press Return
 press Escape
 
 # --- Wield the weapon found there by dragging it onto the right hand -----------------------
-press x
+press_to_screen x
+stats_screen="$log_line"
+sleep 0.5
 before="$(stats_hash)"
 shot stats-before
 press Escape
 press i
+wait_top_screen "$inventory_screen" || fail "i did not open the inventory"
 shot inventory-with-loot
 xdotool mousemove --window "$window" $((list_x + 60)) 85
 sleep 0.3
@@ -81,19 +93,21 @@ xdotool mouseup 1
 sleep 0.8
 shot inventory-wielded
 press x
-after="$(stats_hash)"
+wait_top_screen "$stats_screen" || fail "x did not open the statistics"
+changes_from "$before" stats_hash || { shot stats-after; fail "the statistics screen shows no change after wielding the weapon"; }
 shot stats-after
-[[ "$after" != "$before" ]] || fail "the statistics screen shows no change after wielding the weapon"
 press Escape
 
 # --- Eat a meal --------------------------------------------------------------------------------
 press i
+wait_top_screen "$inventory_screen" || fail "i did not open the inventory"
 meals="$(list_hash)"
 press Down        # the first meal: weapons come before food
 press e
 sleep 0.5
 press i
-[[ "$(list_hash)" != "$meals" ]] || { shot inventory-after-meal; fail "eating left the backpack as it was"; }
+wait_top_screen "$inventory_screen" || fail "i did not open the inventory after the meal"
+changes_from "$meals" list_hash || { shot inventory-after-meal; fail "eating left the backpack as it was"; }
 shot inventory-after-meal
 press Escape
 

@@ -36,6 +36,7 @@ leave_game() {
 
 black="$(black_hash 200 120)"
 black_line="$(black_hash 400 18)"
+export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 

@@ -41,6 +41,7 @@ ask_for_passage() {
     sleep 0.5
 }
 
+export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 new_party "Sailors"
@@ -68,7 +69,7 @@ press space
 saved_on 4 "after sailing back to Buglurji"
 shot back
 
-grep -q "AddressSanitizer\|runtime error\|failed" "$tmp/err" && { cat "$tmp/err"; fail "an error was reported while sailing"; }
+game_report | grep -q "AddressSanitizer\|runtime error\|failed" && { cat "$tmp/err"; fail "an error was reported while sailing"; }
 press ctrl+q
 press y
 sleep 1

@@ -29,10 +29,11 @@ save_on() {
     [[ "$saved/Saved$level.g0" -nt "$stamp" ]] || fail "Ctrl+S did not save the state of level $level"
 }
 no_mending() {
-    if grep -q "the party would stand at" "$tmp/err"; then cat "$tmp/err"; fail "an arrival needed mending ($1)"; fi
-    if grep -q "cannot be saved" "$tmp/err"; then cat "$tmp/err"; fail "a save was refused ($1)"; fi
+    if game_report | grep -q "the party would stand at"; then cat "$tmp/err"; fail "an arrival needed mending ($1)"; fi
+    if game_report | grep -q "cannot be saved"; then cat "$tmp/err"; fail "a save was refused ($1)"; fi
 }
 
+export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 
@@ -90,7 +91,7 @@ press Return
 sleep 1
 "$build/tools/drav_xshot" "$build/e2e-world-loaded.png" "$window"
 [[ "$(map_hash)" != "$(black_hash)" ]] || fail "the loaded game shows no map"
-if grep -qi "cannot be loaded\|corrupt" "$tmp/err"; then cat "$tmp/err"; fail "the last save did not load"; fi
+if game_report | grep -qi "cannot be loaded\|corrupt"; then cat "$tmp/err"; fail "the last save did not load"; fi
 press ctrl+q
 press y
 sleep 0.5
