@@ -3,6 +3,9 @@ local WINS = 420          -- quest data: fights won in this ring
 local GLADIATOR = 354     -- the creature type gladiators fight as
 local MASTER = 120        -- Hrodna's creature type, who speaks after a won fight
 local AFTER_WIN = 31      -- the node she speaks from then
+local ERRAND = 200        -- the reeve's errand (steps in Scripts/Quests/ReevesErrand.lua)
+local FARE = 800          -- Oswin's fare from Buglurji to Dukhada
+local FOR_THE_FARE = 41   -- what she says after a win on the errand
 
 local function wins() return quGetQuestData(WINS) end
 local function purse() return 100 + 50 * wins() end
@@ -12,6 +15,12 @@ function init(name, node, groupId)
 end
 
 function onConversation(node)
+    if node == AFTER_WIN and quGetQuestData(ERRAND) == 6 then
+        -- A win while the party looks for the fare to Ralos Isle: she makes up the rest.
+        quSetQuestData(ERRAND, 7)
+        if ptyGetMoney() < FARE then ptySetMoney(FARE) end
+        return FOR_THE_FARE
+    end
     if node == 11 then
         -- The same number of wins always brings the same gladiator.
         arnGenerateNextOpponent(GLADIATOR, 7919 + 31 * wins(), 1.0 + 0.2 * wins())
