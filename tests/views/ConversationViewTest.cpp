@@ -469,10 +469,11 @@ TEST_F(SampleConversationTest, TheReevesErrandRunsThroughHermitAndWidow) {
 }
 
 // In Buglurji the errand goes on: the tally clerk names the buyer (step 5 -> 6), and a
-// win in Hrodna's ring at that step pays the rest of the fare to Dukhada (-> 7).
+// win in Hrodna's ring at that step pays the rest of the fare to Dukhada and food for
+// the voyage (-> 7).
 TEST_F(SampleConversationTest, TheClerkAndTheArenaSendTheErrandOverTheSea) {
     const std::string quest = "Scripts/Quests/ReevesErrand.lua";
-    constexpr std::int32_t kFare = 800;
+    constexpr std::int32_t kFareAndFood = 900;
     PartyData& party = getParty();
     ASSERT_EQ(creatureTypes[127].conversation, "Clerk");
     const struct {
@@ -486,8 +487,8 @@ TEST_F(SampleConversationTest, TheClerkAndTheArenaSendTheErrandOverTheSea) {
         {"the clerk names the buyer", 127, "Clerk", 1, 5, 100, 11, 6, 100},
         {"the clerk reminds", 127, "Clerk", 1, 7, 100, 41, 7, 100},
         {"the clerk after the bell", 127, "Clerk", 1, 10, 100, 51, 10, 100},
-        {"a win while looking for the fare", 120, "Arena", 31, 6, 300, 41, 7, kFare},
-        {"a win with the fare in hand", 120, "Arena", 31, 6, 900, 41, 7, 900},
+        {"a win while looking for the fare", 120, "Arena", 31, 6, 300, 41, 7, kFareAndFood},
+        {"a win with the fare in hand", 120, "Arena", 31, 6, 1000, 41, 7, 1000},
         {"a win before the clerk", 120, "Arena", 31, 5, 300, 31, 5, 300},
         {"a win after the fare", 120, "Arena", 31, 7, 300, 31, 7, 300},
         {"asking who fights on the errand", 120, "Arena", 1, 6, 300, 1, 6, 300},

@@ -5,6 +5,7 @@ local MASTER = 120        -- Hrodna's creature type, who speaks after a won figh
 local AFTER_WIN = 31      -- the node she speaks from then
 local ERRAND = 200        -- the reeve's errand (steps in Scripts/Quests/ReevesErrand.lua)
 local FARE = 800          -- Oswin's fare from Buglurji to Dukhada
+local PROVISIONS = 100    -- and something for food on the voyage
 local FOR_THE_FARE = 41   -- what she says after a win on the errand
 
 local function wins() return quGetQuestData(WINS) end
@@ -16,9 +17,10 @@ end
 
 function onConversation(node)
     if node == AFTER_WIN and quGetQuestData(ERRAND) == 6 then
-        -- A win while the party looks for the fare to Ralos Isle: she makes up the rest.
+        -- A win while the party looks for the fare to Ralos Isle: she makes up the rest,
+        -- and enough for food on the voyage.
         quSetQuestData(ERRAND, 7)
-        if ptyGetMoney() < FARE then ptySetMoney(FARE) end
+        if ptyGetMoney() < FARE + PROVISIONS then ptySetMoney(FARE + PROVISIONS) end
         return FOR_THE_FARE
     end
     if node == 11 then

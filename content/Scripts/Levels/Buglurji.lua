@@ -6,12 +6,16 @@ local function say(text)
     levShowMessage(text, false)
 end
 
-function onEnter(firstVisit, elapsedSeconds)
+-- The first step of a visit says where the errand goes on. (Not on arrival: the way
+-- in from the vale's pier clears the message line behind it.)
+local spoken = false
+
+function onPartySteppedTo(cell)
+    if spoken then return end
+    spoken = true
     if quGetQuestData(ERRAND) == 5 then
         say("Dockhands carry sacks along the pier. In the counting house by the water a clerk " ..
             "writes down every cargo: she will know who buys Dravimoor's grain.")
-    elseif firstVisit then
-        say("Tar, fish and shouting: the harbour of Buglurji.")
     end
 end
 
