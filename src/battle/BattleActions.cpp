@@ -10,13 +10,16 @@
 #include "battle/BattleGridIds.h"
 #include "battle/BattleTurnIds.h"
 #include "battle/Fighter.h"
+#include "core/Crc32.h"
 #include "core/Directions.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
+#include "fx/MissileParticles.h"
 #include "rpg/Character.h"
 #include "rpg/Inventory.h"
 #include "rpg/Item.h"
 #include "rpg/ItemUse.h"
+#include "spells/BattleSpells.h"
 
 namespace drav {
 
@@ -24,13 +27,28 @@ namespace {
 
 std::string gameText(std::uint32_t id) { return getStringTable().get(id); }
 
-// Pixels a second a projectile of speed 1 flies. Until the particle effects draw
-// projectiles, the throw waits for the time the flight would take.
-constexpr float kProjectilePixelsPerSecond = 400.0f;
+// Pixels a second a thrown picture of speed 1 flies (the particle effects' projectile
+// speed), so the waits of a throw end as its picture lands.
+constexpr float kProjectilePixelsPerSecond = 450.0f;
 
 float flightSeconds(IntVector2 from, IntVector2 to, float speed) {
     const float dx = float(to.x - from.x) * 32.0f, dy = float(to.y - from.y) * 32.0f;
     return std::sqrt(dx * dx + dy * dy) / (kProjectilePixelsPerSecond * speed);
+}
+
+// Queues the flight of the item's picture from one cell's centre to the other's. It
+// takes off when the event is reached, after the turn and the sound queued before it;
+// without a battle screen (quick combat alone, headless runs) nothing is drawn and the
+// caller's waits still pace the throw.
+void queueProjectile(Battle& battle, const Item& item, IntVector2 from, IntVector2 to, float speed) {
+    if (from == to) return;
+    const ItemSpriteDef s = item.spriteDef();
+    if (s.texture < 0) return;
+    const SpriteDef sprite{std::uint32_t(s.texture), s.x, s.y, s.w, s.h};
+    battle.queueCustom(std::function<void()>([&battle, sprite, from, to, speed] {
+        if (battle.mapView && battle.mapView->camera.particles)
+            fx::makeProjectileEffect(sprite, from, to, *battle.mapView->camera.particles, speed);
+    }));
 }
 
 bool isConfused(const Character* c) {
@@ -233,6 +251,7 @@ void Fighter::throwItem(const Item& item) {
         battle->queueCenterView(f->cell(), true, true);
         battle->queueClearMessage();
         battle->queueUpdateFighterFacing(throwerId, target);
+        queueProjectile(*battle, item, f->cell(), target, 1.3f);
         battle->queueWait(flightSeconds(f->cell(), target, 1.3f));
         battle->queueAddItem(item, target);
     };
@@ -270,6 +289,7 @@ void Fighter::queueThrowTargeting(std::int32_t hand) {
         battle->queueLoseAllMoves(throwerId);
         battle->queuePlaySound(turnid::kThrowSound);
         if (target != f->cell()) {
+            queueProjectile(*battle, thrown, f->cell(), target, 4.0f);
             const float half = flightSeconds(f->cell(), target, 4.0f) * 0.5f;
             battle->queueWait(half);
             battle->queueCenterView(target, true, true);
@@ -282,19 +302,32 @@ void Fighter::queueThrowTargeting(std::int32_t hand) {
             battle->queueMessage(formatString(gameText(turnid::kMissesEveryoneText), f->displayName(0, true, false)),
                                  1.0);
         }
-        // The explosion and the storm of fire weapons come with the spells' visual
-        // effects; until then such a weapon lands like any other.
-        if (thrown.descriptor.baseId == turnid::kExplodingWeaponBase ||
-            thrown.descriptor.baseId == turnid::kStormWeaponBase)
+        // Fire weapons burst where they land: a Fireball's explosion (level 1) or a
+        // Fire Storm (level 2), set off when the queue reaches the landing so the blast
+        // follows the flight and the blow.
+        if (const std::uint32_t base = thrown.descriptor.baseId;
+            base == turnid::kExplodingWeaponBase || base == turnid::kStormWeaponBase) {
             battle->queueClearMessage();
+            battle->queueCustom(std::function<void()>([base, target] {
+                const SpellEffectServices& effects = spellEffectServices();
+                if (base == turnid::kExplodingWeaponBase) {
+                    if (effects.explosion)
+                        effects.explosion(nullptr, crc32("Fireball"),
+                                          {float(target.x * 32 + 16), float(target.y * 32 + 16)}, 1);
+                } else if (effects.storm) {
+                    effects.storm(nullptr, crc32("Fire Storm"), 2, target);
+                }
+            }));
+        }
         if (!returns) {
             battle->queueAddItem(thrown, target);
             battle->queueCustom(std::function<void()>([battle, throwerId, slot] {
                 if (Fighter* g = battle->findFighter(throwerId); g && g->character)
                     g->character->inventory.equipment[std::size_t(slot)].clear();
             }));
-        } else if (target != f->cell()) {
-            battle->queueWait(flightSeconds(target, f->cell(), 4.0f));
+        } else {
+            // The weapon comes back: the final wait below lasts until it is home.
+            queueProjectile(*battle, thrown, target, f->cell(), 4.0f);
         }
         battle->queueWaitUntilParticlesDone();
     };

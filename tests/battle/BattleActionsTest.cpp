@@ -6,6 +6,10 @@
 #include "battle/BattleTurnIds.h"
 #include "core/Crc32.h"
 #include "core/StringTable.h"
+#include "battle/BattleGrid.h"
+#include "fx/ParticleSystem.h"
+#include "render/SpriteIndex.h"
+#include "spells/BattleSpells.h"
 #include "rpg/Inventory.h"
 #include "rpg/Item.h"
 
@@ -272,6 +276,122 @@ TEST_F(BattleActionsTest, HandThrowsLeaveTheWeaponOrBringItBack) {
     performActions(ann);
     EXPECT_FALSE(hand.empty());
     EXPECT_FALSE(lyingOn({15, 12}, "Dagger"));
+}
+
+// The picture of a thrown item flies from the thrower's cell to where it lands (a
+// returning weapon's flies back too), as fast as the throw's waits assume.
+TEST_F(BattleActionsTest, AThrownItemsPictureFliesToItsMark) {
+    Fighter& ann = member(0, "Ann", {10, 10});
+    fighter("Orc", {13, 10});
+    ann.character->attributes[0] = 30;
+    drav::SpriteIndex sprites(nullptr);
+    if (!battle().mapView) battle().mapView = std::make_unique<drav::BattleMapView>();
+    battle().mapView->setParticleSystem(std::make_unique<drav::fx::ParticleSystem>(sprites));
+    drav::fx::ParticleSystem& particles = *battle().mapView->camera.particles;
+    struct DropParticles {  // before the sprites they draw from go
+        drav::Battle& b;
+        ~DropParticles() { b.mapView->camera.particles.reset(); }
+    } drop{battle()};
+    struct Flight {
+        drav::vec2 from, velocity;
+        float seconds;
+        drav::SpriteDef sprite;
+    };
+    // Runs the fighter's actions and events, noting each single-sprite flight as it
+    // takes off and sweeping it away so the waits for particles end.
+    auto flights = [&] {
+        std::vector<Flight> out;
+        while (auto action = ann.popAction()) {
+            action->execute();
+            for (int i = 0; i < 2000 && !battle().state.idle(); ++i) {
+                battle().state.runEvents(0.05f);
+                for (const auto& e : particles.emitters)
+                    if (e.fixedEmitCount == 1) out.push_back({e.position, e.velocity, e.lifetime, e.generator(e).sprite});
+                particles.emitters = {};
+                particles.particles.clear();
+            }
+        }
+        return out;
+    };
+    auto spriteOf = [](const drav::Item& i) {
+        const drav::ItemSpriteDef s = i.spriteDef();
+        return drav::SpriteDef{std::uint32_t(s.texture), s.x, s.y, s.w, s.h};
+    };
+    answerTargetingWith([&] { return at({13, 10}); });
+    const float from = 10 * 32 + 16, to = 13 * 32 + 16, row = 10 * 32 + 16;
+
+    auto& hand = ann.character->inventory.equipment[drav::kSlotRightHand];
+    hand = item("Dagger");
+    hand.descriptor.postAttribute = turnid::kReturningPostAttribute;
+    const drav::SpriteDef dagger = spriteOf(hand);
+    ann.queueThrowTargeting(0);
+    std::vector<Flight> seen = flights();
+    ASSERT_EQ(seen.size(), 2u) << "out and back";
+    const float handSpeed = 450.0f * 4.0f;
+    EXPECT_EQ(seen[0].from.x, from);
+    EXPECT_EQ(seen[0].from.y, row);
+    EXPECT_FLOAT_EQ(seen[0].velocity.x, handSpeed);
+    EXPECT_FLOAT_EQ(seen[0].seconds, (to - from) / handSpeed);
+    EXPECT_EQ(seen[1].from.x, to);
+    EXPECT_FLOAT_EQ(seen[1].velocity.x, -handSpeed);
+    for (const Flight& f : seen) {
+        EXPECT_EQ(f.sprite, dagger);
+        EXPECT_EQ(f.velocity.y, 0.0f);
+    }
+
+    // From the backpack: one flight at speed 1.3, the item staying where it lands.
+    const drav::Item club = item("Dagger");
+    ann.queueAction(std::make_unique<drav::ThrowItemBattleAction>(ann, club));
+    seen = flights();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].from.x, from);
+    EXPECT_FLOAT_EQ(seen[0].velocity.x, 450.0f * 1.3f);
+    EXPECT_EQ(seen[0].sprite, spriteOf(club));
+    EXPECT_TRUE(lyingOn({13, 10}, "Dagger"));
+}
+
+// A fire weapon thrown from the hand bursts where it lands, once the throw has played:
+// the exploding kind as a Fireball's explosion at the cell's centre, the storm kind as
+// a Fire Storm of level 2 on the cell.
+TEST_F(BattleActionsTest, ThrownFireWeaponsBurstWhereTheyLand) {
+    Fighter& ann = member(0, "Ann", {10, 10});
+    fighter("Orc", {13, 10});
+    const drav::SpellEffectServices saved = drav::spellEffectServices();
+    std::vector<std::string> bursts;
+    drav::spellEffectServices().explosion = [&](Fighter* caster, std::uint32_t spell, drav::vec2 point, std::int32_t level) {
+        EXPECT_EQ(caster, nullptr);
+        bursts.push_back("explosion " + std::to_string(spell == drav::crc32("Fireball")) + " " +
+                         std::to_string(int(point.x)) + "," + std::to_string(int(point.y)) + " " + std::to_string(level));
+    };
+    drav::spellEffectServices().storm = [&](Fighter* caster, std::uint32_t spell, std::int32_t level, IntVector2 cell) {
+        EXPECT_EQ(caster, nullptr);
+        bursts.push_back("storm " + std::to_string(spell == drav::crc32("Fire Storm")) + " " + std::to_string(cell.x) +
+                         "," + std::to_string(cell.y) + " " + std::to_string(level));
+    };
+    answerTargetingWith([&] { return at({13, 10}); });
+    auto& hand = ann.character->inventory.equipment[drav::kSlotRightHand];
+    const struct {
+        std::uint32_t base;
+        const char* burst;
+    } rows[] = {{turnid::kExplodingWeaponBase, "explosion 1 432,336 1"}, {turnid::kStormWeaponBase, "storm 1 13,10 2"}};
+    for (const auto& r : rows) {
+        bursts.clear();
+        hand = item("Dagger");
+        hand.descriptor.baseId = r.base;
+        ann.queueThrowTargeting(0);
+        while (auto action = ann.popAction()) {
+            action->execute();
+            EXPECT_TRUE(bursts.empty()) << "nothing before the weapon has flown";
+            drainEvents();
+        }
+        EXPECT_EQ(bursts, std::vector<std::string>{r.burst});
+    }
+    hand = item("Dagger");  // a plain weapon sets nothing off
+    bursts.clear();
+    ann.queueThrowTargeting(0);
+    performActions(ann);
+    EXPECT_TRUE(bursts.empty());
+    drav::spellEffectServices() = saved;
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ TEST_F(GeneratedContent, TheFixedTexturesAreThere) {
         {0xE192D917u, 160, 128, false},  // the arena's fighters
         {0xA189BD0Eu, 226, 276, false},  // the main menu's entries
         {0xE629C7DEu, 226, 276, false},  // the same, highlighted
+        {0xBEA85122u, 7, 7, true},       // the Boulder spell's rock
     };
     for (const Fixed& f : fixed) {
         ASSERT_TRUE(resources->contains(f.id)) << std::hex << f.id;
@@ -89,6 +90,12 @@ TEST_F(GeneratedContent, TheFixedTexturesAreThere) {
     Texture& white = index->texture(index->textureId(kPlainWhiteTexture));
     for (int y = 0; y < white.height(); ++y)
         for (int x = 0; x < white.width(); ++x) ASSERT_EQ(white.pixel(x, y), 0xFFFFFFFFu);
+    // The Boulder flies and breaks as the 7 x 7 corner of its texture: a rock, not a hole.
+    Texture& rock = index->texture(index->textureId(0xBEA85122u));
+    int rockInk = 0;
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 7; ++x) rockInk += (rock.pixel(x, y) >> 24) == 0xFF;
+    EXPECT_GT(rockInk, 30);
     // Pictures the code takes from fixed spots of the atlas are not empty.
     Texture& atlas = index->texture(0);
     struct Spot {

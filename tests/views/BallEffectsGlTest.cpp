@@ -42,26 +42,6 @@ protected:
         return view;
     }
 
-    std::vector<Color32> frame(BattleUIView& view, const char* shot = nullptr) {
-        engine->platform().canvas().clear(0xFF000000u);
-        view.draw(engine->platform().canvas());
-        if (shot) window->saveScreenshot(Rect(0, 0, 960, 600), 960, 600, std::string(DRAV_BINARY_DIR) + "/" + shot);
-        return Renderer::instance()->readPixels({}, Rect(0, 0, 960, 544));
-    }
-
-    // Pixels of the screen rectangle (x0..x1, y0..y1) that became clearly brighter.
-    static int brighter(const std::vector<Color32>& before, const std::vector<Color32>& after, int x0, int y0, int x1,
-                        int y1) {
-        auto lum = [](Color32 c) { return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF); };
-        int n = 0;
-        for (int y = std::max(y0, 0); y < std::min(y1, 544); ++y)
-            for (int x = std::max(x0, 0); x < std::min(x1, 960); ++x) {
-                const std::size_t i = std::size_t(y) * 960 + std::size_t(x);
-                n += lum(after[i]) > lum(before[i]) + 90;
-            }
-        return n;
-    }
-
     Fighter* mage = nullptr;
     Fighter* goblin = nullptr;
 };

@@ -4,12 +4,14 @@
 // ends the battle and frees the map's pictures with the window they belong to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/Battle.h"
 #include "battle/BattleGrid.h"
+#include "render/Renderer.h"
 #include "render/Texture.h"
 #include "rpg/Character.h"
 #include "rpg/Party.h"
@@ -87,6 +89,28 @@ protected:
         engine->pushView(std::move(owned));
         return view;
     }
+    // The battle screen drawn on black and read back (the map's 960 x 544 pixels),
+    // saved to the build folder as shot when one is named.
+    std::vector<Color32> frame(BattleUIView& view, const char* shot = nullptr) {
+        engine->platform().canvas().clear(0xFF000000u);
+        view.draw(engine->platform().canvas());
+        if (shot) window->saveScreenshot(Rect(0, 0, 960, 600), 960, 600, std::string(DRAV_BINARY_DIR) + "/" + shot);
+        return Renderer::instance()->readPixels({}, Rect(0, 0, 960, 544));
+    }
+
+    // Pixels of the screen rectangle (x0..x1, y0..y1) that became clearly brighter.
+    static int brighter(const std::vector<Color32>& before, const std::vector<Color32>& after, int x0, int y0, int x1,
+                        int y1) {
+        auto lum = [](Color32 c) { return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF); };
+        int n = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, 544); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, 960); ++x) {
+                const std::size_t i = std::size_t(y) * 960 + std::size_t(x);
+                n += lum(after[i]) > lum(before[i]) + 90;
+            }
+        return n;
+    }
+
     // Enter on the battle screen: past the formation, to the first turn.
     static void pressEnter(BattleUIView& view) {
         KeyboardResult enter;

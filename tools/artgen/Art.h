@@ -78,6 +78,8 @@ inline constexpr const char* kArenaFightersName = "Textures/ArenaFighters_HI@JKA
 inline constexpr const char* kMainMenuName = "Textures/MainMenu_CDJ@GGN@.png";           // 0xA189BD0E
 inline constexpr const char* kMainMenuLitName = "Textures/MainMenuLit_EJEKOMK@.png";     // 0xE629C7DE
 inline constexpr const char* kAttributeIconsName = "Textures/AttributeIconsIIjJjhnO.png"; // 0x5F8D89D1
+// The rock the Boulder spell hurls (and the chips it breaks into): its 7 x 7 corner.
+inline constexpr const char* kBoulderName = "Textures/BoulderNhoKkolo.png";             // 0xBEA85122
 
 // Finishes an object sprite: a dark outline around everything drawn in the box.
 inline void finish(Image& img) { outline(img, 0, 0, img.w, img.h, pal::kInk); }

@@ -328,6 +328,20 @@ Image glow(int size, float power, bool rays) {
     return t;
 }
 
+// The hurled rock: a lumpy stone lit from the upper left, small enough to read as a
+// boulder at map scale, in the top-left 7 x 7 pixels (the rest stays clear).
+Image boulder() {
+    static const char* const rows[7] = {"..kkk..", ".k443k.", "k44332k", "k43321k", "k33211k", ".k211k.", "..kkk.."};
+    Image t(8, 8);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const char c = rows[y][x];
+            if (c == 'k') t.set(x, y, kInk);
+            else if (c >= '0' && c <= '4') t.set(x, y, shade(kStone, c - '0'));
+        }
+    return t;
+}
+
 // The sea chart of the passage screen: four isles on a blue sea, each harbour a
 // small red flag on its shore. The harbours' spots are where the passage screen's
 // rows point (their rectangles sit just beside the flags).
@@ -380,6 +394,7 @@ void drawFixedTextures(Output& out) {
     out.textures.push_back({kArenaFightersName, arenaFighters(), true});
     out.textures.push_back({kAuraGlowRareName, glow(24, 1.4f, true), true});
     out.textures.push_back({kAuraGlowName, glow(16, 1.8f, false), true});
+    out.textures.push_back({kBoulderName, boulder(), true});
 
     if (TTF_WasInit() == 0 && TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
     const char* fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
