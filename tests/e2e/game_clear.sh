@@ -10,8 +10,10 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 e2e_start "$@"
 
-# Test only: the party starts its game two steps before the chapel's bell.
+# Test only: the party starts its game two steps before the chapel's bell, the
+# warden's men already beaten (the step of the errand that lets the bell ring).
 make_game_starting_with "$tmp/game" "\
+        quSetQuestData(200, 9)
         levGotoLevel(107, IntVector2.new(20, 9))"
 saved="$tmp/game/Saved"
 

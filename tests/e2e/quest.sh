@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The reeve's errand played by real input, from the village to the road to the
-# harbour, with a fixed seed (DRAV_SEED) so every roll, stock and fight repeats:
+# The reeve's errand played by real input, from the village to the game cleared,
+# with a fixed seed (DRAV_SEED) so every roll, stock and fight repeats:
 #   the reeve asks (her map shows the cellar steps), Varro offers his swords, Osric
 #   sells a torch; down in the cellars the goblins are beaten (the computer fights for
 #   the party); saved and continued from the main menu; up the watchtower, past its
 #   crows onto the battlement; out into the vale, where the bandits by the south road
 #   are beaten; saved and continued again; back to the reeve, who pays and shows where
-#   the road to the harbour begins.
+#   the road to the harbour begins; down it to the old pier and into Buglurji, where
+#   Brisa the tally clerk names the buyer, a win in Hrodna's ring pays the fare, and
+#   harbour master Oswin sells provisions and sails the party to Dukhada; saved and
+#   continued once more; north to the Drowned Chapel, where the warden's men are
+#   beaten and the bell rings in the game-cleared screen.
 # At each step the quest list (q) must show a new status and Ctrl+S must write the
 # step into the save. Screenshots of the steps are left in the build folder
 # (e2e-quest-*.png). The game must end with status 0.
@@ -109,7 +113,8 @@ walk_fighting() {
 }
 
 # Steps on the vale, where the road may bring a random encounter ("You encounter ...
-# (f)ight or (e)vade?" on the message line): it is fought, and the walk goes on.
+# (f)ight or (e)vade?" on the message line): it is fought, and the walk goes on. A
+# place's text that waits for a key ("... (space)") is read on.
 vale_walk() {
     local key="$1" n="$2"
     for _ in $(seq "$n"); do
@@ -119,7 +124,18 @@ vale_walk() {
             press f
             sleep 0.5
             fight road
+        elif log_since | grep -q '^message: .*(space) *$'; then
+            press space
         fi
+    done
+}
+# Steps off the vale: a place's text that waits for a key is read on.
+walk_reading() {
+    local key="$1" n="${2:-1}"
+    for _ in $(seq "$n"); do
+        log_mark
+        walk "$key"
+        if log_since | grep -q '^message: .*(space) *$'; then press space; fi
     done
 }
 # The bandits' leader leaves a letter when they are beaten.
@@ -304,8 +320,130 @@ wait_for "the map after the reeve's reward" 5 exploring
 quest_step 5
 saved_step 5
 
+# --- Down the west road to the pier, the coast road into Buglurji ---------------------------
+walk Up           # (34, 24), the road west
+walk Left 34      # (0, 24)
+walk Left         # off the map: leave the village?
+press y
+wait_for "the vale" 10 exploring
+vale_walk Down 14 # (20, 29), above the bend where the west road begins
+# Beside the road rather than on it: harbour master Lune stands just below its end.
+vale_walk Left 15 # (5, 29)
+vale_walk Down 1  # (5, 30), on the pier
+vale_walk Left 2  # (3, 30), its end
+press E
+wait_for "Buglurji" 10 exploring
+shot buglurji
+
+# --- Brisa the tally clerk names the buyer --------------------------------------------------
+walk_reading Right 29  # (30, 14), where the road turns down to the pier
+grep -q "counting house" "$tmp/err" || { shot "no-hint"; fail "the harbour did not point to the counting house"; }
+walk_reading Down 6    # (30, 20)
+walk_reading Left 2    # (28, 20), before the counting house's door
+walk Left              # the door asks to be opened
+press y
+walk_reading Left 5    # through the door to (23, 20), beside the clerk
+talk_to Left
+shot clerk
+press Return      # "Where is the arena?"
+press Return      # "Thank you."
+wait_for "the map after the clerk" 5 exploring
+quest_step 6
+
+# --- A win in Hrodna's ring pays the fare -----------------------------------------------------
+walk_reading Right 5   # (28, 20), out of the door
+walk_reading Up 6      # (28, 14)
+walk_reading Left 18   # (10, 14), below the arena's gate
+walk_reading Up 7      # (10, 7), before Hrodna
+# The selected member fights alone; after a loss the next one tries.
+for fighter in 1 2 3 4; do
+    press "$fighter"
+    talk_to Up
+    press Return  # "Who fights today?"
+    log_mark
+    press Return  # "Our fighter is ready."
+    log_wait '^screen: BattleUI$' 15 || { shot "no-ring"; fail "no arena fight"; }
+    sleep 0.5
+    shot ring
+    press Return  # the fight begins
+    press q       # the computer fights it
+    press y
+    press o
+    log_wait '^screen: MainView$' 120 || { shot "ring-stuck"; fail "the arena fight did not end"; }
+    # A win brings Hrodna's words at once; a loss leaves the party on the map.
+    won=0
+    if log_wait '^screen: Conversation$' 3; then won=1; break; fi
+done
+[[ $won -eq 1 ]] || fail "four fighters lost in the ring"
+sleep 0.3
+shot arena-won
+press Down
+press Return      # "We sail for Dukhada."
+wait_for "the map after the arena" 5 exploring
+quest_step 7
+
+# --- Oswin's stores and his ship to Dukhada -----------------------------------------------------
+walk_reading Down 7    # (10, 14), out of the ring
+walk_reading Right 20  # (30, 14)
+walk_reading Down 8    # (30, 22), on the pier
+walk_reading Right 8   # (38, 22)
+walk_reading Up        # (38, 21), where the ships land, beside Oswin
+talk_to Left
+log_mark
+press Down
+press Return      # "What do you sell?"
+log_wait '^screen: Inventory$' 10 || { shot "no-stores"; fail "Oswin's stores did not open"; }
+shot stores
+log_mark
+press Return      # buy the first of his wares
+log_wait '^screen: MultiChoiceQuestionBox$' 10 || { shot "no-buy"; fail "buying from Oswin asked nothing"; }
+log_mark
+press y
+log_wait '^screen: Inventory$' 10 || fail "the purchase did not come back to the stores"
+shot bought
+press Escape
+wait_for "the map after the stores" 10 exploring
+talk_to Left
+log_mark
+press Return      # "We want passage on a ship."
+sleep 0.5
+shot chart
+press Left        # Dukhada, 800 gold
+press Return
+sleep 0.5
+press space       # the landing's messages
+wait_for "Dukhada" 10 exploring
+quest_step 8
+saved_step 8
+continue_saved
+explore_plate="$(plate_hash)"
+
+# --- North to the Drowned Chapel, its warden's men and its bell ------------------------------------
+walk_reading Up 31     # (21, 1)
+walk_reading Left      # (20, 1), on the road
+walk_reading Up        # (20, 0)
+walk Up                # off the map: leave Dukhada?
+press y
+wait_for "the chapel" 10 exploring
+walk_reading Up 2      # (20, 40), where the chapel's text waits
+walk_into_battle warden Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up
+grep -q "Warden Corvin's men are beaten" "$tmp/err" || { shot "warden"; fail "the warden's men were not beaten"; }
+quest_step 9
+# Up the nave to the bell (20, 7): it rings, and the game-cleared screen tells the end.
+log_mark
+for _ in $(seq 14); do
+    log_since | grep -q '^screen: GameClear$' && break
+    walk_reading Up
+done
+log_wait '^screen: GameClear$' 10 || { shot "no-end"; fail "the bell did not end the game"; }
+sleep 1
+shot game-cleared
+repeat 6 space    # its pages, then the party wakes in the chapel's yard
+wait_for "the chapel's yard" 20 exploring
+shot yard
+
 press ctrl+q
 press y
 sleep 0.5
 quit_by_mouse
-echo "OK: the errand played to the road to the harbour in $((SECONDS - started)) s"
+echo "OK: the errand played from the village to the game cleared in $((SECONDS - started)) s"

@@ -468,6 +468,50 @@ TEST_F(SampleConversationTest, TheReevesErrandRunsThroughHermitAndWidow) {
     EXPECT_TRUE(MessageLog::instance().messages().empty());
 }
 
+// In Buglurji the errand goes on: the tally clerk names the buyer (step 5 -> 6), and a
+// win in Hrodna's ring at that step pays the rest of the fare to Dukhada and food for
+// the voyage (-> 7).
+TEST_F(SampleConversationTest, TheClerkAndTheArenaSendTheErrandOverTheSea) {
+    const std::string quest = "Scripts/Quests/ReevesErrand.lua";
+    constexpr std::int32_t kFareAndFood = 900;
+    PartyData& party = getParty();
+    ASSERT_EQ(creatureTypes[127].conversation, "Clerk");
+    const struct {
+        const char* what;
+        std::int32_t type;
+        const char* conversation;
+        std::int32_t start, stage, money;
+        std::int32_t node, stageAfter, moneyAfter;
+    } cases[] = {
+        {"the clerk before the errand", 127, "Clerk", 1, 0, 100, 1, 0, 100},
+        {"the clerk names the buyer", 127, "Clerk", 1, 5, 100, 11, 6, 100},
+        {"the clerk reminds", 127, "Clerk", 1, 7, 100, 41, 7, 100},
+        {"the clerk after the bell", 127, "Clerk", 1, 10, 100, 51, 10, 100},
+        {"a win while looking for the fare", 120, "Arena", 31, 6, 300, 41, 7, kFareAndFood},
+        {"a win with the fare in hand", 120, "Arena", 31, 6, 1000, 41, 7, 1000},
+        {"a win before the clerk", 120, "Arena", 31, 5, 300, 31, 5, 300},
+        {"a win after the fare", 120, "Arena", 31, 7, 300, 31, 7, 300},
+        {"asking who fights on the errand", 120, "Arena", 1, 6, 300, 1, 6, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        party.questData[200] = c.stage;
+        party.money = c.money;
+        party.members->questNames.clear();
+        CreatureGroup& g = group();
+        g.representativeType = c.type;
+        g.members[0] = c.type;
+        ConversationView& v = open(c.conversation, c.start);
+        EXPECT_EQ(v.currentNode(), c.node);
+        EXPECT_FALSE(v.lines().front().empty());
+        EXPECT_FALSE(v.choices().empty());
+        EXPECT_EQ(party.questData[200], c.stageAfter);
+        EXPECT_EQ(party.money, c.moneyAfter);
+        if (c.stage == 5 && c.stageAfter == 6) EXPECT_EQ(party.members->questNames.count(quest), 1u);
+    }
+    EXPECT_TRUE(MessageLog::instance().messages().empty());
+}
+
 }  // namespace
 }  // namespace drav
 

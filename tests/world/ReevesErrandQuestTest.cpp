@@ -1,8 +1,8 @@
 // The reeve's errand as the sample world's level scripts move it on: beaten groups
-// (the cellars' goblins, the vale's bandits) and the look-out from the watchtower's
-// battlement, each run against the built packs with the game's own bindings, from
-// every step of the errand where it matters. The quest script has a status for each
-// step.
+// (the cellars' goblins, the vale's bandits, the chapel's warden), the look-out from
+// the watchtower's battlement, the landing on Ralos Isle and the chapel's bell, each
+// run against the built packs with the game's own bindings, from every step of the
+// errand where it matters. The quest script has a status for each step.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,6 +25,7 @@
 #include "world/LevelInfos.h"
 #include "world/PartyStep.h"
 #include "world/World.h"
+#include "world/WorldEvent.h"
 #include "SampleWorldTablesSupport.h"
 
 namespace {
@@ -34,7 +35,8 @@ using drav::IntVector2;
 constexpr std::int32_t kErrand = 200;
 constexpr std::int32_t kBanditsBeaten = 202;
 constexpr const char* kQuest = "Scripts/Quests/ReevesErrand.lua";
-constexpr std::int32_t kVale = 0, kTower = 35, kCellars = 39;
+constexpr std::int32_t kBellRung = 421;
+constexpr std::int32_t kVale = 0, kTower = 35, kCellars = 39, kBuglurji = 4, kDukhada = 30, kChapel = 107;
 
 class ReevesErrandQuestTest : public ::testing::Test {
 protected:
@@ -148,10 +150,66 @@ TEST_F(ReevesErrandQuestTest, EachTriggerMovesTheErrandOnlyFromItsOwnStep) {
     }
 }
 
+// On Ralos Isle: the landing in Dukhada, the warden's men in the chapel and its bell,
+// which ends the game only once they are beaten.
+TEST_F(ReevesErrandQuestTest, TheIsleMovesTheErrandOnOnlyFromItsOwnSteps) {
+    const IntVector2 pier{38, 21}, aisle{20, 40}, belowTheBell{20, 8};
+    const std::function<void()> sailToDukhada = [] { drav::changeLevel(kDukhada, false); };
+    const std::function<void()> beatTheWarden = [] { beat(1); battleFinished(true); };
+    const std::function<void()> loseToTheWarden = [] { battleFinished(false); };
+    const std::function<void()> winAnotherFight = [] { battleFinished(true); };
+    const std::function<void()> ringTheBell = [=] {
+        drav::onPartyStep(belowTheBell.x, belowTheBell.y - 1);
+        EXPECT_EQ(drav::partyCell, (IntVector2{belowTheBell.x, belowTheBell.y - 1}));
+    };
+    const auto cleared = [] {
+        int n = 0;
+        for (const drav::WorldEvent& e : drav::WorldEventQueue::instance()) n += e.kind == drav::kWorldEventGameCleared;
+        return n;
+    };
+    const struct {
+        const char* what;
+        std::int32_t level;
+        IntVector2 cell;
+        std::int32_t stage;
+        std::function<void()> act;
+        std::int32_t stageAfter, rungAfter;
+    } cases[] = {
+        {"landing with the fare from the arena", kBuglurji, pier, 7, sailToDukhada, 8, 0},
+        {"landing with a fare of one's own", kBuglurji, pier, 6, sailToDukhada, 8, 0},
+        {"landing before the clerk named the buyer", kBuglurji, pier, 5, sailToDukhada, 5, 0},
+        {"landing again later", kBuglurji, pier, 9, sailToDukhada, 9, 0},
+        {"the warden's men beaten on the errand", kChapel, aisle, 8, beatTheWarden, 9, 0},
+        {"the warden's men beaten off the errand", kChapel, aisle, 0, beatTheWarden, 9, 0},
+        {"the warden's men beaten after the bell", kChapel, aisle, 10, beatTheWarden, 10, 0},
+        {"a fight lost to the warden's men", kChapel, aisle, 8, loseToTheWarden, 8, 0},
+        {"another fight won in the chapel", kChapel, aisle, 8, winAnotherFight, 8, 0},
+        {"the bell once the warden is beaten", kChapel, belowTheBell, 9, ringTheBell, 10, 1},
+        {"the bell while his men still guard it", kChapel, belowTheBell, 8, ringTheBell, 8, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        drav::startNewGame(true);
+        drav::levelStateFileWritten.clear();
+        drav::WorldEventQueue::instance().clear();
+        goTo(c.level, c.cell);
+        drav::lua::gameScriptParty().setQuestData(kErrand, c.stage);
+        c.act();
+        EXPECT_EQ(data(kErrand), c.stageAfter);
+        EXPECT_EQ(data(kBellRung), c.rungAfter);
+        EXPECT_EQ(cleared(), c.rungAfter);
+        // The landing and the warden put the errand on the quest list, asked or not.
+        if (c.stageAfter != c.stage && c.rungAfter == 0) {
+            EXPECT_EQ(drav::getParty().members->questNames.count(kQuest), 1u);
+        }
+    }
+    drav::WorldEventQueue::instance().clear();
+}
+
 TEST_F(ReevesErrandQuestTest, TheQuestListHasItsOwnWordsForEveryStep) {
     auto host = drav::lua::newHost();
     std::set<std::string> seen;
-    for (std::int32_t stage = 1; stage <= 5; ++stage) {
+    for (std::int32_t stage = 1; stage <= 10; ++stage) {
         drav::lua::gameScriptParty().setQuestData(kErrand, stage);
         drav::lua::ScriptEnvironment script(kQuest, host);
         EXPECT_EQ(script.call<std::string>("getQuestTitle"), "The reeve's errand");
@@ -159,10 +217,13 @@ TEST_F(ReevesErrandQuestTest, TheQuestListHasItsOwnWordsForEveryStep) {
         EXPECT_FALSE(status.empty()) << stage;
         EXPECT_TRUE(seen.insert(status).second) << "step " << stage << " repeats an earlier status";
     }
-    // The last step is where the road to the harbour begins.
+    // Step 5 is where the road to the harbour begins; the last one ends the errand.
     drav::lua::gameScriptParty().setQuestData(kErrand, 5);
     drav::lua::ScriptEnvironment script(kQuest, host);
     EXPECT_NE(script.call<std::string>("getQuestStatus").find("harbour"), std::string::npos);
+    drav::lua::gameScriptParty().setQuestData(kErrand, 10);
+    drav::lua::ScriptEnvironment last(kQuest, host);
+    EXPECT_NE(last.call<std::string>("getQuestStatus").find("done"), std::string::npos);
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ protected:
         if (!tables_.install()) GTEST_SKIP() << "the packs hold no level table";
         savedLevelFamily_ = drav::lua::familyRegistrar(drav::lua::Family::Level);
         drav::lua::installLevelBindings();
+        // The level scripts keep the story's steps in the party's quest data.
+        drav::lua::installGameBindings();
+        drav::lua::setScriptParty(&drav::lua::gameScriptParty());
         drav::setLevelStateFolder(saves_.path().string() + "/");
         drav::levelStateFileWritten.clear();
         // The questions a step asks (open the door? leave the level?) wait for the walk
@@ -58,6 +61,8 @@ protected:
     void TearDown() override {
         if (!installed_) return;
         drav::setYesNoPrompt(nullptr);
+        drav::lua::setScriptParty(nullptr);
+        drav::lua::uninstallGameBindings();
         drav::lua::setFamilyRegistrar(drav::lua::Family::Level, savedLevelFamily_);
         tables_.restore();
         drav::deleteWorld();
@@ -285,19 +290,19 @@ TEST_F(SampleWorldLinksTest, ShipsLandOnFreeCellsBesideTheHarbourMaster) {
 
 // The chapel's bell ends the game the first time the party steps up to it.
 TEST_F(SampleWorldLinksTest, TheChapelBellEndsTheGameOnce) {
-    // The chapel's script keeps its bell in the quest data.
-    drav::lua::installGameBindings();
-    drav::lua::setScriptParty(&drav::lua::gameScriptParty());
-    struct Uninstall {
-        ~Uninstall() {
-            drav::lua::setScriptParty(nullptr);
-            drav::lua::uninstallGameBindings();
-        }
-    } uninstall;
     drav::startNewGame(true);
     drav::getParty().saveSlot = kSlot;
     drav::WorldEventQueue::instance().clear();
     drav::changeLevel(107, true);
+    // The bell rings once the warden's men who guard it are beaten (a step of the
+    // reeve's errand, whose own test covers the bell before that).
+    drav::lua::gameScriptParty().setQuestData(200, 9);
+    for (drav::CreatureGroup& g : level().data.groups)
+        if (g.used() && g.tag == 1) {
+            g.memberCount = 0;
+            g.members.fill(0);
+            g.representativeType = 0;
+        }
     drav::getParty().setPartyPosition({20, 40});
     const auto cleared = [] {
         int n = 0;

@@ -3,6 +3,10 @@ local WINS = 420          -- quest data: fights won in this ring
 local GLADIATOR = 354     -- the creature type gladiators fight as
 local MASTER = 120        -- Hrodna's creature type, who speaks after a won fight
 local AFTER_WIN = 31      -- the node she speaks from then
+local ERRAND = 200        -- the reeve's errand (steps in Scripts/Quests/ReevesErrand.lua)
+local FARE = 800          -- Oswin's fare from Buglurji to Dukhada
+local PROVISIONS = 100    -- and something for food on the voyage
+local FOR_THE_FARE = 41   -- what she says after a win on the errand
 
 local function wins() return quGetQuestData(WINS) end
 local function purse() return 100 + 50 * wins() end
@@ -12,6 +16,13 @@ function init(name, node, groupId)
 end
 
 function onConversation(node)
+    if node == AFTER_WIN and quGetQuestData(ERRAND) == 6 then
+        -- A win while the party looks for the fare to Ralos Isle: she makes up the rest,
+        -- and enough for food on the voyage.
+        quSetQuestData(ERRAND, 7)
+        if ptyGetMoney() < FARE + PROVISIONS then ptySetMoney(FARE + PROVISIONS) end
+        return FOR_THE_FARE
+    end
     if node == 11 then
         -- The same number of wins always brings the same gladiator.
         arnGenerateNextOpponent(GLADIATOR, 7919 + 31 * wins(), 1.0 + 0.2 * wins())

@@ -14,7 +14,7 @@ function init(name, node, groupId)
 end
 
 -- Where the greeting leads at each step of the errand.
-local greeting = {[1] = 41, [2] = 91, [3] = 121, [5] = 71}
+local greeting = {[1] = 41, [2] = 91, [3] = 121, [5] = 71, [6] = 71, [7] = 71, [8] = 71, [9] = 71, [10] = 141}
 
 function onConversation(node)
     local stage = quGetQuestData(ERRAND)

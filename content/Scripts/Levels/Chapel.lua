@@ -1,23 +1,55 @@
--- The Drowned Chapel on Ralos Isle, where the story ends: the party rings the old
--- bell, the drowned bells of the isles answer, and the game is won. Rung once.
+-- The Drowned Chapel on Ralos Isle, where the story ends. Warden Corvin's men guard
+-- the grain he hoards here; once they are beaten the party rings the old bell, the
+-- drowned bells of the isles answer, the hungry come for the grain, and the game is
+-- won. Rung once.
+local ERRAND = 200        -- the reeve's errand (steps in Scripts/Quests/ReevesErrand.lua)
+local QUEST = "Scripts/Quests/ReevesErrand.lua"
+local WARDEN_BEATEN = 9   -- the errand's step once the warden's men are gone
+local DONE = 10           -- and once the bell has rung
 local RUNG = 421          -- quest data: 1 once the bell has been rung
+local WARDENS = 1         -- the tag of the warden's group
 local BELL = {x = 20, y = 7}
 
 local function say(text, important)
     levShowMessage(text, important)
 end
 
+-- Whether the group of a tag is gone from the level (beaten, or never there).
+local function groupGone(tag)
+    local id = levFindCreatureGroupByTag(tag)
+    if id == 0 then return true end
+    for _, g in ipairs(levGetCreatureGroups()) do
+        if g == id then return false end
+    end
+    return true
+end
+
 function onEnter(firstVisit, elapsedSeconds)
     if firstVisit then
-        say("Water drips from the chapel's vault. Far up the aisle, a bell hangs silent.", false)
+        say("Water drips from the chapel's vault. Far up the aisle, a bell hangs silent, " ..
+            "and grain sacks are stacked to the pillars.", false)
     end
+end
+
+-- Beating the warden's men frees the bell, on the errand or not.
+function onBattleFinished(enemiesBeaten)
+    if not enemiesBeaten or quGetQuestData(ERRAND) >= WARDEN_BEATEN or not groupGone(WARDENS) then return end
+    quSetQuestData(ERRAND, WARDEN_BEATEN)
+    ptyAddQuest(QUEST)
+    say("Warden Corvin's men are beaten. Behind them the grain of half the coast is stacked " ..
+        "under the bell. Ring it, and the isles will know.", false)
 end
 
 function onPartySteppedTo(cell)
     if cell.x ~= BELL.x or cell.y ~= BELL.y or quGetQuestData(RUNG) ~= 0 then
         return
     end
+    if quGetQuestData(ERRAND) < WARDEN_BEATEN then
+        say("The bell rope is knotted high out of reach, and the warden's men are watching you.", false)
+        return
+    end
     quSetQuestData(RUNG, 1)
+    quSetQuestData(ERRAND, DONE)
     say("You ring the old bell. From under the sea, bell after drowned bell answers it.", true)
     levAhSeowDied()
 end

@@ -5,6 +5,11 @@
 --   3 the camp seen from the tower: beat the bandits by the south road
 --   4 bandits beaten: tell the reeve
 --   5 told: the grain goes down the west road to the harbour
+--   6 the tally clerk in Buglurji named the buyer: Warden Corvin on Ralos Isle
+--   7 a win in Hrodna's ring paid the fare to Dukhada
+--   8 landed in Dukhada: the road north to the Drowned Chapel
+--   9 the warden's men beaten: ring the chapel's bell
+--  10 the bell rung: the errand is done
 local ERRAND = 200
 
 function getQuestTitle()
@@ -24,6 +29,16 @@ local status = {
     [5] = "The grain is bought at the harbour. The west road leaves the vale's south road for the " ..
           "coast; follow it to the end of the old pier, where the coast road to the harbour " ..
           "begins (E), and find the buyer.",
+    [6] = "Brisa, the tally clerk in Buglurji's counting house, says the grain was bought by Warden " ..
+          "Corvin of the Drowned Chapel on Ralos Isle. Harbour master Oswin sails to Dukhada for " ..
+          "800 gold; Hrodna pays for a win in her arena, west along the coast road.",
+    [7] = "Hrodna paid the purse and what the fare still lacked. Buy what you need for the voyage " ..
+          "and ask Oswin on the pier for passage to Dukhada.",
+    [8] = "Ralos Isle at last. The road north from Dukhada's beach climbs to the Drowned Chapel, " ..
+          "where Warden Corvin's men guard the grain. Heal your wounds before you go in.",
+    [9] = "The warden's men are beaten and the grain is found under the chapel's bell. Ring it " ..
+          "(walk up to it) so the isles' folk come for their bread.",
+    [10] = "The bell rang and the hungry came for the grain. Dravimoor's errand is done.",
 }
 
 function getQuestStatus()

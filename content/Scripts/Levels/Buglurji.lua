@@ -1,0 +1,22 @@
+-- Buglurji, the harbour of Dravimoor Isle.
+local ERRAND = 200     -- the reeve's errand (steps in Scripts/Quests/ReevesErrand.lua)
+
+-- A line on the map's message line.
+local function say(text)
+    levShowMessage(text, false)
+end
+
+-- The first step of a visit says where the errand goes on. (Not on arrival: the way
+-- in from the vale's pier clears the message line behind it.)
+local spoken = false
+
+function onPartySteppedTo(cell)
+    if spoken then return end
+    spoken = true
+    if quGetQuestData(ERRAND) == 5 then
+        say("Dockhands carry sacks along the pier. In the counting house by the water a clerk " ..
+            "writes down every cargo: she will know who buys Dravimoor's grain.")
+    end
+end
+
+require("Scripts/Levels/LevelBase.lua").install(_ENV)
