@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "battle/BattleGridIds.h"
 #include "battle/FighterAITestSupport.h"
@@ -47,13 +48,14 @@ TEST_F(HollowHillFighters, TheLichsTremorQueuesItsEventsAgainstAnEnemy) {
     // Message, sound, the lich's gesture, the falling stones and the death check.
     EXPECT_GE(battle().state.events.size(), before + 7);
     EXPECT_EQ(hero->character->hitPoints(), hp);  // nothing has happened yet
-    // Every third turn start shakes the hall.
-    const std::size_t queued = battle().state.events.size();
-    lich.script->call("onStartTurn", lich.id);
-    lich.script->call("onStartTurn", lich.id);
-    EXPECT_EQ(battle().state.events.size(), queued);
-    lich.script->call("onStartTurn", lich.id);
-    EXPECT_GT(battle().state.events.size(), queued);
+    // The hall shakes at the start of the lich's second turn, then every third one.
+    std::vector<bool> shook;
+    for (int turn = 1; turn <= 5; ++turn) {
+        const std::size_t queued = battle().state.events.size();
+        lich.script->call("onStartTurn", lich.id);
+        shook.push_back(battle().state.events.size() > queued);
+    }
+    EXPECT_EQ(shook, (std::vector<bool>{false, true, false, false, true}));
 }
 
 TEST_F(HollowHillFighters, ASummonLandsOnAFreeCellBesideTheCaster) {

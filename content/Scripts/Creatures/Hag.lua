@@ -8,8 +8,11 @@ local chosenTarget = 0
 local lastWeb = -WEB_EVERY
 local turns = 0
 
+-- A spell she knows, has the mana for and is not too likely to botch (a botched
+-- spell may leave her dazed).
 local function castable(id, spell)
-    return bhKnowsSpell(id, spell) and bhGetMP(id) >= bhGetRequiredMana(spell)
+    return bhKnowsSpell(id, spell) and bhGetMP(id) >= bhGetRequiredMana(spell) and
+        bhGetSpellCastSuccessProbability(id, spell, 1) >= 0.2
 end
 
 function chooseSpell(id)

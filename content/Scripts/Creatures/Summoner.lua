@@ -1,12 +1,13 @@
 -- A summoner (the lich of the Hollow Hill, a demon lord): calls up help when it has
 -- little, makes the ground shake now and then, and otherwise burns its mana on the
--- enemy like any caster before it falls back on its blows.
+-- enemy like any caster before it falls back on its blows. Spells it would likely
+-- botch (and be dazed by) it leaves alone.
 include("Scripts/Creatures/Common.lua")
 
 local summonSpells = {"Summon Undead", "Summon Demon"}
 local attackSpells = {"Cold Ball", "Fireball", "Lightning", "Firebolt", "Cold Bolt"}
 local MAX_CALLED = 2          -- summons per battle
-local TREMOR_EVERY = 3        -- turns between tremors
+local TREMOR_EVERY = 3        -- turns between tremors, the first on the second turn
 local TREMOR_SOUND = "ApocWave"
 
 local chosen = nil
@@ -16,7 +17,10 @@ local turns = 0
 
 local function firstCastable(id, list)
     for _, spell in ipairs(list) do
-        if bhKnowsSpell(id, spell) and bhGetMP(id) >= bhGetRequiredMana(spell) then return spell end
+        if bhKnowsSpell(id, spell) and bhGetMP(id) >= bhGetRequiredMana(spell) and
+            bhGetSpellCastSuccessProbability(id, spell, 1) >= 0.3 then
+            return spell
+        end
     end
     return nil
 end
@@ -62,21 +66,24 @@ function tremor(id)
     end
     if not any then return false end
     local victim = rndDiscreteIntegerDistribution(weights)
-    btlAddEventShowMessage(bhGetName(id, 2, true) .. " strikes the floor; the whole hall shakes!")
+    btlAddEventShowMessage(bhGetName(id, 1, true) .. " strikes the floor; the whole hall shakes!")
+    btlAddEventWait(0.8)
     btlAddEventPlaySFX(CRC32(TREMOR_SOUND))
     btlAddEventAnimateFighter(id)
     btlAddEventWait(0.4)
     btlAddEventUnanimateFighter(id)
     local damage = Damage.new()
     damage.bashing = 6 + turns
-    btlAddEventApplyDamage(id, victim, damage, true, "Stones fall from the roof onto " .. bhGetName(victim, 2, false) .. ".")
+    btlAddEventShowMessage("Stones fall from the roof onto " .. bhGetName(victim, 1, false) .. ".")
+    btlAddEventWait(0.8)
+    btlAddEventApplyDamage(id, victim, damage, true, "")
     btlAddEventCheckDeath(victim, "", true)
     return true
 end
 
 function onStartTurn(id)
     turns = turns + 1
-    if turns % TREMOR_EVERY == 0 then tremor(id) end
+    if turns % TREMOR_EVERY == 2 then tremor(id) end
 end
 
 local function castTurn(id)
