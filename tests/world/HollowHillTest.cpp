@@ -39,7 +39,7 @@ protected:
         if (!tables_.install()) GTEST_SKIP() << "the packs hold no level table";
         drav::lua::installGameBindings();
         drav::setLevelStateFolder(saves_.path().string() + "/");
-        drav::setYesNoPrompt([](const std::string&, bool, std::function<void()>) {});
+        drav::setYesNoPrompt([this](const std::string&, bool, std::function<void()> onYes) { yes_ = std::move(onYes); });
         installed_ = true;
         drav::startNewGame(true);
         drav::lua::setScriptParty(&drav::lua::gameScriptParty());
@@ -87,6 +87,7 @@ protected:
 
     worldtest::SampleWorldTables tables_;
     drav::test::TempDir saves_;
+    std::function<void()> yes_;
     bool installed_ = false;
 };
 
@@ -179,6 +180,25 @@ TEST_F(HollowHillTest, BeatingTheLichIsRememberedAndWendelThanksTheParty) {
     auto host = drav::lua::newHost();
     drav::lua::ScriptEnvironment talk("Configs/Talk/OldMan.lua", host);
     EXPECT_EQ(talk.call<std::int32_t>("init", std::string("OldMan"), 1, 0), 41);
+}
+
+TEST_F(HollowHillTest, TheHoundFollowsThePartyOutOfTheHill) {
+    drav::partyCell = {12, 15};
+    for (drav::CreatureGroup& g : level().data.groups)
+        if (g.used() && g.tag == 2) g.x = 13, g.y = 14;
+    drav::onPartyStep(12, 16);  // off the map by the mouth
+    ASSERT_TRUE(yes_) << "no question before leaving the hill";
+    auto yes = std::move(yes_);
+    yes();
+    drav::getWorld().runActions();
+    ASSERT_EQ(drav::currentLevelId, 0);
+    ASSERT_EQ(drav::partyCell, IntVector2(51, 12));
+    const drav::CreatureGroup* hound = nullptr;
+    for (const drav::CreatureGroup& g : level().data.groups)
+        if (g.used() && g.representativeType == 92 && g.hostility == drav::kGroupFollower) hound = &g;
+    ASSERT_NE(hound, nullptr) << "the hound stayed in the hill";
+    EXPECT_LE(std::abs(hound->x - 51), 1);
+    EXPECT_LE(std::abs(hound->y - 12), 1);
 }
 
 }  // namespace
