@@ -16,8 +16,11 @@ public:
     void setBlendMode(std::int32_t mode) override { renderer_.setBlendMode(mode); }
     void drawSpritesInstanced(const SpriteDef& sprite, int count, const float* matrices,
                               const Color32* colours) override;
+    bool drawingArea(vec2& size) const override;
 
 private:
+    // Larger sprites are drawn as quads.
+    static constexpr int kMaxPointSide = 64;
     Renderer& renderer_;
     SpriteIndex& sprites_;
     RenderTarget target_;

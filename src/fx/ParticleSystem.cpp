@@ -307,25 +307,29 @@ void ParticleSystem::render(ParticleCanvas& canvas, vec2 camera) {
 
     float* matrices = context_->instanceMatrices.data();
     Color32* colours = context_->instanceColors.data();
+    // Particles wholly outside the target cannot show: they are left out of the
+    // draws (a canvas that does not know its size gets every particle).
+    vec2 area;
+    const bool cull = canvas.drawingArea(area);
+    auto drawable = [](const Particle& p) {
+        return (p.kind == kParticleSprite || p.kind == kParticleAnimated) && (p.color >> 24) != 0 && p.age != 0.0f;
+    };
     const std::size_t n = particles.size();
     std::size_t i = 0;
     while (i < n) {
         const Particle& first = particles[i];
-        if ((first.color >> 24) == 0 || first.age == 0.0f ||
-            (first.kind != kParticleSprite && first.kind != kParticleAnimated)) {
+        if (!drawable(first)) {
             ++i;
             continue;
         }
-        std::size_t end = i + 1;
-        while (end < n && end - i < std::size_t(kMaxInstancesPerDraw) && particles[end].kind != kParticleNotDrawn &&
-               particles[end].sprite == first.sprite && particles[end].blendMode == first.blendMode) {
-            ++end;
-        }
+        // One run: neighbours of the same sprite and blend mode, up to a draw's worth
+        // of those that show; fully transparent ones in it are skipped.
         const float w = float(first.sprite.w), h = float(first.sprite.h);
-        for (std::size_t k = i; k < end; ++k) {
-            const Particle& p = particles[k];
-            const std::size_t slot = k - i;
-            colours[slot] = p.color;
+        std::size_t end = i, slot = 0;
+        while (end < n && slot < std::size_t(kMaxInstancesPerDraw) && particles[end].sprite == first.sprite &&
+               particles[end].blendMode == first.blendMode && particles[end].kind != kParticleNotDrawn) {
+            const Particle& p = particles[end++];
+            if (!drawable(p)) continue;
             float* m = matrices + slot * 16;
             const float a = p.scale.x * w, b = p.scale.y * h;
             if (p.rotation == 0.0f) {
@@ -341,11 +345,22 @@ void ParticleSystem::render(ParticleCanvas& canvas, vec2 camera) {
                 m[4] = -s * b;
                 m[5] = c * b;
             }
-            m[12] = p.position.x - camera.x;
-            m[13] = p.position.y - camera.y;
+            const float x = p.position.x - camera.x, y = p.position.y - camera.y;
+            if (cull) {
+                // Half the extent of the placed unit quad along each axis.
+                const float ex = 0.5f * (std::fabs(m[0]) + std::fabs(m[4]));
+                const float ey = 0.5f * (std::fabs(m[1]) + std::fabs(m[5]));
+                if (x + ex < 0.0f || y + ey < 0.0f || x - ex > area.x || y - ey > area.y) continue;
+            }
+            m[12] = x;
+            m[13] = y;
+            colours[slot] = p.color;
+            ++slot;
         }
-        canvas.setBlendMode(first.blendMode);
-        canvas.drawSpritesInstanced(first.sprite, int(end - i), matrices, colours);
+        if (slot != 0) {
+            canvas.setBlendMode(first.blendMode);
+            canvas.drawSpritesInstanced(first.sprite, int(slot), matrices, colours);
+        }
         i = end;
     }
 }

@@ -202,6 +202,12 @@ public:
     // column-major matrix and coloured by one ARGB colour.
     virtual void drawSpritesInstanced(const SpriteDef& sprite, int count, const float* matrices,
                                       const Color32* colours) = 0;
+    // The size of what is drawn into, in the pixels of the matrices' translation,
+    // when the canvas knows it (false: it does not, and nothing is culled).
+    virtual bool drawingArea(vec2& size) const {
+        (void)size;
+        return false;
+    }
 };
 
 // The state a system keeps for itself: ids, caches, its Lua state, random draws for

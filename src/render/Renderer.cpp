@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -158,6 +159,10 @@ void Renderer::init(const Datapack* pack) {
     glVertexAttribDivisor(11, 1);
     glBindVertexArray(0);
 
+    GLfloat pointSides[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_POINT_SIZE_RANGE, pointSides);
+    maxPointSide_ = pointSides[1];
+
     white_ = std::make_unique<Texture>(1, 1);
     white_->clearTo(0xFFFFFFFFu);
 
@@ -168,10 +173,11 @@ Renderer::~Renderer() {
     shaders_.clear();
     white_.reset();
     if (!gl::contextCurrent()) return;
-    const GLuint buffers[] = {quadBuffer_, instanceMatrixBuffer_, instanceColourBuffer_, instanceUvBuffer_, lineBuffer_};
+    const GLuint buffers[] = {quadBuffer_,  instanceMatrixBuffer_, instanceColourBuffer_, instanceUvBuffer_,
+                              lineBuffer_, quadListBuffer_,       quadListIndices_,      pointListBuffer_};
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
-    const GLuint arrays[] = {quadArray_, instancedArray_, lineArray_};
+    const GLuint arrays[] = {quadArray_, instancedArray_, lineArray_, quadListArray_, pointListArray_};
     for (GLuint a : arrays)
         if (a) glDeleteVertexArrays(1, &a);
 }
@@ -413,6 +419,122 @@ void Renderer::drawSpritesInstanced(Texture& texture, const Rect& source, Render
     float uv[4];
     spriteUvTransform(source, texture.width(), texture.height(), uv);
     drawInstanced(texture, target, count, matrices, colours, nullptr, uv);
+}
+
+void Renderer::drawSpriteQuads(Texture& texture, const Rect& source, RenderTarget target, int count,
+                               const float* matrices, const Color32* colours) {
+    if (count <= 0 || !matrices || !colours || !current_) return;
+    bindRenderTarget(target);
+    bindTexture(texture);
+    gl::useProgram(current_->program());
+    float uv[4];
+    spriteUvTransform(source, texture.width(), texture.height(), uv);
+    if (GLint loc = current_->slotLocation(Shader::kUvTransform); loc >= 0) glUniform4fv(loc, 1, uv);
+
+    if (count > quadListCapacity_) {
+        // Room for every quad of this call; the indices number the quads' corners
+        // as two triangles each, in the order of the unit quad's strip.
+        const int capacity = std::max(count, quadListCapacity_ * 2);
+        if (!quadListArray_) {
+            glGenVertexArrays(1, &quadListArray_);
+            glGenBuffers(1, &quadListBuffer_);
+            glGenBuffers(1, &quadListIndices_);
+            glBindVertexArray(quadListArray_);
+            glBindBuffer(GL_ARRAY_BUFFER, quadListBuffer_);
+            quadAttributes();
+        }
+        glBindVertexArray(quadListArray_);
+        std::vector<std::uint32_t> indices(std::size_t(capacity) * 6);
+        for (std::uint32_t q = 0; q < std::uint32_t(capacity); ++q) {
+            const std::uint32_t v = q * 4;
+            const std::uint32_t quad[6] = {v, v + 1, v + 2, v + 2, v + 1, v + 3};
+            std::copy(quad, quad + 6, indices.begin() + std::ptrdiff_t(q) * 6);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadListIndices_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+        quadListCapacity_ = capacity;
+    }
+
+    // Each corner as the instanced shader would place it: model x unit-quad corner.
+    quadListVertices_.resize(std::size_t(count) * 4 * 6);
+    float* out = quadListVertices_.data();
+    for (int i = 0; i < count; ++i) {
+        const float* m = matrices + std::size_t(i) * 16;
+        float colour;
+        static_assert(sizeof colour == sizeof(Color32));
+        std::memcpy(&colour, &colours[i], sizeof colour);
+        for (const QuadVertex& c : kQuad) {
+            out[0] = m[0] * c.x + m[4] * c.y + m[12];
+            out[1] = m[1] * c.x + m[5] * c.y + m[13];
+            out[2] = m[2] * c.x + m[6] * c.y + m[14];
+            out[3] = c.u;
+            out[4] = c.v;
+            out[5] = colour;
+            out += 6;
+        }
+    }
+    glBindVertexArray(quadListArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadListBuffer_);
+    const GLsizeiptr bytes = GLsizeiptr(quadListVertices_.size() * sizeof(float));
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan: no stall on the last draw
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, quadListVertices_.data());
+    // The instanced shader's per-instance inputs, constant here.
+    glVertexAttrib4f(3, 1.0f, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(4, 0.0f, 1.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(5, 0.0f, 0.0f, 1.0f, 0.0f);
+    glVertexAttrib4f(6, 0.0f, 0.0f, 0.0f, 1.0f);
+    glVertexAttrib4f(10, 1.0f, 1.0f, 1.0f, 1.0f);
+    glDrawElements(GL_TRIANGLES, GLsizei(count) * 6, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    glBindVertexArray(0);
+}
+
+bool Renderer::drawSpritePoints(Texture& texture, const Rect& source, RenderTarget target, int count,
+                                const float* matrices, const Color32* colours) {
+    if (!shader(kShaderParticlePoints)) return false;
+    if (count <= 0 || !matrices || !colours) return true;
+    const std::uint32_t previous = currentId_;
+    useShader(kShaderParticlePoints);
+    bindRenderTarget(target);
+    bindTexture(texture);
+    float uv[4];
+    spriteUvTransform(source, texture.width(), texture.height(), uv);
+    if (GLint loc = current_->slotLocation(Shader::kUvTransform); loc >= 0) glUniform4fv(loc, 1, uv);
+    if (!pointListArray_) {
+        glGenVertexArrays(1, &pointListArray_);
+        glGenBuffers(1, &pointListBuffer_);
+        glBindVertexArray(pointListArray_);
+        glBindBuffer(GL_ARRAY_BUFFER, pointListBuffer_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 16, reinterpret_cast<void*>(12));
+    }
+    // Centre, side and colour of each copy.
+    quadListVertices_.resize(std::size_t(count) * 4);
+    float* out = quadListVertices_.data();
+    for (int i = 0; i < count; ++i) {
+        const float* m = matrices + std::size_t(i) * 16;
+        out[0] = m[12];
+        out[1] = m[13];
+        out[2] = m[0];
+        std::memcpy(&out[3], &colours[i], sizeof(Color32));
+        out += 4;
+    }
+    glBindVertexArray(pointListArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, pointListBuffer_);
+    const GLsizeiptr bytes = GLsizeiptr(quadListVertices_.size() * sizeof(float));
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, quadListVertices_.data());
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    // The sprite's top row at the top of the picture: render textures are drawn
+    // upside down (their projection flips y), so there it starts at the bottom.
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, target.texture ? GL_LOWER_LEFT : GL_UPPER_LEFT);
+    glDrawArrays(GL_POINTS, 0, count);
+    ++stats_.drawCalls;
+    glBindVertexArray(0);
+    if (previous != kShaderParticlePoints && shader(previous)) useShader(previous);
+    return true;
 }
 
 void Renderer::drawSpriteInstances(Texture& texture, RenderTarget target, int count, const float* matrices,

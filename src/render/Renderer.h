@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Crc32.h"
 #include "core/Geometry.h"
@@ -95,6 +96,7 @@ inline constexpr std::uint32_t kShaderDefault = crc32("Default");
 inline constexpr std::uint32_t kShaderLines = crc32("Lines");
 inline constexpr std::uint32_t kShaderParticles = crc32("Particles");  // 0x4EA4BBD9
 inline constexpr std::uint32_t kShaderSpriteBatch = crc32("SpriteBatch");
+inline constexpr std::uint32_t kShaderParticlePoints = crc32("ParticlePoints");
 
 class Renderer {
 public:
@@ -163,6 +165,23 @@ public:
     // system uses "Particles").
     void drawSpritesInstanced(Texture& texture, const Rect& source, RenderTarget target, int count,
                               const float* matrices, const Color32* colours);
+    // The same picture as drawSpritesInstanced with the "Particles" shader (whose
+    // per-instance matrix and colour it sets to identity and white), drawn as one
+    // plain vertex list whose corners are worked out here. For many small sprites
+    // (particles) this is much cheaper on software GL, whose vertex stage runs
+    // once per instance. The matrices must be affine (last row 0 0 0 1).
+    void drawSpriteQuads(Texture& texture, const Rect& source, RenderTarget target, int count, const float* matrices,
+                         const Color32* colours);
+    // The same picture for copies of a square sprite that are neither turned nor
+    // mirrored (each matrix only scales by one side m[0] > 0 and moves), drawn as
+    // points with the "ParticlePoints" shader (made current for the draw, the
+    // caller's shader after): one primitive per copy instead of two triangles.
+    // Points may vanish when their centre leaves the target, so keep copies near
+    // its edges for drawSpriteQuads. False (nothing drawn) without that shader.
+    bool drawSpritePoints(Texture& texture, const Rect& source, RenderTarget target, int count, const float* matrices,
+                          const Color32* colours);
+    // The largest point side the driver draws (GL_POINT_SIZE_RANGE).
+    float maxPointSide() const { return maxPointSide_; }
     // Like drawSpritesInstanced, with a texture rectangle per instance (4 floats as
     // spriteUvTransform gives) instead of one source rectangle. The current shader
     // must read attribute 11 ("SpriteBatch" does); SpriteBatch drives this.
@@ -222,6 +241,13 @@ private:
     int viewportW_ = 0, viewportH_ = 0;
     GLuint quadBuffer_ = 0, instanceMatrixBuffer_ = 0, instanceColourBuffer_ = 0, instanceUvBuffer_ = 0;
     GLuint quadArray_ = 0, instancedArray_ = 0;
+    // drawSpriteQuads: its vertex and index buffers (made on first use), their
+    // capacity in quads, and the staging vertices.
+    GLuint quadListArray_ = 0, quadListBuffer_ = 0, quadListIndices_ = 0;
+    int quadListCapacity_ = 0;
+    std::vector<float> quadListVertices_;
+    GLuint pointListArray_ = 0, pointListBuffer_ = 0;
+    float maxPointSide_ = 1.0f;
     Shader* current_ = nullptr;
     std::uint32_t currentId_ = 0;
     std::int32_t blendMode_ = kBlendNone;

@@ -34,6 +34,12 @@ public:
         draws.push_back(std::move(d));
     }
 
+    bool drawingArea(vec2& size) const override {
+        size = area;
+        return area.x > 0.0f;
+    }
+
+    vec2 area;  // the target's size; 0: unknown
     std::uint32_t shader = 0x1234u;
     std::int32_t blend = 0;
     std::vector<std::uint32_t> shaderChanges;

@@ -2,6 +2,7 @@
 // with effects built in code and a recording canvas in place of the renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -558,6 +559,73 @@ TEST_F(ParticleSystemTest, InstanceMatricesPlaceScaleAndRotate) {
     EXPECT_NEAR(q[1], 8.0f, 1e-5f);
     EXPECT_NEAR(q[4], -4.0f, 1e-5f);
     EXPECT_NEAR(q[5], 0.0f, 1e-5f);
+}
+
+TEST_F(ParticleSystemTest, OnlyParticlesWhollyOutsideTheTargetAreLeftOut) {
+    // An 8 x 4 sprite on a 100 x 50 target seen from (10, 20): a particle is kept
+    // while any of its rectangle touches the target.
+    struct Case {
+        vec2 position;
+        float rotation;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {{60.0f, 45.0f}, 0.0f, true},     // in the middle
+        {{6.5f, 45.0f}, 0.0f, true},      // reaching over the left edge by half a pixel
+        {{5.5f, 45.0f}, 0.0f, false},     // half a pixel short of it
+        {{114.0f, 45.0f}, 0.0f, true},    // its left side on the right edge
+        {{114.5f, 45.0f}, 0.0f, false},
+        {{60.0f, 18.5f}, 0.0f, true},     // its 4-pixel height reaches the top
+        {{60.0f, 17.5f}, 0.0f, false},
+        {{60.0f, 72.0f}, 0.0f, true},     // its top on the bottom edge
+        {{60.0f, 72.5f}, 0.0f, false},
+        {{60.0f, 16.0f}, 1.5707964f, true},   // turned upright it is 8 tall
+        {{8.5f, 45.0f}, 1.5707964f, true},    // and 4 wide: over the left edge by half a pixel
+        {{7.5f, 45.0f}, 1.5707964f, false},   // where its unturned self would still show
+        {{7.5f, 15.0f}, 1.5707964f, false},   // above the target
+    };
+    for (const Case& c : cases) {
+        Particle p = drawable(spriteAt(1, 0, 0, 8, 4), c.position);
+        p.rotation = c.rotation;
+        ps.addParticle(std::move(p));
+    }
+    ps.update(0.01f);
+    FakeCanvas canvas;
+    canvas.area = {100.0f, 50.0f};
+    ps.render(canvas, {10.0f, 20.0f});
+    std::vector<vec2> drawn;
+    for (const auto& d : canvas.draws)
+        for (int k = 0; k < d.count(); ++k) drawn.push_back({d.matrices[std::size_t(k) * 16 + 12] + 10.0f,
+                                                            d.matrices[std::size_t(k) * 16 + 13] + 20.0f});
+    for (const Case& c : cases) {
+        const bool found = std::any_of(drawn.begin(), drawn.end(), [&](vec2 v) {
+            return std::fabs(v.x - c.position.x) < 1e-4f && std::fabs(v.y - c.position.y) < 1e-4f;
+        });
+        EXPECT_EQ(found, c.drawn) << c.position.x << ", " << c.position.y << " turned " << c.rotation;
+    }
+    // A canvas that does not know its size gets every particle.
+    FakeCanvas unknown;
+    ps.render(unknown, {10.0f, 20.0f});
+    int all = 0;
+    for (const auto& d : unknown.draws) all += d.count();
+    EXPECT_EQ(all, int(std::size(cases)));
+}
+
+TEST_F(ParticleSystemTest, TransparentParticlesInsideARunAreSkipped) {
+    for (int i = 0; i < 6; ++i) {
+        Particle p = drawable(spriteAt(1, 0), {float(i), 0.0f});
+        if (i % 2) p.alphaFunction = [](float) { return 0.0f; };
+        ps.addParticle(std::move(p));
+    }
+    ps.update(0.01f);
+    FakeCanvas canvas;
+    ps.render(canvas, {0.0f, 0.0f});
+    ASSERT_EQ(canvas.draws.size(), 1u);
+    ASSERT_EQ(canvas.draws[0].count(), 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(canvas.draws[0].matrices[std::size_t(k) * 16 + 12], float(2 * k));
+        EXPECT_EQ(canvas.draws[0].colours[std::size_t(k)] >> 24, 0xFFu);
+    }
 }
 
 TEST_F(ParticleSystemTest, NothingToDrawLeavesTheShaderAlone) {

@@ -162,7 +162,7 @@ TEST_F(ShaderTest, LaterEntryOfTheSameNameWinsAndUniformsAreSetByName) {
 
 TEST_F(ShaderTest, GameShaderTableBuildsEveryShader) {
     Renderer& r = Renderer::create(GlEnvironment::get().window(), GlEnvironment::get().pack().get());
-    for (std::uint32_t id : {kShaderDefault, kShaderLines, kShaderParticles, kShaderSpriteBatch})
+    for (std::uint32_t id : {kShaderDefault, kShaderLines, kShaderParticles, kShaderSpriteBatch, kShaderParticlePoints})
         EXPECT_NE(r.shader(id), nullptr) << std::hex << id;
     EXPECT_EQ(kShaderParticles, 0x4EA4BBD9u);
     EXPECT_EQ(r.currentShaderId(), kShaderDefault);
