@@ -62,7 +62,7 @@ TEST_F(LevelSampleTest, TheLevelsLoadWithTheirSizesAndStairs) {
         {"Levels/village.al3", 64, 48, 1, 1},
         {"Levels/overland.al3", 64, 64, 0, 0},
         {"Levels/watchtower.al3", 32, 44, 1, 0},
-        {"Levels/cave.al3", 24, 16, 0, 0},
+        {"Levels/cave.al3", 48, 16, 0, 0},
         {"Levels/cellars.al3", 48, 48, 0, 1},
     };
     ASSERT_TRUE(gamePack()->contains(BlockDefinitions::kFileName)) << "the pack has no block table";

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The Hollow Hill by real input: a new party starts its game beside Old Wendel, the
+# hill's hermit (a test-only village script sends it to (4, 4) of the hill), talks
+# to him ('t', Left), asks who he is and takes his letter, and says farewell. The
+# save holds no letter before the talk and one after it. Then the letter is read in
+# the inventory (i, r on each entry down the backpack until the letter screen opens;
+# the game's screen log names it). Screenshots of the talk and of the letter are left
+# in the build folder (e2e-hollow-talk.png, e2e-hollow-letter.png).
+# Arguments: build dir, source dir.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+e2e_start "$@"
+
+make_game_starting_with "$tmp/game" "\
+        levGotoLevel(3, IntVector2.new(4, 4))"
+saved="$tmp/game/Saved"
+
+screen_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$W" "$H"; }
+# Whether the party's save holds an item of the base "Letter" (its id, as saved).
+save_has_letter() {
+    python3 - "$saved/Savegame.g0" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+sys.exit(0 if struct.pack("<I", zlib.crc32(b"Letter")) in data else 1)
+PY
+}
+save_now() {
+    local stamp="$tmp/stamp.$1"
+    touch "$stamp"
+    sleep 0.2
+    press ctrl+s
+    sleep 0.5
+    [[ "$saved/Savegame.g0" -nt "$stamp" ]] || { cat "$tmp/err"; fail "Ctrl+S wrote no save ($1)"; }
+    [[ "$saved/Saved3.g0" -nt "$stamp" ]] || { cat "$tmp/err"; fail "the party is not in the hill ($1)"; }
+}
+
+top_screen() { grep '^screen: ' "$tmp/err" | tail -n1 | cut -d' ' -f2-; }
+export DRAV_LOG_SCREENS=1
+start_game_to_menu "$tmp/game/dravimoor"
+find_menu_layout
+new_party "Hillfolk"
+press Escape
+save_now before
+save_has_letter && fail "the party carries a letter before meeting Wendel"
+
+hill="$(screen_hash)"
+press t
+press Left
+sleep 0.5
+talk="$(screen_hash)"
+[[ "$talk" != "$hill" ]] || { cat "$tmp/err"; fail "talking to Old Wendel opened no conversation"; }
+"$build/tools/drav_xshot" "$build/e2e-hollow-talk.png" "$window"
+press Return  # "Who are you, grandfather?"
+[[ "$(screen_hash)" != "$talk" ]] || fail "the first answer did not lead on"
+press Down
+press Return  # "Farewell, Wendel."
+sleep 0.5
+grep -q "failed" "$tmp/err" && { cat "$tmp/err"; fail "a script failed in the hill"; }
+save_now after
+save_has_letter || fail "Old Wendel's letter is not in the party's save"
+
+# --- Reading the letter ----------------------------------------------------------------
+press i
+read_it=0
+for _ in $(seq 24); do
+    press r
+    if [[ "$(top_screen)" == "ReadLetter" ]]; then read_it=1; break; fi
+    # Not a thing to read: the box saying so is closed first.
+    if [[ "$(top_screen)" == "MessageBox" ]]; then press Return; fi
+    press Down
+done
+[[ $read_it -eq 1 ]] || { cat "$tmp/err"; fail "reading down the backpack never opened the letter screen"; }
+"$build/tools/drav_xshot" "$build/e2e-hollow-letter.png" "$window"
+press space   # the letter closes
+press Escape  # and the inventory
+grep -q "failed" "$tmp/err" && { cat "$tmp/err"; fail "a script failed in the hill"; }
+
+press ctrl+q
+press y
+sleep 1
+quit_by_mouse
+echo "met Old Wendel in the Hollow Hill, took his letter and read it"
