@@ -31,15 +31,7 @@ protected:
         sharedRandom().seed(7);
     }
     // An open meadow with the mage and a goblin five cells east of it.
-    BattleUIView& openBattle() {
-        Battle& battle = startBattle();
-        layGrass(battle);
-        mage = &addFighter(battle, "Mage", {25, 27}, kSideParty, 0xFF2020D0u);
-        goblin = &addFighter(battle, "goblin", {30, 27}, kSideEnemy, 0xFF20A040u);
-        BattleUIView& view = showBattle(battle);
-        mage->vision->update(battle);
-        return view;
-    }
+    BattleUIView& openBattle() { return showMageAndGoblin(mage, goblin); }
     int screenX(float mapX) const { return int(mapX) - currentBattle->mapView->camera.topLeft.x * 32; }
     int screenY(float mapY) const { return int(mapY) - currentBattle->mapView->camera.topLeft.y * 32; }
 

@@ -32,15 +32,7 @@ protected:
         installBattleDrawing(*sprites);
     }
     // An open meadow with the mage and a goblin five cells east of it.
-    BattleUIView& openBattle() {
-        Battle& battle = startBattle();
-        layGrass(battle);
-        mage = &addFighter(battle, "Mage", {25, 27}, kSideParty, 0xFF2020D0u);
-        goblin = &addFighter(battle, "goblin", {30, 27}, kSideEnemy, 0xFF20A040u);
-        BattleUIView& view = showBattle(battle);
-        mage->vision->update(battle);
-        return view;
-    }
+    BattleUIView& openBattle() { return showMageAndGoblin(mage, goblin); }
 
     Fighter* mage = nullptr;
     Fighter* goblin = nullptr;

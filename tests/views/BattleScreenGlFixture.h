@@ -11,6 +11,7 @@
 
 #include "battle/Battle.h"
 #include "battle/BattleGrid.h"
+#include "battle/BattleVision.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 #include "rpg/Character.h"
@@ -87,6 +88,17 @@ protected:
         auto owned = std::make_unique<BattleUIView>(*engine, &battle);
         BattleUIView& view = *owned;
         engine->pushView(std::move(owned));
+        return view;
+    }
+    // An open meadow with a mage and a goblin five cells east of it, on the screen and
+    // seen by the mage.
+    BattleUIView& showMageAndGoblin(Fighter*& mage, Fighter*& goblin) {
+        Battle& battle = startBattle();
+        layGrass(battle);
+        mage = &addFighter(battle, "Mage", {25, 27}, kSideParty, 0xFF2020D0u);
+        goblin = &addFighter(battle, "goblin", {30, 27}, kSideEnemy, 0xFF20A040u);
+        BattleUIView& view = showBattle(battle);
+        mage->vision->update(battle);
         return view;
     }
     // The battle screen drawn on black and read back (the map's 960 x 544 pixels),

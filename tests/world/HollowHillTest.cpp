@@ -23,7 +23,7 @@
 #include "world/LevelInfos.h"
 #include "world/PartyStep.h"
 #include "world/World.h"
-#include "SampleWorldTablesSupport.h"
+#include "SampleWorldGameFixture.h"
 
 namespace {
 
@@ -33,36 +33,15 @@ constexpr std::int32_t kHill = 3;
 constexpr std::int32_t kLetterGiven = 430;
 constexpr std::int32_t kIce = 191, kLava = 221;
 
-class HollowHillTest : public ::testing::Test {
+class HollowHillTest : public worldtest::SampleWorldGameTest {
 protected:
     void SetUp() override {
-        if (!tables_.install()) GTEST_SKIP() << "the packs hold no level table";
-        drav::lua::installGameBindings();
-        drav::setLevelStateFolder(saves_.path().string() + "/");
-        drav::setYesNoPrompt([this](const std::string&, bool, std::function<void()> onYes) { yes_ = std::move(onYes); });
-        installed_ = true;
-        drav::startNewGame(true);
-        drav::lua::setScriptParty(&drav::lua::gameScriptParty());
+        SampleWorldGameTest::SetUp();
+        if (HasFatalFailure()) return;
         drav::changeLevel(kHill, false);
         drav::partyCell = {12, 14};
         ASSERT_EQ(drav::currentLevelId, kHill);
     }
-
-    void TearDown() override {
-        if (!installed_) return;
-        drav::setYesNoPrompt(nullptr);
-        drav::lua::setScriptParty(nullptr);
-        drav::lua::uninstallGameBindings();
-        tables_.restore();
-        drav::deleteWorld();
-        drav::setParty(nullptr);
-        drav::setLevelStateFolder("");
-        drav::levelStateFileWritten.clear();
-        drav::setGamePack(nullptr);
-        drav::MessageLog::instance().clear();
-    }
-
-    static drav::Level& level() { return *drav::getWorld().level; }
 
     static const drav::CreatureGroup* groupOfTag(std::int32_t tag) {
         for (const drav::CreatureGroup& g : level().data.groups)
@@ -85,10 +64,6 @@ protected:
         return spells;
     }
 
-    worldtest::SampleWorldTables tables_;
-    drav::test::TempDir saves_;
-    std::function<void()> yes_;
-    bool installed_ = false;
 };
 
 TEST_F(HollowHillTest, EveryoneStandsWhereTheHillPutsThem) {

@@ -26,7 +26,7 @@
 #include "world/PartyStep.h"
 #include "world/World.h"
 #include "world/WorldEvent.h"
-#include "SampleWorldTablesSupport.h"
+#include "SampleWorldGameFixture.h"
 
 namespace {
 
@@ -38,34 +38,8 @@ constexpr const char* kQuest = "Scripts/Quests/ReevesErrand.lua";
 constexpr std::int32_t kBellRung = 421;
 constexpr std::int32_t kVale = 0, kTower = 35, kCellars = 39, kBuglurji = 4, kDukhada = 30, kChapel = 107;
 
-class ReevesErrandQuestTest : public ::testing::Test {
+class ReevesErrandQuestTest : public worldtest::SampleWorldGameTest {
 protected:
-    void SetUp() override {
-        if (!tables_.install()) GTEST_SKIP() << "the packs hold no level table";
-        drav::lua::installGameBindings();
-        drav::setLevelStateFolder(saves_.path().string() + "/");
-        drav::setYesNoPrompt([](const std::string&, bool, std::function<void()>) {});
-        installed_ = true;
-        drav::startNewGame(true);
-        drav::lua::setScriptParty(&drav::lua::gameScriptParty());
-    }
-
-    void TearDown() override {
-        if (!installed_) return;
-        drav::setYesNoPrompt(nullptr);
-        drav::lua::setScriptParty(nullptr);
-        drav::lua::uninstallGameBindings();
-        tables_.restore();
-        drav::deleteWorld();
-        drav::setParty(nullptr);
-        drav::setLevelStateFolder("");
-        drav::levelStateFileWritten.clear();
-        drav::setGamePack(nullptr);
-        drav::MessageLog::instance().clear();
-    }
-
-    static drav::Level& level() { return *drav::getWorld().level; }
-
     static void goTo(std::int32_t levelId, IntVector2 cell) {
         drav::changeLevel(levelId, false);
         drav::partyCell = cell;
@@ -92,9 +66,6 @@ protected:
 
     static std::int32_t data(std::int32_t key) { return drav::lua::gameScriptParty().questData(key); }
 
-    worldtest::SampleWorldTables tables_;
-    drav::test::TempDir saves_;
-    bool installed_ = false;
 };
 
 TEST_F(ReevesErrandQuestTest, EachTriggerMovesTheErrandOnlyFromItsOwnStep) {

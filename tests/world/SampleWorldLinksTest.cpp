@@ -41,7 +41,8 @@ using drav::IntVector2;
 class SampleWorldLinksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!tables_.install()) GTEST_SKIP() << "the packs hold no level table";
+        // The packs are built before the tests: a missing table is a broken build.
+        ASSERT_TRUE(tables_.install()) << "the build's packs hold no level table";
         savedLevelFamily_ = drav::lua::familyRegistrar(drav::lua::Family::Level);
         drav::lua::installLevelBindings();
         // The level scripts keep the story's steps in the party's quest data.
