@@ -3,20 +3,8 @@ local ERRAND = 200     -- the reeve's errand (steps in Scripts/Quests/ReevesErra
 local QUEST = "Scripts/Quests/ReevesErrand.lua"
 local GOBLINS = 1      -- the tag of the goblins' group in the east rooms
 
--- A line on the map's message line.
-local function say(text)
-    levShowMessage(text, false)
-end
-
--- Whether the group of a tag is gone from the level (beaten, or never there).
-local function groupGone(tag)
-    local id = levFindCreatureGroupByTag(tag)
-    if id == 0 then return true end
-    for _, g in ipairs(levGetCreatureGroups()) do
-        if g == id then return false end
-    end
-    return true
-end
+local base = require("Scripts/Levels/LevelBase.lua")
+local say, groupGone = base.say, base.groupGone
 
 function onEnter(firstVisit, elapsedSeconds)
     if firstVisit then
@@ -37,4 +25,4 @@ function onBattleFinished(enemiesBeaten)
     say("The cellars fall quiet again.")
 end
 
-require("Scripts/Levels/LevelBase.lua").install(_ENV)
+base.install(_ENV)

@@ -18,10 +18,26 @@ end
 function LevelBase.onEnter(firstVisit, elapsedSeconds)
 end
 
+-- Helpers for the level scripts; they are not hooks, so install leaves them out.
+-- A line on the map's message line.
+function LevelBase.say(text)
+    levShowMessage(text, false)
+end
+
+-- Whether the group of a tag is gone from the level (beaten, or never there).
+function LevelBase.groupGone(tag)
+    local id = levFindCreatureGroupByTag(tag)
+    if id == 0 then return true end
+    for _, g in ipairs(levGetCreatureGroups()) do
+        if g == id then return false end
+    end
+    return true
+end
+
 -- Puts the hooks into a level script's environment, keeping any it already has.
 function LevelBase.install(env)
     for name, hook in pairs(LevelBase) do
-        if name ~= "install" and env[name] == nil then
+        if name:sub(1, 2) == "on" and env[name] == nil then
             env[name] = hook
         end
     end

@@ -3,20 +3,8 @@ local ERRAND = 200         -- the reeve's errand (steps in Scripts/Quests/Reeves
 local BANDITS_BEATEN = 202 -- 1 once the bandits by the south road are gone
 local BANDITS = 1          -- the tag of their group
 
--- A line on the map's message line.
-local function say(text)
-    levShowMessage(text, false)
-end
-
--- Whether the group of a tag is gone from the level (beaten, or never there).
-local function groupGone(tag)
-    local id = levFindCreatureGroupByTag(tag)
-    if id == 0 then return true end
-    for _, g in ipairs(levGetCreatureGroups()) do
-        if g == id then return false end
-    end
-    return true
-end
+local base = require("Scripts/Levels/LevelBase.lua")
+local say, groupGone = base.say, base.groupGone
 
 -- The bandits' leader carries the letter that sends the party back to the reeve.
 function onBattleFinished(enemiesBeaten)
@@ -84,4 +72,4 @@ function getCustomBattleArena(origin)
     return ""
 end
 
-require("Scripts/Levels/LevelBase.lua").install(_ENV)
+base.install(_ENV)

@@ -3,10 +3,8 @@ local ERRAND = 200        -- the reeve's errand (steps in Scripts/Quests/ReevesE
 local BANDITS_BEATEN = 202 -- set by the vale when its bandits are gone
 local LOOKOUT_ROW = 27    -- the battlement outside the tower room: rows up to this one
 
--- A line on the map's message line.
-local function say(text)
-    levShowMessage(text, false)
-end
+local base = require("Scripts/Levels/LevelBase.lua")
+local say = base.say
 
 function onEnter(firstVisit, elapsedSeconds)
     if firstVisit then
@@ -28,4 +26,4 @@ function onPartySteppedTo(cell)
     end
 end
 
-require("Scripts/Levels/LevelBase.lua").install(_ENV)
+base.install(_ENV)
