@@ -1,10 +1,8 @@
 -- Buglurji, the harbour of Dravimoor Isle.
 local ERRAND = 200     -- the reeve's errand (steps in Scripts/Quests/ReevesErrand.lua)
 
--- A line on the map's message line.
-local function say(text)
-    levShowMessage(text, false)
-end
+local base = require("Scripts/Levels/LevelBase.lua")
+local say = base.say
 
 -- The first step of a visit says where the errand goes on. (Not on arrival: the way
 -- in from the vale's pier clears the message line behind it.)
@@ -19,4 +17,4 @@ function onPartySteppedTo(cell)
     end
 end
 
-require("Scripts/Levels/LevelBase.lua").install(_ENV)
+base.install(_ENV)

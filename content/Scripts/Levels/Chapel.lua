@@ -10,19 +10,8 @@ local RUNG = 421          -- quest data: 1 once the bell has been rung
 local WARDENS = 1         -- the tag of the warden's group
 local BELL = {x = 20, y = 7}
 
-local function say(text, important)
-    levShowMessage(text, important)
-end
-
--- Whether the group of a tag is gone from the level (beaten, or never there).
-local function groupGone(tag)
-    local id = levFindCreatureGroupByTag(tag)
-    if id == 0 then return true end
-    for _, g in ipairs(levGetCreatureGroups()) do
-        if g == id then return false end
-    end
-    return true
-end
+local base = require("Scripts/Levels/LevelBase.lua")
+local say, groupGone = base.say, base.groupGone
 
 function onEnter(firstVisit, elapsedSeconds)
     if firstVisit then
@@ -54,4 +43,4 @@ function onPartySteppedTo(cell)
     levAhSeowDied()
 end
 
-require("Scripts/Levels/LevelBase.lua").install(_ENV)
+base.install(_ENV)

@@ -3,10 +3,8 @@ local ERRAND = 200     -- the reeve's errand (steps in Scripts/Quests/ReevesErra
 local QUEST = "Scripts/Quests/ReevesErrand.lua"
 local ON_THE_ISLE = 8  -- the step once the party stands on Ralos Isle
 
--- A line on the map's message line.
-local function say(text)
-    levShowMessage(text, false)
-end
+local base = require("Scripts/Levels/LevelBase.lua")
+local say = base.say
 
 -- Landing while the errand looks for the warden (with Hrodna's help or without it)
 -- points the party up the road to his chapel.
@@ -22,4 +20,4 @@ function onEnter(firstVisit, elapsedSeconds)
     end
 end
 
-require("Scripts/Levels/LevelBase.lua").install(_ENV)
+base.install(_ENV)

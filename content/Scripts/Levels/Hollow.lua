@@ -16,19 +16,8 @@ local rumbles = {
     [3] = "The lava hisses and spits; the whole hall trembles.",
 }
 
-local function say(text)
-    levShowMessage(text, false)
-end
-
--- Whether the group of a tag is gone from the level (beaten, or never there).
-local function groupGone(tag)
-    local id = levFindCreatureGroupByTag(tag)
-    if id == 0 then return true end
-    for _, g in ipairs(levGetCreatureGroups()) do
-        if g == id then return false end
-    end
-    return true
-end
+local base = require("Scripts/Levels/LevelBase.lua")
+local say, groupGone = base.say, base.groupGone
 
 function onEnter(firstVisit, elapsedSeconds)
     rumbled = false

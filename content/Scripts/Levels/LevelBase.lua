@@ -19,9 +19,9 @@ function LevelBase.onEnter(firstVisit, elapsedSeconds)
 end
 
 -- Helpers for the level scripts; they are not hooks, so install leaves them out.
--- A line on the map's message line.
-function LevelBase.say(text)
-    levShowMessage(text, false)
+-- A line on the map's message line; an important one waits to be read.
+function LevelBase.say(text, important)
+    levShowMessage(text, important == true)
 end
 
 -- Whether the group of a tag is gone from the level (beaten, or never there).

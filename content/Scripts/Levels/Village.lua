@@ -1,9 +1,7 @@
 -- The village of Dravimoor.
 
--- A line on the map's message line.
-local function say(text)
-    levShowMessage(text, false)
-end
+local base = require("Scripts/Levels/LevelBase.lua")
+local say = base.say
 
 function onEnter(firstVisit, elapsedSeconds)
     if firstVisit then
@@ -11,4 +9,4 @@ function onEnter(firstVisit, elapsedSeconds)
     end
 end
 
-require("Scripts/Levels/LevelBase.lua").install(_ENV)
+base.install(_ENV)
