@@ -11,7 +11,3 @@ function onConversation(node)
     end
     return node
 end
-
-function onFinish(code)
-    return code
-end

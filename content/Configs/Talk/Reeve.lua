@@ -39,7 +39,3 @@ function onConversation(node)
     end
     return node
 end
-
-function onFinish(code)
-    return code
-end
