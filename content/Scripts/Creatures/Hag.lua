@@ -1,35 +1,15 @@
 -- The bog hag: she webs whoever comes at her from afar, clouds a crowd in poison,
 -- and only strikes with her staff when nothing else is left.
 include("Scripts/Creatures/Common.lua")
+include("Scripts/Creatures/Casting.lua")
 
 local WEB_EVERY = 2     -- turns between two webs
-local chosen = nil
-local chosenTarget = 0
 local lastWeb = -WEB_EVERY
 local turns = 0
 
--- A spell she knows, has the mana for and is not too likely to botch (a botched
--- spell may leave her dazed).
+-- A spell she knows, has the mana for and is not too likely to botch.
 local function castable(id, spell)
-    return bhKnowsSpell(id, spell) and bhGetMP(id) >= bhGetRequiredMana(spell) and
-        bhGetSpellCastSuccessProbability(id, spell, 1) >= 0.2
-end
-
-function chooseSpell(id)
-    return chosen
-end
-
-function getSpellTargetPoint(id, spell)
-    if chosenTarget ~= 0 and not bhIsDead(chosenTarget) then return bhGetFighterPosition(chosenTarget) end
-    return bhGetFighterPosition(id)
-end
-
-local function cast(id, spell, target)
-    chosen = spell
-    chosenTarget = target
-    bhSetManaMultiplier(id, 1)
-    bhCastSpell(id)
-    return true
+    return firstCastable(id, {spell}, 0.2) ~= nil
 end
 
 local function castTurn(id)
@@ -38,13 +18,13 @@ local function castTurn(id)
     if not bhHasLineOfFire(bhGetFighterPosition(id), bhGetFighterPosition(target)) then return false end
     if turns - lastWeb >= WEB_EVERY and bhGetDistanceToTarget(id) > 1.5 and castable(id, "Create Web") then
         lastWeb = turns
-        return cast(id, "Create Web", target)
+        return castAt(id, "Create Web", target)
     end
     if #bhGetFightersWithinRadius(target, 1) >= 2 and castable(id, "Poison Cloud") then
-        return cast(id, "Poison Cloud", target)
+        return castAt(id, "Poison Cloud", target)
     end
     if castable(id, "Sleep") and bhGetDistanceToTarget(id) > 1.5 then
-        return cast(id, "Sleep", target)
+        return castAt(id, "Sleep", target)
     end
     return false
 end

@@ -3,37 +3,23 @@
 -- enemy like any caster before it falls back on its blows. Spells it would likely
 -- botch (and be dazed by) it leaves alone.
 include("Scripts/Creatures/Common.lua")
+include("Scripts/Creatures/Casting.lua")
 
 local summonSpells = {"Summon Undead", "Summon Demon"}
 local attackSpells = {"Cold Ball", "Fireball", "Lightning", "Firebolt", "Cold Bolt"}
 local MAX_CALLED = 2          -- summons per battle
 local TREMOR_EVERY = 3        -- turns between tremors, the first on the second turn
 local TREMOR_SOUND = "ApocWave"
+local MIN_CHANCE = 0.3        -- spells it would botch more often it leaves alone
 
-local chosen = nil
-local chosenTarget = 0
 local called = 0
 local turns = 0
-
-local function firstCastable(id, list)
-    for _, spell in ipairs(list) do
-        if bhKnowsSpell(id, spell) and bhGetMP(id) >= bhGetRequiredMana(spell) and
-            bhGetSpellCastSuccessProbability(id, spell, 1) >= 0.3 then
-            return spell
-        end
-    end
-    return nil
-end
 
 local function isSummon(spell)
     for _, s in ipairs(summonSpells) do
         if s == spell then return true end
     end
     return false
-end
-
-function chooseSpell(id)
-    return chosen
 end
 
 -- A summon lands on a free cell beside the caster; anything else on the target.
@@ -88,23 +74,13 @@ end
 
 local function castTurn(id)
     if called < MAX_CALLED and bhGetNumberOfAlliesAlive(id) <= bhGetNumberOfEnemiesAlive(id) then
-        chosen = firstCastable(id, summonSpells)
+        chosen = firstCastable(id, summonSpells, MIN_CHANCE)
         if chosen then
             called = called + 1
-            chosenTarget = 0
-            bhSetManaMultiplier(id, 1)
-            bhCastSpell(id)
-            return true
+            return castAt(id, chosen, 0)
         end
     end
-    if not bhHasTarget(id) then return false end
-    chosen = firstCastable(id, attackSpells)
-    if not chosen then return false end
-    chosenTarget = bhGetTarget(id)
-    if not bhHasLineOfFire(bhGetFighterPosition(id), bhGetFighterPosition(chosenTarget)) then return false end
-    bhSetManaMultiplier(id, 1)
-    bhCastSpell(id)
-    return true
+    return castAttackSpell(id, attackSpells, MIN_CHANCE)
 end
 
 function tick(id)
