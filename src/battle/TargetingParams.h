@@ -3,6 +3,9 @@
 // targeting request handed to the battle screen's targeting mode is made of one.
 #include <cstdint>
 #include <limits>
+#include <vector>
+
+#include "core/Geometry.h"
 
 namespace drav {
 
@@ -26,5 +29,11 @@ struct TargetingParams {
 
     bool operator==(const TargetingParams&) const = default;
 };
+
+// The cells a shape covers around a cell, that cell first, in the order chosen cells
+// are handed over (facing, a keypad direction, turns the Direction shape). The
+// targeting cursor shows them, and a spell aimed without it (by a computer caster)
+// lands on them.
+std::vector<IntVector2> targetShapeCells(TargetShape shape, IntVector2 cursor, std::int32_t facing);
 
 }  // namespace drav

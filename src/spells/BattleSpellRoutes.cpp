@@ -202,18 +202,6 @@ void bloodBoil(Battle& b, Fighter& caster, std::int32_t L) {
 
 // ---- fields ---------------------------------------------------------------------------
 
-// The cells a field spell covers around its centre (the 6 x 6 area reaches three
-// cells up and left, two down and right, as the targeting cursor shows it).
-std::vector<IntVector2> shapeCells(TargetShape shape, IntVector2 c) {
-    if (shape == TargetShape::SingleCell) return {c};
-    const std::int32_t lo = shape == TargetShape::Area6x6 ? 3 : 1, hi = shape == TargetShape::Area6x6 ? 2 : 1;
-    std::vector<IntVector2> cells{c};
-    for (std::int32_t y = c.y - lo; y <= c.y + hi; ++y)
-        for (std::int32_t x = c.x - lo; x <= c.x + hi; ++x)
-            if (x != c.x || y != c.y) cells.push_back({x, y});
-    return cells;
-}
-
 void createFields(Battle& b, Fighter& caster, const Spell& spell, std::int32_t L) {
     std::uint32_t kind = gridid::kFireKind;
     float chance = 1.0f;
@@ -233,7 +221,7 @@ void createFields(Battle& b, Fighter& caster, const Spell& spell, std::int32_t L
     // spread over the spell's shape, or the mana would go for nothing.
     if (cells.empty() && caster.aiControlled == 1) {
         const IntVector2 p = scriptTargetPoint(caster, spell.name);
-        if (p.x != -1) cells = shapeCells(spell.targeting.shape, p);
+        if (p.x != -1) cells = targetShapeCells(spell.targeting.shape, p, caster.facing);
     }
     for (IntVector2 cell : cells) {
         const float u = sharedRandom().uniformReal(0.0f, 1.0f);

@@ -200,9 +200,6 @@ private:
     void finishWith(std::vector<IntVector2> cells);
 };
 
-// The cells of a shape around a cursor (facing for the direction shape), in the
-// order the chosen cells are handed over.
-std::vector<IntVector2> targetShapeCells(TargetShape shape, IntVector2 cursor, std::int32_t facing);
 // The name of the cursor sprite of a shape and its offset; empty for none.
 const char* targetCursorSpriteName(TargetShape shape, IntVector2* offset);
 
