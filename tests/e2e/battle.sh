@@ -72,7 +72,12 @@ press Return  # the formation stands; the fight begins
 cast=0
 clicked=0
 over=0
-for _ in $(seq 40); do
+# A dart can fail (and a bad failure stuns or confuses the mage for some turns), so the
+# others wait and the mage tries again at each of its turns until one flies. Nothing
+# else hurts the rats meanwhile, so the battle lasts until then; the deadline only
+# bounds a game that stops giving turns.
+fight_deadline=$((SECONDS + 240))
+while [[ $SECONDS -lt $fight_deadline ]]; do
     if ! next_turn; then over=1; break; fi
     log_mark
     if [[ -z "$ex" ]]; then

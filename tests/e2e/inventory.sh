@@ -80,17 +80,33 @@ press Escape
 press i
 wait_top_screen "$inventory_screen" || fail "i did not open the inventory"
 shot inventory-with-loot
-xdotool mousemove --window "$window" $((list_x + 60)) 85
-sleep 0.3
-xdotool mousedown 1
-sleep 0.3
-for step in 1 2 3 4 5 6; do
-    xdotool mousemove --window "$window" $((list_x + 60 - step * (list_x - 90) / 6)) $((85 + step * 58 / 6))
-    sleep 0.15
+# The weapon, first of the sorted list, onto the right hand. A drag whose press comes
+# before the screen takes the mouse leaves the list as it was; it is made again.
+drag_first_item_to_hand() {
+    xdotool mousemove --window "$window" $((list_x + 60)) 85
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.3
+    for step in 1 2 3 4 5 6; do
+        xdotool mousemove --window "$window" $((list_x + 60 - step * (list_x - 90) / 6)) $((85 + step * 58 / 6))
+        sleep 0.15
+    done
+    sleep 0.3
+    xdotool mouseup 1
+}
+[[ "$(list_hash)" != "$backpack" ]] || fail "the chest's weapon did not come into the backpack"
+with_loot="$(list_hash)"
+wielded=0
+for _ in 1 2 3; do
+    drag_first_item_to_hand
+    for _ in $(seq 15); do
+        if [[ "$(list_hash)" != "$with_loot" ]]; then wielded=1; break; fi
+        sleep 0.2
+    done
+    [[ $wielded -eq 0 ]] || break
 done
-sleep 0.3
-xdotool mouseup 1
-sleep 0.8
+[[ $wielded -eq 1 ]] || { shot inventory-wielded; fail "dragging the weapon onto the right hand left the backpack as it was"; }
+sleep 0.5
 shot inventory-wielded
 press x
 wait_top_screen "$stats_screen" || fail "x did not open the statistics"
