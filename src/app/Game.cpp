@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 
 #include "core/AudioBanks.h"
 #include "core/Config.h"
+#include "core/Crc32.h"
 #include "core/Datapack.h"
 #include "core/GameFlags.h"
 #include "app/NewGame.h"
@@ -84,6 +86,16 @@ namespace drav {
 
 namespace {
 Game* gGame = nullptr;
+
+// DRAV_TRACE_STARTUP prints when each step of the start-up ends, on standard error
+// (wall clock, nanoseconds since the epoch), to see where the time to the menu goes.
+void traceStartup(const char* step) {
+    static const bool on = std::getenv("DRAV_TRACE_STARTUP") != nullptr;
+    if (!on) return;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::fprintf(stderr, "Start-up step %s at %lld\n", step,
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+}
 
 // The text of an error, whatever its type.
 std::string describeError(std::exception_ptr error) {
@@ -171,6 +183,7 @@ void runLoaderThread(int threadNumber, const std::vector<LoaderTask>& tasks, int
             return;
         }
         if (!task.message.empty()) printLogLine(log, task.message);
+        traceStartup(task.message.empty() ? "(unnamed task)" : task.message.c_str());
     }
 }
 
@@ -377,9 +390,13 @@ int Game::run() {
         return 1;
     };
     try {
+        traceStartup("main");
         initLibraries();
+        traceStartup("libraries");
         startUp();
+        traceStartup("tables and services");
         loadEverything();
+        traceStartup("loaded");
     } catch (...) {
         return failed(std::current_exception());
     }
@@ -408,6 +425,7 @@ void Game::initLibraries() {
     // as what it is.
     startVideo();
     sdlStarted_ = true;
+    traceStartup("video");
     // A machine without a sound device still runs the game, silently.
     bool audio = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -417,6 +435,7 @@ void Game::initLibraries() {
     // Controllers are not used for play yet; a machine without them is no reason to stop.
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) != 0)
         std::printf("WARNING: Game controllers are not available: %s\n", SDL_GetError());
+    traceStartup("audio and controllers");
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
         throw std::runtime_error(std::string("SDL_image could not initialize! SDL_image Error: ") + SDL_GetError());
     if (audio) {
@@ -450,6 +469,7 @@ void Game::startUp() {
         }
     }
     config().load();
+    traceStartup("settings");
     // Scripts loaded from here on find the game's functions and interfaces.
     lua::installGameBindings();
     // Computer-steered fighters and quick combat play through their scripts.
@@ -487,7 +507,9 @@ void Game::startUp() {
     installShopScreenServices();
     sound->muted = !config().audioEnabled;
     sound->volume = config().volume;
+    traceStartup("services");
     initResources();
+    traceStartup("resources");
 
     // The window's record and size exist before the loaders start (the interface
     // engine reads the size); the window itself is opened while they run.
@@ -501,9 +523,11 @@ void Game::startUp() {
 
 void Game::openWindow(const std::atomic<bool>& loadersDone) {
     window->create(window->width, window->height);
+    traceStartup("window");
     SDL_SetWindowFullscreen(window->handle, config().mode == 1 ? SDL_WINDOW_FULLSCREEN | SDL_WINDOW_OPENGL : 0);
 
     Renderer& renderer = Renderer::create(*window, datapack.get());
+    traceStartup("renderer");
     renderer.bindRenderTarget(RenderTarget::window());
     // A frame presented costs as much as a menu frame; it is worth it only while the
     // window would otherwise stand empty (undefined contents) waiting for the loaders.
@@ -607,6 +631,18 @@ std::vector<LoaderTask> Game::workerTasks() {
                              sprites->texture(sprites->sprite(MainMenuView::kEmberSprite).textureIndex);
                          } catch (const std::exception&) {
                          }
+                         // The pictures the menu's layout names (its background) too.
+                         try {
+                             const auto layout = nlohmann::json::parse(datapack->readText(MainMenuView::kLayout));
+                             if (const auto list = layout.find("Components"); list != layout.end() && list->is_array())
+                                 for (const nlohmann::json& component : *list)
+                                     if (const auto image = component.find("Image");
+                                         image != component.end() && image->is_string()) {
+                                         const std::uint32_t id = crc32OfString(image->get<std::string>());
+                                         if (resources->contains(id)) resources->getTexture(id);
+                                     }
+                         } catch (const std::exception&) {
+                         }
                      },
                      "", 3});
     return tasks;
@@ -639,7 +675,9 @@ void Game::loadEverything() {
         }
     } joinLoaders{loaders};
     openWindow(loadersDone);
+    traceStartup("window shown");
     loaders.join();
+    traceStartup("loaders");
     if (loaderError) std::rethrow_exception(loaderError);
     runMainThreadTasks(mainThreadTasks(), log_);
 }
@@ -662,7 +700,9 @@ void Game::mainMenuLoop() {
         engine.reset();
         // The window was closed (on this menu or a screen before it): the program ends.
         if (engine.state->programQuitRequested) return kMenuQuit;
+        traceStartup("menu loop");
         engine.pushView(std::make_unique<MainMenuView>(engine, selection, *sprites));
+        traceStartup("menu view");
         // A pack that is missing or damaged but held nothing the start-up needed (the
         // sounds, say) is told once, over the first menu; the game goes on without it.
         if (!packProblemsShown && datapack && !datapack->errors().empty()) {
