@@ -15,7 +15,11 @@ find_path(UTFCPP_INCLUDE_DIR utf8.h PATH_SUFFIXES utf8cpp REQUIRED)
 
 add_library(drav_deps INTERFACE)
 target_link_libraries(drav_deps INTERFACE
-    PkgConfig::SDL2 PkgConfig::SDL2_IMAGE PkgConfig::SDL2_MIXER PkgConfig::SDL2_TTF
+    PkgConfig::SDL2 PkgConfig::SDL2_IMAGE PkgConfig::SDL2_MIXER
     PkgConfig::GLEW PkgConfig::LUA ZLIB::ZLIB OpenGL::GL nlohmann_json::nlohmann_json
     Threads::Threads)
 target_include_directories(drav_deps INTERFACE ${UTFCPP_INCLUDE_DIR})
+# Only the content tools draw TrueType text; the game itself does not load the
+# library (nor the font and shaping libraries behind it) at start-up.
+add_library(drav_ttf INTERFACE)
+target_link_libraries(drav_ttf INTERFACE PkgConfig::SDL2_TTF)

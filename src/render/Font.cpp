@@ -1,6 +1,5 @@
 #include "render/Font.h"
 
-#include <SDL2/SDL_ttf.h>
 
 #include <charconv>
 #include <cstring>
@@ -255,10 +254,6 @@ BitmapFont::Glyph SimpleAsciiBitmapFont::glyph(std::uint32_t code) const {
 int SimpleAsciiBitmapFont::advance(std::uint32_t code) const { return code < 127 ? advance_[code] : 0; }
 
 // ---- the manager -----------------------------------------------------------------------
-
-FontManager::TrueTypeEntry::~TrueTypeEntry() {
-    if (font) TTF_CloseFont(font);
-}
 
 FontManager::FontManager(std::shared_ptr<Datapack> pack) : pack_(std::move(pack)) {}
 

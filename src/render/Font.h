@@ -22,7 +22,6 @@
 #include "render/Renderer.h"
 #include "render/Texture.h"
 
-typedef struct _TTF_Font TTF_Font;
 
 namespace drav {
 
@@ -119,14 +118,6 @@ public:
     void loadGameFonts();
 
 private:
-    // A TrueType font kept with the bytes it was opened from (the game keeps none
-    // today; the table is there for fonts that would need one).
-    struct TrueTypeEntry {
-        TTF_Font* font = nullptr;
-        std::vector<std::uint8_t> bytes;
-        ~TrueTypeEntry();
-    };
-    std::map<std::uint32_t, std::unique_ptr<TrueTypeEntry>> trueTypeFonts_;
     std::map<std::uint32_t, std::unique_ptr<BitmapFont>> fonts_;
     std::shared_ptr<Datapack> pack_;
 };
