@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_mixer.h>
 
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "core/Config.h"
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/MixerLibrary.h"
 #include "core/GameFlags.h"
 #include "app/NewGame.h"
 #include "app/SaveFolderLock.h"
@@ -321,7 +321,7 @@ Game::~Game() {
     if (gamePack() == datapack) setGamePack(nullptr);
     datapack.reset();
     fonts.reset();
-    if (mixerOpen_) Mix_CloseAudio();
+    if (mixerOpen_) mixerLibrary()->closeAudio();
     if (sdlStarted_) {
         IMG_Quit();
         SDL_Quit();
@@ -438,12 +438,18 @@ void Game::initLibraries() {
     traceStartup("audio and controllers");
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
         throw std::runtime_error(std::string("SDL_image could not initialize! SDL_image Error: ") + SDL_GetError());
-    if (audio) {
-        if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048) < 0)
-            std::printf("WARNING: Failed to initialize audio system due to the following error: %s\n", SDL_GetError());
-        else
-            mixerOpen_ = true;
-    }
+    audioStarted_ = audio;
+}
+
+void Game::openAudio() {
+    if (!audioStarted_ || mixerOpen_) return;
+    audioStarted_ = false;  // one attempt: a device that failed is not asked again
+    const MixerLibrary* mixer = mixerLibrary();
+    if (!mixer) return;  // the reason is printed already
+    if (mixer->openAudio(44100, AUDIO_S16LSB, 2, 2048) < 0)
+        std::printf("WARNING: Failed to initialize audio system due to the following error: %s\n", SDL_GetError());
+    else
+        mixerOpen_ = true;
 }
 
 void Game::startUp() {
@@ -700,9 +706,10 @@ void Game::mainMenuLoop() {
         engine.reset();
         // The window was closed (on this menu or a screen before it): the program ends.
         if (engine.state->programQuitRequested) return kMenuQuit;
-        traceStartup("menu loop");
         engine.pushView(std::make_unique<MainMenuView>(engine, selection, *sprites));
-        traceStartup("menu view");
+        // The sound device opens once the menu is on screen (after the frame that
+        // follows the first, so that nothing the first frame reports waits for it).
+        engine.afterPresent([this, &engine] { engine.afterPresent([this] { openAudio(); }); });
         // A pack that is missing or damaged but held nothing the start-up needed (the
         // sounds, say) is told once, over the first menu; the game goes on without it.
         if (!packProblemsShown && datapack && !datapack->errors().empty()) {
@@ -718,6 +725,7 @@ void Game::mainMenuLoop() {
     // A new game: party creation, its screens handing over to one another until
     // the story ends the loop, or the player abandons it.
     hooks.newGame = [this, &engine] {
+        openAudio();
         leaveGameRequested = false;
         reseedForReplay();
         startNewGame(true);
@@ -733,6 +741,7 @@ void Game::mainMenuLoop() {
     // The saved-game chooser has loaded the slot (the whole save was checked and
     // installed before the menu's loop ended): play it.
     hooks.enterLoadedGame = [this, &engine](std::int32_t slot) {
+        openAudio();
         leaveGameRequested = false;
         reseedForReplay();
         getParty().saveSlot = static_cast<std::uint16_t>(slot);

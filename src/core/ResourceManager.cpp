@@ -7,6 +7,7 @@
 
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/MixerLibrary.h"
 #include "core/Paths.h"
 
 namespace drav {
@@ -15,7 +16,12 @@ namespace {
 
 std::unique_ptr<Sample> decodeWav(SDL_RWops* rw, const std::string& name) {
     if (!rw) throw std::runtime_error("Resource not found: " + name);
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    const MixerLibrary* mixer = mixerLibrary();
+    if (!mixer) {
+        SDL_RWclose(rw);
+        throw std::runtime_error("Resource cannot be decoded: " + name + " (" + SDL_GetError() + ")");
+    }
+    Mix_Chunk* chunk = mixer->loadWavRw(rw, 1);
     if (!chunk) throw std::runtime_error("Resource cannot be decoded: " + name + " (" + Mix_GetError() + ")");
     return std::make_unique<Sample>(chunk);
 }

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/AudioBanks.h"
+#include "core/MixerLibrary.h"
 
 namespace drav {
 
@@ -13,7 +14,8 @@ AudioBanks* gBanks = nullptr;
 }  // namespace
 
 Sample::~Sample() {
-    if (chunk_) Mix_FreeChunk(chunk_);
+    if (!chunk_) return;
+    if (const MixerLibrary* mixer = mixerLibrary()) mixer->freeChunk(chunk_);
 }
 
 int SoundPlayer::mixerVolume(float v) {
@@ -26,9 +28,11 @@ int SoundPlayer::mixerVolume(float v) {
 
 int SoundPlayer::play(const Sample* sample) const {
     if (!sample || !sample->chunk() || muted) return -1;
-    const int channel = Mix_PlayChannelTimed(-1, sample->chunk(), 0, -1);
+    const MixerLibrary* mixer = mixerLibrary();
+    if (!mixer) return -1;
+    const int channel = mixer->playChannelTimed(-1, sample->chunk(), 0, -1);
     if (channel < 0) return -1;
-    Mix_Volume(channel, mixerVolume(volume));
+    mixer->volume(channel, mixerVolume(volume));
     return channel;
 }
 
