@@ -100,5 +100,8 @@ g_kib=$(cut -d' ' -f2 "$tmp/game.txt" | median)
 echo
 printf 'median  empty window: %.1f ms to the first frame, %d KiB peak\n' "$(awk -v v="$e_us" 'BEGIN{print v/1000}')" "$e_kib"
 printf 'median  dravimoor:    %.1f ms to the first menu frame, %d KiB peak\n' "$(awk -v v="$g_us" 'BEGIN{print v/1000}')" "$g_kib"
+# Each shared library is loaded and relocated before main: a count that grows is time.
+printf 'libraries loaded before main: dravimoor %d, empty window %d\n' \
+    "$(ldd "$build/dravimoor" | wc -l)" "$(ldd "$build/tools/drav_emptywindow" | wc -l)"
 printf 'ratio   time %.2f x, memory %.2f x (goal for time: at most 1.3 x)\n' \
     "$(awk -v a="$g_us" -v b="$e_us" 'BEGIN{print a/b}')" "$(awk -v a="$g_kib" -v b="$e_kib" 'BEGIN{print a/b}')"

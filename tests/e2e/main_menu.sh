@@ -28,6 +28,17 @@ done
 
 find_menu_layout
 
+# The sound device is opened once the menu is on screen: SDL's audio thread runs
+# (the dummy driver has one too) and no failure was printed.
+audio_thread=""
+for _ in $(seq 50); do
+    audio_thread="$(cat /proc/"$game_pid"/task/*/comm 2>/dev/null | grep -m1 '^SDLAudio' || true)"
+    [[ -n "$audio_thread" ]] && break
+    sleep 0.1
+done
+[[ -n "$audio_thread" ]] || fail "the sound device was not opened after the menu appeared"
+if grep -q "WARNING: .*audio\|WARNING: The sound library" "$tmp/out"; then fail "opening the sound device failed"; fi
+
 "$build/tools/drav_xshot" "$build/e2e-main-menu.png" "$window"
 settle
 row0_lit="$(row_hash 0)"
