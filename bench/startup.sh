@@ -8,7 +8,8 @@
 #
 # Defaults: build-bench (a Release build made there when missing), 7 runs each.
 # Prints every run and the medians. The game quits through its menu each time and
-# must exit with status 0.
+# must exit with status 0. To see where the time goes, run the game with
+# DRAV_TRACE_STARTUP=1: it prints when each start-up step ends (ns since the epoch).
 set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$src/build-bench}"
