@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "core/Datapack.h"
 #include "core/EffectsRandom.h"
 #include "render/SpriteIndex.h"
@@ -461,9 +463,9 @@ std::vector<ParticleSystem::Emitter*> ParticleSystem::loadEffect(const std::stri
         }
         if (!document.is_object() && !document.is_array())
             invalid(path, "the document is neither an emitter object nor an array of them");
-        it = c.effectCache.emplace(key, std::move(document)).first;
+        it = c.effectCache.emplace(key, std::make_shared<const nlohmann::json>(std::move(document))).first;
     }
-    const nlohmann::json& document = it->second;
+    const nlohmann::json& document = *it->second;
 
     // Build every emitter before adding any, so a bad one adds nothing.
     std::vector<Emitter> built;

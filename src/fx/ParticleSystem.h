@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/Crc32.h"
 #include "core/Geometry.h"
@@ -228,7 +228,7 @@ struct ParticleContext {
     };
     std::map<std::uint32_t, CachedExpression> expressionCache;
     // Parsed effect files by the CRC-32 of their path; kept while the system lives.
-    std::map<std::uint32_t, nlohmann::json> effectCache;
+    std::map<std::uint32_t, std::shared_ptr<const nlohmann::json>> effectCache;
     // The system's own Lua state, prepared like every script host's, running
     // "ParticleFX/PS.lua" and offering the random-point functions.
     lua::StatePtr lua;

@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "core/Crc32.h"
 #include "core/Datapack.h"
 #include "render/SpriteIndex.h"
@@ -315,9 +317,9 @@ void BlockDefinitions::readSpriteList(const json& list, std::vector<BlockSprite>
 }
 
 void BlockDefinitions::parseBlock(const json& object, std::int32_t id) {
-    objects_[id] = object;
+    objects_[id] = std::make_shared<const json>(object);
     // The chain of parents, nearest first; each must be lower and already read.
-    std::vector<const json*> chain{&objects_[id]};
+    std::vector<const json*> chain{objects_[id].get()};
     std::int32_t childId = id;
     for (const json* cur = chain.back(); cur->contains("Inherit"); cur = chain.back()) {
         const json& inherit = (*cur)["Inherit"];
@@ -326,7 +328,7 @@ void BlockDefinitions::parseBlock(const json& object, std::int32_t id) {
         auto it = parent < childId ? objects_.find(std::int32_t(parent)) : objects_.end();
         if (parent < 0 || it == objects_.end())
             throw std::runtime_error("You can only inherit from previously defined blocks.");
-        chain.push_back(&it->second);
+        chain.push_back(it->second.get());
         childId = std::int32_t(parent);
     }
     // The oldest ancestor's keys go in first; every later object writes over them.

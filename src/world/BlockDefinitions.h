@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/Geometry.h"
 #include "render/Sprite.h"
@@ -157,7 +157,7 @@ private:
     AnimationLookup animations_;
     // Only while loading.
     std::map<std::uint32_t, SortOrder> layers_;
-    std::map<std::int32_t, nlohmann::json> objects_;
+    std::map<std::int32_t, std::shared_ptr<const nlohmann::json>> objects_;
     std::vector<std::pair<std::int32_t, std::int32_t>> backgroundFrom_;
     std::vector<std::pair<std::int32_t, std::int32_t>> spriteFrom_;
     std::int32_t currentId_ = -1;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "FakeCanvas.h"
 #include "support/TempDir.h"
 #include "core/Datapack.h"

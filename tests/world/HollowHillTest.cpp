@@ -106,7 +106,8 @@ TEST_F(HollowHillTest, TheChestsHoldSpellsToLearnAndCast) {
     EXPECT_NE(std::find(hermit.begin(), hermit.end(), drav::crc32("Fireball")), hermit.end());
     const std::vector<std::uint32_t> hoard = spellsOnCell({45, 9});
     for (const char* spell : {"Fireball", "Fire Storm", "Ice Storm", "Blizzard", "Heatburst", "Flame Wave", "Mass Heal",
-                              "Mass Confusion", "Inferno", "Poison Cloud", "Mass Wound", "Bloodbath"})
+                              "Mass Confusion", "Inferno", "Poison Cloud", "Mass Wound", "Bloodbath", "Greater Flare",
+                              "Prismatic Spray"})
         EXPECT_NE(std::find(hoard.begin(), hoard.end(), drav::crc32(spell)), hoard.end()) << spell;
     EXPECT_EQ(level().blockAt({5, 4}), 44);   // closed chests
     EXPECT_EQ(level().blockAt({45, 9}), 44);
