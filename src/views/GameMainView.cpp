@@ -132,17 +132,13 @@ GameMainView::GameMainView(UIEngine& engine) : UIView(engine), modeState(std::ma
     partyPanelContainer->name = "PC PANEL CONTAINER";
     for (std::int32_t i = 0; i < kPartyPanelCount; ++i) {
         partyPanels[i] = std::make_shared<UIPCPanel>(*this);
-        char panelName[16];
-        std::snprintf(panelName, sizeof panelName, "PCPANEL%d", int(i));
-        partyPanels[i]->name = panelName;
+        partyPanels[i]->name = "PCPANEL" + std::to_string(i);
         partyPanels[i]->memberIndex = i;
         partyPanelContainer->addChild(partyPanels[i]);
     }
     for (std::int32_t i = 0; i < kHiredPanelCount; ++i) {
         hiredPanels[i] = std::make_shared<UIPCPanel>(*this);
-        char panelName[16];
-        std::snprintf(panelName, sizeof panelName, "HIREDPANEL%d", int(i));
-        hiredPanels[i]->name = panelName;
+        hiredPanels[i]->name = "HIREDPANEL" + std::to_string(i);
         hiredPanels[i]->memberIndex = kPartySlotCount + i;
         hiredPanels[i]->visible = false;
         partyPanelContainer->addChild(hiredPanels[i]);

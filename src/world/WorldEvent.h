@@ -37,7 +37,7 @@ auto resolveGroup(Groups& groups, std::int32_t currentLevel, const CreatureGroup
     if (ref.empty() || ref.levelId != currentLevel) return nullptr;
     if (static_cast<std::size_t>(ref.slot) >= groups.size()) return nullptr;
     auto* group = std::addressof(groups[static_cast<std::size_t>(ref.slot)]);
-    if (group->id != ref.id) return nullptr;
+    if (static_cast<std::uint32_t>(group->id) != static_cast<std::uint32_t>(ref.id)) return nullptr;
     return group;
 }
 

@@ -370,7 +370,7 @@ TEST_F(BattleTurnTest, AFailingFighterScriptIsReportedAndTheBattleGoesOn) {
     ASSERT_EQ(luaL_dostring(host()->get(), "function tick(id) error('broken tick') end"), 0);
     startTurnOrder();
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 20 && battle().activeFighter == nullptr || (i < 20 && battle().activeFighter == &orc); ++i)
+    for (int i = 0; i < 20 && (battle().activeFighter == nullptr || battle().activeFighter == &orc); ++i)
         EXPECT_NO_THROW(battle().update(0.05f));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Scripts/Tests/Broken.lua"), std::string::npos) << err;

@@ -80,7 +80,9 @@ protected:
         const int n = int(colours.size());
         if (way == kInstanced) r->drawSpritesInstanced(*sheet, source, target, n, matrices.data(), colours.data());
         if (way == kQuads) r->drawSpriteQuads(*sheet, source, target, n, matrices.data(), colours.data());
-        if (way == kPoints) EXPECT_TRUE(r->drawSpritePoints(*sheet, source, target, n, matrices.data(), colours.data()));
+        if (way == kPoints) {
+            EXPECT_TRUE(r->drawSpritePoints(*sheet, source, target, n, matrices.data(), colours.data()));
+        }
         EXPECT_EQ(r->currentShaderId(), kShaderParticles);
         return r->readPixels(target, Rect(0, 0, 200, 48));
     }

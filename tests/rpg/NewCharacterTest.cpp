@@ -40,12 +40,6 @@ namespace lua = drav::lua;
 
 drav::SpriteDef noSprite(const drav::SpriteDef& def, const json&) { return def; }
 
-std::set<std::uint32_t> ids(std::initializer_list<const char*> names) {
-    std::set<std::uint32_t> out;
-    for (const char* n : names) out.insert(crc32OfString(n));
-    return out;
-}
-
 // How many spells of a list the character knows.
 int knownOf(const Character& c, std::initializer_list<const char*> names) {
     int n = 0;

@@ -141,7 +141,9 @@ TEST_F(EnemyGroupsTest, HuntersAndFollowersTakeThePathThroughTheOpeningAndOpenIt
         EXPECT_LE(dx * dx + dy * dy, 2);
         EXPECT_FALSE(g.cell() == partyCell);
         EXPECT_EQ(queued(kWorldEventBattle), c.fights ? 1 : 0);
-        if (c.opening == kClosedDoor) EXPECT_EQ(level().blockAt({15, 2}), kOpenDoor);
+        if (c.opening == kClosedDoor) {
+            EXPECT_EQ(level().blockAt({15, 2}), kOpenDoor);
+        }
     }
 }
 

@@ -108,7 +108,9 @@ TEST_F(LevelFileTest, StateFileComesBackAsWritten) {
     ASSERT_EQ(g.items.size(), 1u);
     EXPECT_EQ(g.items[0].name(), Item("Short sword").name());
     for (std::size_t s = 0; s < LevelData::kGroupSlots; ++s)
-        if (s != 3) EXPECT_FALSE(back->data.groups[s].used()) << s;
+        if (s != 3) {
+            EXPECT_FALSE(back->data.groups[s].used()) << s;
+        }
     ASSERT_EQ(back->data.groundItems.size(), 1u);
     EXPECT_EQ(back->data.groundItems[0].cell, IntVector2(6, 6));
     EXPECT_EQ(back->data.groundItems[0].item.name(), Item("Long sword").name());

@@ -327,6 +327,20 @@ Buffer splash() {
     return b;
 }
 
+// A big old bronze bell struck once: the clapper's knock, then the bell's partials
+// (hum, prime, minor third, fifth, nominal and two above), the high ones dying first.
+Buffer bell() {
+    Buffer b;
+    const double strike = 196.0;
+    const struct {
+        double ratio, gain, decay;
+    } partials[] = {{0.5, 0.5, 1.6}, {1.0, 0.8, 1.2}, {1.2, 0.5, 0.9}, {1.5, 0.3, 0.7},
+                    {2.0, 0.6, 0.6}, {2.5, 0.2, 0.35}, {3.0, 0.15, 0.25}};
+    for (const auto& p : partials) mix(b, tone(2.6, strike * p.ratio, strike * p.ratio, 0, 0.004, p.decay), 0.0, p.gain);
+    mix(b, noise(0.08, 1201, 2500, 400, 0.001, 0.02), 0.0, 0.4);
+    return b;
+}
+
 Buffer pickup() { return tone(0.12, 600, 1100, 3, 0.002, 0.04); }
 
 struct Effect {
@@ -376,6 +390,7 @@ int main(int argc, char** argv) {
         {"Splash.wav", splash},
         {"Pickup.wav", pickup},
         {"Explosion.wav", explosion},
+        {"Bell.wav", bell},
     };
     try {
         const fs::path dir = fs::path(argv[1]) / "Sounds";

@@ -14,6 +14,20 @@ function getSpellTargetPoint(id, spell)
     return bhGetFighterPosition(id)
 end
 
+-- The nearest living enemy in play by squared cell distance (the first of equals);
+-- 0 when none is left.
+function nearestFoe(id)
+    local me = bhGetFighterPosition(id)
+    local best, bestDistance = 0, nil
+    for _, other in ipairs(bhGetAllFighters()) do
+        if bhAreEnemies(id, other) and not bhIsDead(other) then
+            local d = getSquaredDistanceBetween(me, bhGetFighterPosition(other))
+            if not bestDistance or d < bestDistance then best, bestDistance = other, d end
+        end
+    end
+    return best
+end
+
 -- The first spell of the list it knows and has the mana for; with minChance, only one
 -- it casts at least that surely (a botched spell may leave it dazed).
 function firstCastable(id, list, minChance)

@@ -9,6 +9,7 @@ local DONE = 10           -- and once the bell has rung
 local RUNG = 421          -- quest data: 1 once the bell has been rung
 local WARDENS = 1         -- the tag of the warden's group
 local BELL = {x = 20, y = 7}
+local BELL_SOUND = "ChapelBell"
 
 local base = require("Scripts/Levels/LevelBase.lua")
 local say, groupGone = base.say, base.groupGone
@@ -39,6 +40,7 @@ function onPartySteppedTo(cell)
     end
     quSetQuestData(RUNG, 1)
     quSetQuestData(ERRAND, DONE)
+    sndPlaySample(BELL_SOUND)
     say("You ring the old bell. From under the sea, bell after drowned bell answers it.", true)
     levAhSeowDied()
 end
