@@ -175,6 +175,10 @@ bool BattleField::isReachable(IntVector2 from, IntVector2 to, bool fightersBlock
     return reached;
 }
 
+bool BattleField::isReachableUncached(IntVector2 from, IntVector2 to) {
+    return contains(from) && contains(to) && searchPath(from, to, false);
+}
+
 void BattleField::addCorpse(const Fighter& fighter) {
     Corpse corpse{fighter.cell(), 17};
     if (fighter.character) {

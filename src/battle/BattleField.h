@@ -127,6 +127,9 @@ public:
     // Whether a path leads from one cell to the other; with fightersBlock the
     // fighters of the battle owning this field stand in the way (not cached).
     bool isReachable(IntVector2 from, IntVector2 to, bool fightersBlock);
+    // The same without fighters and without the cache: a fresh search, for scripts
+    // that ask right after the field changed.
+    bool isReachableUncached(IntVector2 from, IntVector2 to);
     // The cell is inside, its block neither blocks movement nor is the closing rock,
     // and no wall, body or cage lies on it (fighters are not looked at).
     bool isFreeOfObstacles(IntVector2 cell) const;

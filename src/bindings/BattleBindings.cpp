@@ -460,7 +460,7 @@ void registerField(lua_State* L) {
         requireBattle("bhCreateTrap").createFieldEffect(cell, static_cast<std::uint32_t>(kind), 1, 1.0f);
     });
     setGlobal(L, "bhPathExists", [](const IntVector2& from, const IntVector2& to) {
-        return requireBattle("bhPathExists").field.isReachable(from, to, false);
+        return requireBattle("bhPathExists").field.isReachableUncached(from, to);
     });
 }
 

@@ -111,6 +111,18 @@ TEST_F(FighterBindings, QueriesAnswerForTheBattleAsItStands) {
     for (const Case& c : cases) EXPECT_EQ(eval(c.expr), c.expected) << c.expr;
 }
 
+// A script asking right after the ground changed must not get the answer the path
+// cache kept from before.
+TEST_F(FighterBindings, PathExistsSearchesTheFieldAsItIsNow) {
+    const drav::IntVector2 from{1, 1}, to{20, 20};
+    EXPECT_TRUE(battle().field.isReachable(from, to, false));  // now cached
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (dx != 0 || dy != 0) battle().field.setBlock({to.x + dx, to.y + dy}, drav::gridid::kClosingRockBlock);
+    EXPECT_EQ(eval("bhPathExists(IntVector2.new(1, 1), IntVector2.new(20, 20))"), "false");
+    EXPECT_EQ(eval("bhPathExists(IntVector2.new(1, 1), IntVector2.new(5, 5))"), "true");
+}
+
 TEST_F(FighterBindings, TheMoreHurtFriendIsPickedTheMoreOften) {
     hero->character->hitPointFraction = 6554;   // 10 %
     ally->character->hitPointFraction = 58982;  // 90 %

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The reeve's errand played by real input, from the village to the game cleared,
 # with a fixed seed (DRAV_SEED) so every roll, stock and fight repeats:
-#   the reeve asks (her map shows the cellar steps), Varro offers his swords, Osric
-#   sells a torch; down in the cellars the goblins are beaten (the computer fights for
-#   the party); saved and continued from the main menu; up the watchtower, past its
-#   crows onto the battlement; out into the vale, where the bandits by the south road
-#   are beaten; saved and continued again; back to the reeve, who pays and shows where
-#   the road to the harbour begins; down it to the old pier and into Buglurji, where
-#   Brisa the tally clerk names the buyer, a win in Hrodna's ring pays the fare, and
-#   harbour master Oswin sells provisions and sails the party to Dukhada; saved and
-#   continued once more; north to the Drowned Chapel, where the warden's men are
-#   beaten and the bell rings in the game-cleared screen.
+#   the reeve asks (her map shows the cellar steps) and gives a scroll of Light,
+#   Varro offers his swords, Osric sells a torch; down in the dark cellars the
+#   scroll is read from the inventory (i, r) and its light shows, the goblins are
+#   beaten (the computer fights for the party); saved and continued from the main
+#   menu; up the watchtower, past its crows onto the battlement; out into the vale,
+#   where the bandits by the south road are beaten; saved and continued again; back
+#   to the reeve, who pays and shows where the road to the harbour begins; down it
+#   to the old pier and into Buglurji, where Brisa the tally clerk names the buyer,
+#   a win in Hrodna's ring pays the fare, and harbour master Oswin sells provisions
+#   and sails the party to Dukhada; saved and continued once more; north to the
+#   Drowned Chapel, where the warden's men are beaten and the bell rings in the
+#   game-cleared screen.
 # At each step the quest list (q) must show a new status and Ctrl+S must write the
 # step into the save. Screenshots of the steps are left in the build folder
 # (e2e-quest-*.png). The game must end with status 0.
@@ -33,6 +35,8 @@ plate_hash() { "$build/tools/drav_xshot" --hash "$window" 575 262 380 24; }
 # The quest list's text area, the top of the window (screens' headers) and the gold.
 quests_hash() { "$build/tools/drav_xshot" --hash "$window" 30 56 900 200; }
 top_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$W" 40; }
+# The line of effects in the first member's panel (the light adds its letter).
+member_effects_hash() { "$build/tools/drav_xshot" --hash "$window" 574 100 90 18; }
 
 # Map steps need no more than a frame each.
 walk() {
@@ -207,6 +211,18 @@ walk Right 2
 walk Up 14        # (36, 11), the steps down
 press E
 wait_for "the cellars" 10 exploring
+# The reeve's scroll of Light, the last thing in the first member's backpack (End),
+# is read (r) in the dark: the message line says so, and the member's panel shows
+# the light among the effects.
+effects_before="$(member_effects_hash)"
+press i
+press End
+shot "light-scroll"
+log_mark
+press r
+log_wait '^message: A soft light shines around ' 10 || { shot "no-light"; fail "reading the reeve's scroll made no light"; }
+changes_from "$effects_before" member_effects_hash || { shot "no-light"; fail "the first member's panel shows no light"; }
+shot "cellars-lit"
 walk Down         # (23, 24)
 walk Right 12     # (35, 24)
 walk_into_battle goblins Up Up Up Up Up

@@ -15,6 +15,9 @@
 #include "bindings/PartyBindings.h"
 #include "core/MessageLog.h"
 #include "rpg/Party.h"
+#include "rpg/Item.h"
+#include "rpg/ItemType.h"
+#include "core/Crc32.h"
 #include "core/Datapack.h"
 #include "rpg/CreatureType.h"
 #include "ui/UIEngine.h"
@@ -423,6 +426,16 @@ TEST_F(SampleConversationTest, TheSmithsArtificerTakesTheConversationsPlace) {
 TEST_F(SampleConversationTest, TheReevesErrandRunsThroughHermitAndWidow) {
     const std::string quest = "Scripts/Quests/ReevesErrand.lua";
     PartyData& party = getParty();
+    // The reeve's scroll of Light for the dark cellars, wherever in the party it went.
+    const auto lightScrolls = [&party] {
+        int count = 0;
+        for (int slot = 0; slot < party.membersEnd(); ++slot)
+            for (const Item& item : party.member(slot).inventory.backpack)
+                if (!item.empty() && item.type() == kItemTypeScroll && item.descriptor.content == crc32("Light"))
+                    ++count;
+        return count;
+    };
+    ASSERT_EQ(lightScrolls(), 0);
     // The widow does not trust strangers yet.
     ConversationView& widow = talkTo(126, "Widow");
     widow.selectChoice(0);
@@ -435,6 +448,7 @@ TEST_F(SampleConversationTest, TheReevesErrandRunsThroughHermitAndWidow) {
     EXPECT_EQ(reeve.currentNode(), 21);
     EXPECT_EQ(party.questData[200], 1);
     EXPECT_EQ(party.members->questNames.count(quest), 1u);
+    EXPECT_EQ(lightScrolls(), 1);
     const auto list = activeQuests(party, nullptr);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].title, "The reeve's errand");
@@ -447,6 +461,7 @@ TEST_F(SampleConversationTest, TheReevesErrandRunsThroughHermitAndWidow) {
     EXPECT_EQ(talkTo(126, "Widow").currentNode(), 31);
 
     EXPECT_EQ(talkTo(124, "Reeve").currentNode(), 41);  // back before the cellars
+    EXPECT_EQ(lightScrolls(), 1);                          // the scroll was given once
     // The level scripts move the errand on (the cellars' goblins, the tower's look-out,
     // the vale's bandits); the reeve and the hermit answer each step.
     party.questData[200] = 2;

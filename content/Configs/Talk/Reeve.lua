@@ -8,6 +8,7 @@ local CELLAR_STEPS = IntVector2.new(36, 11)
 local TOWER_STAIRS = IntVector2.new(21, 34)
 local CAMP = IntVector2.new(30, 26)
 local WEST_ROAD = IntVector2.new(20, 30)
+local LIGHT_SCROLL = "Scroll of light"
 
 function init(name, node, groupId)
     return node
@@ -28,6 +29,9 @@ function onConversation(node)
     elseif node == 21 and stage == 0 then
         quSetQuestData(ERRAND, 1)
         ptyAddQuest(QUEST)
+        -- The cellars are dark: a scroll of Light sees the party through them even
+        -- without a torch or a priest.
+        ptyAddToInventory(LIGHT_SCROLL, LIGHT_SCROLL, 0)
     elseif node == 51 then
         convShowMap(VILLAGE, CELLAR_STEPS, "The steps down to the old cellars")
     elseif node == 101 then
