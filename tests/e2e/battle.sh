@@ -16,6 +16,17 @@ e2e_start "$@"
 # Mages of this world know just enough magic: every new mage knows one dart and one
 # shield (Magic above 100, at most 150), and the dart comes first in the chooser.
 make_game_with_class_skill_bonus "$tmp/game" Mage Magic 31
+# A weakly skilled mage botches most darts, and a botch can stun it for turns. The
+# mage's cudgel (handed out after the spells are learnt, so it adds no spell) lends
+# enough Magic here that every dart flies.
+python3 - "$src/content/Configs/Items.json" "$tmp/overlay/Configs/Items.json" <<'PY'
+import json, sys
+items = json.load(open(sys.argv[1]))
+cudgel = next(b for b in items["BaseItemData"] if b.get("Name") == "Cudgel")
+cudgel.setdefault("SkillBonus", {})["Magic"] = 100
+json.dump(items, open(sys.argv[2], "w"), indent=1)
+PY
+make_packs_with_overlay "$tmp/game" "$tmp/overlay"
 
 shot() { "$build/tools/drav_xshot" "$build/e2e-$1.png" "$window"; }
 # Failing, with the end of the log and the screen as they are.
@@ -72,10 +83,9 @@ press Return  # the formation stands; the fight begins
 cast=0
 clicked=0
 over=0
-# A dart can fail (and a bad failure stuns or confuses the mage for some turns), so the
-# others wait and the mage tries again at each of its turns until one flies. Nothing
-# else hurts the rats meanwhile, so the battle lasts until then; the deadline only
-# bounds a game that stops giving turns.
+# Should a dart still fail, the others wait and the mage tries again at its next turn:
+# nothing else hurts the rats meanwhile. The deadline only bounds a game that stops
+# giving turns.
 fight_deadline=$((SECONDS + 240))
 while [[ $SECONDS -lt $fight_deadline ]]; do
     if ! next_turn; then over=1; break; fi
