@@ -11,8 +11,8 @@
 #   to the old pier and into Buglurji, where Brisa the tally clerk names the buyer,
 #   a win in Hrodna's ring pays the fare, and harbour master Oswin sells provisions
 #   and sails the party to Dukhada; saved and continued once more; north to the
-#   Drowned Chapel, where the warden's men are beaten and the bell rings in the
-#   game-cleared screen.
+#   Drowned Chapel, where the warden's men and his sorcerer, whose spells the battle
+#   log must show, are beaten and the bell rings in the game-cleared screen.
 # At each step the quest list (q) must show a new status and Ctrl+S must write the
 # step into the save. Screenshots of the steps are left in the build folder
 # (e2e-quest-*.png). The game must end with status 0.
@@ -442,8 +442,14 @@ walk Up                # off the map: leave Dukhada?
 press y
 wait_for "the chapel" 10 exploring
 walk_reading Up 2      # (20, 40), where the chapel's text waits
+log_mark
 walk_into_battle warden Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up
 grep -q "Warden Corvin's men are beaten" "$tmp/err" || { shot "warden"; fail "the warden's men were not beaten"; }
+# The warden's sorcerer casts at the party: its darts hit or miss, or a cast fails (the
+# party's fighters know no spells, so any such line of the fight is his).
+chapel_spells="$(log_since | grep -E '^battle: (The dart hits |The bolt (strikes |flies into nothing)|.* fails to cast the spell)' || true)"
+[[ -n "$chapel_spells" ]] || { log_since | grep '^battle: ' | head -n 60; fail "the warden's sorcerer cast no spell"; }
+echo "the warden's sorcerer: $(wc -l <<<"$chapel_spells") spell lines, the first: $(head -n1 <<<"$chapel_spells")"
 quest_step 9
 # Up the nave to the bell (20, 7): it rings, and the game-cleared screen tells the end.
 log_mark
