@@ -280,9 +280,14 @@ settle() { sleep 0.4; }
 
 # A click on the menu's last row chooses Quit: the program must end with status 0
 # and no sanitizer report.
+# Back from a game, the menu is waited for first (by the screen log, when it is on): on a
+# busy machine it can take longer to come back than a fixed pause.
 quit_by_mouse() {
+    if screen_log_on && [[ -n "$(top_screen_line)" ]]; then
+        wait_top_screen "screen: MainMenu" || fail "the main menu did not come back: $(top_screen_line)"
+    fi
     xdotool mousemove --window "$window" $((W / 2)) $((top + 5 * 46 + 23)) click 1
-    for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 300); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$game_pid" 2>/dev/null; then fail "Quit did not end the program"; fi
     set +e
     wait "$game_pid"
