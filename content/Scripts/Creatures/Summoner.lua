@@ -47,12 +47,11 @@ local function isSummon(spell)
     return false
 end
 
--- A summon lands on a free cell beside the caster; anything else on the target.
+-- A summon lands on a free cell beside the caster; anything else where every caster aims.
+local castersTargetPoint = getSpellTargetPoint
 function getSpellTargetPoint(id, spell)
-    local me = bhGetFighterPosition(id)
-    if isSummon(spell) then return freeCellBeside(id) or me end
-    if chosenTarget ~= 0 and not bhIsDead(chosenTarget) then return bhGetFighterPosition(chosenTarget) end
-    return me
+    if isSummon(spell) then return freeCellBeside(id) or bhGetFighterPosition(id) end
+    return castersTargetPoint(id, spell)
 end
 
 -- The tremor: a stone falls on one of the enemies, the nearer ones the likelier.
