@@ -532,7 +532,9 @@ void Game::openWindow(const std::atomic<bool>& loadersDone) {
     traceStartup("window");
     SDL_SetWindowFullscreen(window->handle, config().mode == 1 ? SDL_WINDOW_FULLSCREEN | SDL_WINDOW_OPENGL : 0);
 
-    Renderer& renderer = Renderer::create(*window, datapack.get());
+    // Linked programs kept beside the saves: later starts skip compiling GLSL.
+    const std::string saved = savePath();
+    Renderer& renderer = Renderer::create(*window, datapack.get(), saved.empty() ? std::string() : saved + "ShaderCache.bin");
     traceStartup("renderer");
     renderer.bindRenderTarget(RenderTarget::window());
     // A frame presented costs as much as a menu frame; it is worth it only while the

@@ -9,6 +9,7 @@
 
 #include "core/Datapack.h"
 #include "core/JsonRead.h"
+#include "render/ShaderCache.h"
 #include "render/Window.h"
 
 namespace drav {
@@ -102,9 +103,10 @@ void spriteUvTransform(const Rect& s, int tw, int th, float out[4], bool flipX, 
 
 Renderer::Renderer(Window& window) : window_(window) {}
 
-Renderer& Renderer::create(Window& window, const Datapack* pack) {
+Renderer& Renderer::create(Window& window, const Datapack* pack, const std::string& shaderCachePath) {
     rendererSlot().reset();
     std::unique_ptr<Renderer> r(new Renderer(window));
+    if (!shaderCachePath.empty()) r->shaderCache_ = std::make_unique<ShaderCache>(shaderCachePath);
     r->init(pack);
     rendererSlot() = std::move(r);
     return *rendererSlot();
@@ -261,7 +263,7 @@ Shader* Renderer::shader(std::uint32_t id) const {
     auto it = shaders_.find(id);
     if (it == shaders_.end()) return nullptr;
     ShaderSlot& slot = it->second;
-    if (!slot.program) slot.program = std::make_unique<Shader>(slot.entry, slot.vertexSource, slot.fragmentSource);
+    if (!slot.program) slot.program = std::make_unique<Shader>(slot.entry, slot.vertexSource, slot.fragmentSource, shaderCache_.get());
     return slot.program.get();
 }
 

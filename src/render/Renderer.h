@@ -30,6 +30,7 @@
 namespace drav {
 
 class Datapack;
+class ShaderCache;
 class Window;
 
 // Where a draw goes: a render texture, or the window when null.
@@ -111,7 +112,9 @@ public:
     // "Default" fails (see Shader), or "Default" or "Lines" is absent. The other
     // shaders are compiled when first asked for (shader(), useShader()), so the
     // first frame waits only for those it draws with; one that fails throws then.
-    static Renderer& create(Window& window, const Datapack* pack = nullptr);
+    // With a shader cache file (see ShaderCache), programs linked in an earlier run
+    // are loaded from it instead of compiled; an empty path keeps no cache.
+    static Renderer& create(Window& window, const Datapack* pack = nullptr, const std::string& shaderCachePath = {});
     // The process-wide renderer, or null before create / after destroy.
     static Renderer* instance();
     static void destroy();
@@ -217,6 +220,8 @@ public:
     Window& window() const { return window_; }
     // The plain white texture fillRect stretches (1 x 1, owned by the renderer).
     Texture& whiteTexture() { return *white_; }
+    // The program cache of create's path, or null without one.
+    ShaderCache* shaderCache() const { return shaderCache_.get(); }
 
 private:
     explicit Renderer(Window& window);
@@ -236,6 +241,7 @@ private:
         std::unique_ptr<Shader> program;
     };
     mutable std::map<std::uint32_t, ShaderSlot> shaders_;
+    std::unique_ptr<ShaderCache> shaderCache_;  // null: programs are always compiled
     Matrix4 windowProjection_;
     GLuint boundFramebuffer_ = gl::kUnknown;  // what this renderer bound and set the viewport for
     int viewportW_ = 0, viewportH_ = 0;

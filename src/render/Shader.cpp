@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/Datapack.h"
+#include "render/ShaderCache.h"
 
 namespace drav {
 
@@ -47,10 +48,11 @@ Shader::Shader(const ShaderEntry& entry, const Datapack* pack) : name_(entry.nam
     build(vs, fs, "shader \"" + name_ + "\" (" + vertexPath + ", " + fragmentPath + ")");
 }
 
-Shader::Shader(const ShaderEntry& entry, const std::string& vertexSource, const std::string& fragmentSource)
+Shader::Shader(const ShaderEntry& entry, const std::string& vertexSource, const std::string& fragmentSource,
+               ShaderCache* cache)
     : name_(entry.name) {
     build(vertexSource, fragmentSource,
-          "shader \"" + name_ + "\" (Shaders/" + entry.vertexFile + ", Shaders/" + entry.fragmentFile + ")");
+          "shader \"" + name_ + "\" (Shaders/" + entry.vertexFile + ", Shaders/" + entry.fragmentFile + ")", cache);
 }
 
 Shader::Shader(std::string name, const std::string& vertexSource, const std::string& fragmentSource)
@@ -58,8 +60,15 @@ Shader::Shader(std::string name, const std::string& vertexSource, const std::str
     build(vertexSource, fragmentSource, "shader \"" + name_ + "\"");
 }
 
-void Shader::build(const std::string& vs, const std::string& fs, const std::string& where) {
+void Shader::build(const std::string& vs, const std::string& fs, const std::string& where, ShaderCache* cache) {
     program_ = glCreateProgram();
+    if (cache) {
+        if (cache->load(program_, vs, fs)) return;
+        // A refused binary may leave state behind in the program: start from a new one.
+        glDeleteProgram(program_);
+        program_ = glCreateProgram();
+        cache->prepare(program_);
+    }
     auto fail = [&](const char* what, const std::string& log) {
         printInfoLog();
         std::string msg = std::string(what) + "\n" + where;
@@ -85,6 +94,7 @@ void Shader::build(const std::string& vs, const std::string& fs, const std::stri
     GLint linked = GL_FALSE;
     glGetProgramiv(program_, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) fail("Unable to link shader shader.", programLog(program_));
+    if (cache) cache->store(program_, vs, fs);
 }
 
 void Shader::destroy() {

@@ -20,6 +20,7 @@
 namespace drav {
 
 class Datapack;
+class ShaderCache;
 
 // One entry of "Configs/Shaders.json".
 struct ShaderEntry {
@@ -38,8 +39,11 @@ public:
     // the driver's log. The logs also go to standard output.
     Shader(const ShaderEntry& entry, const Datapack* pack = nullptr);
     // Builds the entry's program from sources read already (the messages name its
-    // files as the constructor above does).
-    Shader(const ShaderEntry& entry, const std::string& vertexSource, const std::string& fragmentSource);
+    // files as the constructor above does). With a cache, a binary of the same
+    // sources from an earlier run is linked instead when the driver takes it, and a
+    // program compiled here is added to it.
+    Shader(const ShaderEntry& entry, const std::string& vertexSource, const std::string& fragmentSource,
+           ShaderCache* cache = nullptr);
     // Builds from sources directly (tools and tests).
     Shader(std::string name, const std::string& vertexSource, const std::string& fragmentSource);
     Shader(const Shader&) = delete;
@@ -70,7 +74,8 @@ public:
     GLint slotLocation(Slot slot);
 
 private:
-    void build(const std::string& vertexSource, const std::string& fragmentSource, const std::string& where);
+    void build(const std::string& vertexSource, const std::string& fragmentSource, const std::string& where,
+               ShaderCache* cache = nullptr);
     void destroy();
     template <class F>
     void withProgram(F&& set);
