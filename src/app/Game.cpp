@@ -427,24 +427,24 @@ void Game::initLibraries() {
     startVideo();
     sdlStarted_ = true;
     traceStartup("video");
-    // A machine without a sound device still runs the game, silently.
-    bool audio = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        audio = false;
-        std::printf("WARNING: Failed to initialize audio system due to the following error: %s\n", SDL_GetError());
-    }
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+        throw std::runtime_error(std::string("SDL_image could not initialize! SDL_image Error: ") + SDL_GetError());
+    // Sound and controllers start after the menu's first frame (openDevices): the
+    // menu needs neither, and asking the system for them costs milliseconds the
+    // player would otherwise wait on a black window.
+}
+
+void Game::openDevices() {
+    if (devicesOpened_) return;
+    devicesOpened_ = true;  // one attempt: a device that failed is not asked again
     // Controllers are not used for play yet; a machine without them is no reason to stop.
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) != 0)
         std::printf("WARNING: Game controllers are not available: %s\n", SDL_GetError());
-    traceStartup("audio and controllers");
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
-        throw std::runtime_error(std::string("SDL_image could not initialize! SDL_image Error: ") + SDL_GetError());
-    audioStarted_ = audio;
-}
-
-void Game::openAudio() {
-    if (!audioStarted_ || mixerOpen_) return;
-    audioStarted_ = false;  // one attempt: a device that failed is not asked again
+    // A machine without a sound device still runs the game, silently.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::printf("WARNING: Failed to initialize audio system due to the following error: %s\n", SDL_GetError());
+        return;
+    }
     const MixerLibrary* mixer = mixerLibrary();
     if (!mixer) return;  // the reason is printed already
     if (mixer->openAudio(44100, AUDIO_S16LSB, 2, 2048) < 0)
@@ -708,9 +708,10 @@ void Game::mainMenuLoop() {
         // The window was closed (on this menu or a screen before it): the program ends.
         if (engine.state->programQuitRequested) return kMenuQuit;
         engine.pushView(std::make_unique<MainMenuView>(engine, selection, *sprites));
-        // The sound device opens once the menu is on screen (after the frame that
-        // follows the first, so that nothing the first frame reports waits for it).
-        engine.afterPresent([this, &engine] { engine.afterPresent([this] { openAudio(); }); });
+        // The sound device and the controllers open once the menu is on screen (after
+        // the frame that follows the first, so that nothing the first frame reports
+        // waits for them).
+        engine.afterPresent([this, &engine] { engine.afterPresent([this] { openDevices(); }); });
         // A pack that is missing or damaged but held nothing the start-up needed (the
         // sounds, say) is told once, over the first menu; the game goes on without it.
         if (!packProblemsShown && datapack && !datapack->errors().empty()) {
@@ -726,7 +727,7 @@ void Game::mainMenuLoop() {
     // A new game: party creation, its screens handing over to one another until
     // the story ends the loop, or the player abandons it.
     hooks.newGame = [this, &engine] {
-        openAudio();
+        openDevices();
         leaveGameRequested = false;
         reseedForReplay();
         startNewGame(true);
@@ -742,7 +743,7 @@ void Game::mainMenuLoop() {
     // The saved-game chooser has loaded the slot (the whole save was checked and
     // installed before the menu's loop ended): play it.
     hooks.enterLoadedGame = [this, &engine](std::int32_t slot) {
-        openAudio();
+        openDevices();
         leaveGameRequested = false;
         reseedForReplay();
         getParty().saveSlot = static_cast<std::uint16_t>(slot);
