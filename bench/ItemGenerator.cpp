@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/JsonRead.h"
 #include "core/Random.h"
 #include "rpg/ItemDatabase.h"
 #include "rpg/ItemGenerator.h"
@@ -53,7 +54,7 @@ void generateFromShop(benchmark::State& state, const char* json) {
     drav::GeneratedUniqueItems uniques;
     drav::ItemGenerator generator(uniques);
     drav::Random random(12345);
-    auto def = drav::ItemGenerationDef::fromJson(nlohmann::json::parse(json));
+    auto def = drav::ItemGenerationDef::fromJson(drav::parseJson(json));
     def.rng = &random;
     for (auto _ : state) {
         drav::Item item = generator.generate(def);

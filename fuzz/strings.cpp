@@ -11,6 +11,7 @@
 
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "core/PackWriter.h"
 #include "core/StringTable.h"
 #include "support/FuzzSupport.h"
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The table loaded, so the text is a JSON array of well-formed elements.
-    const nlohmann::json root = nlohmann::json::parse(text);
+    const nlohmann::json root = drav::parseJson(text);
     std::map<std::pair<std::uint32_t, std::int32_t>, std::string> expected;
     for (const auto& element : root) {
         const auto textIt = element.find("Text");

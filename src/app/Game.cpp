@@ -19,14 +19,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/NewGame.h"
+#include "app/SaveFolderLock.h"
+#include "bindings/GameBindings.h"
+#include "bindings/PartyBindings.h"
 #include "core/AudioBanks.h"
 #include "core/Config.h"
 #include "core/Crc32.h"
 #include "core/Datapack.h"
-#include "core/MixerLibrary.h"
 #include "core/GameFlags.h"
-#include "app/NewGame.h"
-#include "app/SaveFolderLock.h"
+#include "core/JsonRead.h"
+#include "core/MessageLog.h"
+#include "core/MixerLibrary.h"
 #include "core/Paths.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
@@ -36,51 +40,48 @@
 #include "render/Renderer.h"
 #include "render/SpriteIndex.h"
 #include "render/Window.h"
-#include "bindings/GameBindings.h"
-#include "bindings/PartyBindings.h"
-#include "rpg/Race.h"
 #include "rpg/CharacterClass.h"
 #include "rpg/CreatureType.h"
 #include "rpg/ItemDatabase.h"
 #include "rpg/ItemUse.h"
 #include "rpg/NpcDatabase.h"
 #include "rpg/Party.h"
+#include "rpg/Race.h"
 #include "rpg/SaveRecords.h"
+#include "spells/BallEffects.h"
+#include "spells/BattleSpells.h"
+#include "spells/CloudEffects.h"
+#include "spells/ElementalEffects.h"
+#include "spells/FlareEffects.h"
+#include "spells/HitEffects.h"
+#include "spells/LightEffects.h"
+#include "spells/MissileEffects.h"
 #include "spells/SpellDatabase.h"
 #include "ui/SdlPlatform.h"
 #include "ui/UIEngine.h"
 #include "ui/UIFrameStats.h"
+#include "views/BattleView.h"
 #include "views/ConversationView.h"
-#include "views/TravelView.h"
+#include "views/GameMainView.h"
+#include "views/GameOverView.h"
+#include "views/InventoryView.h"
 #include "views/MainMenuView.h"
 #include "views/MessageBox.h"
 #include "views/PartyCreation.h"
 #include "views/PartyCreationFlow.h"
+#include "views/ReadLetterView.h"
+#include "views/Trading.h"
+#include "views/TravelView.h"
 #include "views/ViewIds.h"
 #include "views/widgets/GameWidgets.h"
-#include "views/BattleView.h"
-#include "views/GameMainView.h"
-#include "views/GameOverView.h"
-#include "views/InventoryView.h"
-#include "views/Trading.h"
 #include "world/BlockDefinitions.h"
 #include "world/LevelChange.h"
+#include "world/LevelInfos.h"
 #include "world/PartyStep.h"
 #include "world/SaveGame.h"
 #include "world/SavedGames.h"
 #include "world/World.h"
 #include "world/WorldEvent.h"
-#include "core/MessageLog.h"
-#include "world/LevelInfos.h"
-#include "views/ReadLetterView.h"
-#include "spells/BattleSpells.h"
-#include "spells/BallEffects.h"
-#include "spells/HitEffects.h"
-#include "spells/CloudEffects.h"
-#include "spells/FlareEffects.h"
-#include "spells/LightEffects.h"
-#include "spells/MissileEffects.h"
-#include "spells/ElementalEffects.h"
 
 namespace drav {
 
@@ -426,24 +427,24 @@ void Game::initLibraries() {
     startVideo();
     sdlStarted_ = true;
     traceStartup("video");
-    // A machine without a sound device still runs the game, silently.
-    bool audio = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        audio = false;
-        std::printf("WARNING: Failed to initialize audio system due to the following error: %s\n", SDL_GetError());
-    }
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+        throw std::runtime_error(std::string("SDL_image could not initialize! SDL_image Error: ") + SDL_GetError());
+    // Sound and controllers start after the menu's first frame (openDevices): the
+    // menu needs neither, and asking the system for them costs milliseconds the
+    // player would otherwise wait on a black window.
+}
+
+void Game::openDevices() {
+    if (devicesOpened_) return;
+    devicesOpened_ = true;  // one attempt: a device that failed is not asked again
     // Controllers are not used for play yet; a machine without them is no reason to stop.
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) != 0)
         std::printf("WARNING: Game controllers are not available: %s\n", SDL_GetError());
-    traceStartup("audio and controllers");
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
-        throw std::runtime_error(std::string("SDL_image could not initialize! SDL_image Error: ") + SDL_GetError());
-    audioStarted_ = audio;
-}
-
-void Game::openAudio() {
-    if (!audioStarted_ || mixerOpen_) return;
-    audioStarted_ = false;  // one attempt: a device that failed is not asked again
+    // A machine without a sound device still runs the game, silently.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::printf("WARNING: Failed to initialize audio system due to the following error: %s\n", SDL_GetError());
+        return;
+    }
     const MixerLibrary* mixer = mixerLibrary();
     if (!mixer) return;  // the reason is printed already
     if (mixer->openAudio(44100, AUDIO_S16LSB, 2, 2048) < 0)
@@ -639,7 +640,7 @@ std::vector<LoaderTask> Game::workerTasks() {
                          }
                          // The pictures the menu's layout names (its background) too.
                          try {
-                             const auto layout = nlohmann::json::parse(datapack->readText(MainMenuView::kLayout));
+                             const auto layout = drav::parseJson(datapack->readText(MainMenuView::kLayout));
                              if (const auto list = layout.find("Components"); list != layout.end() && list->is_array())
                                  for (const nlohmann::json& component : *list)
                                      if (const auto image = component.find("Image");
@@ -707,9 +708,10 @@ void Game::mainMenuLoop() {
         // The window was closed (on this menu or a screen before it): the program ends.
         if (engine.state->programQuitRequested) return kMenuQuit;
         engine.pushView(std::make_unique<MainMenuView>(engine, selection, *sprites));
-        // The sound device opens once the menu is on screen (after the frame that
-        // follows the first, so that nothing the first frame reports waits for it).
-        engine.afterPresent([this, &engine] { engine.afterPresent([this] { openAudio(); }); });
+        // The sound device and the controllers open once the menu is on screen (after
+        // the frame that follows the first, so that nothing the first frame reports
+        // waits for them).
+        engine.afterPresent([this, &engine] { engine.afterPresent([this] { openDevices(); }); });
         // A pack that is missing or damaged but held nothing the start-up needed (the
         // sounds, say) is told once, over the first menu; the game goes on without it.
         if (!packProblemsShown && datapack && !datapack->errors().empty()) {
@@ -725,7 +727,7 @@ void Game::mainMenuLoop() {
     // A new game: party creation, its screens handing over to one another until
     // the story ends the loop, or the player abandons it.
     hooks.newGame = [this, &engine] {
-        openAudio();
+        openDevices();
         leaveGameRequested = false;
         reseedForReplay();
         startNewGame(true);
@@ -741,7 +743,7 @@ void Game::mainMenuLoop() {
     // The saved-game chooser has loaded the slot (the whole save was checked and
     // installed before the menu's loop ended): play it.
     hooks.enterLoadedGame = [this, &engine](std::int32_t slot) {
-        openAudio();
+        openDevices();
         leaveGameRequested = false;
         reseedForReplay();
         getParty().saveSlot = static_cast<std::uint16_t>(slot);

@@ -179,9 +179,10 @@ public:
 private:
     // Steps of run; each throws on failure.
     void initLibraries();
-    // Opens the sound device through the mixer, once; a failure leaves the game silent.
-    // Done after the menu's first frame: nothing sounds before the player acts.
-    void openAudio();
+    // Starts the controllers and opens the sound device through the mixer, once; a
+    // failure leaves the game silent. Done after the menu's first frame (nothing
+    // sounds before the player acts) and before any game starts.
+    void openDevices();
     // The settings, the packs and resources, and the window's record (not opened).
     void startUp();
     // Opens the window and its renderer; a black frame is shown only when the
@@ -207,7 +208,7 @@ private:
     std::unique_ptr<SaveFolderLock> saveLock_;
     std::mutex log_;
     bool sdlStarted_ = false;
-    bool audioStarted_ = false;
+    bool devicesOpened_ = false;
     bool mixerOpen_ = false;
 };
 

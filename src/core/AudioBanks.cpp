@@ -7,6 +7,7 @@
 
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "core/ResourceManager.h"
 
 namespace drav {
@@ -14,7 +15,7 @@ namespace drav {
 void AudioBanks::load(const std::string& jsonText, const std::string& fileName) {
     nlohmann::json root;
     try {
-        root = nlohmann::json::parse(jsonText);
+        root = drav::parseJson(jsonText);
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(fileName + " is missing or not valid JSON: " + e.what());
     }

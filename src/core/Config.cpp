@@ -66,7 +66,7 @@ void Config::load(const std::string& file) {
 }
 
 void Config::loadText(const std::string& text) {
-    const nlohmann::json root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json root = drav::parseJsonOrDiscarded(text);
     if (root.is_discarded()) throw std::runtime_error("Syntax error in config.json.");
     if (!root.is_object()) return;
 

@@ -7,6 +7,12 @@
 
 namespace drav {
 
+nlohmann::json parseJson(std::string_view text) { return nlohmann::json::parse(text); }
+
+nlohmann::json parseJsonOrDiscarded(std::string_view text) {
+    return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+}
+
 namespace {
 const nlohmann::json* member(const nlohmann::json& object, const char* key) {
     if (!object.is_object()) return nullptr;

@@ -7,6 +7,7 @@
 
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "core/MixerLibrary.h"
 #include "core/Paths.h"
 
@@ -177,7 +178,7 @@ nlohmann::json ResourceManager::loadResourcesConfig() {
     if (!datapack_ || !datapack_->contains(fileName)) throw std::runtime_error(fileName + " is missing from the data packs.");
     nlohmann::json root;
     try {
-        root = nlohmann::json::parse(datapack_->readText(fileName));
+        root = drav::parseJson(datapack_->readText(fileName));
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(fileName + " is not valid JSON: " + e.what());
     }

@@ -8,6 +8,7 @@
 #include "core/CoreIds.h"
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 
 namespace drav {
 
@@ -44,7 +45,7 @@ std::optional<std::int32_t> StringTable::languageNumber(std::string_view code) {
 void StringTable::load(std::string_view jsonText, const std::string& sourceName) {
     nlohmann::json root;
     try {
-        root = nlohmann::json::parse(jsonText.begin(), jsonText.end());
+        root = drav::parseJson(jsonText);
     } catch (const nlohmann::json::exception& e) {
         fail(sourceName, std::string("invalid JSON: ") + e.what());
     }

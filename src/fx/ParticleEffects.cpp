@@ -8,6 +8,7 @@
 
 #include "core/Datapack.h"
 #include "core/EffectsRandom.h"
+#include "core/JsonRead.h"
 #include "render/SpriteIndex.h"
 #include "script/CoreTypes.h"
 #include "script/ScriptHost.h"
@@ -457,7 +458,7 @@ std::vector<ParticleSystem::Emitter*> ParticleSystem::loadEffect(const std::stri
         if (!pack || !pack->contains(path)) invalid(path, "no such file in the data packs");
         nlohmann::json document;
         try {
-            document = nlohmann::json::parse(pack->readText(path));
+            document = drav::parseJson(pack->readText(path));
         } catch (const nlohmann::json::exception& e) {
             invalid(path, e.what());
         }

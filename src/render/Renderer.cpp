@@ -191,7 +191,7 @@ void Renderer::loadShaders(const Datapack* pack) {
     const std::string text = pack ? pack->readText("Configs/Shaders.json") : std::string();
     nlohmann::json root;
     try {
-        root = nlohmann::json::parse(text);
+        root = drav::parseJson(text);
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Configs/Shaders.json is missing or not valid JSON: ") + e.what());
     }

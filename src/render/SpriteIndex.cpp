@@ -6,6 +6,7 @@
 
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "core/ResourceManager.h"
 #include "render/RenderIds.h"
 #include "render/Texture.h"
@@ -27,7 +28,7 @@ SpriteIndex::SpriteIndex(ResourceManager* resources, std::shared_ptr<Datapack> p
     if (!pack_ || !pack_->contains(kSpriteIndexFile)) return;
     nlohmann::json root;
     try {
-        root = nlohmann::json::parse(pack_->readText(kSpriteIndexFile));
+        root = drav::parseJson(pack_->readText(kSpriteIndexFile));
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(std::string(kSpriteIndexFile) + ": " + e.what());
     }
@@ -116,7 +117,7 @@ void SpriteIndex::loadSheetLocked(const std::string& sheet) {
     if (!pack_ || !pack_->contains(file)) throw std::runtime_error("Sprite sheet not found: " + file);
     nlohmann::json root;
     try {
-        root = nlohmann::json::parse(pack_->readText(file));
+        root = drav::parseJson(pack_->readText(file));
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(file + ": " + e.what());
     }

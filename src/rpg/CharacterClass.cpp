@@ -131,7 +131,7 @@ CharacterClasses::CharacterClasses(const std::string& jsonText, const std::strin
                                    std::vector<std::string>* notices) {
     json doc;
     try {
-        doc = json::parse(jsonText);
+        doc = drav::parseJson(jsonText);
     } catch (const json::exception& e) {
         throw std::runtime_error(fileName + ": " + (jsonText.empty() ? "the file is missing or empty" : e.what()));
     }

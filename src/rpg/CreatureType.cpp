@@ -9,6 +9,7 @@
 
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 
 namespace drav {
 
@@ -130,7 +131,7 @@ void readCreatureTypes(const std::string& jsonText, const std::string& fileName,
                        const std::function<bool(const std::string&)>& fileExists, CreatureTypeTable& table) {
     json doc;
     try {
-        doc = json::parse(jsonText);
+        doc = drav::parseJson(jsonText);
     } catch (const json::exception& e) {
         throw std::runtime_error(fileName + ": " + (jsonText.empty() ? "the file is missing or empty" : e.what()));
     }

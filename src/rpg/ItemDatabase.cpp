@@ -14,6 +14,7 @@
 
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "core/Vocabulary.h"
 #include "rpg/ItemNames.h"
 #include "spells/SpellDatabase.h"
@@ -120,7 +121,7 @@ private:
             return false;
         }
         try {
-            out = json::parse(text);
+            out = drav::parseJson(text);
         } catch (const json::exception& e) {
             fault(ctx, "", std::string("not valid JSON: ") + e.what());
             return false;

@@ -12,8 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/IntClamp.h"
 #include "core/Datapack.h"
+#include "core/IntClamp.h"
+#include "core/JsonRead.h"
 #include "core/Random.h"
 #include "core/Vocabulary.h"
 #include "rpg/CreatureType.h"
@@ -294,7 +295,7 @@ NpcDatabase::NpcDatabase(NpcDatabaseSources sources) : sources_(std::move(source
     const std::string text = read(file);
     json doc;
     try {
-        doc = json::parse(text);
+        doc = drav::parseJson(text);
     } catch (const json::exception& e) {
         throw std::runtime_error(file + ": " + (text.empty() ? "the file is missing or empty" : e.what()));
     }
@@ -353,7 +354,7 @@ void NpcDatabase::loadFileLocked(const std::string& baseName) {
     ++fileReads_;
     json doc;
     try {
-        doc = json::parse(text);
+        doc = drav::parseJson(text);
     } catch (const json::exception& e) {
         throw std::runtime_error(path + ": " + (text.empty() ? "the file is missing or empty" : e.what()));
     }

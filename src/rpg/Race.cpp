@@ -194,7 +194,7 @@ SpriteIndex& ownSpriteIndex() {
         if (pack && pack->contains(kResources)) {
             json resources;
             try {
-                resources = json::parse(pack->readText(kResources));
+                resources = drav::parseJson(pack->readText(kResources));
             } catch (const json::exception& e) {
                 throw std::runtime_error(std::string(kResources) + ": " + e.what());
             }
@@ -228,7 +228,7 @@ RaceDatabase::RaceDatabase(const std::string& jsonText, const std::string& fileN
                            std::vector<std::string>* notices) {
     json doc;
     try {
-        doc = json::parse(jsonText);
+        doc = drav::parseJson(jsonText);
     } catch (const json::exception& e) {
         throw std::runtime_error(fileName + ": " + (jsonText.empty() ? "the file is missing or empty" : e.what()));
     }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "script/ScriptEnvironment.h"
 #include "ui/UIContainer.h"
 #include "ui/UIEngine.h"
@@ -62,7 +63,7 @@ json parseFile(const std::string& path) {
     const std::string text = readPackText(path);
     if (text.empty()) throw std::runtime_error("the file " + path + " is missing or empty");
     try {
-        return json::parse(text);
+        return drav::parseJson(text);
     } catch (const json::exception& e) {
         throw std::runtime_error("the file " + path + " is not valid JSON: " + e.what());
     }

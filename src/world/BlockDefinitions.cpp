@@ -8,6 +8,7 @@
 
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "render/SpriteIndex.h"
 #include "rpg/Race.h"
 
@@ -191,7 +192,7 @@ BlockDefinitions::BlockDefinitions(const std::string& jsonText, const std::strin
     if (jsonText.empty()) fail("the file is missing or empty");
     json doc;
     try {
-        doc = json::parse(jsonText);
+        doc = drav::parseJson(jsonText);
     } catch (const json::exception& e) {
         fail(e.what());
     }

@@ -8,6 +8,7 @@
 
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 
 namespace drav {
 
@@ -212,7 +213,7 @@ void LevelInfos::load(const std::string& jsonText, const std::string& fileName) 
     if (jsonText.empty()) throw std::runtime_error(fileName + ": the file is missing or empty");
     json doc;
     try {
-        doc = json::parse(jsonText);
+        doc = drav::parseJson(jsonText);
     } catch (const json::exception& e) {
         throw std::runtime_error(fileName + ": " + e.what());
     }

@@ -12,6 +12,7 @@
 
 #include "core/BinIO.h"
 #include "core/Crc32.h"
+#include "core/JsonRead.h"
 #include "rpg/Character.h"
 #include "rpg/CreatureType.h"
 #include "rpg/DerivedStats.h"
@@ -48,7 +49,7 @@ ShopDefinition readShop(const json& entry, const std::string& where, std::int32_
     d.buyPriceMultiplier = required("BuyPriceMultiplier").get<double>();
     d.sellPriceMultiplier = required("SellPriceMultiplier").get<double>();
     if (entry.contains("P")) d.p = entry["P"].get<float>();
-    d.itemGeneration = ItemGenerationDef::fromJson(nlohmann::json::parse(required("ItemGenerationDef").dump()), where);
+    d.itemGeneration = ItemGenerationDef::fromJson(drav::parseJson(required("ItemGenerationDef").dump()), where);
     if (entry.contains("BuysItemsOfType")) {
         for (const json& name : asList(entry["BuysItemsOfType"])) {
             const std::string text = name.get<std::string>();
@@ -85,6 +86,7 @@ ShopDefinitions parseShopDefinitions(const std::string& jsonText, const std::str
     using json = nlohmann::ordered_json;  // shops with the same id: the later in the file wins
     json root;
     try {
+        // The one reader that needs the file's order keeps its own parser.
         root = json::parse(jsonText);
     } catch (const json::exception& e) {
         throw std::runtime_error(fileName + ": " + e.what());

@@ -15,6 +15,7 @@
 #include "battle/BattleFieldGenerator.h"
 #include "core/BinIO.h"
 #include "core/Crc32.h"
+#include "core/JsonRead.h"
 #include "rpg/Item.h"
 #include "rpg/PartyTestSupport.h"
 #include "world/BlockDefinitions.h"
@@ -224,11 +225,11 @@ TEST_F(BattleFieldGeneratorTest, GroundItemsNearTheOriginComeOntoTheFieldUnlessT
 }
 
 TEST_F(BattleFieldGeneratorTest, GeneratorObjectsOfUnknownTypeGiveNoneAndBrokenOnesAnError) {
-    EXPECT_EQ(BattleFieldGenerator::create(nlohmann::json::parse(R"({"Type": "Lava"})")), nullptr);
-    EXPECT_NE(BattleFieldGenerator::create(nlohmann::json::parse(R"({"Type": "Swamp"})")), nullptr);
-    EXPECT_THROW(BattleFieldGenerator::create(nlohmann::json::parse(R"({"Type": "BlockMatrix", "Blocks": [1, 2]})")),
+    EXPECT_EQ(BattleFieldGenerator::create(drav::parseJson(R"({"Type": "Lava"})")), nullptr);
+    EXPECT_NE(BattleFieldGenerator::create(drav::parseJson(R"({"Type": "Swamp"})")), nullptr);
+    EXPECT_THROW(BattleFieldGenerator::create(drav::parseJson(R"({"Type": "BlockMatrix", "Blocks": [1, 2]})")),
                  std::runtime_error);
-    EXPECT_THROW(BattleFieldGenerator::create(nlohmann::json::parse(R"({"Type": "NoiseLevels", "Blocks": [0.5, 1]})")),
+    EXPECT_THROW(BattleFieldGenerator::create(drav::parseJson(R"({"Type": "NoiseLevels", "Blocks": [0.5, 1]})")),
                  std::runtime_error);
     EXPECT_EQ(discreteFieldSeed({0, 0}), 0xFFFFEFFCu);
     EXPECT_EQ(matrixFieldSeed({3, 5}), 3005u);

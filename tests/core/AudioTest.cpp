@@ -9,6 +9,7 @@
 #include "MixerEnvironment.h"
 #include "core/AudioBanks.h"
 #include "core/Crc32.h"
+#include "core/JsonRead.h"
 #include "core/ResourceManager.h"
 
 namespace drav {
@@ -149,13 +150,13 @@ TEST(ContentSounds, EveryBankSampleIsRegisteredAndGenerated) {
         return ss.str();
     };
     const std::string configs = std::string(DRAV_SOURCE_DIR) + "/content/Configs/";
-    const auto resources = nlohmann::json::parse(read(configs + "resources.json"));
+    const auto resources = drav::parseJson(read(configs + "resources.json"));
     std::set<std::string> samples;
     for (const auto& s : resources["Samples"]) samples.insert(s.get<std::string>());
     AudioBanks banks(nullptr);
     banks.load(read(configs + "audio.json"));
     ASSERT_NE(banks.bank(crc32("Clop")), nullptr);
-    const auto audio = nlohmann::json::parse(read(configs + "audio.json"));
+    const auto audio = drav::parseJson(read(configs + "audio.json"));
     for (const auto& bank : audio["audioEntries"])
         for (const auto& s : bank["resources"]) {
             const std::string name = s.get<std::string>();

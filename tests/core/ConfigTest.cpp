@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "support/TempDir.h"
 #include "core/Config.h"
 #include "core/JsonRead.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -166,13 +166,13 @@ TEST(Config, SaveValues) {
     c.volume = 0.7f;
     c.enableSingleCharacterMode = true;
     c.resolutionPreset = 2;
-    const auto j = nlohmann::json::parse(c.saveText());
+    const auto j = drav::parseJson(c.saveText());
     EXPECT_EQ(j["Misc"]["EnableSingleCharacterMode"], true);
     EXPECT_EQ(j["Graphics"]["Resolution"], nlohmann::json({{"X", 1280}, {"Y", 720}}));
     EXPECT_NE(c.saveText().find("\"Volume\": 0.7\n"), std::string::npos) << c.saveText();
 
     c.volume = std::nanf("");
-    EXPECT_TRUE(nlohmann::json::parse(c.saveText())["Audio"]["Volume"].is_null());
+    EXPECT_TRUE(drav::parseJson(c.saveText())["Audio"]["Volume"].is_null());
 }
 
 TEST(Config, SaveAndLoadRoundTripIsByteStable) {
@@ -215,7 +215,7 @@ TEST(Config, WindowSizePresets) {
 }
 
 TEST(JsonRead, IntsAreExactAndFractionsTruncateTowardZero) {
-    const auto obj = nlohmann::json::parse(R"({"a": 2.9, "b": -2.9, "big": 16777217, "huge": 3000000000,
+    const auto obj = drav::parseJson(R"({"a": 2.9, "b": -2.9, "big": 16777217, "huge": 3000000000,
         "low": -3000000000, "far": 1e300, "text": "5", "flag": true})");
     EXPECT_EQ(drav::readJsonInt(obj, "a", 7), 2);
     EXPECT_EQ(drav::readJsonInt(obj, "b", 7), -2);

@@ -9,6 +9,7 @@
 
 #include "core/Directions.h"
 #include "core/Geometry.h"
+#include "core/JsonRead.h"
 #include "core/Random.h"
 
 namespace {
@@ -248,8 +249,8 @@ TEST(FloatAndColour, Helpers) {
     EXPECT_EQ(drav::modulateColor32(0xFF123456u, 0xFFFFFFFFu), 0xFF123456u);
     EXPECT_EQ(drav::modulateColor32(0xFFFF6400u, 0x80808080u), 0x80803200u);  // 255*128 -> 128, 100*128 -> 50
 
-    EXPECT_EQ(drav::readJsonIntVector2(nlohmann::json::parse(R"({"X": 3, "Y": -4})")), (IntVector2{3, -4}));
-    EXPECT_EQ(drav::readJsonIntVector2(nlohmann::json::parse(R"({"X": "a"})")), (IntVector2{0, 0}));
+    EXPECT_EQ(drav::readJsonIntVector2(drav::parseJson(R"({"X": 3, "Y": -4})")), (IntVector2{3, -4}));
+    EXPECT_EQ(drav::readJsonIntVector2(drav::parseJson(R"({"X": "a"})")), (IntVector2{0, 0}));
 }
 
 TEST(FloatAndColour, JitterColorClampsAndIsOpaque) {

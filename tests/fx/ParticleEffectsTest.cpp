@@ -10,12 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "FakeCanvas.h"
-#include "support/TempDir.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "core/PackWriter.h"
 #include "fx/ParticleEffects.h"
 #include "render/SpriteIndex.h"
 #include "script/CoreTypes.h"
+#include "support/TempDir.h"
 
 namespace drav::fx {
 namespace {
@@ -60,7 +61,7 @@ protected:
         setGamePack(pack);
         sprites = std::make_unique<SpriteIndex>(nullptr, pack);
         sprites->addTexture(crc32OfString("GeneratedSpriteSheets/Sheet.png"));
-        sprites->loadAnimations(nlohmann::json::parse(R"J([{"Id": "Twinkle", "Sprites": ["Sheet/A", "Sheet/B"]}])J"));
+        sprites->loadAnimations(drav::parseJson(R"J([{"Id": "Twinkle", "Sprites": ["Sheet/A", "Sheet/B"]}])J"));
     }
 
     lua_State* L(ParticleSystem& s) { return s.context().lua->get(); }

@@ -11,6 +11,7 @@
 
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "core/ResourceManager.h"
 #include "render/Font.h"
 #include "render/RenderIds.h"
@@ -45,7 +46,7 @@ protected:
             const std::string prefix = "GeneratedSpriteSheets/";
             if (png.rfind(prefix, 0) != 0) continue;
             const std::string sheet = png.substr(prefix.size(), png.size() - prefix.size() - 4);
-            const json frames = json::parse(pack->readText(prefix + sheet + ".json"));
+            const json frames = drav::parseJson(pack->readText(prefix + sheet + ".json"));
             for (const auto& [frame, value] : frames.items()) names.push_back(sheet + "/" + frame);
         }
         return names;

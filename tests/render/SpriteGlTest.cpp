@@ -5,6 +5,7 @@
 
 #include "GlTestSupport.h"
 #include "SpriteTestSupport.h"
+#include "core/JsonRead.h"
 #include "core/ResourceManager.h"
 #include "render/SpriteIndex.h"
 #include "render/SpriteLayer.h"
@@ -28,7 +29,7 @@ protected:
         pack = test::spritePack({{"GeneratedSpriteSheets/Squares.png", test::pngOf(sheet)},
                                  {"GeneratedSpriteSheets/Squares.json", json{{"Red", f(0)}, {"Green", f(8)}, {"Blue", f(16)}}.dump()}});
         resources = std::make_unique<ResourceManager>(pack);
-        const json table = json::parse(R"({"Textures": ["GeneratedSpriteSheets/Squares.png"], "Sprites": ["GeneratedSpriteSheets/Squares.png"]})");
+        const json table = drav::parseJson(R"({"Textures": ["GeneratedSpriteSheets/Squares.png"], "Sprites": ["GeneratedSpriteSheets/Squares.png"]})");
         resources->registerResources(table);
         index = std::make_unique<SpriteIndex>(resources.get());
         index->loadResourceTable(table);

@@ -9,6 +9,7 @@
 
 #include "SpriteTestSupport.h"
 #include "core/Crc32.h"
+#include "core/JsonRead.h"
 #include "core/ResourceManager.h"
 #include "render/RenderIds.h"
 #include "render/SpriteIndex.h"
@@ -48,7 +49,7 @@ protected:
               {"Art/white.png", test::pngOf(8, 8, 0xFFFFFFFFu)},
           })),
           resources(pack) {
-        const json table = json::parse(kResources);
+        const json table = drav::parseJson(kResources);
         resources.registerResources(table);
         index = std::make_unique<SpriteIndex>(&resources);
         index->loadResourceTable(table);
@@ -104,9 +105,9 @@ TEST_F(SpriteIndexTest, ObjectFormKeepsTheDefaultsItLeavesOut) {
         {R"({"SpriteAtlas": "Art/never-registered.png", "X": 1, "Y": 1})", {0, 1, 1, 30, 40}},
         {R"("Terrain/Grass")", {2, 0, 0, 32, 32}},
     };
-    for (const Case& c : cases) EXPECT_EQ(readSpriteDef(*index, def, json::parse(c.json)), c.expected) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(readSpriteDef(*index, def, drav::parseJson(c.json)), c.expected) << c.json;
     for (const char* bad : {R"({"X": 3})", R"({"Y": 3})", R"({"X": "3", "Y": 4})", R"({"X": 1, "Y": 2, "SpriteAtlas": 5})", "12", "[1, 2]"})
-        EXPECT_THROW(readSpriteDef(*index, def, json::parse(bad)), std::runtime_error) << bad;
+        EXPECT_THROW(readSpriteDef(*index, def, drav::parseJson(bad)), std::runtime_error) << bad;
 }
 
 TEST_F(SpriteIndexTest, NumberedSpritesAndTextureIds) {
@@ -134,7 +135,7 @@ TEST_F(SpriteIndexTest, NumberedSpritesAndTextureIds) {
     }
     resources.addSample(crc32("Art/white.png"), "Art/white.png");
     SpriteIndex fresh(&resources);
-    fresh.loadResourceTable(json::parse(kResources));
+    fresh.loadResourceTable(drav::parseJson(kResources));
     try {
         fresh.texture(3);
         ADD_FAILURE();
@@ -173,9 +174,9 @@ TEST_F(SpriteIndexTest, AnimationsPickFramesByTime) {
 }
 
 TEST_F(SpriteIndexTest, BadTablesNameTheirFile) {
-    EXPECT_THROW(index->loadAnimations(json::parse(R"([{"Sprites": []}])")), std::runtime_error);
-    EXPECT_THROW(index->loadAnimations(json::parse(R"([{"Id": "A", "Sprites": ["Terrain/Nope"]}])")), std::runtime_error);
-    EXPECT_THROW(index->loadResourceTable(json::parse(R"({"Sprites": [3]})")), std::runtime_error);
+    EXPECT_THROW(index->loadAnimations(drav::parseJson(R"([{"Sprites": []}])")), std::runtime_error);
+    EXPECT_THROW(index->loadAnimations(drav::parseJson(R"([{"Id": "A", "Sprites": ["Terrain/Nope"]}])")), std::runtime_error);
+    EXPECT_THROW(index->loadResourceTable(drav::parseJson(R"({"Sprites": [3]})")), std::runtime_error);
     auto bad = test::spritePack({{"Configs/sprite_index.json", R"({"A/B": "seven"})"}});
     ResourceManager rm(bad);
     try {
@@ -194,7 +195,7 @@ TEST_F(SpriteIndexTest, SeveralThreadsLookUpAtOnce) {
     std::vector<std::thread> threads;
     std::atomic<int> wrong{0};
     SpriteIndex fresh(&resources);
-    fresh.loadResourceTable(json::parse(R"({"Sprites": ["GeneratedSpriteSheets/Misc1.png", "GeneratedSpriteSheets/Terrain.png"]})"));
+    fresh.loadResourceTable(drav::parseJson(R"({"Sprites": ["GeneratedSpriteSheets/Misc1.png", "GeneratedSpriteSheets/Terrain.png"]})"));
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
             for (int k = 0; k < 200; ++k) {

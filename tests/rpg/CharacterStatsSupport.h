@@ -10,6 +10,7 @@
 
 #include "ItemTestSupport.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "core/PackWriter.h"
 #include "rpg/Character.h"
 #include "rpg/CharacterClass.h"
@@ -33,8 +34,8 @@ inline const char* kExtraBaseItems = R"([
 
 // The sample item file with the extra entries appended.
 inline std::string extendedItemsJson() {
-    auto doc = nlohmann::json::parse(itemtest::sampleItemsJson());
-    for (const auto& e : nlohmann::json::parse(kExtraBaseItems)) doc["BaseItemData"].push_back(e);
+    auto doc = drav::parseJson(itemtest::sampleItemsJson());
+    for (const auto& e : drav::parseJson(kExtraBaseItems)) doc["BaseItemData"].push_back(e);
     return doc.dump();
 }
 

@@ -11,6 +11,7 @@
 
 #include "ItemTestSupport.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "core/PackWriter.h"
 #include "rpg/RpgIds.h"
 
@@ -23,7 +24,7 @@ class ItemDatabaseTest : public itemtest::ItemTablesTest {};
 
 // The smallest tables the content check accepts, to be changed by each test.
 json minimalItems() {
-    return json::parse(R"json({
+    return drav::parseJson(R"json({
       "AdjectiveDictionary": ["Unfamiliar", "Murky"],
       "BaseItemData": [
         {"Name": "Heap of belongings lIOILJlb", "ItemType": "Generic", "Goodness": 0},
@@ -40,7 +41,7 @@ json minimalItems() {
 }
 
 json minimalItemGen() {
-    return json::parse(R"json({
+    return drav::parseJson(R"json({
       "Params": {"SupportedItemTypes": ["Weapon", "Potion", "Ring"],
                  "Adjectives": {"Potion": ["Murky"]},
                  "CurseProbability": 5, "HasRaceProbability": 5, "HasBonusProbability": 5,

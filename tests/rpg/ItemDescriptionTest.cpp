@@ -10,6 +10,7 @@
 
 #include "ItemTestSupport.h"
 #include "core/Config.h"
+#include "core/JsonRead.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
 #include "rpg/Item.h"
@@ -41,8 +42,8 @@ class ItemDescriptionTest : public itemtest::ItemTablesTest {
 protected:
     void SetUp() override {
         ItemTablesTest::SetUp();
-        auto items = nlohmann::json::parse(itemtest::sampleItemsJson());
-        for (const auto& base : nlohmann::json::parse(kExtraBases)) items["BaseItemData"].push_back(base);
+        auto items = drav::parseJson(itemtest::sampleItemsJson());
+        for (const auto& base : drav::parseJson(kExtraBases)) items["BaseItemData"].push_back(base);
         install(items.dump(), itemtest::sampleItemGenJson());
         installStrings(nlohmann::json::array());
         drav::config().experimentalCombatMechanics = false;
@@ -54,7 +55,7 @@ protected:
     }
     // The sample world's texts with some added or replaced.
     void installStrings(const nlohmann::json& extra) {
-        auto strings = nlohmann::json::parse(itemtest::readSourceFile("content/Configs/Strings.json"));
+        auto strings = drav::parseJson(itemtest::readSourceFile("content/Configs/Strings.json"));
         for (const auto& e : extra) strings.push_back(e);
         drav::setStringTable(std::make_unique<drav::StringTable>(strings.dump(), "Strings.json"));
     }
@@ -282,7 +283,7 @@ TEST_F(ItemDescriptionTest, TheExperimentalCombatRulesShowQuicknessInstead) {
 }
 
 TEST_F(ItemDescriptionTest, TextsFromTheStringTableBreakAtBarsAndAreNeverFormatsThatReadPastTheirValue) {
-    installStrings(nlohmann::json::parse(R"([
+    installStrings(drav::parseJson(R"([
         {"Id": "TEST_LETTER_TEXT", "Text": {"en": "Dear friend,|the moor is quiet."}},
         {"Id": "ITEM_DESC_VISIBILITY", "Text": {"en": "Sight %s %n %d %d|%p"}},
         {"Id": "SKILL_36", "Text": {"en": "Tracking"}}

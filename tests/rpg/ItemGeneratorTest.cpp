@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ItemTestSupport.h"
+#include "core/JsonRead.h"
 #include "core/Random.h"
 #include "rpg/ItemGenerator.h"
 #include "rpg/RpgIds.h"
@@ -378,7 +379,7 @@ TEST_F(AdjectiveRulesTest, CursesPostAttributesAndIdentification) {
 }
 
 TEST(ItemGenerationDefTest, ReadsTheJsonForm) {
-    const auto def = ItemGenerationDef::fromJson(nlohmann::json::parse(R"({
+    const auto def = ItemGenerationDef::fromJson(drav::parseJson(R"({
         "CanBeCursed": false, "MinGoodness": 2, "MaxGoodness": 9.7,
         "ItemTypes": [{"ItemType": "Weapon", "Rarity": 3}, {"ItemType": "Spoon", "Rarity": 0.5}],
         "RequiredTags": ["Pointed"], "DiscardMaterials": ["Iron", "Bronze"], "ForceRace": "Elven"})"));
@@ -408,7 +409,7 @@ TEST(ItemGenerationDefTest, ReadsTheJsonForm) {
     };
     for (const auto& [text, message] : bad) {
         try {
-            ItemGenerationDef::fromJson(nlohmann::json::parse(text), "Configs/Shops.json: \"Smithy\"");
+            ItemGenerationDef::fromJson(drav::parseJson(text), "Configs/Shops.json: \"Smithy\"");
             ADD_FAILURE() << text;
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ItemTestSupport.h"
+#include "core/JsonRead.h"
 #include "rpg/GroundItem.h"
 #include "rpg/Item.h"
 #include "rpg/RpgIds.h"
@@ -63,7 +64,7 @@ TEST_F(ItemTest, TextsMakeItemsAndUnreadableTextsTheFallback) {
 TEST_F(ItemTest, JsonItems) {
     using nlohmann::json;
     EXPECT_STREQ(Item::fromJson(json("Short sword")).name(), "Short sword");
-    const Item key = Item::fromJson(json::parse(
+    const Item key = Item::fromJson(drav::parseJson(
         R"({"Name": "Brass key", "Unidentified": "Brass key", "Tag": 12, "Attributes": ["Poison", "Glowing"]})"));
     EXPECT_EQ(key.tag, 12);
     EXPECT_TRUE(key.hasStatus(drav::kStatusPoison));
@@ -74,7 +75,7 @@ TEST_F(ItemTest, JsonItems) {
                             R"({"Name": "Brass key", "Unidentified": "Brass key", "Attributes": "Poison"})",
                             R"({"Name": "Brass key", "Unidentified": "Brass key", "Tag": "twelve"})",
                             R"({"Name": "Brass key", "Unidentified": "Brass key", "Tag": 1e30})"}) {
-        EXPECT_THROW(Item::fromJson(json::parse(bad)), std::runtime_error) << bad;
+        EXPECT_THROW(Item::fromJson(drav::parseJson(bad)), std::runtime_error) << bad;
     }
 }
 
@@ -114,8 +115,8 @@ TEST_F(ItemTest, PotionsAndScrolls) {
 }
 
 TEST_F(ItemTest, PotionsWithoutAppearanceWordsKeepTheDefault) {
-    auto items = nlohmann::json::parse(itemtest::sampleItemsJson());
-    auto gen = nlohmann::json::parse(itemtest::sampleItemGenJson());
+    auto items = drav::parseJson(itemtest::sampleItemsJson());
+    auto gen = drav::parseJson(itemtest::sampleItemGenJson());
     gen["Params"]["Adjectives"].erase("Potion");
     install(items.dump(), gen.dump());
     const Item potion = Item::makePotion(crc32("Fire Dart"));
@@ -264,8 +265,8 @@ TEST_F(ItemTest, WeightCountsPiecesAndAdjectives) {
 }
 
 TEST_F(ItemTest, PicturesAndGroundItems) {
-    auto items = nlohmann::json::parse(itemtest::sampleItemsJson());
-    auto gen = nlohmann::json::parse(itemtest::sampleItemGenJson());
+    auto items = drav::parseJson(itemtest::sampleItemsJson());
+    auto gen = drav::parseJson(itemtest::sampleItemGenJson());
     // Until sprites are resolved items show the default picture; resolve two by hand.
     drav::itemServices().resolveSprite = [](drav::ItemGraphics& g) {
         if (g.spriteName == "Items/long_sword") g.def = {3, 64, 0, 32, 32};

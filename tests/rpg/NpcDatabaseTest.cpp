@@ -20,6 +20,7 @@
 #include "bindings/PartyBindings.h"
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "core/PackWriter.h"
 #include "core/Random.h"
 #include "core/Vocabulary.h"
@@ -30,8 +31,8 @@
 #include "script/LuaState.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptIds.h"
-#include "support/TempDir.h"
 #include "support/FakeScriptParty.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ std::vector<std::string> names(const std::vector<Item>& items) {
 // Templates
 
 TEST_F(NpcDatabaseTest, AnEntityReadsEveryKeyOfItsDefinition) {
-    auto db = oneFile(json::parse(R"js([{
+    auto db = oneFile(drav::parseJson(R"js([{
         "Id": "Marsh Witch", "Alignment": "Evil",
         "Attributes": {"Strength": 4, "Wisdom": 13, "Learning": 11.9},
         "Size": "Wide",
@@ -221,7 +222,7 @@ TEST_F(NpcDatabaseTest, AnEntityReadsEveryKeyOfItsDefinition) {
 }
 
 TEST_F(NpcDatabaseTest, AnInheritingEntityStartsAsACopyAndResetsWhatTheRulesReset) {
-    auto db = oneFile(json::parse(R"js([
+    auto db = oneFile(drav::parseJson(R"js([
       {"Id": "Warden", "Alignment": "Lawful", "Race": "Orc", "Level": 6, "Weight": 90,
        "Attributes": {"Strength": 12}, "BaseResistances": {"Fire": 10},
        "DeathVoiceAudioId": "WardenDeath", "HurtVoiceAudioId": "WardenHurt",
@@ -290,7 +291,7 @@ TEST_F(NpcDatabaseTest, SpritesOfAFigureFrameAreHalvedUnlessTheEntityHasNoAnimat
          {3, 64, 128, 32, 64}, {0, 1, 1, 0, 0}, {4, 0, 0, 64, 128}},
     };
     for (const auto& c : cases) {
-        auto db = oneFile(json::parse(std::string(R"js([{"Id": "Figure", )js") + c.keys + "}]"));
+        auto db = oneFile(drav::parseJson(std::string(R"js([{"Id": "Figure", )js") + c.keys + "}]"));
         const Character& f = *db->definition("Figure");
         EXPECT_EQ(f.defaultSprite, c.defaultSprite) << c.keys;
         EXPECT_EQ(f.mapSprite, c.mapSprite) << c.keys;
@@ -298,7 +299,7 @@ TEST_F(NpcDatabaseTest, SpritesOfAFigureFrameAreHalvedUnlessTheEntityHasNoAnimat
     }
     // A race with the power ("Has No Animation" given to Generic here) keeps the frame whole.
     races->races[9].specialPowers |= drav::BitSet64(1) << drav::specialPowerByName("Has No Animation");
-    auto db = oneFile(json::parse(R"js([{"Id": "Statue", "Graphics": "Figures/Walker"}])js"));
+    auto db = oneFile(drav::parseJson(R"js([{"Id": "Statue", "Graphics": "Figures/Walker"}])js"));
     EXPECT_EQ(db->definition("Statue")->activeSprite, (SpriteDef{3, 64, 128, 32, 64}));
 }
 
@@ -380,7 +381,7 @@ TEST_F(NpcDatabaseTest, InheritingFromAnotherFileReadsThatFileFirst) {
 // Instances and inventory entries
 
 TEST_F(NpcDatabaseTest, TwoInstancesShareTheDefinitionAndCarryLootOfTheirOwn) {
-    auto db = oneFile(json::parse(R"js([{
+    auto db = oneFile(drav::parseJson(R"js([{
         "Id": "Tomb Robber", "Alignment": "Evil",
         "Inventory": {"Body": "Leather armour",
                       "RightHand": ":RANDOM_FROM_BASETYPE('Short sword',0,6)",
@@ -415,7 +416,7 @@ TEST_F(NpcDatabaseTest, TwoInstancesShareTheDefinitionAndCarryLootOfTheirOwn) {
 }
 
 TEST_F(NpcDatabaseTest, EntriesFillTheFirstEmptyBackpackElementAndLeaveSlotsAloneWhenTheyYieldNothing) {
-    auto db = oneFile(json::parse(R"js([{
+    auto db = oneFile(drav::parseJson(R"js([{
         "Id": "Pedlar",
         "Inventory": {"Head": "Leather cap",
                       "Head": ":ITEM_WITH_PROB(-1,'Helm','Helm')",
@@ -434,7 +435,7 @@ TEST_F(NpcDatabaseTest, EntriesFillTheFirstEmptyBackpackElementAndLeaveSlotsAlon
 }
 
 TEST_F(NpcDatabaseTest, EntriesThatCannotBeReadYieldNoItem) {
-    auto db = oneFile(json::parse(R"js([{"Id": "X", "Graphics": "Figures/Walker"}])js"));
+    auto db = oneFile(drav::parseJson(R"js([{"Id": "X", "Graphics": "Figures/Walker"}])js"));
     const char* nothing[] = {
         "",
         "MAGICITEM(0,3)",  // no colon
@@ -478,13 +479,13 @@ TEST_F(NpcDatabaseTest, RandomItemEntriesAskTheGeneratorScriptForTheirGoodness) 
           i.visibleName = i.fullName
           return i
         end)js");
-    auto db = oneFile(json::parse(R"js([{"Id": "X", "Graphics": "Figures/Walker"}])js"));
+    auto db = oneFile(drav::parseJson(R"js([{"Id": "X", "Graphics": "Figures/Walker"}])js"));
     EXPECT_EQ(std::string(db->evaluateEntry(":RANDOMITEM(2,5)").name()), "Apple");
     EXPECT_EQ(std::string(db->evaluateEntry(":RANDOMITEM(2,6)").name()), "Bread");
 }
 
 TEST_F(NpcDatabaseTest, ProbabilityEntriesDrawOncePerEvaluation) {
-    auto db = oneFile(json::parse(R"js([{"Id": "X", "Graphics": "Figures/Walker"}])js"));
+    auto db = oneFile(drav::parseJson(R"js([{"Id": "X", "Graphics": "Figures/Walker"}])js"));
     int found = 0;
     for (int i = 0; i < 400; ++i) found += db->evaluateEntry(":ITEM_WITH_PROB(0.25,'Apple','Apple')").empty() ? 0 : 1;
     EXPECT_GT(found, 60);
@@ -495,7 +496,7 @@ TEST_F(NpcDatabaseTest, ProbabilityEntriesDrawOncePerEvaluation) {
 // Creature types
 
 TEST_F(NpcDatabaseTest, TheCreatureTemplateCacheGrowsByAFactorOfOnePointSixNine) {
-    auto db = oneFile(json::parse(R"js([{"Id": "Rat", "Graphics": "Figures/Walker"},
+    auto db = oneFile(drav::parseJson(R"js([{"Id": "Rat", "Graphics": "Figures/Walker"},
                                        {"Id": "Crow", "Graphics": "Figures/Walker"}])js"));
     for (std::uint32_t t : {0u, 10u, 19u, 20u}) creatureEntities[t] = crc32("Rat");
     creatureEntities[33] = crc32("Crow");
@@ -601,7 +602,7 @@ TEST_F(NpcDatabaseTest, ABadIndexIsAnErrorNamingTheIndex) {
 }
 
 TEST_F(NpcDatabaseTest, AnEntryWhoseItemCannotBeMadeNamesTheFileTheEntityAndTheEntry) {
-    auto db = oneFile(json::parse(R"js([{"Id": "Looter", "Inventory": {"Backpack": [":RANDOMITEM(0,2)"]},
+    auto db = oneFile(drav::parseJson(R"js([{"Id": "Looter", "Inventory": {"Backpack": [":RANDOMITEM(0,2)"]},
                                         "Graphics": "Figures/Walker"}])js"));
     lua::setScriptParty(nullptr);  // script items need a party
     try {
@@ -619,7 +620,7 @@ TEST_F(NpcDatabaseTest, AnEntryWhoseItemCannotBeMadeNamesTheFileTheEntityAndTheE
 // Scripts
 
 TEST_F(NpcDatabaseTest, ScriptsReadAlignmentsThroughTheLoadedInterface) {
-    drav::installNpcDatabase(oneFile(json::parse(R"js([
+    drav::installNpcDatabase(oneFile(drav::parseJson(R"js([
         {"Id": "Guard", "Alignment": "Lawful", "Graphics": "Figures/Walker"},
         {"Id": "Thug", "Alignment": "Evil", "Graphics": "Figures/Walker"}])js")));
     lua::installNpcDatabaseInterface();
@@ -671,7 +672,7 @@ TEST_F(NpcDatabaseTest, EveryEntityOfTheSampleWorldLoadsAndMakesInstances) {
         }
     }
     // Every creature type names an entity of the table, and hired help exists.
-    const json creatures = json::parse(sampleText("Configs/creatures.json"));
+    const json creatures = drav::parseJson(sampleText("Configs/creatures.json"));
     for (const auto& c : creatures["Creatures"])
         EXPECT_NO_THROW(db.definition(c["NPC"].get<std::string>())) << c["NPC"];
     // Townsfolk are citizens; shopkeepers have their shop.

@@ -7,12 +7,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/TempDir.h"
 #include "core/Crc32.h"
 #include "core/Datapack.h"
-#include "render/SpriteIndex.h"
+#include "core/JsonRead.h"
 #include "core/Vocabulary.h"
+#include "render/SpriteIndex.h"
 #include "rpg/Race.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST(RaceTest, SampleRacesResolveTheirFiguresInTheBuiltPacks) {
     const auto pack = std::make_shared<drav::Datapack>(drav::standardPackPaths(data));
     ASSERT_TRUE(pack->contains(RaceDatabase::kFileName)) << "the packs are not built in " << data;
     drav::SpriteIndex index(nullptr, pack);
-    index.loadResourceTable(nlohmann::json::parse(pack->readText("Configs/resources.json")));
+    index.loadResourceTable(drav::parseJson(pack->readText("Configs/resources.json")));
     drav::setTableSpriteIndex(&index);
     const RaceDatabase db(pack->readText(RaceDatabase::kFileName), RaceDatabase::kFileName, drav::readGameSprite);
     drav::setTableSpriteIndex(nullptr);

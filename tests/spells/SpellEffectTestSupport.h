@@ -17,13 +17,14 @@
 #include "battle/BattleGrid.h"
 #include "battle/SpecialAbilities.h"
 #include "battle/TurnTestSupport.h"
-#include "spells/EffectQueueSupport.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "fx/ParticleSystem.h"
 #include "render/SpriteIndex.h"
 #include "rpg/DerivedStats.h"
 #include "spells/BattleSpells.h"
 #include "spells/CloudEffects.h"
+#include "spells/EffectQueueSupport.h"
 #include "spells/FlareEffects.h"
 
 namespace effecttest {
@@ -37,7 +38,7 @@ protected:
         drav::installCloudEffects();
         auto pack = drav::gamePack();
         sprites = std::make_unique<drav::SpriteIndex>(nullptr, pack);
-        sprites->loadResourceTable(nlohmann::json::parse(pack->readText("Configs/resources.json")));
+        sprites->loadResourceTable(drav::parseJson(pack->readText("Configs/resources.json")));
         attachParticles(*sprites);
         mage = &member(0, "Mage", {10, 10});
         foe = &fighter("Foe", {14, 10});

@@ -6,13 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Crc32.h"
+#include "core/JsonRead.h"
 #include "core/StringTable.h"
 #include "rpg/Item.h"
 #include "rpg/ItemDatabase.h"
-#include "views/widgets/UIMenuHeader.h"
 #include "ui/UIText.h"
 #include "views/ReadLetterView.h"
 #include "views/ViewsTestSupport.h"
+#include "views/widgets/UIMenuHeader.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using drav::test::keyOf;
 class LetterScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto items = nlohmann::json::parse(contentFile("Configs/Items.json"));
+        auto items = drav::parseJson(contentFile("Configs/Items.json"));
         for (const char* name : {"Sealed letter", "Torn letter"})
             items["BaseItemData"].push_back({{"Name", name},
                                              {"ItemType", "Generic"},

@@ -9,6 +9,7 @@
 
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "render/SpriteIndex.h"
 #include "rpg/Race.h"
 #include "world/BlockDefinitions.h"
@@ -282,7 +283,7 @@ TEST(BlockDefinitionsTest, SampleWorldBlocksLoadWithTheSharedIds) {
     const auto pack = std::make_shared<drav::Datapack>(drav::standardPackPaths(data));
     ASSERT_TRUE(pack->contains(BlockDefinitions::kFileName)) << "the packs are not built in " << data;
     drav::SpriteIndex index(nullptr, pack);
-    index.loadResourceTable(json::parse(pack->readText("Configs/resources.json")));
+    index.loadResourceTable(drav::parseJson(pack->readText("Configs/resources.json")));
     const BlockDefinitions t(
         pack->readText(BlockDefinitions::kFileName), BlockDefinitions::kFileName,
         [&](const SpriteDef& def, const json& v) { return drav::readSpriteDef(index, def, v); },

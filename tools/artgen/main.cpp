@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "Art.h"
+#include "core/JsonRead.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -72,7 +73,7 @@ json readConfig(const fs::path& gen, const fs::path& content, const std::string&
     for (const fs::path& p : {gen / rel, content / rel}) {
         if (!fs::exists(p)) continue;
         try {
-            return json::parse(readFile(p));
+            return drav::parseJson(readFile(p));
         } catch (const json::exception& e) {
             throw std::runtime_error(p.string() + ": " + e.what());
         }

@@ -6,11 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "ContentCheck.h"
+#include "bindings/PartyBindings.h"
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "core/StringTable.h"
 #include "core/Vocabulary.h"
-#include "bindings/PartyBindings.h"
 #include "rpg/CharacterClass.h"
 #include "rpg/CreatureType.h"
 #include "rpg/ItemDatabase.h"
@@ -53,7 +54,7 @@ void checkFrames(const drav::Datapack& pack, const std::string& file, const std:
                 missing.insert(sheet);
             } else {
                 try {
-                    const json root = json::parse(pack.readText(path));
+                    const json root = drav::parseJson(pack.readText(path));
                     for (auto f = root.begin(); root.is_object() && f != root.end(); ++f) frames.insert(f.key());
                 } catch (const std::exception& e) {
                     faults.push_back({path, "", "", std::string("not valid JSON: ") + e.what()});
@@ -71,7 +72,7 @@ void checkFrames(const drav::Datapack& pack, const std::string& file, const std:
 std::set<std::uint32_t> audioBanks(const drav::Datapack& pack, std::vector<Fault>& faults) {
     std::set<std::uint32_t> ids;
     try {
-        const json root = json::parse(pack.readText("Configs/audio.json"));
+        const json root = drav::parseJson(pack.readText("Configs/audio.json"));
         for (const auto& e : root.at("audioEntries")) ids.insert(drav::crc32OfString(e.at("id").get<std::string>()));
     } catch (const std::exception& e) {
         faults.push_back({"Configs/audio.json", "", "", std::string("cannot be read: ") + e.what()});
@@ -256,7 +257,7 @@ void checkCreatures(const drav::Datapack& pack, std::vector<Fault>& faults, Note
     const bool haveEntities = pack.contains(entityIndex);
     if (haveEntities) {
         try {
-            const json root = json::parse(pack.readText(entityIndex));
+            const json root = drav::parseJson(pack.readText(entityIndex));
             for (const auto& [name, base] : root.at("Index").items()) entities.insert(drav::crc32OfString(name));
         } catch (const std::exception& e) {
             faults.push_back({entityIndex, "Index", "", std::string("cannot be read: ") + e.what()});

@@ -15,6 +15,7 @@
 #include "ContentCheck.h"
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "core/Vocabulary.h"
 #include "rpg/Inventory.h"
 #include "rpg/ItemDatabase.h"
@@ -49,7 +50,7 @@ public:
             notes_.lines.push_back(std::string(drav::kEntityIndexFile) + ": items not checked: " + e.what());
         }
         try {
-            const json root = json::parse(pack.readText("Configs/audio.json"));
+            const json root = drav::parseJson(pack.readText("Configs/audio.json"));
             for (const auto& e : root.at("audioEntries")) banks_.insert(drav::crc32OfString(e.at("id").get<std::string>()));
         } catch (const std::exception&) {
             // The character tables report an unreadable audio table.
@@ -134,7 +135,7 @@ private:
         entity_.clear();
         json doc;
         try {
-            doc = json::parse(pack_.readText(path));
+            doc = drav::parseJson(pack_.readText(path));
         } catch (const std::exception&) {
             return;  // the loader reports it
         }
@@ -316,7 +317,7 @@ private:
                     missing.insert(sheet);
                 } else {
                     try {
-                        const json root = json::parse(pack_.readText(path));
+                        const json root = drav::parseJson(pack_.readText(path));
                         for (auto f = root.begin(); root.is_object() && f != root.end(); ++f) frames.insert(f.key());
                     } catch (const std::exception&) {
                         // The character tables report a damaged sheet.

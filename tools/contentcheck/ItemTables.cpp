@@ -6,6 +6,7 @@
 #include "ContentCheck.h"
 #include "bindings/PartyBindings.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "rpg/ItemDatabase.h"
 #include "rpg/ItemGenerator.h"
 #include "rpg/ItemQueries.h"
@@ -32,7 +33,7 @@ void checkPictures(const drav::Datapack& pack, const drav::ItemDatabase& db, std
             std::set<std::string> frames;
             if (pack.contains(path)) {
                 try {
-                    const auto root = nlohmann::json::parse(pack.readText(path));
+                    const auto root = drav::parseJson(pack.readText(path));
                     for (auto f = root.begin(); root.is_object() && f != root.end(); ++f) frames.insert(f.key());
                 } catch (const std::exception& e) {
                     faults.push_back({path, "", "", std::string("not valid JSON: ") + e.what()});

@@ -13,6 +13,7 @@
 
 #include "ContentCheck.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "rpg/CreatureType.h"
 #include "rpg/ItemDatabase.h"
 #include "rpg/ItemGenerator.h"
@@ -39,13 +40,13 @@ std::vector<json> asList(const json& value) {
 // Every "ShopId" the entity files give, with the entity that gives it.
 std::map<int, std::string> shopkeeperIds(const drav::Datapack& pack) {
     std::map<int, std::string> ids;
-    const json index = json::parse(pack.readText(drav::kEntityIndexFile));
+    const json index = drav::parseJson(pack.readText(drav::kEntityIndexFile));
     std::set<std::string> files;
     for (const auto& [id, file] : index.at("Index").items()) files.insert(file.get<std::string>());
     for (const std::string& file : files) {
         const std::string path = std::string(drav::kEntityFolder) + file + ".json";
         if (!pack.contains(path)) continue;  // the entity check reports it
-        const json root = json::parse(pack.readText(path));
+        const json root = drav::parseJson(pack.readText(path));
         const json* list = root.is_array() ? &root : (root.contains("NPC") ? &root["NPC"] : nullptr);
         if (!list) continue;
         for (const json& entity : *list) {
@@ -82,7 +83,7 @@ void checkShopTables(const drav::Datapack& pack, std::vector<Fault>& faults, Not
     for (const auto& r : drav::ItemDatabase::instance().races()) races.insert(r.Name);
 
     // Names the loader turns into numbers without complaint, checked on the text.
-    const json root = json::parse(pack.readText(file));
+    const json root = drav::parseJson(pack.readText(file));
     const json& keepers = root.at("Shopkeepers");
     for (auto it = keepers.begin(); it != keepers.end(); ++it) {
         const json& shop = *it;

@@ -7,6 +7,7 @@
 
 #include "ContentCheck.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 
 namespace contentcheck {
 
@@ -16,7 +17,7 @@ void checkStringTables(const drav::Datapack& pack, std::vector<Fault>& faults, N
         faults.push_back({file, "", "", "the string table is missing"});
         return;
     }
-    const nlohmann::json doc = nlohmann::json::parse(pack.readText(file), nullptr, false);
+    const nlohmann::json doc = drav::parseJsonOrDiscarded(pack.readText(file));
     if (!doc.is_array()) {
         faults.push_back({file, "", "", "the file is not a JSON array of texts"});
         return;

@@ -10,6 +10,7 @@
 
 #include "ContentCheck.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "world/Shops.h"
 #include "world/TalkFile.h"
 
@@ -30,7 +31,7 @@ bool nodeHasAnswer(const drav::TalkFile& file, const std::string& section, std::
 void checkTalkTables(const drav::Datapack& pack, std::vector<Fault>& faults, Notes& notes) {
     const std::string creaturesFile = "Configs/creatures.json";
     if (!pack.contains(creaturesFile)) return;  // the character tables report that
-    const nlohmann::json creatures = nlohmann::json::parse(pack.readText(creaturesFile), nullptr, false);
+    const nlohmann::json creatures = drav::parseJsonOrDiscarded(pack.readText(creaturesFile));
     if (!creatures.is_object() || !creatures.contains("Creatures")) return;
     std::set<std::string> names;
     for (const auto& c : creatures["Creatures"])

@@ -6,6 +6,7 @@
 
 #include "ContentCheck.h"
 #include "core/Datapack.h"
+#include "core/JsonRead.h"
 #include "render/SpriteIndex.h"
 #include "world/BlockDefinitions.h"
 #include "world/LevelInfos.h"
@@ -27,7 +28,7 @@ void checkWorldTables(const drav::Datapack& pack, std::vector<Fault>& faults, No
             if (!shared) throw std::runtime_error("no game pack is set");
             drav::SpriteIndex index(nullptr, shared);
             if (pack.contains("Configs/resources.json"))
-                index.loadResourceTable(json::parse(pack.readText("Configs/resources.json")));
+                index.loadResourceTable(drav::parseJson(pack.readText("Configs/resources.json")));
             blocks = std::make_unique<BlockDefinitions>(
                 pack.readText(BlockDefinitions::kFileName), BlockDefinitions::kFileName,
                 [&](const drav::SpriteDef& def, const json& v) { return drav::readSpriteDef(index, def, v); },
