@@ -130,7 +130,9 @@ TEST_F(FighterAi, FriendsShareASightingUnlessTheOwnerCheckedItLately) {
         if (k.checkedRoundsAgo >= 0) owner.ai.checkedAt[seen] = 20 - k.checkedRoundsAgo;
         owner.ai.update();
         EXPECT_EQ(owner.ai.rememberedEnemyCells.count(seen) == 1, k.adopted) << k.checkedRoundsAgo;
-        if (k.adopted) EXPECT_EQ(owner.ai.rememberedAt[seen], 7);  // the friend's stamp
+        if (k.adopted) {
+            EXPECT_EQ(owner.ai.rememberedAt[seen], 7);  // the friend's stamp
+        }
     }
 
     // A remembered cell next to the owner is looked at and forgotten.
@@ -152,7 +154,8 @@ TEST_F(FighterAi, QuickCombatGivesCastersTheSpellCastersScript) {
     };
     int slot = 0;
     for (const Case& k : cases) {
-        drav::Fighter& f = member(slot++, "Member", {5 + slot * 2, 5});
+        drav::Fighter& f = member(slot, "Member", {5 + slot * 2, 5});
+        ++slot;
         setSkill(*f.character, 29, k.magic);
         setSkill(*f.character, 30, k.prayer);
         f.chooseQuickCombatScript();

@@ -103,9 +103,9 @@ TEST_F(InstrumentTest, EveryRowCallsItsRoutine) {
         EXPECT_EQ(c.routine, rows[i].routine) << "row " << i;
         EXPECT_EQ(c.spell, rows[i].spell ? crc32OfString(rows[i].spell) : 0u) << "row " << i;
         EXPECT_EQ(c.level, rows[i].level) << "row " << i;
-        if (c.routine == "apply" || (c.routine == "cast" && c.spell != crc32("Haste"))) EXPECT_EQ(c.target, enemy->id);
-        if (c.routine == "atCell") EXPECT_EQ(c.target, friendOne->id);
-        if (c.routine == "cast" && c.spell == crc32("Haste")) EXPECT_NE(c.target, enemy->id);
+        if (c.routine == "apply" || (c.routine == "cast" && c.spell != crc32("Haste"))) { EXPECT_EQ(c.target, enemy->id); }
+        if (c.routine == "atCell") { EXPECT_EQ(c.target, friendOne->id); }
+        if (c.routine == "cast" && c.spell == crc32("Haste")) { EXPECT_NE(c.target, enemy->id); }
     }
 }
 

@@ -259,7 +259,7 @@ TEST_F(BallEffectsTest, AngledBallBendsOrFallsBackToAStraightBall) {
         Fighter& end = foe("End", r.to);
         fx::angledBallEffect(*mage, kAngledColdBall, mage->cell(), r.bend, r.to, 1);
         ASSERT_EQ(particles().emitters.size(), r.trails);
-        if (r.delayedSecond) EXPECT_NEAR(particles().emitters[1].delay, particles().emitters[0].lifetime, 1e-5);
+        if (r.delayedSecond) { EXPECT_NEAR(particles().emitters[1].delay, particles().emitters[0].lifetime, 1e-5); }
         std::size_t sounds = 0;
         bool endHit = false;
         for (const PlaySoundBattleEvent* s : queuedOf<PlaySoundBattleEvent>()) sounds += s->soundId == fx::kBallFlightSound;

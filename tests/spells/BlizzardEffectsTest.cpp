@@ -93,7 +93,7 @@ TEST_F(BlizzardTest, ShardTargetsAreTheFightersAroundTheImpact) {
             std::set<IntVector2> unique(t.shardCells.begin(), t.shardCells.end());
             EXPECT_EQ(unique.size(), t.shardCells.size());
             EXPECT_EQ(unique.count(onImpact.cell()), 0u);  // hit by the block, never by a shard
-            if (!t.shardCells.empty() && c.cells.size() > 0 && c.low > 0) EXPECT_EQ(t.shardCells.front(), c.cells.front());
+            if (!t.shardCells.empty() && c.cells.size() > 0 && c.low > 0) { EXPECT_EQ(t.shardCells.front(), c.cells.front()); }
         }
         for (Fighter* f : foes) battle().fighters.erase(f->id);
         battle().fighters.erase(onImpact.id);

@@ -167,7 +167,7 @@ TEST_F(LightEffectsTest, TouchSpellsStrikeTheNeighbourWithTheirElement) {
             EXPECT_TRUE(hit.showMessage);
             EXPECT_NE(hit.text.find("Foe"), std::string::npos) << hit.text;
             for (std::size_t k = 0; k < kDamageKindCount; ++k)
-                if (k != std::size_t(r.kind)) EXPECT_EQ(hit.damage[DamageKind(k)], 0.0);
+                if (k != std::size_t(r.kind)) { EXPECT_EQ(hit.damage[DamageKind(k)], 0.0); }
             EXPECT_GE(hit.damage[r.kind], 20.0);
             EXPECT_LE(hit.damage[r.kind], r.most);
             EXPECT_EQ(!particles().emitters.empty(), r.sparks);

@@ -30,7 +30,7 @@ TEST_F(LightningTest, BoltPathsBendEverySegmentButTheLast) {
     for (const Case& c : {Case{50, 17, false}, Case{300, 0, true}, Case{59, 20, false}}) {
         SCOPED_TRACE(c.length);
         const auto path = fx::lightningPathPoints(random, {16, 16}, {16 + c.length, 16});
-        if (c.points) EXPECT_EQ(path.size(), c.points);
+        if (c.points) { EXPECT_EQ(path.size(), c.points); }
         EXPECT_EQ(path.front().x, 16.0f);
         float most = 0.0f;
         for (vec2 p : path) most = std::max(most, offLine(p));

@@ -552,7 +552,7 @@ TEST_F(SaveGameTest, NextSaveFinishesOrClearsWhatAStoppedSaveLeft) {
         getParty().money = 7;
         save();
         for (const auto& [name, bytes] : folderFiles(saves.path())) {
-            if (name != "Savegame.g4.saving") EXPECT_EQ(name.find(".saving"), std::string::npos) << name;
+            if (name != "Savegame.g4.saving") { EXPECT_EQ(name.find(".saving"), std::string::npos) << name; }
             EXPECT_EQ(name.find(".tmp."), std::string::npos) << name;
             EXPECT_EQ(name.find(".commit"), std::string::npos) << name;
         }

@@ -110,13 +110,14 @@ TEST_F(ShipTravelTest, AVoyagePaysLandsAndLetsTheHoursAtSeaPass) {
         }
         EXPECT_EQ(currentLevelId, c.to);
         EXPECT_EQ(party.money, c.gold - fare);
-        if (isHarbourLevel(c.to)) EXPECT_EQ(party.savedPosition(c.to), c.cell);
+        if (isHarbourLevel(c.to)) { EXPECT_EQ(party.savedPosition(c.to), c.cell); }
         EXPECT_EQ(party.savedPosition(c.from), (IntVector2{10, 10}));  // the harbour left keeps its cell
         EXPECT_GE(party.time - before, steps * 3000);
         EXPECT_LE(party.time - before, steps * 4200);
         // Fed on board: the last step's hour of eating is all that is missing.
-        if (steps > 0)
+        if (steps > 0) {
             for (int slot : {0, 1}) EXPECT_GT(party.member(slot).food, 0.9 * party.member(slot).maxFood) << slot;
+        }
     }
 }
 
