@@ -24,28 +24,21 @@ constexpr std::uintmax_t kMaxFileLength = 256u << 20;
 // Entries of edited shaders are never asked for again; the oldest go past this.
 constexpr std::size_t kKeptEntries = 64;
 
-void put32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFFu));
-}
-void put64(std::string& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(char((v >> (8 * i)) & 0xFFu));
+// Little-endian, whatever the machine: the file outlives the process that wrote it.
+template <class T>
+void put(std::string& out, T v) {
+    for (std::size_t i = 0; i < sizeof(T); ++i) out.push_back(char((v >> (8 * i)) & 0xFFu));
 }
 
 // Reads little-endian values from a byte range; every read checks what is left.
 struct Reader {
     std::string_view bytes;
-    bool get32(std::uint32_t& v) {
-        if (bytes.size() < 4) return false;
+    template <class T>
+    bool get(T& v) {
+        if (bytes.size() < sizeof(T)) return false;
         v = 0;
-        for (int i = 0; i < 4; ++i) v |= std::uint32_t(static_cast<unsigned char>(bytes[i])) << (8 * i);
-        bytes.remove_prefix(4);
-        return true;
-    }
-    bool get64(std::uint64_t& v) {
-        if (bytes.size() < 8) return false;
-        v = 0;
-        for (int i = 0; i < 8; ++i) v |= std::uint64_t(static_cast<unsigned char>(bytes[i])) << (8 * i);
-        bytes.remove_prefix(8);
+        for (std::size_t i = 0; i < sizeof(T); ++i) v |= T(static_cast<unsigned char>(bytes[i])) << (8 * i);
+        bytes.remove_prefix(sizeof(T));
         return true;
     }
     bool getBytes(std::string& out, std::uint32_t length) {
@@ -65,18 +58,18 @@ std::string glString(GLenum name) {
 
 std::string serializeShaderCache(const std::vector<ShaderCacheEntry>& entries) {
     std::string body;
-    put32(body, std::uint32_t(entries.size()));
+    put(body, std::uint32_t(entries.size()));
     for (const ShaderCacheEntry& e : entries) {
-        put32(body, std::uint32_t(e.driver.size()));
+        put(body, std::uint32_t(e.driver.size()));
         body += e.driver;
-        put64(body, e.sourceHash);
-        put32(body, e.format);
-        put32(body, std::uint32_t(e.binary.size()));
+        put(body, e.sourceHash);
+        put(body, e.format);
+        put(body, std::uint32_t(e.binary.size()));
         body += e.binary;
     }
     std::string out(kMagic, sizeof kMagic);
-    put32(out, kFormatVersion);
-    put32(out, crc32Update(0, body));
+    put(out, kFormatVersion);
+    put(out, crc32Update(0, body));
     return out + body;
 }
 
@@ -85,15 +78,15 @@ std::optional<std::vector<ShaderCacheEntry>> parseShaderCache(std::string_view b
     if (r.bytes.size() < sizeof kMagic || std::memcmp(r.bytes.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
     r.bytes.remove_prefix(sizeof kMagic);
     std::uint32_t version = 0, crc = 0, count = 0;
-    if (!r.get32(version) || version != kFormatVersion || !r.get32(crc)) return std::nullopt;
+    if (!r.get(version) || version != kFormatVersion || !r.get(crc)) return std::nullopt;
     if (crc32Update(0, r.bytes) != crc) return std::nullopt;
-    if (!r.get32(count) || count > kMaxEntries) return std::nullopt;
+    if (!r.get(count) || count > kMaxEntries) return std::nullopt;
     std::vector<ShaderCacheEntry> entries(count);
     for (ShaderCacheEntry& e : entries) {
         std::uint32_t length = 0;
-        if (!r.get32(length) || length > kMaxDriverLength || !r.getBytes(e.driver, length)) return std::nullopt;
-        if (!r.get64(e.sourceHash) || !r.get32(e.format)) return std::nullopt;
-        if (!r.get32(length) || length > kMaxBinaryLength || !r.getBytes(e.binary, length)) return std::nullopt;
+        if (!r.get(length) || length > kMaxDriverLength || !r.getBytes(e.driver, length)) return std::nullopt;
+        if (!r.get(e.sourceHash) || !r.get(e.format)) return std::nullopt;
+        if (!r.get(length) || length > kMaxBinaryLength || !r.getBytes(e.binary, length)) return std::nullopt;
     }
     if (!r.bytes.empty()) return std::nullopt;
     return entries;
