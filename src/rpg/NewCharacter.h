@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/Crc32.h"
+#include "rpg/RpgIds.h"
 
 namespace drav {
 
@@ -19,10 +20,6 @@ inline constexpr std::array<std::int32_t, 34> kRolledSkills{38, 37, 36, 35, 34, 
 // The weapon skills in the order ties between them are settled (the first wins).
 inline constexpr std::array<std::int32_t, 11> kStartingWeaponSkills{6, 19, 20, 21, 23, 22, 24, 25, 26, 27, 39};
 
-inline constexpr std::int32_t kSkillMartialArts = 28;
-inline constexpr std::int32_t kSkillMagic = 29;
-inline constexpr std::int32_t kSkillPrayer = 30;
-inline constexpr std::int32_t kSkillPreferredHand = 15;  // 1 = left-handed
 
 // The name of the weapon a new character whose best weapon skill is `skill` starts
 // with; empty for a skill that is no weapon skill.

@@ -344,4 +344,45 @@ inline constexpr std::uint32_t kBandageText = crc32("ITEM_BANDAGE");            
 inline constexpr std::uint32_t kNothingHereText = crc32("BATTLE_NOTHING_HERE");
 inline constexpr std::uint32_t kPickUpText = crc32("BATTLE_PICK_UP");  // %s the fighter, %s the item
 
+// Skill numbers (Character::skills), as data files name them. 4 holds extra mana
+// points and 15 the preferred hand (0 right, 1 left, 2 both).
+enum SkillNumber : std::int32_t {
+    kSkillLockpicks = 0,
+    kSkillBlacksmith = 2,
+    kSkillSwimming = 3,
+    kSkillExtraMana = 4,
+    kSkillDagger = 6,
+    kSkillDodge = 8,
+    kSkillAlchemy = 10,
+    kSkillScribing = 11,
+    kSkillMusic = 13,
+    kSkillTwoWeaponCombat = 14,
+    kSkillPreferredHand = 15,
+    kSkillStealth = 16,
+    kSkillBackstabbing = 17,
+    kSkillMindPenetration = 18,
+    kSkillStaff = 19,
+    kSkillSword = 20,
+    kSkillAxe = 21,
+    kSkill2hSword = 22,
+    kSkill2hAxe = 23,
+    kSkillMace = 24,
+    kSkillBow = 25,
+    kSkillCrossbow = 26,
+    kSkillPolearm = 27,
+    kSkillMartialArts = 28,
+    kSkillMagic = 29,
+    kSkillPrayer = 30,
+    kSkillToughness = 31,
+    kSkillTrading = 32,
+    kSkillStealing = 33,
+    kSkillShield = 34,
+    kSkillKicking = 35,
+    kSkillHunting = 36,
+    kSkillSearching = 37,
+    kSkillThrowing = 38,
+    kSkillBlowpipe = 39,
+    kSkillDoubleStrike = 40,
+};
+
 }  // namespace drav

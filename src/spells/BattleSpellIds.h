@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/Crc32.h"
+#include "rpg/RpgIds.h"  // the skill numbers
 
 namespace drav::bspellid {
 
@@ -59,7 +60,6 @@ inline constexpr std::int32_t kPowerCanNotGetConfused = 2;
 inline constexpr std::int32_t kPowerDoesNotBleed = 8;
 inline constexpr std::int32_t kPowerImmaterial = 16;
 inline constexpr std::int32_t kPowerImmuneToTurnUndead = 41;
-inline constexpr std::int32_t kSkillMindPenetration = 18;
 inline constexpr std::int32_t kMagicResistance = 2;
 
 // Casting practice: the boots that add a quarter more.

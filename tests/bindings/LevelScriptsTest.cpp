@@ -28,19 +28,25 @@ TEST_F(BindingWorld, EveryLevelScriptOfTheSampleWorldRunsItsHooks) {
         ASSERT_NO_THROW(level.loadScript(name, drav::getWorld().scriptHost()));
         drav::lua::ScriptEnvironment& script = *level.script;
         drav::MessageLog::instance().clear();
-        if (script.hasFunction("onLoaded")) EXPECT_NO_THROW(script.call("onLoaded"));
+        if (script.hasFunction("onLoaded")) {
+            EXPECT_NO_THROW(script.call("onLoaded"));
+        }
         if (script.hasFunction("onEnter")) {
             EXPECT_NO_THROW(script.call("onEnter", true, 0));
             EXPECT_EQ(drav::MessageLog::instance().size(), greeters.count(name) ? 1u : 0u);
-            if (greeters.count(name)) EXPECT_FALSE(drav::MessageLog::instance().messages()[0].text.empty());
+            if (greeters.count(name)) {
+                EXPECT_FALSE(drav::MessageLog::instance().messages()[0].text.empty());
+            }
             drav::MessageLog::instance().clear();
             EXPECT_NO_THROW(script.call("onEnter", false, 3600));
             EXPECT_TRUE(drav::MessageLog::instance().empty()) << "a second visit is not greeted";
         }
-        if (script.hasFunction("onSearch"))
+        if (script.hasFunction("onSearch")) {
             EXPECT_FALSE(script.callBoolWithIntPositionString("onSearch", 0, {2, 2}, ""));
-        if (script.hasFunction("shouldForceRandomEncounter"))
+        }
+        if (script.hasFunction("shouldForceRandomEncounter")) {
             EXPECT_FALSE(script.call<bool>("shouldForceRandomEncounter", drav::IntVector2(2, 2)));
+        }
     }
     EXPECT_GE(scripts, 5);
 }

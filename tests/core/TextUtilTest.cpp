@@ -69,7 +69,9 @@ TEST(Format, DirectivesAndArguments) {
     };
     for (const auto& c : cases) {
         const std::string out = drav::formatText(c.format, c.args);
-        if (c.result) EXPECT_EQ(out, c.result) << c.format;
+        if (c.result) {
+            EXPECT_EQ(out, c.result) << c.format;
+        }
         else EXPECT_EQ(out.size(), 999u) << c.format;
     }
 }

@@ -386,8 +386,9 @@ TEST_F(ParticleSystemTest, BrownianUpdaterWalksByStrength) {
             const vec2 d = sys.particles[0].position - before;
             travelled += std::fabs(d.x) + std::fabs(d.y);
         }
-        if (strength == 0.0f)
+        if (strength == 0.0f) {
             EXPECT_EQ(travelled, 0.0f);
+        }
         else
             EXPECT_GT(travelled, 10.0f);  // 40 steps of 5 x |N(0, 1)|: about 160
     }

@@ -298,8 +298,9 @@ TEST_F(NewCharacterTest, TheStartingWeaponFollowsTheBestRawWeaponSkill) {
         const std::string label = std::string(k.race) + " " + k.cls + (k.leftHanded ? " left-handed" : "");
         auto check = [&](int slot, const std::string& want) {
             const std::string got = nameIn(c, slot);
-            if (want == "*shield")
+            if (want == "*shield") {
                 EXPECT_TRUE(got == "Buckler" || got == "Round shield") << label << ": " << got;
+            }
             else
                 EXPECT_EQ(got, want) << label;
         };

@@ -242,8 +242,8 @@ TEST_F(BattleSpellsTest, MindPenetrationSquaresTheResistanceAt270) {
     ASSERT_EQ(foe->character->resistance(bspellid::kMagicResistance), 50);
     Character caster;
     EXPECT_EQ(magicResistanceAgainst(*foe->character, &caster), 50);
-    caster.skills[bspellid::kSkillMindPenetration] = 270;
-    const std::int32_t s = caster.skillValue(bspellid::kSkillMindPenetration);
+    caster.skills[kSkillMindPenetration] = 270;
+    const std::int32_t s = caster.skillValue(kSkillMindPenetration);
     ASSERT_GT(s, 100);
     const double expected = std::trunc(100.0 * std::pow(0.5, (s - 100) / 170.0 + 1.0));
     EXPECT_EQ(magicResistanceAgainst(*foe->character, &caster), static_cast<std::int32_t>(expected));

@@ -426,8 +426,9 @@ TEST(SpellTable, EveryRowKeepsTheTableBounds) {
         EXPECT_GE(s.hardness, -23);
         EXPECT_LE(s.hardness, 295);
         bool special = s.name == "Slime Breath" || s.name == "Summon Behemoth" || s.name == "Dimension Travel";
-        if (special)
+        if (special) {
             EXPECT_EQ(s.level, 99);
+        }
         else
             EXPECT_TRUE(s.level >= 2 && s.level <= 8 && s.level != 7) << s.level;
         // No spell both needs a battle and is barred from one.

@@ -197,7 +197,9 @@ TEST_F(SummonEffectsTest, AQuickSummonersCreaturesActFirstTheLastAhead) {
                                         [late](const SchedulerEntry& e) { return e.id == late; });
     ASSERT_NE(lateEntry, entries.end());
     for (const SchedulerEntry& e : entries) {
-        if (e.kind == kEntryFighter && e.id != late) EXPECT_LT(e.time, lateEntry->time);
+        if (e.kind == kEntryFighter && e.id != late) {
+            EXPECT_LT(e.time, lateEntry->time);
+        }
     }
 }
 

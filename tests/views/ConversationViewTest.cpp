@@ -195,11 +195,15 @@ TEST_F(ConversationTest, EachKindOfAnswer) {
         v.selectChoice(c.answer);
         EXPECT_EQ(results, c.results) << c.answer;
         EXPECT_EQ(fixture->ui().pendingPops, c.results.empty() ? 0 : 1) << c.answer;
-        if (c.nodeAfter >= 0) EXPECT_EQ(v.currentNode(), c.nodeAfter);
+        if (c.nodeAfter >= 0) {
+            EXPECT_EQ(v.currentNode(), c.nodeAfter);
+        }
         const bool fight = c.answer == 1;
         EXPECT_EQ(group().hostility, fight ? kGroupHunter : kGroupStanding) << c.answer;
         ASSERT_EQ(WorldEventQueue::instance().size(), fight ? 1u : 0u) << c.answer;
-        if (fight) EXPECT_EQ(WorldEventQueue::instance().begin()->battle.group.id, std::int32_t(kGroupId));
+        if (fight) {
+            EXPECT_EQ(WorldEventQueue::instance().begin()->battle.group.id, std::int32_t(kGroupId));
+        }
     }
 }
 
@@ -522,7 +526,9 @@ TEST_F(SampleConversationTest, TheClerkAndTheArenaSendTheErrandOverTheSea) {
         EXPECT_FALSE(v.choices().empty());
         EXPECT_EQ(party.questData[200], c.stageAfter);
         EXPECT_EQ(party.money, c.moneyAfter);
-        if (c.stage == 5 && c.stageAfter == 6) EXPECT_EQ(party.members->questNames.count(quest), 1u);
+        if (c.stage == 5 && c.stageAfter == 6) {
+            EXPECT_EQ(party.members->questNames.count(quest), 1u);
+        }
     }
     EXPECT_TRUE(MessageLog::instance().messages().empty());
 }

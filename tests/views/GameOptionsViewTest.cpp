@@ -135,9 +135,15 @@ TEST(GameOptions, AcceptWritesTheSettingsAndAnnouncesOnlyARestart) {
         EXPECT_TRUE(c.written(config()));
         // Everything else was written as it was.
         const Config untouched;
-        if (c.row != GameOptionsView::kSoundRow) EXPECT_TRUE(written.audioEnabled);
-        if (c.row != GameOptionsView::kResolutionRow) EXPECT_EQ(written.resolutionPreset, untouched.resolutionPreset);
-        if (c.row != GameOptionsView::kFpsRow) EXPECT_EQ(written.desiredFps, untouched.desiredFps);
+        if (c.row != GameOptionsView::kSoundRow) {
+            EXPECT_TRUE(written.audioEnabled);
+        }
+        if (c.row != GameOptionsView::kResolutionRow) {
+            EXPECT_EQ(written.resolutionPreset, untouched.resolutionPreset);
+        }
+        if (c.row != GameOptionsView::kFpsRow) {
+            EXPECT_EQ(written.desiredFps, untouched.desiredFps);
+        }
         EXPECT_EQ(o.player.muted, !written.audioEnabled);
 
         if (c.restart) {

@@ -96,7 +96,9 @@ TEST_F(PartyPanelTest, TheDeadGetATombstoneAndOnlyD) {
     EXPECT_EQ((panelStatusLetters(member())), (std::vector<PanelStatusLetter>{{'D', 0xFF656565u}}));
     member().race = kRaceGolem;
     for (const auto& op : drawn())
-        if (op.kind == test::DrawOp::Sprite) EXPECT_EQ(op.source, Rect(288, 160, 32, 32));
+        if (op.kind == test::DrawOp::Sprite) {
+            EXPECT_EQ(op.source, Rect(288, 160, 32, 32));
+        }
 }
 
 TEST_F(PartyPanelTest, StatusLetters) {

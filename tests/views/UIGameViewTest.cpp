@@ -219,7 +219,9 @@ TEST_F(MapViewDrawing, FogCoversTheUnseenHalfAndTheUnknownWhole) {
             EXPECT_EQ(c.alpha, 128);
             half = true;
         }
-        if (c.x == 3 && c.y == 1) EXPECT_EQ(c.alpha, 255);
+        if (c.x == 3 && c.y == 1) {
+            EXPECT_EQ(c.alpha, 255);
+        }
     }
     EXPECT_TRUE(half);
     // Cells beyond the map are fogged, never read.

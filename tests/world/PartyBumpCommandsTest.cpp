@@ -178,8 +178,9 @@ TEST_F(CommandTest, HuntingThresholds) {
         hunt();
         EXPECT_EQ(getWorld().turnsToPass, std::int32_t((minutesDraw % 1201 + 3000) / 6));
         const std::string said = flushMessageBuffer();
-        if (c.meat)
+        if (c.meat) {
             EXPECT_EQ(said, formatStringTwoArgs(text(kHuntSuccessText), "Ayla", c.meat) + " ");
+        }
         else
             EXPECT_EQ(said, formatString(text(kHuntEmptyHandedText), "Ayla") + " ");
     }
