@@ -24,6 +24,10 @@ title_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$list_x" 45; }
 stats_hash() { "$build/tools/drav_xshot" --hash "$window" 10 48 $((W - 20)) $((H - 120)); }
 
 export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
+# A fixed seed: the chest's loot repeats. Left to chance, it was now and then a short
+# sword, the first member's own starting weapon, and wielding one over the other
+# changes nothing the script can see.
+export DRAV_SEED=7
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 list_x=$((W * 42 / 100 + 20))
