@@ -537,10 +537,12 @@ std::istream& Character::read(std::istream& in) {
     if (v >= 10) {
         c.activeSprite = readSavedSprite(r, true);
     } else {
-        // The active figure sat right below the default one on the same sheet.
+        // The active figure sat right below the default one on the same sheet. Where
+        // that would lie beyond any sheet, the default figure serves: such a record
+        // must still write out a sprite that reads back.
         c.activeSprite = c.defaultSprite;
-        c.activeSprite.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(c.defaultSprite.y) +
-                                                     static_cast<std::uint32_t>(c.defaultSprite.h));
+        const std::int64_t below = std::int64_t{c.defaultSprite.y} + c.defaultSprite.h;
+        if (below <= kMaxSavedSpriteCoordinate) c.activeSprite.y = static_cast<std::int32_t>(below);
     }
     c.race = r.i32();
     if (!RaceDatabase::isRace(c.race)) corrupt("a character has the race " + std::to_string(c.race));

@@ -17,66 +17,40 @@ make_game_starting_with "$tmp/game" "\
         levGotoLevel(4, IntVector2.new(10, 7))"
 
 shot() { "$build/tools/drav_xshot" "$build/e2e-arena-$1.png" "$window"; }
-screen_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$W" "$H"; }
-# The share (in percent) of the right half of the window's top row drawn in the
-# border colour of the battle's panels (black on the exploration screen).
-battle_share() {
-    "$build/tools/drav_xshot" "$tmp/band.png" "$window"
-    python3 - "$tmp/band.png" "$(dirname "${BASH_SOURCE[0]}")" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[2])
-from e2epng import read_rows
-w, h, bpp, rows = read_rows(sys.argv[1])
-hits = total = 0
-row = rows[0]
-for x in range(w // 2, w - 4):
-    total += 1
-    r, g, b = row[x * bpp], row[x * bpp + 1], row[x * bpp + 2]
-    hits += abs(r - 0x6A) <= 6 and abs(g - 0x54) <= 6 and abs(b - 0x30) <= 6
-print(hits * 100 // total)
-PY
-}
-
 export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 new_party "Gladiators"
 press Escape
-ring="$(screen_hash)"
 
 # --- Hrodna names the day's gladiator -----------------------------------------------------------
+log_mark
 press t
 press Up
+log_wait '^screen: Conversation$' 10 || { cat "$tmp/err"; fail "no conversation with the arena master"; }
 sleep 0.3
-[[ "$(screen_hash)" != "$ring" ]] || { cat "$tmp/err"; fail "no conversation with the arena master"; }
 press Return  # "Who fights today?"
 sleep 0.3
 shot talk
 game_report | grep -q "failed" && { cat "$tmp/err"; fail "the arena master's script failed"; }
+log_mark
 press Return  # "Our fighter is ready."
-sleep 1
-
-# --- The fight --------------------------------------------------------------------------------
-in_battle=0
-for _ in $(seq 10); do
-    if [[ "$(battle_share)" -ge 80 ]]; then in_battle=1; break; fi
-    sleep 0.5
-done
+log_wait '^screen: BattleUI$' 10 || { cat "$tmp/err"; fail "no arena battle after accepting the fight"; }
+sleep 0.5
 shot ring
-[[ $in_battle -eq 1 ]] || { cat "$tmp/err"; fail "no arena battle after accepting the fight"; }
+log_mark
 press Return  # the fight begins
 sleep 0.5
 press q
 press y
 press o
-ended=0
-for _ in $(seq 120); do
-    if [[ "$(battle_share)" -lt 50 ]]; then ended=1; break; fi
-    xdotool key space  # messages that wait for a key
-    sleep 0.3
-done
+# The fight is over when the battle screen gives way: to Hrodna's words after a win,
+# to the exploration screen after a loss, or to the end of the game. (A screenshot
+# cannot tell it reliably: its colours change as the fight goes on.)
+log_wait '^screen: (Conversation|MainView|GameOver)' 120 || { shot after; cat "$tmp/err"; fail "the arena fight did not end"; }
+sleep 0.5
 shot after
-[[ $ended -eq 1 ]] || { cat "$tmp/err"; fail "the arena fight did not end"; }
+echo "the fight ended; on top: ${log_line#screen: }"
 game_report | grep -q "AddressSanitizer\|runtime error\|failed" && { cat "$tmp/err"; fail "an error was reported during the arena fight"; }
 press Escape
 press ctrl+q

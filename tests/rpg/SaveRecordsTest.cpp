@@ -191,6 +191,24 @@ TEST_F(SaveRecordsTest, OlderCharacterVersionsAreFilledIn) {
     }
 }
 
+TEST_F(SaveRecordsTest, OldRecordWithAFigureAtTheSheetsEndSurvivesItsOwnWrite) {
+    // Before version 10 the active figure was taken to lie right below the default
+    // one; for a default figure at the far end of the range that is off any sheet.
+    Character source = fullCharacter();
+    source.defaultSprite = SpriteDef{0, 4, kMaxSavedSpriteCoordinate - 10, 32, 32};
+    for (std::int32_t version : {2, 9}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        std::istringstream in(oldCharacterRecord(source, version));
+        Character back;
+        back.read(in);
+        EXPECT_EQ(back.activeSprite, back.defaultSprite);
+        std::istringstream written(recordOf(back));
+        Character again;
+        EXPECT_NO_THROW(again.read(written));
+        EXPECT_EQ(again.activeSprite, back.activeSprite);
+    }
+}
+
 // ---------------------------------------------------------------------------------
 // The tamper check
 
