@@ -30,7 +30,7 @@ for t in "${targets[@]}"; do
     fi
 done
 
-./tools/setup.sh test
+./tools/setup.sh fuzz
 build=build-fuzz
 jobs="${DRAV_JOBS:-$(nproc)}"
 build_targets=()

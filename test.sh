@@ -4,8 +4,10 @@
 # Each test program is one CTest entry that runs its tests in a random order.
 # Tests that open a window run under an Xvfb started here on a free display; the
 # end-to-end scripts each start their own, so they run side by side with the rest.
-# A full run (no arguments) then runs every fuzz target for DRAV_FUZZ_SECONDS
-# (default 30) through fuzz.sh; 0 skips them.
+# The fuzz targets run here over their seed inputs, cut short and changed byte by
+# byte (CTest entries fuzz_inputs_<name>), in this same build. Real fuzzing needs a
+# clang build of its own: fuzz.sh, or a full run (no arguments) with
+# DRAV_FUZZ_SECONDS set, which then runs every target that long.
 # DRAV_JOBS limits the parallel build, test and fuzz jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -48,7 +50,7 @@ if [[ ! -s "$xvfb_dir/display" ]]; then
 fi
 export DISPLAY=":$(head -n1 "$xvfb_dir/display")"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
-fuzz_seconds="${DRAV_FUZZ_SECONDS:-30}"
+fuzz_seconds="${DRAV_FUZZ_SECONDS:-0}"
 if [[ $# -eq 0 && "$fuzz_seconds" != 0 ]]; then
     DRAV_JOBS="$jobs" ./fuzz.sh "$fuzz_seconds"
 fi

@@ -2,7 +2,8 @@
 # Installs the Debian packages that are missing for a task:
 #
 #   tools/setup.sh         building and playing (tools/packages.txt; ./run.sh)
-#   tools/setup.sh test    that and testing (tools/packages-test.txt too; ./test.sh, fuzz.sh)
+#   tools/setup.sh test    that and testing (tools/packages-test.txt too; ./test.sh)
+#   tools/setup.sh fuzz    building and fuzzing (tools/packages-fuzz.txt too; fuzz.sh)
 #
 # As root it installs them with apt-get; otherwise it names them, says that
 # installing needs root, prints the command to run as root and fails.
@@ -12,8 +13,9 @@ lists=("$here/packages.txt")
 case "${1:-play}" in
     play) ;;
     test) lists+=("$here/packages-test.txt") ;;
+    fuzz) lists+=("$here/packages-fuzz.txt") ;;
     *)
-        echo "usage: tools/setup.sh [play|test]" >&2
+        echo "usage: tools/setup.sh [play|test|fuzz]" >&2
         exit 2
         ;;
 esac
