@@ -44,13 +44,17 @@ sleep 0.5
 press q
 press y
 press o
-# The fight is over when the battle screen gives way: to Hrodna's words after a win,
-# to the exploration screen after a loss, or to the end of the game. (A screenshot
-# cannot tell it reliably: its colours change as the fight goes on.)
-log_wait '^screen: (Conversation|MainView|GameOver)' 120 || { shot after; cat "$tmp/err"; fail "the arena fight did not end"; }
+# The fight is over when the battle screen gives way to the exploration screen (or to
+# the end of the game); after a win Hrodna speaks again. (A screenshot cannot tell it
+# reliably: its colours change as the fight goes on.)
+log_wait '^screen: (MainView|GameOver)' 120 || { shot after; cat "$tmp/err"; fail "the arena fight did not end"; }
+echo "the fight ended; on top: ${log_line#screen: }"
+if log_since | grep -q '^battle: Victory'; then
+    log_wait '^screen: Conversation$' 10 || { cat "$tmp/err"; fail "no words from the arena master after a won fight"; }
+    echo "won, and the arena master speaks"
+fi
 sleep 0.5
 shot after
-echo "the fight ended; on top: ${log_line#screen: }"
 game_report | grep -q "AddressSanitizer\|runtime error\|failed" && { cat "$tmp/err"; fail "an error was reported during the arena fight"; }
 press Escape
 press ctrl+q
