@@ -138,6 +138,8 @@ int main(int argc, char** argv) {
         const std::string& seed = inputs[i];
         setCurrent(name, "whole, size", seed.size());
         run(seed);
+        // Each cut is a buffer of its own, exactly that long, so that AddressSanitizer
+        // sees a read past its end (a pointer into the whole seed would hide it).
         for (std::size_t length = 0; length < seed.size(); ++length) {
             setCurrent(name, "cut to", length);
             run(seed.substr(0, length));
