@@ -14,6 +14,17 @@ make_game_with_packs "$tmp/game"
 
 # A hash of the middle of the window, where the chooser's list and message boxes lie.
 middle_hash() { "$build/tools/drav_xshot" --hash "$window" $((W / 2 - 150)) $((H / 2 - 40)) 300 80; }
+# Keys, then the screen that must come on top (from the screen log), then a frame.
+# A fixed pause before a screenshot is not enough on a loaded machine.
+key_to_screen() {
+    local want="$1"
+    shift
+    log_mark
+    xdotool key "$@"
+    log_wait "^screen: $want\$" 30 || { cat "$tmp/err"; fail "'$*' did not bring $want on top"; }
+    settle
+}
+export DRAV_LOG_SCREENS=1
 
 # --- An empty save folder -------------------------------------------------------
 start_game_to_menu "$tmp/game/dravimoor"
@@ -21,8 +32,7 @@ find_menu_layout
 xdotool key Down
 settle
 row1_lit="$(row_hash 1)"
-xdotool key Return
-settle
+key_to_screen ContinueGame Return
 "$build/tools/drav_xshot" "$build/e2e-continue-game.png" "$window"
 [[ "$(row_hash 1)" != "$row1_lit" ]] || fail "Continue did not open the saved-game chooser"
 chooser="$(middle_hash)"
@@ -31,8 +41,7 @@ settle
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended on the chooser"
 [[ "$(middle_hash)" == "$chooser" ]] || fail "Enter on a free slot changed the chooser"
 [[ ! -e "$tmp/game/Saved/sgames.cfg" ]] || fail "the chooser wrote a list of saved games"
-xdotool key Escape
-settle
+key_to_screen MainMenu Escape
 [[ "$(row_hash 1)" == "$row1_lit" ]] || fail "Escape did not bring the menu back on Continue"
 quit_by_mouse
 
@@ -44,23 +53,19 @@ find_menu_layout
 xdotool key Down
 settle
 row1_lit="$(row_hash 1)"
-xdotool key Return
-settle
+key_to_screen ContinueGame Return
 [[ "$(row_hash 1)" != "$row1_lit" ]] || fail "Continue did not open the saved-game chooser"
 # The list starts on slot 0 (no game was continued before); Down twice reaches
 # slot 2.
 xdotool key Down Down
 settle
 chooser="$(middle_hash)"
-xdotool key Return
-settle
+key_to_screen MessageBox Return
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended when a game could not be loaded"
 [[ "$(middle_hash)" != "$chooser" ]] || fail "no message when the game could not be loaded"
-xdotool key space
-settle
+key_to_screen ContinueGame space
 [[ "$(middle_hash)" == "$chooser" ]] || fail "closing the message did not leave the chooser as it was"
-xdotool key Escape
-settle
+key_to_screen MainMenu Escape
 [[ "$(row_hash 1)" == "$row1_lit" ]] || fail "Escape did not bring the menu back on Continue"
 quit_by_mouse
 grep -qx '2=Ravens' "$tmp/game/Saved/sgames.cfg" || fail "the list of saved games lost the game"
