@@ -65,6 +65,9 @@ SchedulerEntry* InitiativeScheduler::fighterEntry(std::int32_t fighterId) {
 void InitiativeScheduler::addFighter(const Fighter& fighter) { addFighter(fighter.id, fighterInitiative(fighter)); }
 
 void InitiativeScheduler::addFighter(std::int32_t fighterId, std::int32_t initiative) {
+    // One entry per fighter: only the first entry of a fighter is moved back when its
+    // turn ends, so a second one would stay in front and hand it turn after turn.
+    if (fighterEntry(fighterId)) return;
     SchedulerEntry e;
     e.id = fighterId;
     e.kind = kEntryFighter;

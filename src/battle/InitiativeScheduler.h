@@ -35,7 +35,8 @@ class InitiativeScheduler {
 public:
     explicit InitiativeScheduler(Battle* battle) : battle_(battle) {}
 
-    // Appends the fighter behind every entry, with its initiative.
+    // Appends the fighter behind every entry, with its initiative; a fighter that
+    // already has an entry keeps it and gets no second one.
     void addFighter(const Fighter& fighter);
     void addFighter(std::int32_t fighterId, std::int32_t initiative);
     // Appends a countdown called whenever it comes up, until it returns false.

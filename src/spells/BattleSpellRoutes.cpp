@@ -33,6 +33,7 @@
 #include "spells/SpellCasting.h"
 #include "spells/SpellDatabase.h"
 #include "spells/SpellIds.h"
+#include "spells/SummonEffects.h"
 #include "world/BlockDefinitions.h"
 
 namespace drav {
@@ -844,11 +845,9 @@ void Battle::castNecromancy(Fighter* caster, std::int32_t level) {
         }
     }
     field.corpses = std::move(stay);
-    for (const auto& [type, cell] : risen) {
-        Fighter& f = spawnCreature(cell, side, type);
-        if (scheduler) scheduler->addFighter(f);
-        queueEvent(makeSummonCreaturesEvent({f.id}));
-    }
+    // The risen are summoned like any called creature: marked as summoned, so that
+    // they leave no loot and are not written back into a group after the battle.
+    for (const auto& [type, cell] : risen) summonCreatures({{type, cell}}, side, false);
 }
 
 }  // namespace drav

@@ -87,10 +87,8 @@ std::vector<std::int32_t> summonCreatures(std::vector<SummonEntry> entries, std:
         if (!b->nearestFreeCell(cell, true, isLarge(e.type))) continue;
         Fighter& f = b->spawnCreature(cell, side, e.type);
         if (f.character) f.character->flags |= kCharacterDropFighter;
-        if (b->scheduler) {
-            b->scheduler->addFighter(f);
-            if (actFirst) b->scheduler->actNext(f.id);
-        }
+        // spawnCreature has put it in the turn order; actFirst only moves it forward.
+        if (actFirst && b->scheduler) b->scheduler->actNext(f.id);
         ids.push_back(f.id);
     }
     if (ids.empty()) return ids;

@@ -74,6 +74,19 @@ TEST_F(SchedulerTest, ClassicRoundsFollowInitiativeOnceThenRepeatWithLaterFighte
     EXPECT_EQ(turns(5), "a c R2 b summon a ");
 }
 
+TEST_F(SchedulerTest, AFighterAddedTwiceKeepsOneEntryAndOneTurnARound) {
+    setExperimental(false);
+    fighter("a", 10);
+    Fighter& b = fighter("b", 5);
+    battle_.scheduler->start();
+    EXPECT_EQ(turns(1), "a ");
+    Fighter& s = fighter("s", 1);
+    battle_.scheduler->addFighter(s);  // a second add, as a summon that is placed twice
+    battle_.scheduler->addFighter(b.id, 50);
+    EXPECT_EQ(turns(9), "b R1 a s b R2 a s b R3 a s ");
+    EXPECT_EQ(battle_.scheduler->entries().size(), 4u);  // a, b, s and the round marker
+}
+
 TEST_F(SchedulerTest, ClassicModeSkipsAndDropsFightersThatLeftTheBattle) {
     setExperimental(false);
     fighter("a", 3);
