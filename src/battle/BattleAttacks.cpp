@@ -335,8 +335,8 @@ void Battle::attack(Fighter& defender, Fighter& attacker, std::int32_t hand, boo
         }
     }
 
-    // The weapon's and the attacker's elemental hits. Ice hits deal cold damage (and
-    // are resisted as cold), as their sound and light say.
+    // The weapon's and the attacker's elemental hits. An ice hit sounds cold but adds
+    // to the burning amount, as a fire hit does: it is resisted as fire.
     struct HitKind {
         std::uint32_t tag;
         std::int32_t powerBit;
@@ -347,10 +347,10 @@ void Battle::attack(Fighter& defender, Fighter& attacker, std::int32_t hand, boo
     };
     static constexpr HitKind kHitKinds[6] = {
         {kFireHit1, kPowerFireHit1, DamageKind::Fire, 45, 25, kFireSound, "Fire Weapon"},
-        {kIceHit1, kPowerIceHit1, DamageKind::Cold, 45, 25, kColdSound, "Fire Weapon"},
+        {kIceHit1, kPowerIceHit1, DamageKind::Fire, 45, 25, kColdSound, "Fire Weapon"},
         {kShockHit1, kPowerShockHit1, DamageKind::Shock, 45, 25, kShockSound, nullptr},
         {kFireHit2, kPowerFireHit2, DamageKind::Fire, 200, 200, kFireSound, "Fire Weapon"},
-        {kIceHit2, kPowerIceHit2, DamageKind::Cold, 200, 200, kColdSound, "Fire Weapon"},
+        {kIceHit2, kPowerIceHit2, DamageKind::Fire, 200, 200, kColdSound, "Fire Weapon"},
         {kShockHit2, kPowerShockHit2, DamageKind::Shock, 200, 200, kShockSound, nullptr},
     };
     for (const HitKind& k : kHitKinds) {

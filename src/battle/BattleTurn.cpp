@@ -353,9 +353,11 @@ void Battle::applyTurnStartEffects(Fighter& f) {
         namedMessage(*this, turnid::kWokeUpText, f, 0, true);
     }
 
-    if (has(&c, turnid::kFrozenLegsEffect) || has(&c, gridid::kParalysisEffect) ||
-        has(&c, gridid::kRealityRippleEffect) || !f.canAct())
-        f.turn.movesLeft = 0;
+    // A fighter held this turn (frozen legs, paralysed, gone from the field, asleep,
+    // stunned) has no moves, and nothing below gives it one back.
+    const bool held = has(&c, turnid::kFrozenLegsEffect) || has(&c, gridid::kParalysisEffect) ||
+                      has(&c, gridid::kRealityRippleEffect) || !f.canAct();
+    if (held) f.turn.movesLeft = 0;
 
     f.checkHeldByNeighbours();
 
@@ -389,9 +391,9 @@ void Battle::applyTurnStartEffects(Fighter& f) {
             queueLoseAllMoves(f.id);
             namedMessage(*this, turnid::kAcidLosesMovesText, f, 0, true);
             queueEndCondition();
-        } else if (f.turn.movesLeft > 0) {
-            // Half the moves stay, at least one; a fighter already without moves
-            // (asleep, paralysed) does not get one back from the acid.
+        } else if (!held) {
+            // Half the moves stay, and at least one: a fighter that had none (it stood
+            // down) gets one to crawl out of the slime; a held one gets none.
             const std::int32_t moves = f.turn.movesLeft;
             const std::int32_t keep = std::max(moves / 2, 1);
             const std::int32_t loss = moves - keep;

@@ -402,6 +402,41 @@ TEST_F(AttackTest, StumbledBlowAlwaysHitsAndEarnsExperience) {
     EXPECT_GE(a.turn.initiativeDelay, 10000);
 }
 
+TEST_F(AttackTest, ElementalHitsAddBurningForFireAndIceAndShockForLightning) {
+    // A bare-handed attacker with one elemental power at a time; the blow's damage
+    // is read off its ApplyDamage event before it runs.
+    struct Case {
+        const char* what;
+        std::int32_t power;  // -1 none
+        double burningAtLeast, burningAtMost, shockAtLeast;
+    };
+    const Case cases[] = {
+        {"none", -1, 0, 0, 0},
+        {"FireHit1", attackid::kPowerFireHit1, 45, 69, 0},
+        {"IceHit1", attackid::kPowerIceHit1, 45, 69, 0},
+        {"IceHit2", attackid::kPowerIceHit2, 200, 399, 0},
+        {"ShockHit1", attackid::kPowerShockHit1, 0, 0, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fighter& a = fighter("Hero", {5, 5}, kSideParty);
+        Fighter& d = fighter("Rat", {6, 5});
+        if (c.power >= 0) a.character->addSpecialPower(c.power);
+        battle().attack(d, a, 0, false, false, true);
+        const ApplyDamageBattleEvent* blow = nullptr;
+        for (const auto& e : battle().state.events)
+            if (auto* hit = dynamic_cast<const ApplyDamageBattleEvent*>(e.get()); hit && hit->targetId == d.id) blow = hit;
+        ASSERT_NE(blow, nullptr);
+        EXPECT_GE(blow->damage[DamageKind::Fire], c.burningAtLeast);
+        EXPECT_LE(blow->damage[DamageKind::Fire], c.burningAtMost);
+        EXPECT_EQ(blow->damage[DamageKind::Cold], 0.0) << "the ice of a hit is resisted as fire";
+        EXPECT_GE(blow->damage[DamageKind::Shock], c.shockAtLeast);
+        battle().state.events.clear();
+        battle().fighters.erase(a.id);
+        battle().fighters.erase(d.id);
+    }
+}
+
 TEST_F(AttackTest, AimedBlowAtTheHeadUsuallyMissesAndSaysSo) {
     Fighter& a = fighter("Hero", {5, 5}, kSideParty);
     Fighter& d = fighter("Rat", {6, 5});

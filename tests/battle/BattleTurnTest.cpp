@@ -296,22 +296,31 @@ TEST_F(BattleTurnTest, WhoSteersAFighterThisTurn) {
     }
 }
 
-TEST_F(BattleTurnTest, SlimeBreathHalvesMovesButGivesNoneBack) {
+TEST_F(BattleTurnTest, SlimeBreathHalvesMovesAndGivesOneOnlyToAFighterThatCanAct) {
     struct Case {
         const char* what;
-        bool experimental, paralysed;
+        bool experimental, stoodDown;
+        std::uint32_t held;  // an effect that holds the fighter, or 0
     };
-    for (const Case& c : {Case{"classic", false, false}, Case{"experimental", true, false},
-                          Case{"paralysed", false, true}}) {
+    for (const Case& c : {Case{"classic", false, false, 0}, Case{"experimental", true, false, 0},
+                          Case{"stood down: one move back", false, true, 0},
+                          Case{"stood down, experimental: none", true, true, 0},
+                          Case{"paralysed", false, false, drav::gridid::kParalysisEffect},
+                          Case{"stunned", false, false, drav::gridid::kStunMonsterEffect},
+                          Case{"stood down and paralysed", false, true, drav::gridid::kParalysisEffect}}) {
         SCOPED_TRACE(c.what);
         drav::config().experimentalCombatMechanics = c.experimental;
         Fighter& f = fighter("Slimed", {20, 20});
         f.character->addEffect(turnid::kSlimeBreathEffect, 1, 1000);
-        if (c.paralysed) f.character->addEffect(drav::gridid::kParalysisEffect, 1, 1000);
-        const std::int32_t full = c.paralysed ? 0 : f.character->battleMovePoints();
-        const std::int32_t halved = c.paralysed ? 0 : c.experimental ? 0 : std::max(full / 2, 1);
+        if (c.held) f.character->addEffect(c.held, 1, 1000);
+        if (c.stoodDown) f.flags |= drav::FighterFlag::LoseMovesNextTurn;
+        const std::int32_t points = f.character->battleMovePoints();
+        const std::int32_t full = c.held || c.stoodDown ? 0 : points;
+        // keep = max(moves / 2, 1); classic rules keep that many, experimental ones
+        // drop to 0 whenever a move is lost and leave 0 as it is.
+        const std::int32_t halved = c.held ? 0 : c.experimental ? 0 : std::max(full / 2, 1);
         std::set<std::int32_t> seen;
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < 60; ++i) {
             battle().applyTurnStartEffects(f);
             seen.insert(f.turn.movesLeft);
             battle().state.events.clear();
