@@ -273,8 +273,7 @@ bool KnockbackBattleEvent::update(float dt) {
         remaining = 0;
         battle->insertEvent(std::make_unique<PlaySoundBattleEvent>(kClopSound), 0);
         Fighter* other = battle->fighterAt(next);
-        // Into a wall the pushed fighter's blood splashes on it; the wall's blood
-        // layer comes with the battle map's drawing.
+        if (!other) f->splashBloodOnWall(next);
         if (other && other->character && f->character) {
             Damage bash;
             bash[DamageKind::Bashing] = knockbackCollisionDamage(f->character->weight, other->character->weight);

@@ -81,6 +81,7 @@ inline constexpr std::int32_t kPowerImmaterial = 16;
 inline constexpr std::int32_t kPowerGolemPieces = 34;
 inline constexpr std::int32_t kPowerSpider = 40;
 inline constexpr std::int32_t kPowerSmallBlood = 42;  // splashes less blood
+inline constexpr std::int32_t kPowerNoGore = 43;      // leaves no pieces of itself at death
 inline constexpr std::int32_t kPowerSensesTargets = 48;
 
 inline constexpr std::int32_t kGolemRace = 3;

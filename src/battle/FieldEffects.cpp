@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "battle/Battle.h"
+#include "battle/BattleEvents.h"
 #include "battle/BattleGridIds.h"
 #include "battle/Damage.h"
 #include "battle/BattleVision.h"
@@ -40,11 +41,16 @@ std::int32_t turnsFrom(double turns) {
     return turns >= double(FieldEffect::kLasting - 1) ? FieldEffect::kLasting - 1 : std::int32_t(std::lround(turns));
 }
 
-// The camera and the knockback come with the battle's event family; until then
-// a hazard's message shows without moving the view, and a slip costs its moves
-// without sliding the fighter.
-void queueCentreOn(Battle&, const Fighter&) {}
-void queueSlide(Battle&, const Fighter&, std::int32_t /*direction*/, std::int32_t /*cells*/) {}
+// A hazard's message is shown with the view on the fighter it befalls.
+void queueCentreOn(Battle& battle, const Fighter& f) { battle.queueCenterViewToFighter(f.id, true, true); }
+
+// A slip slides the fighter on as a push does, so a wall or a fighter in the way
+// stops it the same way.
+void queueSlide(Battle& battle, const Fighter& f, std::int32_t direction, std::int32_t cells) {
+    const IntVector2 step = facingStep(direction);
+    if (cells < 1 || step == IntVector2{0, 0}) return;
+    battle.queueEvent(makeKnockbackEvent(f.id, step, cells));
+}
 
 void queueNamedMessage(Battle& battle, std::uint32_t textId, const Fighter& f) {
     battle.queueMessage(formatString(getStringTable().get(textId), f.displayName(0, true, false)), 1.0);
@@ -256,16 +262,56 @@ void splatterBlood(BattleField& field, vec2 centre, bool small, Color32 colour, 
 
 void Fighter::spillBlood() {
     Battle* battle = currentBattle;
-    if (!battle || !character || power(character, gridid::kPowerDoesNotBleed)) return;
+    if (!battle || !character) return;
     const Character& c = *character;
-    const double scaleValue = c.propertyValue(gridid::kBloodScaleProperty);
-    const double amountValue = c.propertyValue(gridid::kBloodAmountProperty);
-    const float scale = scaleValue > 0.0 && scaleValue < 100.0 ? float(scaleValue) : 1.0f;
-    const float amount = amountValue > 0.0 && amountValue < 100.0 ? float(amountValue) : 1.0f;
+    BattleField& field = battle->field;
     const bool wide = c.size == 2 || c.size == 3;
-    splatterBlood(battle->field, {float(x * 32 + (wide ? 16 : 0)), float(y * 32)}, power(&c, gridid::kPowerSmallBlood),
-                  c.bloodColor, wide, scale, amount);
-    // (The gore of the fighter's picture comes with the battle map drawing.)
+    if (!power(&c, gridid::kPowerDoesNotBleed)) {
+        const double scaleValue = c.propertyValue(gridid::kBloodScaleProperty);
+        const double amountValue = c.propertyValue(gridid::kBloodAmountProperty);
+        const float scale = scaleValue > 0.0 && scaleValue < 100.0 ? float(scaleValue) : 1.0f;
+        const float amount = amountValue > 0.0 && amountValue < 100.0 ? float(amountValue) : 1.0f;
+        splatterBlood(field, {float(x * 32 + (wide ? 16 : 0)), float(y * 32)}, power(&c, gridid::kPowerSmallBlood),
+                      c.bloodColor, wide, scale, amount);
+    }
+
+    // Gore: the fighter's picture in 6 x 6 pieces strewn over the lower part of its
+    // cells. A piece lands on the fighter's own cell, or on open floor that is not
+    // water.
+    if (power(&c, gridid::kPowerNoGore) || !image || !field.effects.floorBlood) return;
+    const std::int32_t columns = c.size == 2 || c.size == 3 ? 11 : 5;
+    const std::int32_t rows = c.size == 2 ? 11 : 5;
+    const std::int32_t spread = (wide ? 64 : 32) - 6;
+    for (std::int32_t j = 0; j < rows; ++j)
+        for (std::int32_t i = 0; i < columns; ++i) {
+            const IntVector2 at{x * 32 + std::rand() % spread, y * 32 + 10 + std::rand() % 16};
+            const IntVector2 landed{at.x / 32, at.y / 32};
+            if (landed != cell() && (!field.isFreeOfObstacles(landed) || field.blockAt(landed) == gridid::kWaterBlock))
+                continue;
+            field.effects.floorBlood->paint(*image, Rect(6 * i, 6 * j, 6, 6), at);
+        }
+}
+
+void Fighter::splashBloodOnWall(IntVector2 wall) {
+    Battle* battle = currentBattle;
+    if (!battle || !character || power(character, gridid::kPowerDoesNotBleed)) return;
+    BattleField& field = battle->field;
+    if (!field.effects.wallBlood) return;
+    const double cx = wall.x * 32 + 16.5, cy = wall.y * 32 + 16.5;
+    Random& random = sharedRandom();
+    // Only the blocked cells around the wall take blood, never the open floor.
+    std::int32_t painted = 0;
+    for (std::int32_t attempt = 0; attempt < 2049 && painted < 240; ++attempt) {
+        const double g = random.normal();
+        const double theta = double(std::rand() % 100000) / 99999.0 * 3.14159 * 2.0;
+        const double r = double(std::rand() % 100000) / 99999.0 * std::trunc(g * 5.0 + 13.0);
+        const IntVector2 px{std::int32_t(cx + std::cos(theta) * r), std::int32_t(cy + std::sin(theta) * r)};
+        if (px.x < 0 || px.y < 0) continue;
+        const IntVector2 at{px.x / 32, px.y / 32};
+        if (!field.contains(at) || field.isFreeOfObstacles(at) || field.blockAt(at) == gridid::kWaterBlock) continue;
+        field.effects.wallBlood->setPixel(px, jitterColor(std::int32_t(character->bloodColor & 0xFFFFFFu)));
+        ++painted;
+    }
 }
 
 }  // namespace drav

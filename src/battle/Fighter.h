@@ -255,8 +255,12 @@ public:
     void chooseTarget();
 
     // Blood where the fighter died, on the field's floor-blood layer, in the
-    // character's blood colour; none for a character that does not bleed.
+    // character's blood colour (none for a character that does not bleed), and the
+    // pieces of its picture (none for a character without gore).
     void spillBlood();
+    // The fighter's blood splashed over the blocked cells around a wall cell it was
+    // pushed into, on the field's wall-blood layer; none when it does not bleed.
+    void splashBloodOnWall(IntVector2 wall);
 };
 
 // What the particle effects of a hit are shown through; the spell visual effects

@@ -10,6 +10,7 @@
 #include "battle/FieldEffects.h"
 #include "core/Config.h"
 #include "core/TextUtil.h"
+#include "render/Texture.h"
 #include "render/TiledTexture.h"
 
 namespace {
@@ -199,8 +200,12 @@ TEST_F(FieldEffectsTest, AWeakWebTearsAndIsGone) {
     f.turn.movesLeft = 5;
     f.resolveCellEffectAtTurnStart();
     EXPECT_EQ(field().fieldEffectOfKind({5, 5}, id::kWebKind), nullptr);
-    ASSERT_FALSE(events().empty());
-    auto* message = dynamic_cast<drav::MessageBattleEvent*>(events()[0]);
+    // The view goes to the troll, then the message is shown.
+    ASSERT_GE(events().size(), 2u);
+    auto* centre = dynamic_cast<drav::CenterViewToFighterBattleEvent*>(events()[0]);
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre->fighterId, f.id);
+    auto* message = dynamic_cast<drav::MessageBattleEvent*>(events()[1]);
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text, drav::formatString(text(id::kWebTornText), std::string("troll")));
 }
@@ -218,6 +223,122 @@ TEST_F(FieldEffectsTest, WithoutDexterityEveryStepOnIceSlips) {
     f.turn.movesLeft = 10;
     f.slipOnIce(6);
     EXPECT_EQ(f.turn.movesLeft, 10);
+}
+
+TEST_F(FieldEffectsTest, ASlipSlidesOverTheIceUntilAWallOrAFighterStopsIt) {
+    // Each row: ice from x = 10 to 12, floor beyond, the skater on (10, y) stepping
+    // east. The slide runs over as many cells as there is ice from its cell on.
+    struct Case {
+        const char* what;
+        std::int32_t y;
+        bool wallAt12, fighterAt12, levitating;
+        std::int32_t endX, movesLeft;
+    };
+    const Case cases[] = {
+        {"open ice: off the far edge", 20, false, false, false, 13, 4},
+        {"a wall where the ice ends", 24, true, false, false, 11, 6},
+        {"a fighter on the last ice cell", 28, false, true, false, 11, 4},
+        {"levitating: no slip", 32, false, false, true, 10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setBlocks({{10, c.y}, {11, c.y}, {12, c.y}}, kIce);
+        if (c.wallAt12) setBlocks({{12, c.y}}, kWall);
+        if (c.fighterAt12) fighter("bystander", {12, c.y});
+        drav::Fighter& f = fighter("skater", {10, c.y});
+        f.character->attributes[id::kDexterity] = 0;
+        if (c.levitating) f.character->addEffect(id::kLevitationEffect, 1, -1);
+        f.turn.movesLeft = 10;
+        const int bloodTiles = field().effects.wallBlood->tilesMade();
+        f.slipOnIce(6);
+        EXPECT_EQ(f.turn.movesLeft, c.movesLeft);
+        if (!c.levitating) {
+            // The view goes to the skater before the slip is told and the slide runs.
+            ASSERT_GE(events().size(), 2u);
+            auto* centre = dynamic_cast<drav::CenterViewToFighterBattleEvent*>(events()[0]);
+            ASSERT_NE(centre, nullptr);
+            EXPECT_EQ(centre->fighterId, f.id);
+            auto* message = dynamic_cast<drav::MessageBattleEvent*>(events()[1]);
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(message->text, drav::formatString(text(id::kSlipsOnIceText), std::string("skater")));
+        }
+        for (int i = 0; i < 1000 && !battle().state.idle(); ++i) battle().state.runEvents(0.05f);
+        ASSERT_TRUE(battle().state.idle());
+        EXPECT_EQ(f.cell(), (IntVector2{c.endX, c.y}));
+        // Sliding into the wall splashes the skater's blood on it.
+        EXPECT_EQ(field().effects.wallBlood->tilesMade() > bloodTiles, c.wallAt12);
+    }
+}
+
+TEST_F(FieldEffectsTest, BloodSplashedOnAWallLandsOnBlockedCellsOnly) {
+    // A wall column at x = 20 beside open floor; a fighter pushed into (20, 20).
+    setBlocks({{20, 18}, {20, 19}, {20, 20}, {20, 21}, {20, 22}}, kWall);
+    drav::Fighter& f = fighter("ogre", {19, 20});
+    f.character->bloodColor = 0xFFB01010u;
+    f.splashBloodOnWall({20, 20});
+    drav::TiledTexture& layer = *field().effects.wallBlood;
+    int onWall = 0, elsewhere = 0;
+    for (int py = 17 * 32; py < 24 * 32; ++py)
+        for (int px = 17 * 32; px < 24 * 32; ++px) {
+            const drav::Texture* tile = layer.tile(px / 64, py / 64);
+            if (!tile || (tile->pixel(px % 64, py % 64) >> 24) == 0) continue;
+            (px / 32 == 20 ? onWall : elsewhere) += 1;
+        }
+    // 240 paints, some on a pixel already painted, all on the wall cells.
+    EXPECT_GE(onWall, 100);
+    EXPECT_LE(onWall, 240);
+    EXPECT_EQ(elsewhere, 0);
+
+    // A creature that does not bleed leaves nothing.
+    drav::Fighter& golem = fighter("golem", {19, 30});
+    golem.character->addSpecialPower(id::kPowerDoesNotBleed);
+    setBlocks({{20, 30}}, kWall);
+    const int tiles = layer.tilesMade();
+    golem.splashBloodOnWall({20, 30});
+    EXPECT_EQ(layer.tilesMade(), tiles);
+}
+
+TEST_F(FieldEffectsTest, ADeathStrewsPiecesOfTheFighterUnlessItHasNoGore) {
+    // Blood red, the picture blue: the blue pixels on the floor are the gore.
+    struct Case {
+        const char* what;
+        std::int32_t power;  // -1 none
+        bool blood, gore;
+    };
+    const Case cases[] = {
+        {"blood and gore", -1, true, true},
+        {"does not bleed: gore only", id::kPowerDoesNotBleed, false, true},
+        {"no gore: blood only", id::kPowerNoGore, true, false},
+    };
+    std::int32_t x = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        x += 8;
+        drav::Fighter& f = fighter("victim", {x, 20});
+        f.character->bloodColor = 0xFFC00000u;
+        if (c.power >= 0) f.character->addSpecialPower(c.power);
+        f.image = std::make_unique<drav::Texture>(32, 32);
+        f.image->clearTo(0xFF2040F0u);
+        f.spillBlood();
+        int blue = 0, red = 0, outside = 0;
+        const drav::TiledTexture& floor = *field().effects.floorBlood;
+        for (int py = 18 * 32; py < 23 * 32; ++py)
+            for (int px = (x - 2) * 32; px < (x + 3) * 32; ++px) {
+                const drav::Texture* tile = floor.tile(px / 64, py / 64);
+                const drav::Color32 p = tile ? tile->pixel(px % 64, py % 64) : 0;
+                if ((p >> 24) == 0) continue;
+                if (p == 0xFF2040F0u) {
+                    ++blue;
+                    // Pieces lie in the lower part of the victim's cell.
+                    outside += px < x * 32 || px >= x * 32 + 32 || py < 20 * 32 + 10 || py >= 20 * 32 + 32;
+                } else {
+                    red += ((p >> 16) & 0xFF) > 2 * (p & 0xFF);
+                }
+            }
+        EXPECT_EQ(blue > 300, c.gore) << blue;  // 25 pieces of 36 pixels, many overlapping
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(red > 0, c.blood);
+    }
 }
 
 TEST_F(FieldEffectsTest, ADeathLeavesACorpseAndBloodOnTheFloor) {
