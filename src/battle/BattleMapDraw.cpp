@@ -358,6 +358,26 @@ void drawArena(Battle& battle, UICanvas& canvas, UIPlatform& content, float time
         BloodLayerEntry::drawTiledArea(target, *battle.field.effects.floorBlood,
                                        Rect(view.x * kCell, view.y * kCell, pixels.w, pixels.h), {0, 0});
 
+    // Wall blood rides on the upright sprite of its cell (below). A wall drawn flat,
+    // by its ground picture alone, has none: its blood goes straight over it here,
+    // or a splash on the plainest walls would never be seen.
+    TiledTexture* wallLayer = battle.field.effects.wallBlood.get();
+    std::size_t wallBlood = 0;
+    auto hasWallBlood = [&](IntVector2 cell) {
+        const IntVector2 size = wallLayer ? wallLayer->tileSize() : IntVector2{0, 0};
+        return size.x > 0 && size.y > 0 && wallBlood < kWallBloodLimit &&
+               wallLayer->tile((cell.x * kCell + 16) / size.x, (cell.y * kCell + 16) / size.y);
+    };
+    for (std::int32_t y = view.y; y < view.y + view.h; ++y)
+        for (std::int32_t x = view.x; x < view.x + view.w; ++x) {
+            const IntVector2 cell{x, y};
+            if (!battle.field.contains(cell) || !shown(cell) || battle.field.isFreeOfObstacles(cell)) continue;
+            if (!battle.field.blockDefinition(battle.field.blockAt(cell)).sprites.empty() || !hasWallBlood(cell))
+                continue;
+            BloodLayerEntry::drawTiledArea(target, *wallLayer, Rect(cell.x * kCell, cell.y * kCell, kCell, kCell), at(cell));
+            ++wallBlood;
+        }
+
     // Items in sight and light, under everything upright.
     const std::uint32_t itemAlpha = config().transparentItemRendering ? 160u : 255u;
     for (const GroundItem& g : battle.field.items) {
@@ -395,7 +415,6 @@ void drawArena(Battle& battle, UICanvas& canvas, UIPlatform& content, float time
         layer.addSprite(sprite, {p.x + e->pixelOffset.x, p.y + e->pixelOffset.y}, 0,
                         battleSortKey(e->sortGlobal, e->sortWithinRow, e->cell), tint);
     }
-    std::size_t wallBlood = 0;
     for (const IntVector2 cell : uprightCells) {
         const BlockDefinition& block = battle.field.blockDefinition(battle.field.blockAt(cell));
         const std::uint32_t h = cellHash(cell);
@@ -404,14 +423,10 @@ void drawArena(Battle& battle, UICanvas& canvas, UIPlatform& content, float time
         const std::uint32_t key = battleSortKey(v.sortOrder.global, v.sortOrder.withinRow, cell);
         layer.addSprite(variantSprite(v, time, h), {p.x + v.renderOffset.x, p.y + v.renderOffset.y}, 0, key, kWhite);
         if (block.extraSprite.x != -1) layer.addSprite(block.extraSprite, p, 0, key, kWhite);
-        TiledTexture* wall = battle.field.effects.wallBlood.get();
-        if (wall && wallBlood < kWallBloodLimit) {
-            const IntVector2 size = wall->tileSize();
-            if (size.x > 0 && size.y > 0 && wall->tile((cell.x * kCell + 16) / size.x, (cell.y * kCell + 16) / size.y)) {
-                entries.push_back(std::make_unique<BloodLayerEntry>(wall, Rect(cell.x * kCell, cell.y * kCell, kCell, kCell)));
-                layer.addRenderer(entries.back().get(), p, 0, key, kWhite);
-                ++wallBlood;
-            }
+        if (hasWallBlood(cell)) {
+            entries.push_back(std::make_unique<BloodLayerEntry>(wallLayer, Rect(cell.x * kCell, cell.y * kCell, kCell, kCell)));
+            layer.addRenderer(entries.back().get(), p, 0, key, kWhite);
+            ++wallBlood;
         }
     }
     // Custom drawers of the field draw with the renderer itself.
