@@ -341,7 +341,11 @@ void teleportation(Battle& b, Fighter& caster, std::int32_t L) {
         bb->queueStartTimer();
         bb->queueCenterView(f->cell(), true, true);
         bb->queueWait(0.3);
-        if (const auto& show = spellEffectServices().teleport) show(f->cell());
+        // The shimmer starts in its place in the queue, once the view is on the fighter.
+        bb->queueCustom(std::function<void()>([bb, tid] {
+            if (Fighter* g = bb->findFighter(tid))
+                if (const auto& show = spellEffectServices().teleport) show(g->cell());
+        }));
         bb->queueCustom(std::function<void()>([bb, tid, cell] {
             if (Fighter* g = bb->findFighter(tid)) spl::teleportFighter(*g, cell);
         }));

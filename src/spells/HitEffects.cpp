@@ -1,6 +1,10 @@
 #include "spells/HitEffects.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <iostream>
+#include <string>
 
 #include "battle/Battle.h"
 #include "battle/BattleGrid.h"
@@ -60,6 +64,77 @@ void makeSpriteDissolveEffect(ParticleSystem& system, const Fighter& fighter) {
     addDissolvingImage(system, pixelsOf(image), image.width(), image.height(), fighter.cell());
 }
 
+void teleportEffect(const IntVector2& cell) {
+    ParticleSystem* system = battleParticleSystem();
+    if (!system) return;
+    const SpriteDef light = spl::spriteOrNone(*system, "Particles1/WhiteLight4x4");
+    const vec2 centre = spl::cellCentre(cell);
+    // A cold shimmer rising off the cell: motes born on a ring around the fighter
+    // drift upwards and fade, while the ring draws in.
+    Emitter column;
+    column.emitRate = 160.0f;
+    column.lifetime = 0.45f;
+    column.position = centre;
+    column.generator = [light](const Emitter& em) {
+        Random& random = sharedRandom();
+        Particle p;
+        const float shrink = 1.0f - std::clamp(em.age / 0.45f, 0.0f, 1.0f) * 0.6f;
+        const float angle = float(random.drawUnit()) * 6.2831853f;
+        p.position = {em.position.x + std::cos(angle) * 13.0f * shrink,
+                      em.position.y + 6.0f + std::sin(angle) * 5.0f * shrink};
+        p.velocity = {4.0f * float(random.normal()), -80.0f - 30.0f * float(random.drawUnit())};
+        p.velocityDamp = 0.7f;
+        p.lifetime = 0.6f;
+        p.alphaFunction = &linearFade0_6;
+        p.blendMode = kParticleBlendAdditive;
+        p.color = random.drawInt24() % 4 == 0 ? 0xFFFFFFFFu : 0xFF4A86FFu;
+        if (light.w > 0) {
+            p.kind = kParticleSprite;
+            p.sprite = light;
+        } else {
+            p.scale = {3.0f, 3.0f};
+        }
+        return p;
+    };
+    system->addEmitter(std::move(column));
+
+    // A flash at the start: a handful of sparks thrown out of the cell's middle.
+    Emitter flash;
+    flash.emitRate = 2000.0f;
+    flash.fixedEmitCount = 24;
+    flash.lifetime = 0.1f;
+    flash.position = centre;
+    flash.generator = [light](const Emitter& em) {
+        Particle p;
+        const float angle = float(em.emittedCount) / 24.0f * 6.2831853f;
+        p.position = em.position;
+        p.velocity = {std::cos(angle) * 45.0f, std::sin(angle) * 45.0f};
+        p.lifetime = 0.35f;
+        p.alphaFunction = &rootFade0_5;
+        p.blendMode = kParticleBlendAdditive;
+        p.color = 0xFFB0E8FFu;
+        if (light.w > 0) {
+            p.kind = kParticleSprite;
+            p.sprite = light;
+        } else {
+            p.scale = {3.0f, 3.0f};
+        }
+        return p;
+    };
+    system->addEmitter(std::move(flash));
+}
+
+void spellParticleFile(const std::string& file, vec2 point) {
+    ParticleSystem* system = battleParticleSystem();
+    if (!system || file.empty()) return;
+    // The file is data from the packs: a broken one costs its picture, not the battle.
+    try {
+        system->loadEffect(file, point);
+    } catch (const std::exception& e) {
+        std::cerr << "Particle effect " << file << " could not be shown: " << e.what() << '\n';
+    }
+}
+
 void installHitEffects() {
     HitParticleService hits;
     hits.sparks = [](vec2 point, std::int32_t strength) {
@@ -80,6 +155,8 @@ void installHitEffects() {
     services.deathBurst = [](Fighter& fighter) {
         if (ParticleSystem* system = battleParticleSystem()) makeSpriteDissolveEffect(*system, fighter);
     };
+    services.teleport = [](IntVector2 cell) { teleportEffect(cell); };
+    services.particleFile = [](const std::string& file, vec2 point) { spellParticleFile(file, point); };
 }
 
 void uninstallHitEffects() {
@@ -88,6 +165,8 @@ void uninstallHitEffects() {
     services.aura = nullptr;
     services.statusBurst = nullptr;
     services.deathBurst = nullptr;
+    services.teleport = nullptr;
+    services.particleFile = nullptr;
 }
 
 }  // namespace drav::fx

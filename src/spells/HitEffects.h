@@ -8,6 +8,7 @@
 // to the battle map's particle system; without one (quick combat, no battle
 // screen) they add nothing. None queues events or plays sounds.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/Geometry.h"
@@ -42,8 +43,17 @@ void makeSpriteCrumbleEffect(const Texture& image, const IntVector2& cell);
 // A fighter's image dissolving upwards from its cell.
 void makeSpriteDissolveEffect(ParticleSystem& system, const Fighter& fighter);
 
+// The teleport: pale blue motes rising off the cell as their ring draws in, after
+// a flash of sparks from its middle.
+void teleportEffect(const IntVector2& cell);
+// A spell's particle file (a landed Haste, Holy Shield, Hallucination) started at a
+// map point. A file that cannot be read or run shows nothing and is reported on
+// standard error with its name.
+void spellParticleFile(const std::string& file, vec2 point);
+
 // Shows hits in melee and ranged attacks (chips, blood, sparks) and the drawings of
-// landed spells (aura, status sparkles, death dissolve) through these builders.
+// landed spells (aura, status sparkles, death dissolve, teleport, particle files)
+// through these builders.
 void installHitEffects();
 // Takes them out again (tests).
 void uninstallHitEffects();
