@@ -18,6 +18,8 @@ void startNewGame(bool createWorld) {
     setParty(std::make_unique<PartyData>());
     PartyData& party = getParty();
     party.setFlag(kNewGameClearedFlag, 0);
+    // A new player hears once how the message line asks for a key.
+    party.members->hintPending = true;
     partyCell = {kStartCellX, kStartCellY};
     currentLevelId = kStartLevelId;
 

@@ -25,6 +25,7 @@
 #include "script/ScriptEnvironment.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptIds.h"
+#include "world/ConversationService.h"
 
 namespace drav::lua {
 
@@ -275,13 +276,24 @@ void registerPartyItems(lua_State* L) {
     setGlobal(L, "itmCreateRandomItem", [](std::optional<Table> options) {
         return createRandomItemForScript(options ? &*options : nullptr);
     });
-    // Identification is a service of a conversation, which the game does not have yet.
+    // A speaker's identification service: the member's backpack, asking for the
+    // item to identify (the same as a conversation that ends in the service's code).
+    // Play goes on where it was; the argument is not read.
     setGlobal(L, "shopIdentifyItems", [](std::optional<Object>) {
-        MessageLog::instance().add("Identifying items is not in the game yet.", false, false);
+        PartyData& party = requireParty("shopIdentifyItems");
+        openInventoryForService(party.member(serviceMemberSlot(party)), serviceListKindOf(kTalkIdentify));
     });
 }
 
 }  // namespace
+
+int serviceMemberSlot(const PartyData& party) {
+    const int active = party.members->activeMember;
+    if (active >= 0 && active < kPartySlotCount && !isDead(party.member(active))) return active;
+    for (int slot = 0; slot < party.membersEnd(); ++slot)
+        if (!isDead(party.member(slot))) return slot;
+    return 0;
+}
 
 void giveItemToParty(const Item& item) {
     PartyData& party = requireParty("giving an item to the party");
@@ -290,12 +302,7 @@ void giveItemToParty(const Item& item) {
         party.member(active).addItem(item);
         return;
     }
-    int receiver = 0;
-    for (int slot = 0; slot < party.membersEnd(); ++slot)
-        if (!isDead(party.member(slot))) {
-            receiver = slot;
-            break;
-        }
+    const int receiver = serviceMemberSlot(party);
     Character& c = party.member(receiver);
     c.inventory.addToBackpack(item);
     c.updateEncumbrance();

@@ -16,6 +16,7 @@
 namespace drav {
 class Item;
 class GeneratedUniqueItems;
+class PartyData;
 struct Damage;
 }  // namespace drav
 
@@ -86,6 +87,10 @@ ScriptParty* scriptParty();
 // party's quest data. Throws std::runtime_error without a party, and for options of the
 // wrong shape or a definition no item fits.
 LuaItemWrapper createRandomItemForScript(const Table* options);
+
+// The member a script's service serves: the active member when alive, else the first
+// living member, else slot 0.
+int serviceMemberSlot(const PartyData& party);
 
 // Gives the item to the party: to the active member when alive, else into the backpack
 // of the first living active member (slot 0 when all are dead). Throws

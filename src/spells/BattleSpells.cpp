@@ -18,12 +18,14 @@
 #include "battle/Damage.h"
 #include "battle/SpecialAbilities.h"
 #include "core/Config.h"
+#include "core/MessageLog.h"
 #include "core/Random.h"
 #include "core/Sound.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
 #include "rpg/Character.h"
 #include "rpg/Item.h"
+#include "rpg/Party.h"
 #include "script/ScriptEnvironment.h"
 #include "spells/BattleSpellIds.h"
 #include "spells/BattleSpellsInternal.h"
@@ -215,13 +217,31 @@ void performSpellInBattle(Fighter& caster, std::uint32_t spellId, std::int32_t l
 }
 
 void massCure() {
-    Battle* b = battle();
-    Fighter* caster = current();
-    if (!b || !caster) return;
     static constexpr std::uint32_t kCured[] = {spellid::kConfusionEffect, spellid::kStunnedEffect,
                                                gridid::kStunMonsterEffect, gridid::kConfuseMonsterEffect,
                                                gridid::kSleepEffect,       spellid::kDiseasedEffect,
                                                spellid::kPanicEffect};
+    Battle* b = battle();
+    if (!b) {
+        // Out of battle the prayer reaches the party: every living member is cured,
+        // or the mana would buy nothing.
+        if (!hasParty()) return;
+        PartyData& party = getParty();
+        for (int slot = 0; slot < party.membersEnd(); ++slot) {
+            Character& m = party.member(slot);
+            if (m.deadOrAbsent != 0 || m.name == kEmptySlotName) continue;
+            bool cured = false;
+            for (std::uint32_t id : kCured)
+                if (m.hasEffect(id)) {
+                    m.removeEffect(id);
+                    cured = true;
+                }
+            if (cured) MessageLog::instance().add(formatString("%s is cured.", m.name), false, false);
+        }
+        return;
+    }
+    Fighter* caster = current();
+    if (!caster) return;
     for (Fighter* f : fightersInBattle()) {
         if (caster->isHostileTo(*f)) continue;
         f->bleeding = 0;

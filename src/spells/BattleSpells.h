@@ -32,8 +32,9 @@ void applySpellAtCell(std::int32_t x, std::int32_t y, std::uint32_t spellId, std
 bool applySpellToFighter(Fighter* target, std::int32_t casterSide, std::uint32_t spellId, bool silent,
                          std::int32_t level, bool noResistMessage);
 
-// Mass Cure in battle: every fighter the current fighter is not hostile to stops
-// bleeding and loses confusion, stuns, sleep, disease and panic.
+// Mass Cure: in battle every fighter the current fighter is not hostile to stops
+// bleeding and loses confusion, stuns, sleep, disease and panic; out of battle every
+// living party member loses them, and each one cured is named in the message log.
 void massCure();
 
 // The in-battle halves of casting (called by castSpell, performSpell, spellFailed

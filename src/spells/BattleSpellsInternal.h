@@ -25,7 +25,7 @@ Battle* battle();
 Fighter* current();
 // Present fighters whose character is in the battle, in the battle's order.
 std::vector<Fighter*> fightersInBattle();
-// Queues the message that the spell's effect is not in the game yet.
+// Queues the message that the spell's effect has nothing installed to carry it out.
 void effectMissing();
 IntVector2 scriptTargetPoint(Fighter& caster, const std::string& spellName);
 IntVector2 pixelCentre(IntVector2 cell);

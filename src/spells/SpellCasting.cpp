@@ -39,6 +39,7 @@ constexpr std::uint32_t kGateTravelId = crc32("Gate Travel");
 constexpr std::uint32_t kDimensionTravelId = crc32("Dimension Travel");
 constexpr std::uint32_t kMassDispelId = crc32("Mass Dispel");
 constexpr std::uint32_t kCreateFoodId = crc32("Create Food");
+constexpr std::uint32_t kMassCureId = crc32("Mass Cure");
 constexpr std::uint32_t kApocalypseId = crc32("Apocalypse");
 constexpr std::uint32_t kResurrectId = crc32("Resurrect");
 constexpr std::uint32_t kHealMinorId = crc32("Heal Minor Wounds");
@@ -130,6 +131,8 @@ bool performOutOfBattle(Character* caster, const Spell& spell, int level, bool o
         }
     } else if (id == kMassDispelId) {
         massDispel();
+    } else if (id == kMassCureId) {
+        massCure();
     } else if (id == kCreateFoodId) {
         for (int i = 0; i < level; ++i) caster->inventory.addToBackpack(makeRandomFood());
         showMessage(formatString(text(kFoodCreatedText), caster->name));

@@ -201,7 +201,7 @@ constexpr std::array<Row, SpellDatabase::kSpellCount> kRows{{
     {"Cure Disease", FriendlyEffect, Prayer, 5, 38, 3, false, "P", cell, "PBSW", 1.0f, {2144, 256}, Default},  // cure, party-wide
     {"Charm", HostileEffect, Prayer, 12, 128, 4, true, "D", cell, "BSW", 1.0f, {2176, 256}, Default},  // turns a foe for a while
     {"Teleportation", Generic, Magic, 12, 126, 4, true, "", cell, "BSW", 1.0f, {2208, 256}, Default},  // moves another fighter; second pick follows
-    {"Mass Cure", Generic, Prayer, 18, 170, 5, true, "", noPick, "BSW", 1.0f, {2240, 256}, Default},  // cures the caster's side; works only in battle
+    {"Mass Cure", Generic, Prayer, 18, 170, 5, false, "", noPick, "BSW", 1.0f, {2240, 256}, Default},  // cures the caster's side, or the party out of battle
     {"Mass Dispel", Generic, Prayer, 16, 162, 5, false, "", noPick, "BSW", 1.0f, {2272, 256}, Default},  // dispels every friend at once
     {"Sleep", HostileEffect, Prayer, 8, 82, 3, true, "D", cell, "BSW", 1.0f, {2304, 256}, Default},  // long sleep, dearer hex
     {"Necromancy", Generic, Prayer, 20, 175, 5, true, "", noPick, "BSW", 1.0f, {2336, 256}, Default},  // raises the field's corpses
@@ -226,7 +226,7 @@ constexpr std::array<Row, SpellDatabase::kSpellCount> kRows{{
     {"Imprison", Generic, Prayer, 12, 127, 4, true, "", cell, "BSW", 1.0f, {1920, 320}, Default},  // cages a small foe
     {"Bloodbath", Generic, Prayer, 24, 192, 5, true, "", noPick, "BSW", 1.0f, {1952, 320}, Default},  // bleeding over every foe
     {"Finger Of Death", Generic, Prayer, 40, 250, 6, true, "", cell, "BSW", 1.0f, {1984, 320}, Default},  // Death through the battle's own targeting
-    {"Repel Undead", FriendlyEffect, Prayer, 6, 63, 3, false, "PD", cell, "BSW", 1.0f, {2016, 320}, Default},  // holy aura against the undead
+    {"Repel Undead", FriendlyEffect, Prayer, 6, 63, 3, true, "PD", cell, "BSW", 1.0f, {2016, 320}, Default},  // holy aura against the undead; it lasts seconds, so only a fight has a use for it
     {"Boulder", Missile, Magic, 10, 115, 4, true, "a", cellLine, "BSW", 1.0f, {1888, 480}, Default},
     {"Angled Cold Ball", Generic, Magic, 16, 152, 5, true, "aC", cellLine, "BSW", 1.0f, {2080, 320}, Default},  // a cold ball thrown round a corner
     {"Slime Breath", Generic, Magic, 7, 88, 99, false, "", noPick, "", 1.0f, {0, 0}, Default},

@@ -90,7 +90,7 @@ ArtificerView::ArtificerView(UIEngine& engine, CreatureGroup* group) : UIView(en
     item.clear();
     if (auto* header = findComponentAs<UIMenuHeader>("MenuHeader")) {
         if (artificer) {
-            header->setPortrait(shopkeeperPortrait(*artificer));
+            header->setPortrait(artificer->getPortrait());
             header->setTitle(artificer->name());
         }
         header->createInfoLabel();

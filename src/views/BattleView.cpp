@@ -15,6 +15,7 @@
 #include "render/Renderer.h"
 #include "render/SpriteIndex.h"
 #include "rpg/Character.h"
+#include "rpg/DerivedStats.h"
 #include "ui/ScreenLog.h"
 #include "ui/UIContainer.h"
 #include "ui/UIEngine.h"
@@ -241,6 +242,11 @@ void BattleUIView::logWaitingFighter() {
         screenLog("view", std::to_string(tl.x) + " " + std::to_string(tl.y));  // the cell in the map's top left corner
     }
     screenLog("turn", entry(active));
+    // The party's hit points, so that a heal or a wound shows in the log.
+    for (const auto& [slot, f] : battle->partyFighters())
+        if (f && f->character)
+            screenLog("hp", std::to_string(hitPoints(*f->character)) + " " + std::to_string(maxHitPoints(*f->character)) +
+                                " " + f->character->name);
     for (const std::int32_t id : battle->hostileFighterIds(active))
         if (const Fighter* enemy = battle->findFighter(id)) screenLog("enemy", entry(*enemy));
 }

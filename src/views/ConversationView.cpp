@@ -110,14 +110,10 @@ void ConversationView::open(const std::string& name, const CreatureGroupRef& par
     if (auto* header = findComponentAs<UIMenuHeader>("MenuHeader")) {
         const std::string& title = impl->value("Title");
         header->setTitle(!title.empty() ? translate(title) : group ? group->name() : std::string());
+        // A partner whose entity cannot be read is shown without a portrait.
         if (group) {
-            try {
-                if (const Character* npc =
-                        getNpcDatabase().creatureTemplate(static_cast<std::uint32_t>(group->representativeType)))
-                    header->setPortrait(npc->mapSprite);
-            } catch (const std::exception& e) {
-                std::cerr << "Conversation " << name << ": no portrait: " << e.what() << '\n';
-            }
+            const SpriteDef portrait = group->getPortrait();
+            if (portrait.w > 0 && portrait.h > 0) header->setPortrait(portrait);
         }
     }
     if (auto* list = findComponentAs<UIList>("Selections")) setFocus(list);

@@ -49,8 +49,6 @@ inline constexpr std::uint32_t kMainWageHintText = crc32("MAIN_WAGE_HINT");
 inline constexpr std::uint32_t kMainMercenaryPaidText = crc32("MAIN_MERCENARY_PAID");  // "%s"
 inline constexpr std::uint32_t kMainMercenaryUnpaidText = crc32("MAIN_MERCENARY_UNPAID");  // "%s"
 inline constexpr std::uint32_t kMainMercenaryDismissedText = crc32("MAIN_MERCENARY_DISMISSED");  // "%s"
-// A command whose screen or rule this game does not have yet ("%s" names it).
-inline constexpr std::uint32_t kMainNotInThisBuildText = crc32("MAIN_NOT_IN_THIS_BUILD");
 inline constexpr std::uint32_t kEvadeSuccessText = 0x5804392Du;
 inline constexpr std::uint32_t kRestPartyHealedText = 0xE468C0E0u;
 inline constexpr std::uint32_t kRestInterruptedText = 0x6DF31FCFu;
@@ -239,7 +237,6 @@ private:
     void encounterKey(char c, bool& evaded);
     void dispatchEvent(const WorldEvent& event);
     void startRest(Mode mode);
-    void notInThisBuild(const char* what);
     bool deadCheck();
     void updateStatistics(const Character& member);
     void updateClock();

@@ -199,8 +199,6 @@ void GameMainView::removeWorldHooks(GameMainView* screen) {
     lua::scriptScreenServices() = lua::ScriptScreenServices{};
 }
 
-void GameMainView::notInThisBuild(const char* what) { showMessage(formatString(text(kMainNotInThisBuildText), what)); }
-
 bool GameMainView::deadCheck() {
     Character* member = selectedCharacter();
     if (member && member->deadOrAbsent == 0) return false;

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "battle/Battle.h"
+#include "battle/BattleActions.h"
+#include "battle/Fighter.h"
 #include "bindings/PartyBindings.h"
 #include "core/Config.h"
 #include "core/Crc32.h"
@@ -159,12 +161,30 @@ bool InventoryView::deadCheck() {
     return false;
 }
 
-// Eating, drinking, reading, using, zapping and throwing in battle become battle
-// actions, which come with the battle screen.
-bool InventoryView::battleNotYet(const char* what) {
-    if (!inBattle()) return false;
-    message(formatString(text(invtext::kNotInThisBuild), what));
+Fighter* InventoryView::shownFighter() const { return character && inBattle() ? fighterOf(*character) : nullptr; }
+
+bool InventoryView::arenaRefuses() {
+    const Battle* battle = runningBattle();
+    if (!battle || !battle->arenaBattle) return false;
+    message(text(invtext::kNotInArena));
     return true;
+}
+
+// A spell that the item would cast, refused where it cannot be cast: in battle a
+// spell kept out of battle, outside battle one that works only in battle.
+bool InventoryView::itemSpellRefused(const Item& item) {
+    const SpellDatabase& spells = SpellDatabase::instance();
+    if (item.descriptor.content == 0 || !spells.contains(item.descriptor.content)) return false;
+    const Spell& spell = spells.find(item.descriptor.content);
+    if (inBattle() && spell.has(SpellFlag::NotInBattle)) {
+        message(text(invtext::kNotUsableInBattle));
+        return true;
+    }
+    if (!inBattle() && spell.battleOnly != 0) {
+        message(text(invtext::kBattleOnly));
+        return true;
+    }
+    return false;
 }
 
 void InventoryView::afterItemAction() { close(); }
@@ -303,20 +323,34 @@ void InventoryView::takeSelected() {
     if (focus != 0) return;
     Item* item = selectedItem();
     if (!item || item->empty()) return;
-    if (inBattle()) {
-        battleNotYet("Picking up items in battle");
-        return;
-    }
     PartyData& party = getParty();
-    if (targetMember < 0 || targetMember >= party.membersEnd()) return;
-    Character& receiver = party.member(targetMember);
-    if (!receiverCanTake(receiver)) return;
+    Character* receiver = nullptr;
+    Fighter* fighter = nullptr;
+    if (Battle* battle = runningBattle()) {
+        // In battle the one whose turn it is picks up, and pays for it.
+        fighter = battle->activeFighter;
+        receiver = fighter ? fighter->character : nullptr;
+        if (!receiver) return;
+        if (fighter->turn.movesLeft < 1) {
+            message(text(invtext::kNoMovesLeft));
+            return;
+        }
+    } else {
+        if (targetMember < 0 || targetMember >= party.membersEnd()) return;
+        receiver = &party.member(targetMember);
+    }
+    // A refused pick-up costs nothing.
+    if (!receiverCanTake(*receiver)) return;
+    if (fighter) {
+        fighter->turn.movesLeft = 0;
+        fighter->turn.initiativeDelay += 2500;
+    }
     const std::int32_t row = itemList->selectedIndex;
-    if ((receiver.flags & kCharacterIsPartyMember) != 0 && item->type() == kItemTypeMoney &&
+    if ((receiver->flags & kCharacterIsPartyMember) != 0 && item->type() == kItemTypeMoney &&
         item->descriptor.baseId != kGenericPlaceholderBase)
         addMoney(item->descriptor.count);
     else
-        receiver.addItem(*item);
+        receiver->addItem(*item);
     item->clear();
     refresh();
     selectRowClamped(row);
@@ -325,16 +359,24 @@ void InventoryView::takeSelected() {
 void InventoryView::dropSelected() {
     if (!listWithItem()) return;
     Item* item = selectedItem();
-    if (inBattle()) {
-        battleNotYet("Dropping items in battle");
-        return;
-    }
-    Level* level = hasWorld() ? getWorld().level.get() : nullptr;
-    if (!level) return;
     const std::int32_t row = itemList->selectedIndex;
-    const Item copy = *item;
-    item->clear();
-    level->addItem(copy, partyCell);
+    if (Battle* battle = runningBattle()) {
+        Fighter* fighter = shownFighter();
+        if (!fighter || fighter->turn.movesLeft <= 0) {
+            message(text(invtext::kNoMovesLeft));
+            return;
+        }
+        fighter->turn.movesLeft = config().experimentalCombatMechanics ? 0 : std::max(0, fighter->turn.movesLeft - 1);
+        fighter->turn.initiativeDelay += 1666;
+        battle->groundItems.emplace_back(*item, fighter->cell());
+        item->clear();
+    } else {
+        Level* level = hasWorld() ? getWorld().level.get() : nullptr;
+        if (!level) return;
+        const Item copy = *item;
+        item->clear();
+        level->addItem(copy, partyCell);
+    }
     character->updateEncumbrance();
     buildItemList();
     updateHeader();
@@ -344,52 +386,71 @@ void InventoryView::dropSelected() {
 void InventoryView::throwSelected() {
     // Throwing is a battle action only.
     if (!inBattle() || !listWithItem()) return;
-    battleNotYet("Throwing items");
+    Fighter* fighter = shownFighter();
+    if (!fighter || fighter->turn.movesLeft <= 0) {
+        message(text(invtext::kNoMovesLeft));
+        return;
+    }
+    Item* item = selectedItem();
+    // The item flies from the action's own copy; a cancelled aim puts it back.
+    fighter->queueAction(std::make_unique<ThrowItemBattleAction>(*fighter, *item));
+    item->clear();
+    character->updateEncumbrance();
+    afterItemAction();
 }
 
 // --- using ------------------------------------------------------------------------------------
 
 void InventoryView::useSelected() {
     if (!listWithItem() || deadCheck() || !checkMovesLeft()) return;
-    if (battleNotYet("Using items in battle")) return;
+    if (arenaRefuses()) return;
     Item* item = selectedItem();
     if (!item->allowsAction(kActionUse)) {
         message(text(invtext::kCannotUse));
         return;
     }
-    getWorld().pushAction(std::make_unique<UseItemWorldAction>(character, item));
+    if (Fighter* fighter = shownFighter())
+        fighter->queueAction(std::make_unique<UseItemBattleAction>(*fighter, item));
+    else
+        getWorld().pushAction(std::make_unique<UseItemWorldAction>(character, item));
     afterItemAction();
 }
 
 void InventoryView::zapSelected() {
     if (!listWithItem() || deadCheck() || !checkMovesLeft()) return;
-    if (battleNotYet("Zapping items in battle")) return;
     Item* item = selectedItem();
+    if (inBattle() && item->type() == kItemTypeBook) {
+        message(text(invtext::kNoMovesLeft));
+        return;
+    }
+    if (arenaRefuses()) return;
     if (!item->allowsAction(kActionZap)) {
         message(text(invtext::kCannotZap));
         return;
     }
     if (item->type() == kItemTypeWand) {
-        const SpellDatabase& spells = SpellDatabase::instance();
-        if (item->descriptor.content != 0 && spells.contains(item->descriptor.content) &&
-            spells.find(item->descriptor.content).battleOnly != 0) {
-            message(text(invtext::kBattleOnly));
-            return;
-        }
+        if (itemSpellRefused(*item)) return;
         const BaseItem* base = ItemDatabase::instance().baseOf(*item);
         if (item->tag <= 0 && !(base && base->endlessCharges())) {
             message(text(invtext::kWandEmpty));
             return;
         }
     }
-    getWorld().pushAction(std::make_unique<ZapItemWorldAction>(character, item));
+    if (Fighter* fighter = shownFighter())
+        fighter->queueAction(std::make_unique<ZapItemBattleAction>(*fighter, item));
+    else
+        getWorld().pushAction(std::make_unique<ZapItemWorldAction>(character, item));
     afterItemAction();
 }
 
 void InventoryView::readSelected() {
     if (!listWithItem() || deadCheck() || !checkMovesLeft()) return;
-    if (battleNotYet("Reading items in battle")) return;
     Item* item = selectedItem();
+    if (inBattle() && item->type() == kItemTypeBook) {
+        message(text(invtext::kNoMovesLeft));
+        return;
+    }
+    if (arenaRefuses()) return;
     if (character->attribute(kIntelligence) < kIntelligenceToRead) {
         message(formatString(text(invtext::kTooDullToRead), character->name));
         return;
@@ -402,29 +463,37 @@ void InventoryView::readSelected() {
         message(text(invtext::kCannotRead));
         return;
     }
-    if (item->type() == kItemTypeScroll && item->descriptor.content != 0) {
-        const SpellDatabase& spells = SpellDatabase::instance();
-        if (spells.contains(item->descriptor.content) && spells.find(item->descriptor.content).battleOnly != 0) {
-            message(text(invtext::kBattleOnly));
-            return;
-        }
-    }
-    getWorld().pushAction(std::make_unique<ReadItemWorldAction>(character, item));
+    if (item->type() == kItemTypeScroll && itemSpellRefused(*item)) return;
+    if (Fighter* fighter = shownFighter())
+        fighter->queueAction(makeReadItemBattleAction(*fighter, *item));
+    else
+        getWorld().pushAction(std::make_unique<ReadItemWorldAction>(character, item));
     afterItemAction();
 }
 
 void InventoryView::drinkSelected() {
     if (!listWithItem() || deadCheck()) return;
+    if (arenaRefuses()) return;
     Item* item = selectedItem();
     if (!item->allowsAction(kActionDrink)) {
         message("You can't drink this item.");
         return;
     }
-    if (battleNotYet("Drinking in battle")) return;
-    const Item copy = *item;
-    item->clear();
+    if (inBattle()) {
+        Fighter* fighter = shownFighter();
+        if (!fighter || fighter->turn.movesLeft <= 0) {
+            message(text(invtext::kNoMovesLeft));
+            return;
+        }
+        // The action takes the potion out of the backpack; one that could not take
+        // effect comes back when the action runs.
+        fighter->queueAction(makeDrinkItemBattleAction(*fighter, *item));
+    } else {
+        const Item copy = *item;
+        item->clear();
+        getWorld().pushAction(std::make_unique<DrinkItemWorldAction>(character, copy));
+    }
     character->updateEncumbrance();
-    getWorld().pushAction(std::make_unique<DrinkItemWorldAction>(character, copy));
     afterItemAction();
 }
 
@@ -439,11 +508,21 @@ void InventoryView::eatSelected() {
         message(text(invtext::kMemberCannotEat));
         return;
     }
-    if (battleNotYet("Eating in battle")) return;
-    const Item copy = *item;
-    item->clear();
+    if (inBattle()) {
+        // A meal takes longer than a turn; only the magic foods are eaten in battle.
+        const BaseItem* base = ItemDatabase::instance().baseOf(*item);
+        Fighter* fighter = shownFighter();
+        if ((base && base->Tags.count(kNutritionTag) != 0) || !fighter || fighter->turn.movesLeft <= 0) {
+            message(text(invtext::kNoMovesLeft));
+            return;
+        }
+        fighter->queueAction(std::make_unique<EatItemBattleAction>(*fighter, *item));
+    } else {
+        const Item copy = *item;
+        item->clear();
+        getWorld().pushAction(std::make_unique<EatItemWorldAction>(character, copy));
+    }
     character->updateEncumbrance();
-    getWorld().pushAction(std::make_unique<EatItemWorldAction>(character, copy));
     afterItemAction();
 }
 

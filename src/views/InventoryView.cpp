@@ -21,6 +21,7 @@
 #include "rpg/ItemUse.h"
 #include "rpg/Party.h"
 #include "rpg/RpgIds.h"
+#include "ui/ScreenLog.h"
 #include "ui/UIContainer.h"
 #include "ui/UIEngine.h"
 #include "ui/UIList.h"
@@ -245,6 +246,12 @@ void InventoryView::refresh() {
     buildItemList();
     updateEquipmentLabels();
     rebuild();
+    if (screenLogStream()) {
+        // The page and its rows, so that what changes hands shows in the log.
+        std::string line = character ? character->name : mode == 2 ? std::string("shop") : std::string("ground");
+        for (const Entry& e : entries) line += " | " + e.label();
+        screenLog("inventory", line);
+    }
 }
 
 void InventoryView::buildItemList() {
@@ -436,9 +443,27 @@ void InventoryView::showGroundPage() {
     if (itemList->itemCount() > 0) itemList->select(0);
 }
 
+// In battle there are two pages: the acting fighter's own and the ground under it.
+void InventoryView::toggleBattlePage() {
+    if (character) {
+        if (groundPageAvailable()) showGroundPage();
+        return;
+    }
+    const Battle* battle = runningBattle();
+    Character* own = battle && battle->activeFighter ? battle->activeFighter->character : nullptr;
+    if (!own) return;
+    character = own;
+    refresh();
+    setFocus(itemList);
+    if (itemList->itemCount() > 0) {
+        itemList->select(0);
+        itemList->scrollToSelection();
+    }
+}
+
 void InventoryView::nextPage() {
     if (inBattle()) {
-        // The in-battle pages come with the battle screen.
+        toggleBattlePage();
         return;
     }
     const std::int32_t current = slotOf(character);
@@ -458,7 +483,10 @@ void InventoryView::nextPage() {
 }
 
 void InventoryView::previousPage() {
-    if (inBattle()) return;
+    if (inBattle()) {
+        toggleBattlePage();
+        return;
+    }
     const std::int32_t current = slotOf(character);
     if (!character) {
         switchMember(lastMemberSlot());

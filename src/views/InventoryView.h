@@ -7,9 +7,10 @@
 // item (a spell, a service, a member's repair, a script) Enter on an item answers it.
 //
 // In a shop (mode 2) a page lists the shop's stock: Enter or a drop on a member buys,
-// and 's' on a member's page sells (TradingCommands.cpp). The in-battle pages come
-// with the battle screen: while a battle runs the commands that would become battle
-// actions say that they are not available.
+// and 's' on a member's page sells (TradingCommands.cpp). In battle the screen shows
+// the acting fighter's page and the ground under it: what acts at once costs moves
+// and initiative, and eating, drinking, reading, using, zapping and throwing are
+// queued as the fighter's battle actions.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@ namespace drav {
 
 class Character;
 class CreatureGroup;
+class Fighter;
 class Item;
 class PartyData;
 class UIContainer;
@@ -97,8 +99,6 @@ inline constexpr std::uint32_t kRepairTooDear = 0x2D3DC145u;       // "%d"
 inline constexpr std::uint32_t kRepairQuestion = 0x2C2A0716u;      // "%d"
 inline constexpr std::uint32_t kRechargeTooDear = 0xE80FFF0Du;     // "%d"
 inline constexpr std::uint32_t kRechargeQuestion = 0x0B9E9708u;    // "%d"
-// What a command that needs the battle screen says meanwhile.
-inline constexpr std::uint32_t kNotInThisBuild = crc32("MAIN_NOT_IN_THIS_BUILD");  // "%s"
 }  // namespace invtext
 
 // What choosing an item does (InventoryViewParams::listKind).
@@ -186,6 +186,7 @@ public:
     void showGroundPage();
     void previousPage();
     void nextPage();
+    void toggleBattlePage();
     void toggleFocus();
     bool groundPageAvailable() const;
 
@@ -260,7 +261,11 @@ private:
     std::int32_t slotOf(const Character* c) const;
     void selectRowClamped(std::int32_t row);
     void afterItemAction();
-    bool battleNotYet(const char* what);
+    // In battle, the fighter of the member shown; else null.
+    Fighter* shownFighter() const;
+    // In an arena fight, says that items are not allowed there.
+    bool arenaRefuses();
+    bool itemSpellRefused(const Item& item);
     void backToNormal();
 };
 

@@ -56,7 +56,7 @@ HireMercenaryView::HireMercenaryView(UIEngine& engine, CreatureGroup* dealerGrou
             throw std::runtime_error(std::string(kLayout) + ": the component \"" + needed + "\" is missing");
     if (auto* header = findComponentAs<UIMenuHeader>("MenuHeader")) {
         if (dealer) {
-            header->setPortrait(shopkeeperPortrait(*dealer));
+            header->setPortrait(dealer->getPortrait());
             header->setTitle(dealer->name());
         }
         header->createInfoLabel();

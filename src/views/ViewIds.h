@@ -17,8 +17,6 @@ inline constexpr std::uint32_t kMainMenuLitPicture = 0xE629C7DEu;
 inline constexpr std::uint32_t kLoadGameFailedText = 0x0153D65Bu;
 // The sound of a menu entry being chosen (an audio bank).
 inline constexpr std::uint32_t kMenuClickSound = crc32("Clop");
-// What the menu says about an entry whose screen this build does not have.
-inline constexpr std::uint32_t kNotAvailableText = crc32("MENU_NOT_AVAILABLE");
 
 // Message boxes: the names of the OK / yes and the no buttons of their layouts.
 inline constexpr std::uint32_t kMessageBoxOkButton = 0x9CCB53FFu;

@@ -91,7 +91,7 @@ SpriteDef CreatureGroup::getPortrait() const {
     if (!isCreatureType(representativeType)) return {};
     try {
         const Character* t = getNpcDatabase().creatureTemplate(static_cast<std::uint32_t>(representativeType));
-        return t ? t->defaultSprite : SpriteDef{};
+        return t ? t->mapSprite : SpriteDef{};
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
         return {};

@@ -106,8 +106,9 @@ public:
     // personal name gets its name text with "%s" replaced by a name of its gender's
     // list. A type outside the creature table leaves the name as it was.
     void updateName();
-    // The portrait of the representative type's template (an empty sprite when the
-    // type has no template).
+    // The portrait of the representative type's template: the picture a header shows
+    // for a character (an empty sprite when the type has no template or it cannot be
+    // read).
     SpriteDef getPortrait() const;
 
     // The group record; the reader throws std::runtime_error on a bad record (the

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
+#include "core/CoreIds.h"
+#include "core/MessageLog.h"
+#include "core/StringTable.h"
 #include "rpg/Party.h"
 #include "world/World.h"
 
@@ -33,6 +37,27 @@ TEST(NewGameTest, FreshPartyStandsOnTheStartCellWithFedPartyCharacters) {
         EXPECT_EQ(c.food, c.maxFood);
         EXPECT_TRUE(c.skills[15] == 0 || c.skills[15] == 1 || c.skills[15] == 2);
     }
+}
+
+// The first message that waits for a key is followed by the hint on how to read on;
+// no later one is, and a plain message never calls it up.
+TEST(NewGameTest, ANewPartyHearsTheHintOnceAfterTheFirstWaitingMessage) {
+    setStringTable(std::make_unique<StringTable>(R"([{"Id": "HINT_FIRST_WAIT_HLNmIkhC", "Text": {"en": "The hint."}}])",
+                                                 "test strings"));
+    ASSERT_STREQ(getStringTable().get(kOneTimeHintText), "The hint.");
+    startNewGame(false);
+    MessageLog& log = MessageLog::instance();
+    log.clear();
+    log.add("plain", false, false);
+    log.add("waits", false, true);
+    log.add("waits again", false, true);
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log.messages()[1].text, "waits");
+    EXPECT_EQ(log.messages()[2].text, "The hint.");
+    EXPECT_FALSE(log.messages()[2].waitForKey);
+    EXPECT_EQ(log.messages()[3].text, "waits again");
+    log.clear();
+    setStringTable(nullptr);
 }
 
 TEST(NewGameTest, HandednessFollowsTheDrawShares) {

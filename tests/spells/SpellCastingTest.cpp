@@ -213,12 +213,13 @@ TEST_F(SpellCastingTest, ACancelledOrImpossibleTargetCastsNothing) {
     prompts.clear();
     EXPECT_EQ(perform("Resurrect"), false);
     EXPECT_TRUE(prompts.empty());
-    // Screens this game does not have yet say so.
+    // Without the exploration screen to ask on (no service installed), an item spell or
+    // gate travel says so and is not cast.
     drav::messageBuffer().clear();
     EXPECT_EQ(perform("Identify"), false);
     EXPECT_EQ(drav::messageBuffer(), std::string(text(spellid::kItemChoiceMissingText)) + " ");
     EXPECT_EQ(perform("Gate Travel"), false);
-    // In battle nothing is cast yet.
+    // In battle a caster without a fighter casts nothing.
     startBattle();
     EXPECT_EQ(perform("Light"), false);
     EXPECT_FALSE(priest().hasEffect(id("Light")));
@@ -239,6 +240,28 @@ TEST_F(SpellCastingTest, MassHealAndMassDispelReachTheWholeParty) {
     EXPECT_EQ(perform("Mass Dispel"), true);
     for (int slot = 0; slot < 4; ++slot) EXPECT_FALSE(member(slot).hasEffect(id("Haste")));
     EXPECT_TRUE(member(2).hasEffect(id("Fear")));
+}
+
+// Out of battle Mass Cure reaches every living member: confusion, stuns, sleep,
+// disease and panic go (other effects stay), and each member cured is named.
+TEST_F(SpellCastingTest, MassCureOutOfBattleCuresTheWholeParty) {
+    const char* cured[] = {"Confusion", "Stunned", "Stun Monster", "Confuse Monster", "Sleep", "Diseased", "Panic"};
+    for (int i = 0; i < 7; ++i) member(1 + i % 2).addEffect(id(cured[i]), 1, 900);
+    member(3).addEffect(id("Haste"), 1, 900);
+    member(3).addEffect(id("Sleep"), 1, 900);
+    member(3).deadOrAbsent = 1;  // the dead keep what they had
+    EXPECT_EQ(perform("Mass Cure"), true);
+    for (int slot : {1, 2})
+        for (const char* name : cured) EXPECT_FALSE(member(slot).hasEffect(id(name))) << slot << " " << name;
+    EXPECT_TRUE(member(3).hasEffect(id("Sleep")));
+    EXPECT_TRUE(member(3).hasEffect(id("Haste")));
+    EXPECT_EQ(logTexts(), (std::vector<std::string>{"Ann is cured.", "Bo is cured."}));
+    EXPECT_EQ(drav::getWorld().turnsToPass, 1);
+    // Nobody to cure: no message, the turn still passes.
+    drav::MessageLog::instance().clear();
+    EXPECT_EQ(perform("Mass Cure"), true);
+    EXPECT_TRUE(logTexts().empty());
+    EXPECT_EQ(drav::getWorld().turnsToPass, 2);
 }
 
 TEST_F(SpellCastingTest, RestingHealersTendTheFirstWoundedThemselves) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/Battle.h"
+#include "battle/Fighter.h"
 #include "core/Config.h"
 #include "core/Datapack.h"
 #include "rpg/Character.h"
@@ -22,6 +23,9 @@
 #include "ui/UIContainer.h"
 #include "views/CharacterSkillsView.h"
 #include "views/CharacterStatsView.h"
+#include "views/ChooseCombatTacticView.h"
+#include "ui/UIText.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "views/PartyCreation.h"
 #include "views/ViewIds.h"
 #include "views/ViewsTestSupport.h"
@@ -264,6 +268,42 @@ TEST_F(StatsScreen, TheCreationLineMakesThisScreen) {
     ASSERT_NE(stats, nullptr);
     EXPECT_EQ(stats->kind, CharacterStatsView::kCreation);
     EXPECT_THROW(CharacterStatsView(fixture.ui(), &hero(), 2), std::runtime_error);
+}
+
+// The screens a fighter opens on its turn (statistics, skills, tactic) tell in their
+// header how many moves it has left; outside battle, or with the experimental combat
+// rules, the header names the member only.
+TEST_F(StatsScreen, InBattleTheMemberScreensTellTheMovesLeft) {
+    using namespace drav;
+    Battle battle;
+    auto owned = std::make_unique<Fighter>();
+    owned->character = &hero();
+    owned->turn.movesLeft = 3;
+    battle.addFighter(std::move(owned));
+    currentBattle = &battle;
+    const auto titles = [this] {
+        std::vector<std::string> out;
+        std::vector<std::unique_ptr<UIView>> screens;
+        screens.push_back(std::make_unique<CharacterStatsView>(fixture.ui(), &hero(), CharacterStatsView::kViewStats));
+        screens.push_back(std::make_unique<CharacterSkillsView>(fixture.ui(), &hero(), 0));
+        screens.push_back(std::make_unique<ChooseCombatTacticView>(fixture.ui(), &hero()));
+        for (const auto& screen : screens) {
+            auto* header = screen->findComponentAs<UIMenuHeader>("MenuHeader");
+            out.push_back(header && header->titleLabel ? header->titleLabel->getText() : "<no header>");
+        }
+        return out;
+    };
+    const auto endsWith = [](const std::string& s, const std::string& tail) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    battleRunning = true;
+    for (const std::string& t : titles()) EXPECT_TRUE(endsWith(t, ") Mo: 3")) << t;
+    config().experimentalCombatMechanics = true;
+    for (const std::string& t : titles()) EXPECT_TRUE(endsWith(t, ")")) << t;
+    config().experimentalCombatMechanics = false;
+    battleRunning = false;
+    for (const std::string& t : titles()) EXPECT_TRUE(endsWith(t, ")")) << t;
+    currentBattle = nullptr;
 }
 
 }  // namespace

@@ -70,7 +70,6 @@ TEST(GameClear, EveryPageHasAText) {
         EXPECT_TRUE(getStringTable().has(crc32OfString("END_TEXT_" + std::to_string(i)))) << i;
     EXPECT_TRUE(getStringTable().has(kCreditsText));
     EXPECT_TRUE(getStringTable().has(kLoadGameFailedText));
-    EXPECT_TRUE(getStringTable().has(kNotAvailableText));
 }
 
 }  // namespace

@@ -5,15 +5,21 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/Battle.h"
+#include "battle/BattleActions.h"
+#include "battle/Fighter.h"
+#include "bindings/PartyBindings.h"
 #include "core/Config.h"
 #include "core/Crc32.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
 #include "rpg/Character.h"
+#include "rpg/DerivedStats.h"
 #include "rpg/Inventory.h"
 #include "rpg/Item.h"
 #include "rpg/ItemType.h"
@@ -27,6 +33,8 @@
 #include "views/widgets/UIInventorySlots.h"
 #include "views/widgets/UIMenuHeader.h"
 #include "views/widgets/UIPartyWidgets.h"
+#include "script/ScriptHost.h"
+#include "world/ConversationService.h"
 #include "world/Level.h"
 #include "world/World.h"
 #include "world/WorldActions.h"
@@ -437,6 +445,212 @@ TEST_F(InventoryTest, CommandsRefuseWhatTheItemOrMemberCannotDo) {
     EXPECT_EQ(topMessage(), text(invtext::kMemberDead));
 }
 
+// --- in battle ------------------------------------------------------------------------------------
+
+// Member 1 fights on cell (10, 10) with four moves; its turn is the one running.
+class InventoryBattleTest : public InventoryTest {
+protected:
+    void SetUp() override {
+        InventoryTest::SetUp();
+        savedExperimental = config().experimentalCombatMechanics;
+        config().experimentalCombatMechanics = false;
+        battle = std::make_unique<Battle>();
+        currentBattle = battle.get();
+        battleRunning = true;
+        auto f = std::make_unique<Fighter>();
+        f->character = &member();
+        f->x = f->y = 10;
+        fighter = &battle->addFighter(std::move(f));
+        fighter->side = fighter->originalSide = kSideParty;
+        fighter->aiControlled = 0;
+        fighter->turn.movesLeft = 4;
+        fighter->turn.initiativeDelay = 0;
+        battle->activeFighter = fighter;
+    }
+    void TearDown() override {
+        screen.reset();
+        battleRunning = false;
+        currentBattle = nullptr;
+        battle.reset();
+        config().experimentalCombatMechanics = savedExperimental;
+        InventoryTest::TearDown();
+    }
+    // The fighter's queued actions run, newest first, each with the events it queued.
+    void runQueuedActions() {
+        while (auto action = fighter->popAction()) {
+            action->execute();
+            for (int i = 0; i < 4000 && !battle->state.idle(); ++i) battle->state.runEvents(0.05f);
+            ASSERT_TRUE(battle->state.idle());
+        }
+    }
+    std::size_t lyingUnderTheFighter() const {
+        std::size_t n = 0;
+        for (const GroundItem& g : battle->groundItems) n += g.cell == fighter->cell() && !g.item.empty();
+        return n;
+    }
+
+    bool savedExperimental = false;
+    std::unique_ptr<Battle> battle;
+    Fighter* fighter = nullptr;
+};
+
+// Eating, drinking, using, reading, zapping and throwing become the fighter's battle
+// action and close the screen; what the action takes out of the backpack leaves at
+// once, what it works on in place stays until it runs. The turn is paid when the
+// action runs, not before.
+TEST_F(InventoryBattleTest, ItemCommandsQueueTheFightersActionWhichDoesTheRest) {
+    struct Case {
+        const char* what;
+        Item item;
+        char key;
+        bool leavesAtOnce;
+        bool (*queued)(const BattleAction&);
+        std::function<void(Character&)> effect;  // checked after the action ran; null: not run here
+    };
+    const Case cases[] = {
+        {"a healing herb is eaten", Item("Healing herb"), 'e', true,
+         [](const BattleAction& a) { return dynamic_cast<const EatItemBattleAction*>(&a) != nullptr; },
+         [](Character& c) { EXPECT_GE(hitPoints(c), std::min(maxHitPoints(c), 1 + 100)); }},
+        {"ale is drunk", Item("Ale"), 'D', true,
+         [](const BattleAction& a) { return dynamic_cast<const DrinkItemBattleAction*>(&a) != nullptr; },
+         [](Character& c) { EXPECT_TRUE(c.hasEffect(crc32("Drunk"))); }},
+        {"a bandage is used", Item("Bandage"), 'u', false,
+         [](const BattleAction& a) { return dynamic_cast<const UseItemBattleAction*>(&a) != nullptr; },
+         [](Character& c) {
+             EXPECT_EQ(fighterOf(c)->bleeding, 0);
+             EXPECT_TRUE(c.inventory.backpack.front().empty());
+         }},
+        {"a scroll is read", Item("Scroll of light"), 'r', false,
+         [](const BattleAction& a) { return dynamic_cast<const ReadItemBattleAction*>(&a) != nullptr; }, nullptr},
+        {"a wand is zapped", Item("Wand of fire dart"), 'Z', false,
+         [](const BattleAction& a) { return dynamic_cast<const ZapItemBattleAction*>(&a) != nullptr; }, nullptr},
+        {"a dagger is thrown", Item("Dagger"), 'T', true,
+         [](const BattleAction& a) { return dynamic_cast<const ThrowItemBattleAction*>(&a) != nullptr; }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.item.empty());
+        member().inventory = Inventory();
+        member().inventory.addToBackpack(c.item);
+        if (c.item.type() == kItemTypeWand) member().inventory.backpack.front().tag = 3;
+        member().deadOrAbsent = 0;
+        member().removeEffect(crc32("Drunk"));
+        changeHitPoints(member(), 20 - hitPoints(member()));
+        fighter->bleeding = 5;
+        fighter->turn.movesLeft = 4;
+        fixture->ui().pendingPops = 0;
+        openFor();
+        selectRow(rows().front());
+        screen->onKeyDown(key(c.key));
+        EXPECT_EQ(pops(), 1);
+        EXPECT_EQ(topMessage(), "");
+        EXPECT_EQ(fighter->turn.movesLeft, 4);
+        ASSERT_EQ(fighter->turn.actions.size(), 1u);
+        EXPECT_TRUE(c.queued(*fighter->turn.actions.front()));
+        EXPECT_EQ(member().inventory.backpack.front().empty(), c.leavesAtOnce);
+        if (!c.effect) {
+            fighter->turn.actions.clear();
+            continue;
+        }
+        runQueuedActions();
+        c.effect(member());
+        EXPECT_EQ(fighter->turn.movesLeft, 0);
+    }
+}
+
+// In battle a meal is too long, and without moves nothing is done at all; in the arena
+// the fight is the fighters' own: no potion, scroll, wand or tool. Each refusal says
+// why, keeps the item and costs nothing.
+TEST_F(InventoryBattleTest, RefusalsKeepTheItemAndTheMoves) {
+    struct Case {
+        const char* item;
+        char key;
+        std::int32_t moves;
+        bool arena;
+        std::uint32_t message;
+    };
+    const Case cases[] = {
+        {"Food ration", 'e', 4, false, invtext::kNoMovesLeft},  {"Healing herb", 'e', 0, false, invtext::kNoMovesLeft},
+        {"Ale", 'D', 0, false, invtext::kNoMovesLeft},          {"Bandage", 'u', 0, false, invtext::kNoMovesLeft},
+        {"Dagger", 'T', 0, false, invtext::kNoMovesLeft},       {"Dagger", 'd', 0, false, invtext::kNoMovesLeft},
+        {"Dull tome", 'r', 4, false, invtext::kNoMovesLeft},      {"Ale", 'D', 4, true, invtext::kNotInArena},
+        {"Bandage", 'u', 4, true, invtext::kNotInArena},        {"Scroll of light", 'r', 4, true, invtext::kNotInArena},
+        {"Wand of fire dart", 'Z', 4, true, invtext::kNotInArena},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.key);
+        member().inventory = Inventory();
+        member().inventory.addToBackpack(Item(c.item));
+        fighter->turn.movesLeft = c.moves;
+        fighter->turn.initiativeDelay = 0;
+        battle->arenaBattle = c.arena;
+        fixture->ui().pendingPops = 0;
+        openFor();
+        selectRow(rows().front());
+        screen->onKeyDown(key(c.key));
+        EXPECT_EQ(topMessage(), text(c.message));
+        EXPECT_EQ(pops(), 0);
+        EXPECT_TRUE(fighter->turn.actions.empty());
+        EXPECT_FALSE(member().inventory.backpack.front().empty());
+        EXPECT_EQ(fighter->turn.movesLeft, c.moves);
+        EXPECT_EQ(fighter->turn.initiativeDelay, 0);
+        fixture->ui().views.clear();
+    }
+}
+
+// A drop costs a move and lays the item under the fighter; ',' shows that ground, where
+// Enter picks it up again for all the moves left; ',' goes back to the fighter's page.
+TEST_F(InventoryBattleTest, DropAndPickUpAgainFromTheGroundPage) {
+    member().inventory.addToBackpack(Item("Dagger"));
+    member().inventory.addToBackpack(Item("Helm"));
+    openFor();
+    screen->onKeyDown(key(','));  // nothing lies there yet: the page stays
+    EXPECT_EQ(screen->character, &member());
+    selectRow("Dagger");
+    screen->onKeyDown(key('d'));
+    EXPECT_EQ(fighter->turn.movesLeft, 3);
+    EXPECT_EQ(fighter->turn.initiativeDelay, 1666);
+    EXPECT_EQ(lyingUnderTheFighter(), 1u);
+    EXPECT_EQ(rows(), std::vector<std::string>{"Helm"});
+
+    screen->onKeyDown(key('.'));
+    EXPECT_EQ(screen->character, nullptr);
+    EXPECT_EQ(screen->findComponentAs<UILabel>("BackpackLabel")->getText(), text(invtext::kGroundLabel));
+    ASSERT_EQ(rows(), std::vector<std::string>{"Dagger"});
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(lyingUnderTheFighter(), 0u);
+    EXPECT_EQ(fighter->turn.movesLeft, 0);
+    EXPECT_EQ(fighter->turn.initiativeDelay, 1666 + 2500);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(pops(), 0);
+
+    screen->onKeyDown(key(','));
+    EXPECT_EQ(screen->character, &member());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Dagger", "Helm"}));
+}
+
+// Several items under a fighter open the pick-up page; what it takes goes to the
+// fighter whose turn it is, and a fighter who cannot carry more pays nothing.
+TEST_F(InventoryBattleTest, PickUpModeGivesToTheFighterAndARefusalCostsNothing) {
+    battle->groundItems.emplace_back(Item("Helm"), fighter->cell());
+    battle->groundItems.emplace_back(Item("Dagger"), IntVector2{11, 10});
+    InventoryViewParams p;
+    p.character = &member();
+    p.mode = 1;
+    open(p);
+    ASSERT_EQ(rows(), std::vector<std::string>{"Helm"});
+    member().deadOrAbsent = 1;
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(topMessage(), formatString(text(invtext::kReceiverDead), member().name));
+    EXPECT_EQ(fighter->turn.movesLeft, 4);
+    EXPECT_EQ(lyingUnderTheFighter(), 1u);
+    member().deadOrAbsent = 0;
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(lyingUnderTheFighter(), 0u);
+    EXPECT_EQ(std::string(member().inventory.backpack.front().name()), "Helm");
+    EXPECT_EQ(fighter->turn.movesLeft, 0);
+}
+
 // --- item choices --------------------------------------------------------------------------------
 
 TEST_F(InventoryTest, IdentifyOnAnIdentifiedItemWieldsAsEnterWould) {
@@ -473,6 +687,36 @@ TEST_F(InventoryTest, RepairServiceCostsATenthOfTheValuePlusFifty) {
     selectRow(rows().front());
     screen->onKeyDown(code(SDLK_RETURN));
     EXPECT_EQ(topMessage(), text(invtext::kNotBroken));
+}
+
+// A script's shopIdentifyItems opens the identification service on the active
+// member's backpack: the unknown helm is identified for its price, and play goes on.
+TEST_F(InventoryTest, AScriptsIdentificationServiceIdentifiesForItsPrice) {
+    lua::installPartyBindings();
+    conversationServices().openInventoryForService = [this](Character& m, std::int32_t kind) {
+        InventoryViewParams p;
+        p.character = &m;
+        p.listKind = kind;
+        open(p);
+    };
+    Item helm("Helm");
+    helm.identified = false;
+    member(2).inventory.addToBackpack(helm);
+    getParty().members->activeMember = 2;
+    getParty().money = 10;
+    auto host = lua::newHost();
+    host->run("shopIdentifyItems(0)", "test");
+    conversationServices().openInventoryForService = nullptr;
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->character, &member(2));
+    EXPECT_EQ(screen->findComponentAs<UILabel>("BackpackLabel")->getText(), text(invtext::kIdentifyPrompt));
+    selectRow(rows().front());
+    screen->onKeyDown(code(SDLK_RETURN));
+    auto* box = dynamic_cast<ConfirmationBox*>(fixture->ui().views.back().get());
+    ASSERT_NE(box, nullptr);
+    box->onKeyDown(key('y'));
+    EXPECT_TRUE(member(2).inventory.backpack.front().identified);
+    EXPECT_EQ(getParty().money, 8);
 }
 
 TEST_F(InventoryTest, UncurseLiftsACurseUnlessItIsForever) {

@@ -102,6 +102,41 @@ TEST_F(SpellTableWidget, MovingTheSelection) {
     EXPECT_EQ(table->selectedSpell(), id("Cold Dart"));
 }
 
+// The selected icon, and only it, wears the frame picture of the packs over its icon;
+// a frame resource that is not a texture is reported as the wrong kind.
+TEST_F(SpellTableWidget, TheSelectedIconWearsTheFramePicture) {
+    constexpr std::uint32_t kFrame = crc32("Graphics/SpellSelectionFrame.png");
+    auto& textures = fixture.platform().textures;
+    textures[kFrame] = std::make_unique<drav::Texture>(36, 36);
+    const drav::Texture* frame = textures[kFrame].get();
+    table->setSpells({id("Awaken"), id("Heal Minor Wounds")});
+    table->selectSpell(id("Heal Minor Wounds"));
+    const auto framesDrawn = [&] {
+        drav::test::RecordingCanvas canvas({960, 600});
+        table->draw(canvas, {10, 20});
+        std::vector<drav::Rect> at;
+        for (const auto& op : canvas.of(drav::test::DrawOp::Sprite))
+            if (op.texture == frame) {
+                EXPECT_EQ(op.source, drav::Rect(0, 0, 36, 36));
+                at.push_back(op.rect);
+            }
+        return at;
+    };
+    // The easier Heal Minor Wounds comes first in the row, Awaken second.
+    EXPECT_EQ(framesDrawn(), std::vector<drav::Rect>{drav::Rect(10, 20, 36, 36)});
+    table->selectSpell(id("Awaken"));
+    EXPECT_EQ(framesDrawn(), std::vector<drav::Rect>{drav::Rect(10 + 36, 20, 36, 36)});
+
+    textures.erase(kFrame);
+    drav::test::RecordingCanvas canvas({960, 600});
+    try {
+        table->draw(canvas, {0, 0});
+        ADD_FAILURE() << "a missing frame picture drew nothing and said nothing";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Requested resource type is wrong.");
+    }
+}
+
 class SpellChooser : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -385,6 +385,21 @@ Image islesMap() {
     return t;
 }
 
+// The frame of the selected spell: a gold ring just inside the 36 x 36 icon frame,
+// lighter on its outer edge, with a bright stud at each corner; clear inside, so the
+// icon shows through.
+Image spellSelectionFrame() {
+    Image t(36, 36);
+    const Argb outer = rgb(0xffd040), inner = rgb(0xb08020), stud = rgb(0xfff4c0);
+    for (int i = 0; i < 36; ++i) {
+        t.set(i, 0, outer), t.set(i, 35, outer), t.set(0, i, outer), t.set(35, i, outer);
+        if (i >= 1 && i <= 34) t.set(i, 1, inner), t.set(i, 34, inner), t.set(1, i, inner), t.set(34, i, inner);
+    }
+    for (int cx : {0, 32})
+        for (int cy : {0, 32}) fillRect(t, cx, cy, 4, 4, stud);
+    return t;
+}
+
 }  // namespace
 
 void drawFixedTextures(Output& out) {
@@ -407,6 +422,7 @@ void drawFixedTextures(Output& out) {
     out.textures.push_back({"Textures/MainMenuBackground.png", menuBackground(), false});
     out.textures.push_back({kAttributeIconsName, attributeIcons(), false});
     out.textures.push_back({"Textures/IslesMap.png", islesMap(), false});
+    out.textures.push_back({"Graphics/SpellSelectionFrame.png", spellSelectionFrame(), false});
 }
 
 }  // namespace art

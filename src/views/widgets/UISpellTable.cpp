@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/Crc32.h"
 #include "render/Renderer.h"
 #include "spells/Spell.h"
 #include "spells/SpellDatabase.h"
@@ -14,9 +15,8 @@ namespace drav {
 
 namespace {
 
-// The selection frame: two gold rings just inside the icon frame.
-constexpr Color32 kSelectionOuter = 0xFFFFD040u;
-constexpr Color32 kSelectionInner = 0xFFB08020u;
+// The frame drawn over the selected icon: a texture of the packs.
+constexpr std::uint32_t kSelectionFrameId = crc32("Graphics/SpellSelectionFrame.png");
 
 }  // namespace
 
@@ -39,10 +39,11 @@ void UISpellIcon::draw(UICanvas& target, IntVector2 origin) {
     target.drawSprite(platform.spriteTexture(frameSprite.textureIndex), SpriteDrawParams::region(frameSprite.rect(), p));
     target.drawSprite(platform.spriteTexture(iconSprite.textureIndex),
                       SpriteDrawParams::region(iconSprite.rect(), {p.x + 2, p.y + 2}));
-    if (selected) {
-        target.drawRect(Rect(p.x, p.y, kSize, kSize), kSelectionOuter);
-        target.drawRect(Rect(p.x + 1, p.y + 1, kSize - 2, kSize - 2), kSelectionInner);
-    }
+    // A resource of another kind under the frame's name throws "Requested resource
+    // type is wrong." (the game loop shows it and goes back to the menu).
+    if (selected)
+        target.drawSprite(platform.textureResource(kSelectionFrameId),
+                          SpriteDrawParams::region(Rect(0, 0, kSize, kSize), p));
 }
 
 UISpellTable::UISpellTable(UIView& view) : UIContainer(view) {}
