@@ -28,7 +28,11 @@ protected:
                  "  local s = bhGetSkill(id, 'Magik')\n"
                  "  wentOn = p\n"
                  "end\n"
-                 "function chooseSpell(id) return 'Slow Monstr' end\n"}};
+                 "function chooseSpell(id) return 'Slow Monstr' end\n"},
+                {"Scripts/Tests/Matcher.lua",
+                 "subject = string.rep('a', 3000)\n"
+                 "function tick(id) return subject:find('.-.-.-b') end\n"},
+                {"Scripts/Tests/Hoarder.lua", "function tick(id) local s = string.rep('x', 1536 * 1024 * 1024) end\n"}};
     }
     void SetUp() override {
         AiBattle::SetUp();
@@ -224,6 +228,34 @@ TEST_F(BattleScriptFunctions, AMisspeltSpellOrSkillIsReportedAndTheHookGoesOn) {
     EXPECT_NE(err.find("bhCastSpell: no spell is named 'Slow Monstr'; nothing is cast"), std::string::npos) << err;
     EXPECT_TRUE(hero->turn.actions.empty());
     EXPECT_EQ(hero->character->manaFraction, 65535);  // nothing paid
+}
+
+// A battle hook stuck in one long string match, or asking for more memory than its
+// host may have, is stopped and reported by its script's name, and the battle goes on.
+TEST_F(BattleScriptFunctions, AHookStuckInAMatchOrOverTheMemoryCapIsStoppedAndTheBattleGoesOn) {
+    const std::int64_t savedLimit = drav::lua::instructionLimit();
+    drav::lua::setInstructionLimit(2'000'000);
+    drav::battleScriptHost(battle())->setMemoryLimit(std::size_t{48} << 20);
+    drav::Fighter& matcher = fighter("Matcher", {20, 20});
+    drav::Fighter& hoarder = fighter("Hoarder", {20, 24});
+    matcher.initScript("Scripts/Tests/Matcher.lua");
+    hoarder.initScript("Scripts/Tests/Hoarder.lua");
+    battle().quickCombat = true;
+    decideWith([](drav::Fighter& f) { f.turn.movesLeft = 0; });
+    startTurnOrder();
+
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3000 && battle().round < 3; ++frame) battle().update(0.05f);
+    const std::string err = testing::internal::GetCapturedStderr();
+    drav::lua::setInstructionLimit(savedLimit);
+
+    EXPECT_GE(battle().round, 3);
+    EXPECT_NE(err.find("Script Scripts/Tests/Matcher.lua failed in tick"), std::string::npos) << err;
+    EXPECT_NE(err.find(drav::lua::kRunawayMessage), std::string::npos) << err;
+    EXPECT_NE(err.find("Script Scripts/Tests/Hoarder.lua failed in tick"), std::string::npos) << err;
+    EXPECT_NE(err.find("not enough memory"), std::string::npos) << err;
+    EXPECT_TRUE(matcher.inBattle());
+    EXPECT_TRUE(hoarder.inBattle());
 }
 
 }  // namespace
