@@ -461,9 +461,8 @@ int strGmatch(lua_State* L) {
     const char* p = luaL_checklstring(L, 2, &lp);
     lua_settop(L, 2);
     auto* gm = static_cast<GmatchState*>(lua_newuserdata(L, sizeof(GmatchState)));
-    WorkMeter* none = nullptr;
     gm->ms.L = L;
-    gm->ms.meter = none;
+    gm->ms.meter = nullptr;  // each step brings its own
     gm->ms.depthLeft = kMaxMatchDepth;
     gm->ms.srcInit = s;
     gm->ms.srcEnd = s + ls;

@@ -2,6 +2,7 @@
 // sane values only, and written back only when the player changed it.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "core/Config.h"
