@@ -22,7 +22,7 @@ function onSearch(member, cell, blockScript)
     quSetQuestData(STASH_FOUND, 1)
     local finder = ptyGetCharacterName(member)
     local ring = ptyAddToInventory(STASH_ITEM, STASH_ITEM, 0)
-    say(finder .. " pulls a loose stone from the wall. Behind it lies a thief's pouch with " ..
+    say(finder .. " pulls a loose stone from the wall. Behind it lies a thief's pouch. Inside: " ..
         itmtlGetItemNameWithColorCoding(ring) .. ".")
     if not cetAttemptPoisonResistance({isPC = true, index = member}, 0.5) then
         ptySetCharacterEffect(member, CRC32("Poison"), 1, 600)
