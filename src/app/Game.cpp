@@ -479,6 +479,7 @@ void Game::startUp() {
     traceStartup("settings");
     // Scripts loaded from here on find the game's functions and interfaces.
     lua::installGameBindings();
+    lua::setMemoryLimit(static_cast<std::size_t>(config().scriptMemoryLimitMb) << 20);
     // Computer-steered fighters and quick combat play through their scripts.
     installFighterAi();
     // Item scripts (random items of a starting kit, loot) read the running party.

@@ -1,12 +1,17 @@
 #include "bindings/BindingSupport.h"
 
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "bindings/ScriptServices.h"
+#include "core/Crc32.h"
 #include "core/MessageLog.h"
+#include "core/Vocabulary.h"
 #include "rpg/Party.h"
 #include "script/ScriptEnvironment.h"
+#include "spells/SpellDatabase.h"
 #include "world/Level.h"
 #include "world/World.h"
 
@@ -79,6 +84,35 @@ void reportScriptFailure(const std::string& script, const std::string& message) 
     std::fprintf(stderr, "Script %s failed: %s\n", script.c_str(), message.c_str());
     const std::string firstLine = message.substr(0, message.find('\n'));
     MessageLog::instance().add("(Script " + script + " failed: " + firstLine + ")", false, false);
+}
+
+namespace {
+bool inTable(std::span<const VocabEntry> table, const std::string& name) {
+    for (const VocabEntry& e : table)
+        if (e.name == name) return true;
+    return false;
+}
+}  // namespace
+
+bool isSkillName(const std::string& name) { return inTable(skillTable(), name); }
+bool isSpecialPowerName(const std::string& name) { return inTable(specialPowerTable(), name); }
+bool isSpellName(const std::string& name) { return SpellDatabase::instance().contains(crc32Update(0, name)); }
+
+void reportUnknownName(lua_State* L, const char* function, const char* kind, const std::string& name,
+                       const std::string& consequence) {
+    const std::string where = scriptLocation(L);
+    // A fighter's script asks every turn: one report for each place is enough.
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    {
+        std::lock_guard lock(mutex);
+        if (reported.size() > 1000 || !reported.insert(where + '\n' + function + '\n' + name).second) return;
+    }
+    const std::string text = std::string(function) + ": no " + kind + " is named '" + name + "'; " + consequence;
+    std::fprintf(stderr, "Script error in %s: %s\n", where.empty() ? "a script" : where.c_str(), text.c_str());
+    MessageLog::instance().add("(Script error in " + (where.empty() ? std::string("a script") : where) + ": " + text +
+                                   ")",
+                               false, false);
 }
 
 DeferredScriptCall::DeferredScriptCall(lua_State* L, Function function)

@@ -38,6 +38,19 @@ std::string scriptName(lua_State* L, lua_Integer number);
 // The game goes on.
 void reportScriptFailure(const std::string& script, const std::string& message);
 
+// Reports a name a script passed that names nothing of its kind (a misspelt spell,
+// skill or power), with the script and line that passed it: the whole text on standard
+// error and a line in the message log, once for each place and name. The calling
+// binding then answers with its fallback and the script goes on. consequence says what
+// the call does instead ("it counts as skill 21").
+void reportUnknownName(lua_State* L, const char* function, const char* kind, const std::string& name,
+                       const std::string& consequence);
+
+// The checks behind it: whether a name is in the skill, special power or spell table.
+bool isSkillName(const std::string& name);
+bool isSpecialPowerName(const std::string& name);
+bool isSpellName(const std::string& name);
+
 // A script function kept until the game calls it back. The call runs as the script
 // that handed the function over (bindings it calls find that script's level); a
 // failure is reported and answers nothing.

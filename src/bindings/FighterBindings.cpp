@@ -1,5 +1,7 @@
 #include "bindings/FighterBindings.h"
 
+#include "bindings/BindingSupport.h"
+
 #include <cfloat>
 #include <cmath>
 #include <stdexcept>
@@ -229,9 +231,13 @@ void registerRangedWeaponBindings(lua_State* L) {
 }
 
 void registerFighterCharacterBindings(lua_State* L) {
-    setGlobal(L, "bhHasCharacterSpecialPower", [](std::int32_t id, const std::string& power) {
-        return characterOf(requireFighter(id, "bhHasCharacterSpecialPower"), "bhHasCharacterSpecialPower")
-            .hasSpecialPower(specialPowerByName(power));
+    // A misspelt power or skill is reported; the answer is then that of power 0 or
+    // skill 21, which the name tables give for a name they lack.
+    setGlobal(L, "bhHasCharacterSpecialPower", [](lua_State* S, std::int32_t id, const std::string& power) {
+        const Character& c = characterOf(requireFighter(id, "bhHasCharacterSpecialPower"), "bhHasCharacterSpecialPower");
+        if (!isSpecialPowerName(power))
+            reportUnknownName(S, "bhHasCharacterSpecialPower", "special power", power, "power 0 is asked for");
+        return c.hasSpecialPower(specialPowerByName(power));
     });
     setGlobal(L, "bhIsDead", [](std::int32_t id) {
         const Fighter* f = findBattleFighter(id);
@@ -257,8 +263,10 @@ void registerFighterCharacterBindings(lua_State* L) {
     setGlobal(L, "bhGetRelativeHP", [](std::int32_t id) {
         return float(characterOf(requireFighter(id, "bhGetRelativeHP"), "bhGetRelativeHP").hitPointFraction) / 65535.0f;
     });
-    setGlobal(L, "bhGetSkill", [](std::int32_t id, const std::string& skill) {
-        return characterOf(requireFighter(id, "bhGetSkill"), "bhGetSkill").skillValue(skillByName(skill));
+    setGlobal(L, "bhGetSkill", [](lua_State* S, std::int32_t id, const std::string& skill) {
+        const Character& c = characterOf(requireFighter(id, "bhGetSkill"), "bhGetSkill");
+        if (!isSkillName(skill)) reportUnknownName(S, "bhGetSkill", "skill", skill, "it counts as skill 21");
+        return c.skillValue(skillByName(skill));
     });
     setGlobal(L, "bhChangeHP", [](std::int32_t id, std::int32_t delta) {
         characterOf(requireFighter(id, "bhChangeHP"), "bhChangeHP").changeHitPoints(delta);

@@ -375,7 +375,12 @@ void registerWorldServices(lua_State* L) {
         e.kind = kWorldEventGameCleared;
         WorldEventQueue::instance().push(e);
     });
-    setGlobal(L, "wdUpdateShopItems", [](std::int32_t shop) { getWorld().restockShop(shop); });
+    setGlobal(L, "wdUpdateShopItems", [](std::int32_t shop) {
+        // A wrong id would otherwise make an empty shop of that id.
+        if (!hasWorld() || !getWorld().shops.count(shop))
+            throw std::runtime_error("wdUpdateShopItems: no shop has the id " + std::to_string(shop));
+        getWorld().restockShop(shop);
+    });
 }
 
 }  // namespace

@@ -226,8 +226,11 @@ void registerPartyHealth(lua_State* L) {
                 MessageLog::instance().add(c.name + " is resurrected.", false, false);
             });
     });
-    setGlobal(L, "ptyHasCharacterSpecialPower", [](std::int32_t slot, const std::string& power) {
-        return partyMember(slot, "ptyHasCharacterSpecialPower").hasSpecialPower(specialPowerByName(power));
+    setGlobal(L, "ptyHasCharacterSpecialPower", [](lua_State* S, std::int32_t slot, const std::string& power) {
+        const Character& c = partyMember(slot, "ptyHasCharacterSpecialPower");
+        if (!isSpecialPowerName(power))
+            reportUnknownName(S, "ptyHasCharacterSpecialPower", "special power", power, "power 0 is asked for");
+        return c.hasSpecialPower(specialPowerByName(power));
     });
     setGlobal(L, "ptyIsCharacterAffectedBy", [](std::int32_t slot, const std::string& effect) {
         return partyMember(slot, "ptyIsCharacterAffectedBy").effectStrength(crc32OfString(effect)) != 0;
@@ -323,8 +326,10 @@ void registerPartyCharacterInterface(lua_State* L) {
         partyMember(slot, "ptySetCharacterEffect")
             .addEffect(id, static_cast<std::int16_t>(std::clamp<std::int32_t>(strength, -32768, 32767)), seconds);
     });
-    setGlobal(L, "ptyGetCharacterSkill", [](std::int32_t slot, const std::string& skill) {
-        return static_cast<double>(partyMember(slot, "ptyGetCharacterSkill").skillValue(skillByName(skill)));
+    setGlobal(L, "ptyGetCharacterSkill", [](lua_State* S, std::int32_t slot, const std::string& skill) {
+        const Character& c = partyMember(slot, "ptyGetCharacterSkill");
+        if (!isSkillName(skill)) reportUnknownName(S, "ptyGetCharacterSkill", "skill", skill, "it counts as skill 21");
+        return static_cast<double>(c.skillValue(skillByName(skill)));
     });
     setGlobal(L, "ptyGetCharacterAttribute", [](std::int32_t slot, std::int32_t index) {
         if (index < 0 || index >= kAttributeCount)

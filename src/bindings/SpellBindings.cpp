@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/Battle.h"
+#include "bindings/BindingSupport.h"
 #include "core/Crc32.h"
 #include "rpg/Character.h"
 #include "script/CoreTypes.h"
@@ -35,6 +36,13 @@ Fighter& requireFighter(std::int32_t id, const char* function) {
 
 std::uint32_t spellId(const std::string& name) { return crc32Update(0, name); }
 
+// False, after reporting it, for a name no spell has.
+bool knownSpell(lua_State* L, const char* function, const std::string& name, const char* consequence) {
+    if (isSpellName(name)) return true;
+    reportUnknownName(L, function, "spell", name, consequence);
+    return false;
+}
+
 }  // namespace
 
 void registerBattleSpellBindings(lua_State* L) {
@@ -47,28 +55,39 @@ void registerBattleSpellBindings(lua_State* L) {
     setGlobal(L, "bhSetManaMultiplier", [](std::int32_t id, std::int32_t multiplier) {
         requireFighter(id, "bhSetManaMultiplier").manaMultiplier = multiplier;
     });
-    setGlobal(L, "bhKnowsSpell", [](std::int32_t id, const std::string& name) {
-        return requireFighter(id, "bhKnowsSpell").character->knownSpells.count(spellId(name)) != 0;
+    // A misspelt spell name is reported and the script goes on: the two table reads
+    // answer with the first spell, as a lookup of an unknown id does; nothing is cast.
+    setGlobal(L, "bhKnowsSpell", [](lua_State* S, std::int32_t id, const std::string& name) {
+        const Character& c = *requireFighter(id, "bhKnowsSpell").character;
+        return knownSpell(S, "bhKnowsSpell", name, "the answer is false") && c.knownSpells.count(spellId(name)) != 0;
     });
-    setGlobal(L, "bhGetSpellHardness",
-              [](const std::string& name) { return SpellDatabase::instance().find(spellId(name)).hardness; });
-    setGlobal(L, "bhGetRequiredMana",
-              [](const std::string& name) { return SpellDatabase::instance().find(spellId(name)).manaPerLevel; });
-    setGlobal(L, "bhGetSpellCastSuccessProbability", [](std::int32_t id, const std::string& name, std::int32_t level) {
+    setGlobal(L, "bhGetSpellHardness", [](lua_State* S, const std::string& name) {
+        knownSpell(S, "bhGetSpellHardness", name, "the first spell's hardness is read");
+        return SpellDatabase::instance().find(spellId(name)).hardness;
+    });
+    setGlobal(L, "bhGetRequiredMana", [](lua_State* S, const std::string& name) {
+        knownSpell(S, "bhGetRequiredMana", name, "the first spell's mana is read");
+        return SpellDatabase::instance().find(spellId(name)).manaPerLevel;
+    });
+    setGlobal(L, "bhGetSpellCastSuccessProbability", [](lua_State* S, std::int32_t id, const std::string& name,
+                                                        std::int32_t level) {
         const Character& c = *requireFighter(id, "bhGetSpellCastSuccessProbability").character;
+        if (!knownSpell(S, "bhGetSpellCastSuccessProbability", name, "the chance is 0")) return 0.0;
         return static_cast<double>(c.spellSuccessChance(spellId(name), level, false, false));
     });
-    setGlobal(L, "bhCastSpell", [](std::int32_t id) {
+    setGlobal(L, "bhCastSpell", [](lua_State* S, std::int32_t id) {
         Fighter& f = requireFighter(id, "bhCastSpell");
         if (!f.script) throw std::runtime_error("bhCastSpell: the fighter has no script to choose a spell");
         const std::string name = f.script->call<std::string>("chooseSpell", id);
+        if (!knownSpell(S, "bhCastSpell", name, "nothing is cast")) return;
         castSpell(f.character, spellId(name), f.manaMultiplier, false);
     });
-    setGlobal(L, "bhSpellAttack", [](std::int32_t targetId, const std::string& name, std::int32_t level,
+    setGlobal(L, "bhSpellAttack", [](lua_State* S, std::int32_t targetId, const std::string& name, std::int32_t level,
                                      std::int32_t casterId) {
         Fighter* target = findFighter(targetId);
         if (!target) return;
         Fighter& caster = requireFighter(casterId, "bhSpellAttack");
+        if (!knownSpell(S, "bhSpellAttack", name, "nothing is cast")) return;
         castBattleSpell(&caster, spellId(name), target, level);
     });
     setGlobal(L, "bhExplosion", [](std::int32_t casterId, const IntVector2& cell, std::int64_t spell,

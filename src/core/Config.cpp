@@ -108,6 +108,9 @@ void Config::loadText(const std::string& text) {
     if (const auto* s = section("Misc")) {
         enableSingleCharacterMode = readJsonBool(*s, "EnableSingleCharacterMode", enableSingleCharacterMode);
         experimentalCombatMechanics = readJsonBool(*s, "ExperimentalCombatMechanics", experimentalCombatMechanics);
+        // Too little to start a host, or more than the address space: the default.
+        const std::int32_t mb = readJsonInt(*s, "ScriptMemoryLimitMB", scriptMemoryLimitMb);
+        scriptMemoryLimitMb = mb >= 16 && mb <= 65536 ? mb : kDefaultScriptMemoryLimitMb;
     }
 }
 
@@ -121,6 +124,7 @@ std::string Config::saveText() const {
     root["Graphics"] = {{"Mode", mode}, {"Resolution", {{"X", size.width}, {"Y", size.height}}}, {"DesiredFPS", desiredFps}};
     root["Misc"] = {{"ExperimentalCombatMechanics", experimentalCombatMechanics}};
     if (enableSingleCharacterMode) root["Misc"]["EnableSingleCharacterMode"] = true;
+    if (scriptMemoryLimitMb != kDefaultScriptMemoryLimitMb) root["Misc"]["ScriptMemoryLimitMB"] = scriptMemoryLimitMb;
     // The library's own number formatting is independent of the C locale, and its
     // objects keep their keys sorted, so equal settings give equal bytes.
     return root.dump(4);

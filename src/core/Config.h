@@ -33,6 +33,10 @@ public:
     // "Misc"
     bool enableSingleCharacterMode = false;
     bool experimentalCombatMechanics = false;
+    // The memory each script host may take, in MB; a script that asks for more fails
+    // with "not enough memory" and the game goes on. Written only when changed.
+    std::int32_t scriptMemoryLimitMb = kDefaultScriptMemoryLimitMb;
+    static constexpr std::int32_t kDefaultScriptMemoryLimitMb = 256;
 
     // Save folder + "config.json".
     static std::string path();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace drav::lua {
@@ -34,6 +35,7 @@ constexpr int kHookPeriod = 1000;
 // About a second of solid work for the interpreter: far beyond any hook, expression
 // or script file of the game, and short enough that a stuck one is soon noticed.
 std::atomic<std::int64_t> gInstructionLimit{100'000'000};
+std::atomic<std::size_t> gMemoryLimit{kDefaultMemoryLimit};
 
 // The environment number a chunk's text gives, from the first line our loaders put
 // in front of it (script files: "environments[N]= {}", view expressions:
@@ -51,9 +53,66 @@ std::uint32_t environmentOfChunk(const char* source) {
     return 0;
 }
 
+// Where a frame of a running script stands, for an error that names it: "function
+// 'onEnter' of script 'Scripts/Levels/Village.lua', line 12". ar must come from
+// lua_getstack or a hook.
+std::string describeFrame(lua_State* L, lua_Debug* ar) {
+    State& state = State::from(L);
+    std::string where;
+    if (!lua_getinfo(L, "nSlt", ar)) return where;
+    const std::uint32_t environment = environmentOfChunk(ar->source);
+    const std::string script = environment ? state.scriptName(environment) : std::string();
+    // A function called straight from the game has no name of its own in Lua.
+    std::string_view name =
+        ar->name ? std::string_view(ar->name) : (ar->istailcall ? std::string_view() : state.enteredFunction);
+    if (!name.empty() && ar->name == nullptr && ar->what && std::strcmp(ar->what, "main") == 0) name = {};
+    if (!name.empty()) where = "function '" + std::string(name) + "'";
+    else where = ar->what && std::strcmp(ar->what, "main") == 0 ? "its main chunk" : "a function";
+    const bool scriptFile = ar->source && ar->source[0] == 'e';
+    if (!script.empty()) {
+        where += " of script '" + script + "'";
+        // Script files run behind a four-line prologue.
+        if (scriptFile && ar->currentline > 4) where += ", line " + std::to_string(ar->currentline - 4);
+    } else if (!environment && ar->currentline > 0) {
+        where += std::string(" of ") + ar->short_src + ", line " + std::to_string(ar->currentline);
+    }
+    return where;
+}
+
+// The innermost frame of Lua code at or above level (library functions written in C
+// are skipped: the script that called them is the one to name).
+bool findScriptFrame(lua_State* L, int level, lua_Debug* ar) {
+    for (; lua_getstack(L, level, ar); ++level) {
+        if (!lua_getinfo(L, "S", ar)) return false;
+        if (!ar->what || std::strcmp(ar->what, "C") != 0) return lua_getstack(L, level, ar) != 0;
+    }
+    return false;
+}
+
+void instructionHook(lua_State* L, lua_Debug* ar);
+
+// Stops the running call from the game: from now on every instruction fails, so a
+// script's own pcall cannot keep the loop alive; the next call from the game gets a
+// fresh bound.
+[[noreturn]] void stopRunaway(lua_State* L, lua_Debug* ar) {
+    State& state = State::from(L);
+    lua_sethook(L, &instructionHook, LUA_MASKCOUNT, 1);
+    state.hookQuickened = true;
+    state.instructionsLeft = 0;
+    char message[512];
+    {
+        const std::string where = ar ? describeFrame(L, ar) : std::string();
+        const std::string text = std::string(kRunawayMessage) + " in " + (where.empty() ? "a script" : where) +
+                                 " (more than " + std::to_string(instructionLimit()) + " instructions)";
+        std::snprintf(message, sizeof message, "%s", text.c_str());
+    }
+    lua_pushstring(L, message);
+    lua_error(L);
+    std::abort();  // lua_error does not return
+}
+
 // Runs every kHookPeriod instructions of every call from C++ into Lua; once the call
-// has used up its bound, it stops the script with an error naming it. From then on
-// every instruction fails, so a script's own pcall cannot keep the loop alive.
+// has used up its bound, it stops the script with an error naming it.
 void instructionHook(lua_State* L, lua_Debug* ar) {
     State& state = State::from(L);
     if (state.protectedCallDepth == 0) return;
@@ -62,35 +121,7 @@ void instructionHook(lua_State* L, lua_Debug* ar) {
         if (lua_gethookcount(L) != kHookPeriod) lua_sethook(L, &instructionHook, LUA_MASKCOUNT, kHookPeriod);
         return;
     }
-    lua_sethook(L, &instructionHook, LUA_MASKCOUNT, 1);
-    state.hookQuickened = true;
-    char message[512];
-    {
-        std::string where;
-        if (lua_getinfo(L, "nSlt", ar)) {
-            const std::uint32_t environment = environmentOfChunk(ar->source);
-            const std::string script = environment ? state.scriptName(environment) : std::string();
-            // A function called straight from the game has no name of its own in Lua.
-            std::string_view name =
-                ar->name ? std::string_view(ar->name) : (ar->istailcall ? std::string_view() : state.enteredFunction);
-            if (!name.empty() && ar->name == nullptr && ar->what && std::strcmp(ar->what, "main") == 0) name = {};
-            if (!name.empty()) where = "function '" + std::string(name) + "'";
-            else where = std::strcmp(ar->what, "main") == 0 ? "its main chunk" : "a function";
-            const bool scriptFile = ar->source && ar->source[0] == 'e';
-            if (!script.empty()) {
-                where += " of script '" + script + "'";
-                // Script files run behind a four-line prologue.
-                if (scriptFile && ar->currentline > 4) where += ", line " + std::to_string(ar->currentline - 4);
-            } else if (!environment && ar->currentline > 0) {
-                where += std::string(" of ") + ar->short_src + ", line " + std::to_string(ar->currentline);
-            }
-        }
-        const std::string text = std::string(kRunawayMessage) + " in " + (where.empty() ? "a script" : where) +
-                                 " (more than " + std::to_string(instructionLimit()) + " instructions)";
-        std::snprintf(message, sizeof message, "%s", text.c_str());
-    }
-    lua_pushstring(L, message);
-    lua_error(L);
+    stopRunaway(L, ar);
 }
 
 int protectedIndex(lua_State* L) {
@@ -120,8 +151,33 @@ Error Error::withContext(const std::string& line) const {
     return Error(message_, traceback_, context_.empty() ? line : context_ + "\n" + line);
 }
 
-State::State() : alive_(std::make_shared<const int>(0)) {
-    L_ = luaL_newstate();
+// Every allocation of a state goes through here: a request that would take the state
+// past its cap is refused, which Lua turns into its "not enough memory" error (after
+// an emergency collection and a second try) in the script that asked.
+void* State::allocate(void* ud, void* block, std::size_t oldSize, std::size_t newSize) {
+    State& state = *static_cast<State*>(ud);
+    // Without a block, oldSize tells the kind of object, not a size.
+    const std::size_t held = block ? oldSize : 0;
+    if (newSize == 0) {
+        std::free(block);
+        state.memoryUsed_ -= held;
+        return nullptr;
+    }
+    if (newSize > held && newSize - held > state.memoryLimit_ - std::min(state.memoryUsed_, state.memoryLimit_)) {
+        state.memoryRefused_ = true;
+        return nullptr;
+    }
+    void* grown = std::realloc(block, newSize);
+    if (!grown) {
+        state.memoryRefused_ = true;
+        return nullptr;
+    }
+    state.memoryUsed_ = state.memoryUsed_ - held + newSize;
+    return grown;
+}
+
+State::State() : alive_(std::make_shared<const int>(0)), memoryLimit_(drav::lua::memoryLimit()) {
+    L_ = lua_newstate(&State::allocate, this);
     if (!L_) throw Error("not enough memory to create a Lua state");
     *static_cast<State**>(lua_getextraspace(L_)) = this;
     lua_atpanic(L_, &panicHandler);
@@ -191,6 +247,15 @@ void State::pushName(lua_State* L, std::string_view name) {
 std::int64_t instructionLimit() { return gInstructionLimit.load(); }
 void setInstructionLimit(std::int64_t limit) { gInstructionLimit.store(limit > 0 ? limit : 1); }
 
+std::size_t memoryLimit() { return gMemoryLimit.load(); }
+void setMemoryLimit(std::size_t bytes) { gMemoryLimit.store(bytes); }
+
+std::string scriptLocation(lua_State* L) {
+    lua_Debug ar;
+    if (!findScriptFrame(L, 1, &ar)) return {};
+    return describeFrame(L, &ar);
+}
+
 State::~State() {
     // References destroyed while the state closes (by __gc of userdata) must not
     // touch it any more.
@@ -218,6 +283,11 @@ void State::collectGarbage() {
 
 namespace detail {
 
+void raiseRunaway(lua_State* L) {
+    lua_Debug ar;
+    stopRunaway(L, findScriptFrame(L, 1, &ar) ? &ar : nullptr);
+}
+
 int messageHandler(lua_State* L) {
     if (lua_type(L, 1) != LUA_TSTRING && lua_type(L, 1) != LUA_TNUMBER) {
         if (!(luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING))
@@ -235,9 +305,18 @@ Error errorFromStatus(lua_State* L, int status) {
     std::string message;
     std::string traceback;
     switch (status) {
+        case LUA_ERRMEM: {
+            // Lua raises it without a message handler, and the script's stack is gone
+            // by now: name the script that was called.
+            State& state = State::from(L);
+            const lua_Integer active = state.lastActiveScript();
+            const std::string script = active > 0 ? state.scriptName(static_cast<std::uint32_t>(active)) : "";
+            message = "not enough memory";
+            if (!script.empty()) message += " in script '" + script + "'";
+            break;
+        }
         case LUA_ERRRUN:
         case LUA_ERRSYNTAX:
-        case LUA_ERRMEM:
         case LUA_ERRGCMM:
         case LUA_ERRERR: {
             const char* text = lua_tostring(L, -1);
@@ -249,6 +328,10 @@ Error errorFromStatus(lua_State* L, int status) {
             message = "caught (...) exception";
             break;
     }
+    // Over the host's cap Lua says "not enough memory" (the string library's buffers
+    // add "for buffer allocation"): say which limit it was.
+    if (State::from(L).takeMemoryRefusal() && message.find("not enough memory") != std::string::npos)
+        message += " (a script host may use " + std::to_string(State::from(L).memoryLimit() >> 20) + " MB)";
     if (status == LUA_ERRRUN && lua_checkstack(L, 2)) {
         if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kTracebackKey) == LUA_TSTRING) traceback = lua_tostring(L, -1);
         if (traceback.find('\n') == std::string::npos) traceback.clear();  // the header alone: no Lua frames
@@ -266,6 +349,7 @@ void protectedCallAt(lua_State* L, int handlerIndex, int nargs, int nresults) {
         // again after a runaway made it fire on every instruction. Only our own code
         // sets hooks (scripts have no debug library), so the flag tells when.
         state.instructionsLeft = instructionLimit();
+        state.takeMemoryRefusal();  // a refusal that a collection made good is no news
         if (state.hookQuickened) {
             lua_sethook(L, &instructionHook, LUA_MASKCOUNT, kHookPeriod);
             if (state.get() != L) lua_sethook(state.get(), &instructionHook, LUA_MASKCOUNT, kHookPeriod);

@@ -101,9 +101,24 @@ public:
     void forgetScript(std::uint32_t environment);
     std::string scriptName(std::uint32_t environment) const;
 
+    // The memory this state may hold at most (the process-wide memoryLimit() when it
+    // was created); an allocation beyond it fails as Lua's "not enough memory".
+    std::size_t memoryLimit() const { return memoryLimit_; }
+    void setMemoryLimit(std::size_t bytes) { memoryLimit_ = bytes; }
+    std::size_t memoryUsed() const { return memoryUsed_; }
+    // True once when an allocation was refused since the last question.
+    bool takeMemoryRefusal() { return std::exchange(memoryRefused_, false); }
+    // The _ACTIVE_SCRIPT value last written from C++ (0 before any).
+    lua_Integer lastActiveScript() const { return activeScriptWritten_; }
+
 private:
+    static void* allocate(void* ud, void* block, std::size_t oldSize, std::size_t newSize);
+
     lua_State* L_ = nullptr;
     std::shared_ptr<const int> alive_;
+    std::size_t memoryLimit_;
+    std::size_t memoryUsed_ = 0;
+    bool memoryRefused_ = false;
     std::vector<std::pair<std::uint32_t, std::string>> scriptNames_;
     lua_Integer activeScriptWritten_ = 0;
     bool activeScriptKnown_ = false;
@@ -118,7 +133,22 @@ void setInstructionLimit(std::int64_t limit);
 // The words the error of a stopped runaway starts with.
 inline constexpr const char* kRunawayMessage = "the script ran too long and was stopped";
 
+// The memory one Lua state may take, for the states created from now on
+// (process-wide; the game sets it from the settings, tests lower it).
+inline constexpr std::size_t kDefaultMemoryLimit = std::size_t{256} << 20;
+std::size_t memoryLimit();
+void setMemoryLimit(std::size_t bytes);
+
+// Where the script that called the running bound function stands ("function 'tick' of
+// script 'Scripts/Creatures/Caster.lua', line 12"); empty outside every script.
+std::string scriptLocation(lua_State* L);
+
 namespace detail {
+
+// Stops the running call from the game with the runaway error, naming the script
+// whose library call used up the bound (for library functions that do their own long
+// work in C, where the instruction hook cannot see it).
+[[noreturn]] void raiseRunaway(lua_State* L);
 
 // Message handler for lua_pcall: turns the error object into a string and records
 // the traceback for protectedCall to pick up.

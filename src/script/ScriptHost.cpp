@@ -4,6 +4,7 @@
 
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "script/BoundedLibrary.h"
 #include "script/ScriptIds.h"
 
 #include <array>
@@ -48,6 +49,7 @@ int openLibraries(lua_State* L) {
     luaL_requiref(L, LUA_TABLIBNAME, luaopen_table, 1);
     luaL_requiref(L, LUA_LOADLIBNAME, luaopen_package, 1);
     lua_settop(L, 0);
+    installBoundedLibrary(L);
     return 0;
 }
 

@@ -102,8 +102,9 @@ inline constexpr std::uint32_t kNobodyToRobText = crc32("PICKPOCKET_NOBODY_THERE
 inline constexpr std::uint32_t kNobodyToAttackText = crc32("ATTACK_NOBODY_THERE");
 inline constexpr std::uint32_t kThiefDetectedText = crc32("PICKPOCKET_DETECTED");
 
-// Character properties of an entity template that mark townspeople (value 1).
-inline constexpr std::uint32_t kCitizenMark = crc32("IsCitizen");
+// Character properties of an entity template that mark townspeople (value 1). The
+// citizen mark is the one the entity files and the guards' script functions use.
+inline constexpr std::uint32_t kCitizenMark = 0x8EDF56B5u;
 inline constexpr std::uint32_t kWatchMark = crc32("IsTownWatch");
 
 // The special powers of characters that can talk, and of those that never eat.

@@ -160,8 +160,15 @@ TEST_F(FighterBindings, CharacterFunctionsReadAndChangeTheRecord) {
     EXPECT_EQ(eval("bhIsDisturbedByWater(hero)"), "true");
     c.skills[3] += 1.0;
     EXPECT_EQ(eval("bhIsDisturbedByWater(hero)"), "false");
+    // Names the tables lack are reported, and answer for skill 21 and power 0.
+    testing::internal::CaptureStderr();
     EXPECT_EQ(eval("bhGetSkill(hero, 'No Such Skill') == bhGetSkill(hero, 'ExtraMP')"), "true");
     EXPECT_EQ(eval("bhHasCharacterSpecialPower(hero, 'No Such Power')"), c.hasSpecialPower(0) ? "true" : "false");
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find("bhGetSkill: no skill is named 'No Such Skill'"), std::string::npos) << reported;
+    EXPECT_NE(reported.find("bhHasCharacterSpecialPower: no special power is named 'No Such Power'"),
+              std::string::npos)
+        << reported;
     EXPECT_EQ(eval("bhIsFlying(hero)"), "false");
     ASSERT_EQ(run("bhSetEffect(hero, 'Levitation', 1, 30)"), "");
     EXPECT_EQ(eval("bhIsFlying(hero)"), "true");

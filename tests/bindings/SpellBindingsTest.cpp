@@ -96,9 +96,13 @@ TEST_F(SpellBindingsTest, ManaKnowledgeAndSpellNumbers) {
     const Spell& first = SpellDatabase::instance().find(0);
     EXPECT_EQ(eval("bhGetSpellHardness('Fire Dart')"), dart.hardness);
     EXPECT_EQ(eval("bhGetRequiredMana('Fire Dart')"), dart.manaPerLevel);
-    // A misspelt name reads the first spell, not 0.
+    // A misspelt name is reported and reads the first spell, not 0.
+    testing::internal::CaptureStderr();
     EXPECT_EQ(eval("bhGetSpellHardness('Fire Dartt')"), first.hardness);
     EXPECT_EQ(eval("bhGetRequiredMana('Fire Dartt')"), first.manaPerLevel);
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find("bhGetSpellHardness: no spell is named 'Fire Dartt'"), std::string::npos) << reported;
+    EXPECT_NE(reported.find("bhGetRequiredMana: no spell is named 'Fire Dartt'"), std::string::npos) << reported;
     EXPECT_NEAR(eval("bhGetSpellCastSuccessProbability(" + id(mage) + ", 'Firebolt', 2)"),
                 c.spellSuccessChance(crc32("Firebolt"), 2, false, false), 1e-6);
 
