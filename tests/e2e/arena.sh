@@ -16,7 +16,7 @@ e2e_start "$@"
 make_game_starting_with "$tmp/game" "\
         levGotoLevel(4, IntVector2.new(10, 7))"
 
-shot() { "$build/tools/drav_xshot" "$build/e2e-arena-$1.png" "$window"; }
+shot() { screenshot "$build/e2e-arena-$1.png"; }
 export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout

@@ -28,7 +28,7 @@ json.dump(items, open(sys.argv[2], "w"), indent=1)
 PY
 make_packs_with_overlay "$tmp/game" "$tmp/overlay"
 
-shot() { "$build/tools/drav_xshot" "$build/e2e-$1.png" "$window"; }
+shot() { screenshot "$build/e2e-$1.png"; }
 # Failing, with the end of the log and the screen as they are.
 die() { tail -n 30 "$tmp/err" >&2; shot battle-failed; fail "$@"; }
 # The screen on top now, by the log.

@@ -15,8 +15,8 @@ e2e_start "$@"
 make_game_with_class_skill_bonus "$tmp/game" Priest Prayer 250
 
 # The map, the message line below it, and the whole window.
-map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
-message_hash() { "$build/tools/drav_xshot" --hash "$window" 10 $((H - 175)) $((W * 57 / 100)) 60; }
+map_hash() { screen_hash 60 60 200 120; }
+message_hash() { screen_hash 10 $((H - 175)) $((W * 57 / 100)) 60; }
 
 export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 start_game_to_menu "$tmp/game/dravimoor"
@@ -38,7 +38,7 @@ press m
 sleep 0.5
 [[ "$(map_hash)" != "$before_map" ]] || fail "'m' did not open the spell chooser"
 press h  # Heal Minor Wounds, by its first letter
-"$build/tools/drav_xshot" "$build/e2e-spell-chooser.png" "$window"
+screenshot "$build/e2e-spell-chooser.png"
 press Return
 sleep 0.5
 [[ "$(map_hash)" == "$before_map" ]] || fail "the chooser did not close on Enter (a refusal?)"
@@ -49,7 +49,7 @@ asking="$(message_hash)"
 press Return  # the selected member, the priest
 sleep 0.5
 healed="$(message_hash)"
-"$build/tools/drav_xshot" "$build/e2e-cast-spell.png" "$window"
+screenshot "$build/e2e-cast-spell.png"
 [[ "$healed" != "$asking" ]] || fail "the message line did not change after the heal"
 [[ "$healed" != "$before_message" ]] || fail "the heal left no message"
 

@@ -16,12 +16,12 @@ make_game_with_packs "$tmp/game"
 saved="$tmp/game/Saved"
 printf '{ "Inventory": { "SortType": 1 } }\n' >"$saved/config.json"
 
-shot() { "$build/tools/drav_xshot" "$build/e2e-$1.png" "$window"; }
+shot() { screenshot "$build/e2e-$1.png"; }
 # The inventory's item list and the statistics screen's rows (the layout's places).
-list_hash() { "$build/tools/drav_xshot" --hash "$window" "$list_x" 76 "$list_w" 200; }
+list_hash() { screen_hash "$list_x" 76 "$list_w" 200; }
 # The page's title in the top left corner (the member's name, or the ground's title).
-title_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$list_x" 45; }
-stats_hash() { "$build/tools/drav_xshot" --hash "$window" 10 48 $((W - 20)) $((H - 120)); }
+title_hash() { screen_hash 0 0 "$list_x" 45; }
+stats_hash() { screen_hash 10 48 $((W - 20)) $((H - 120)); }
 
 export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 # A fixed seed: the chest's loot repeats. Left to chance, it was now and then a short

@@ -25,7 +25,7 @@ sed '/^    if firstVisit then$/a\
         ptyAddToInventory("Short sword", "Short sword", 0)' "$village" >"$tmp/overlay/Scripts/Levels/Village.lua"
 make_packs_with_overlay "$tmp/game" "$tmp/overlay"
 
-shot() { "$build/tools/drav_xshot" "$build/e2e-$1.png" "$window"; }
+shot() { screenshot "$build/e2e-$1.png"; }
 die() { tail -n 30 "$tmp/err" >&2; shot trade-failed; fail "$@"; }
 # Steps, one key each, with time for each turn.
 walk() { xdotool key --delay 300 "$@"; sleep 1; }
@@ -39,10 +39,10 @@ layout() {
     e=$((H * 133 / 600))
     t=$((mh - e + 7))
 }
-gold_hash() { "$build/tools/drav_xshot" --hash "$window" $((A - 5 + 2 * b + 7)) $((t + 7 + 57)) $((2 * b - 14)) 19; }
-hired_row_hash() { "$build/tools/drav_xshot" --hash "$window" $((A - 5)) $((5 + 2 * d)) "$b" $((t - 5 - 2 * d - 2)); }
+gold_hash() { screen_hash $((A - 5 + 2 * b + 7)) $((t + 7 + 57)) $((2 * b - 14)) 19; }
+hired_row_hash() { screen_hash $((A - 5)) $((5 + 2 * d)) "$b" $((t - 5 - 2 * d - 2)); }
 # Row n of the item list on the inventory screen (rows of 19 pixels from (423, 76)).
-list_row_hash() { "$build/tools/drav_xshot" --hash "$window" 423 $((76 + 19 * $1)) 517 19; }
+list_row_hash() { screen_hash 423 $((76 + 19 * $1)) 517 19; }
 # Waits for the screen named $1 to come on top.
 await_screen() { log_wait "^screen: $1\$" 30 || die "no $1 screen"; }
 
