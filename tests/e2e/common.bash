@@ -311,42 +311,44 @@ screenshot() {
 # Reference pictures: tests/e2e/reference/<name>.png. check_reference <name> [x,y,w,h...]
 # takes a screenshot of the window (left in the build folder as e2e-ref-<name>.png) and
 # requires it to match the reference (tests/e2e/refimage.py says how closely); the
-# rectangles are masked (parts that move by themselves; say why where it is called).
-# The screen may still be changing when it is called: it tries for a few seconds before
-# failing, and then names the picture of the differences. With
-# DRAV_E2E_REWRITE_REFERENCES=1 it writes the reference instead, once the screen holds
-# still (two screenshots alike outside the masks), after a deliberate change:
+# rectangles are masked (say why where it is called), and so is what moved by itself
+# when the reference was written (<name>.mask.png beside it, when anything did). The
+# screen may still be settling: it tries for a few seconds before failing, and then
+# names the picture of the differences. With DRAV_E2E_REWRITE_REFERENCES=1 it writes
+# the reference (and its mask) instead, from screenshots over 4 s, after a deliberate
+# change; all references at once:
 #   DRAV_E2E_REWRITE_REFERENCES=1 ctest --test-dir build-test -L reference -j2
 check_reference() {
     local name="$1"
     shift
-    local actual="$build/e2e-ref-$name.png" ref="$e2e_dir/reference/$name.png" diff="$build/e2e-ref-$name-diff.png"
+    local actual="$build/e2e-ref-$name.png" ref="$e2e_dir/reference/$name.png"
+    local mask="$e2e_dir/reference/$name.mask.png" diff="$build/e2e-ref-$name-diff.png"
     local verdict="" status=0
     rm -f "$diff"
     if [[ "${DRAV_E2E_REWRITE_REFERENCES:-0}" == 1 ]]; then
-        local still=0
-        screenshot "$actual"
-        for _ in $(seq 10); do
-            sleep 0.5
-            screenshot "$tmp/still.png"
-            status=0
-            python3 "$e2e_dir/refimage.py" --exact "$tmp/still.png" "$actual" "$diff" "$@" >/dev/null || status=$?
-            [[ $status -ne 2 ]] || fail "$name: the screenshots cannot be compared"
-            if [[ $status -eq 0 ]]; then still=1; break; fi
-            cp "$tmp/still.png" "$actual"
+        local shots=() i
+        for i in $(seq 9); do
+            [[ $i -eq 1 ]] || sleep 0.5
+            screenshot "$tmp/still-$i.png"
+            shots+=("$tmp/still-$i.png")
         done
-        [[ $still -eq 1 ]] || fail "$name: the screen did not hold still; mask what moves by itself (see $diff)"
+        verdict="$(python3 "$e2e_dir/refimage.py" --moving "$tmp/mask.png" "${shots[@]}")" || status=$?
+        [[ $status -eq 0 ]] || fail "$name: the screen does not hold still: $verdict"
         mkdir -p "$e2e_dir/reference"
-        cp "$actual" "$ref"
-        echo "$name: reference rewritten ($ref)"
+        cp "${shots[0]}" "$ref"
+        cp "${shots[0]}" "$actual"
+        if [[ "$verdict" == 0.0%* ]]; then rm -f "$mask"; else cp "$tmp/mask.png" "$mask"; fi
+        echo "$name: reference rewritten ($ref; $verdict)"
         return 0
     fi
     [[ -s "$ref" ]] || fail "$name: no reference picture $ref (DRAV_E2E_REWRITE_REFERENCES=1 writes it)"
+    local mask_args=()
+    [[ ! -e "$mask" ]] || mask_args=(--mask-file "$mask")
     for attempt in 1 2 3 4; do
         [[ $attempt -eq 1 ]] || sleep 1
         screenshot "$actual"
         status=0
-        verdict="$(python3 "$e2e_dir/refimage.py" "$actual" "$ref" "$diff" "$@")" || status=$?
+        verdict="$(python3 "$e2e_dir/refimage.py" "$actual" "$ref" "$diff" "${mask_args[@]}" "$@")" || status=$?
         [[ $status -ne 2 ]] || fail "$name: the screenshot cannot be compared with $ref"
         [[ $status -ne 0 ]] || break
     done

@@ -1,6 +1,7 @@
 """Compares a screenshot with its reference picture for the e2e scripts.
 
-    refimage.py [--exact] <actual.png> <reference.png> <diff.png> [x,y,w,h ...]
+    refimage.py <actual.png> <reference.png> <diff.png> [--mask-file <mask.png>] [x,y,w,h ...]
+    refimage.py --moving <mask.png> <shot.png> <shot.png>...
 
 The rectangles are masked: parts of the screen that move by themselves (particles,
 flickering torches). A pixel differs when one of its channels is off by more than
@@ -11,8 +12,16 @@ tile: a small fault (one missing sprite, a wrong digit) fills most of a tile whi
 being a tiny share of the whole screen, and a shifted panel or a missing layer
 fills many tiles. On a mismatch it writes a picture of the differences (the
 screenshot greyed, differing pixels red, masked parts blue) and exits 1; bad input
-exits 2. Both pictures must have the same size. --exact allows no difference at all
-outside the masks (whether the screen holds still, before a reference is written).
+exits 2. Both pictures must have the same size.
+
+Parts that move by themselves are also found when a reference is written: --moving
+compares screenshots taken over a few seconds and writes a mask picture (white where
+something moved: the blocks of BLOCK x BLOCK pixels where any pixel changed, grown by
+a block each way and joined down each column across gaps of up to GAP blocks, since
+falling sparks pass through a column between two screenshots). It is kept beside the
+reference as <name>.mask.png and given to the comparison with --mask-file, so that a
+reference rewritten after someone moved a torch needs no hand-made mask. It exits 1
+when more than MOVING_SHARE of the screen moves: such a screen cannot be compared.
 """
 import struct
 import sys
@@ -24,6 +33,9 @@ PIXEL_THRESHOLD = 40
 TOTAL_SHARE = 0.002
 TILE = 32
 TILE_SHARE = 0.03
+BLOCK = 8
+GAP = 8
+MOVING_SHARE = 0.25
 
 
 def write_png(path, w, h, rows):
@@ -48,16 +60,70 @@ def parse_rect(text):
     return x, y, w, h
 
 
-def compare(actual, reference, masks, threshold):
+def moving_blocks(shots):
+    """The blocks (a set of (bx, by)) where any shot differs from the first, grown and joined."""
+    w, h, bpp0, rows0 = shots[0]
+    moved = set()
+    for w1, h1, bpp1, rows1 in shots[1:]:
+        if (w1, h1) != (w, h):
+            raise ValueError('the screenshots differ in size')
+        for y in range(h):
+            a, b = rows0[y], rows1[y]
+            if bpp0 == bpp1 and a == b:
+                continue
+            for x in range(w):
+                i, j = x * bpp0, x * bpp1
+                if a[i] != b[j] or a[i + 1] != b[j + 1] or a[i + 2] != b[j + 2]:
+                    moved.add((x // BLOCK, y // BLOCK))
+    bw, bh = (w + BLOCK - 1) // BLOCK, (h + BLOCK - 1) // BLOCK
+    grown = {(x + dx, y + dy) for x, y in moved for dx in (-1, 0, 1) for dy in (-1, 0, 1)
+             if 0 <= x + dx < bw and 0 <= y + dy < bh}
+    for bx in range(bw):
+        ys = sorted(y for x, y in grown if x == bx)
+        for y0, y1 in zip(ys, ys[1:]):
+            if y1 - y0 <= GAP + 1:
+                grown.update((bx, y) for y in range(y0, y1))
+    return grown
+
+
+def write_moving_mask(path, shots):
+    """Writes the mask of what moved; returns the share of the screen it covers."""
+    w, h = shots[0][:2]
+    blocks = moving_blocks(shots)
+    block_rows = {}
+    for bx, by in blocks:
+        block_rows.setdefault(by, []).append(bx)
+    rows = []
+    for y in range(h):
+        row = bytearray(w * 3)
+        for bx in block_rows.get(y // BLOCK, ()):
+            end = min(w, (bx + 1) * BLOCK)
+            row[bx * BLOCK * 3:end * 3] = b'\xff' * (3 * (end - bx * BLOCK))
+        rows.append(row)
+    write_png(path, w, h, rows)
+    return sum(min(BLOCK, w - bx * BLOCK) * min(BLOCK, h - by * BLOCK) for bx, by in blocks) / float(w * h)
+
+
+def compare(actual, reference, masks, mask_picture=None):
     """Returns (differing pixels, worst tile share, worst tile's corner, diff rows)."""
     w, h, abpp, arows = actual
     rw, rh, rbpp, rrows = reference
+    threshold = PIXEL_THRESHOLD
     masked = [bytearray(w) for _ in range(h)]
     for x, y, mw, mh in masks:
         for yy in range(max(0, y), min(h, y + mh)):
             row = masked[yy]
             for xx in range(max(0, x), min(w, x + mw)):
                 row[xx] = 1
+    if mask_picture:
+        mw, mh, mbpp, mrows = mask_picture
+        if (mw, mh) != (w, h):
+            raise ValueError('the mask picture and the screenshot differ in size')
+        for y in range(h):
+            row, mrow = masked[y], mrows[y]
+            for x in range(w):
+                if mrow[x * mbpp]:
+                    row[x] = 1
     tiles_x = (w + TILE - 1) // TILE
     tile_counts = [0] * (tiles_x * ((h + TILE - 1) // TILE))
     total = 0
@@ -87,29 +153,40 @@ def compare(actual, reference, masks, threshold):
 
 
 def main(argv):
-    exact = len(argv) > 1 and argv[1] == '--exact'
-    if exact:
-        argv = argv[:1] + argv[2:]
+    if len(argv) >= 4 and argv[1] == '--moving':
+        try:
+            shots = [read_rows(p) for p in argv[3:]]
+            share = write_moving_mask(argv[2], shots)
+        except (OSError, ValueError, KeyError, zlib.error, struct.error) as e:
+            print(f'cannot find what moves: {e}', file=sys.stderr)
+            return 2
+        print(f'{share:.1%} of the screen moved by itself (masked: {argv[2]})')
+        return 1 if share > MOVING_SHARE else 0
     if len(argv) < 4:
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
     actual_path, reference_path, diff_path = argv[1:4]
+    rest = argv[4:]
     try:
-        masks = [parse_rect(m) for m in argv[4:]]
+        mask_picture = None
+        if rest[:1] == ['--mask-file']:
+            mask_picture = read_rows(rest[1])
+            rest = rest[2:]
+        masks = [parse_rect(m) for m in rest]
         actual = read_rows(actual_path)
         reference = read_rows(reference_path)
-    except (OSError, ValueError, KeyError, zlib.error, struct.error) as e:
+        if actual[:2] != reference[:2]:
+            print(f'{actual_path} is {actual[0]} x {actual[1]}, its reference {reference[0]} x {reference[1]}')
+            return 1
+        total, tile_share, corner, diff_rows = compare(actual, reference, masks, mask_picture)
+    except (OSError, ValueError, KeyError, IndexError, zlib.error, struct.error) as e:
         print(f'cannot compare {actual_path} with {reference_path}: {e}', file=sys.stderr)
         return 2
-    if actual[:2] != reference[:2]:
-        print(f'{actual_path} is {actual[0]} x {actual[1]}, its reference {reference[0]} x {reference[1]}')
-        return 1
-    total, tile_share, corner, diff_rows = compare(actual, reference, masks, 0 if exact else PIXEL_THRESHOLD)
     w, h = actual[:2]
     share = total / float(w * h)
     summary = (f'{total} pixels differ ({share:.3%} of the picture; at most {TOTAL_SHARE:.3%}), '
                f'{tile_share:.1%} of the tile at {corner[0]},{corner[1]} (at most {TILE_SHARE:.1%})')
-    if total == 0 or (not exact and share <= TOTAL_SHARE and tile_share <= TILE_SHARE):
+    if share <= TOTAL_SHARE and tile_share <= TILE_SHARE:
         print(f'matches its reference: {summary}')
         return 0
     write_png(diff_path, w, h, diff_rows)

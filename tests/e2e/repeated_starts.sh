@@ -14,8 +14,15 @@ starts="${DRAV_REPEATED_STARTS:-3}"
 [[ "$starts" =~ ^[1-9][0-9]*$ ]] || fail "DRAV_REPEATED_STARTS must be a count of starts, not '$starts'"
 for i in $(seq "$starts"); do
     start_game_to_menu "$tmp/game/dravimoor"
-    window="$(find_dravimoor_window)"
-    [[ -n "$window" ]] || fail "start $i: no window"
+    # The first frame is reported as it is swapped; the window may be mapped a moment
+    # later on a busy machine.
+    window=""
+    for _ in $(seq 100); do
+        window="$(find_dravimoor_window)"
+        [[ -z "$window" ]] || break
+        sleep 0.1
+    done
+    [[ -n "$window" ]] || { xwininfo -root -children; fail "start $i: no window titled Dravimoor within 10 s of the first frame"; }
     "$build/tools/drav_xclose" "$window"
     for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$game_pid" 2>/dev/null; then fail "start $i: the close did not end the program"; fi
