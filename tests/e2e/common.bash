@@ -57,7 +57,11 @@ e2e_holder_pid=""
 ensure_display() {
     if [[ -z "${DISPLAY:-}" || "${DRAV_E2E_OWN_DISPLAY:-0}" == 1 ]]; then
         local fd_file="$tmp/xvfb.display"
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fd_file" >"$tmp/xvfb.log" 2>&1 &
+        # No key repeat (a delay of a minute): on a loaded machine xdotool's release of a
+        # key can come long after its press, and the server would repeat the key meanwhile
+        # (a name typed as "Alldo", an extra step).
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -ardelay 60000 -arinterval 60000 \
+            3>"$fd_file" >"$tmp/xvfb.log" 2>&1 &
         e2e_xvfb_pid=$!
         for _ in $(seq 200); do
             [[ -s "$fd_file" ]] && break
