@@ -153,7 +153,7 @@ new_party() {
             sleep 0.1
             press_to_screen Return
         done
-        for _ in $(seq 100); do
+        for _ in $(seq 300); do
             [[ -e "$tmp/game/Saved/Savegame.g0" ]] && break
             sleep 0.1
         done
@@ -165,7 +165,7 @@ new_party() {
         done
         sleep 1
     fi
-    [[ -e "$tmp/game/Saved/Savegame.g0" ]] || fail "no first save after the party was made"
+    [[ -e "$tmp/game/Saved/Savegame.g0" ]] || { tail -n 30 "$tmp/err" >&2; fail "no first save after the party was made"; }
 }
 
 # A copy of the program in its own folder, with an empty data/ and Saved/.
