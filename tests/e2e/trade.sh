@@ -26,6 +26,7 @@ grep -q '^    if firstVisit then$' "$village" || fail "Village.lua has no first-
 sed '/^    if firstVisit then$/a\
         ptySetMoney(5000)\
         ptyAddToInventory("Short sword", "Short sword", 0)\
+        loadInterface("PartyCharacters_lnLkkKJg")\
         local skills = {}\
         for slot = 0, 7 do skills[#skills + 1] = math.floor(ptyGetCharacterSkill(slot, "Trading")) end\
         levShowMessage("trading skills: " .. table.concat(skills, " "), false)' "$village" >"$tmp/overlay/Scripts/Levels/Village.lua"
