@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "battle/Battle.h"
 #include "battle/Fighter.h"
@@ -58,6 +59,32 @@ std::shared_ptr<UILabel> labelFor(UIView& view) {
 }
 
 IntVector2 topLeft(const Rect& r) { return {r.x, r.y}; }
+
+// With the screen log on, the party's state as the exploration screen shows it: its
+// level, cell and gold, and each member's hit points, a line each, written again when
+// any of it changes. The end-to-end scripts read it to check what a step, a trade or
+// a heal did, instead of guessing from pixels.
+std::string lastLoggedPartyState;
+
+void logPartyState() {
+    if (!screenLogStream()) return;
+    const PartyData& party = getParty();
+    std::string state = "level " + std::to_string(currentLevelId) + " cell " + std::to_string(partyCell.x) + " " +
+                        std::to_string(partyCell.y) + " gold " + std::to_string(party.money);
+    std::vector<std::string> members;
+    for (int slot = 0; slot < party.membersEnd(); ++slot) {
+        const Character& c = party.member(slot);
+        if (c.name == kEmptySlotName) continue;
+        members.push_back(std::to_string(slot) + " hp " + std::to_string(c.hitPoints()) + " " +
+                          std::to_string(c.maxHitPoints()) + " " + c.name);
+    }
+    std::string all = state;
+    for (const std::string& m : members) all += "\n" + m;
+    if (all == lastLoggedPartyState) return;
+    lastLoggedPartyState = all;
+    screenLog("party", state);
+    for (const std::string& m : members) screenLog("member", m);
+}
 
 const char* text(std::uint32_t id) { return getStringTable().get(id); }
 
@@ -253,6 +280,7 @@ bool GameMainView::update(float dt) {
         }
     }
     updateClock();
+    logPartyState();
     switch (modeState->mode) {
         case Mode::RunTurn:
             processTurn();
@@ -296,6 +324,7 @@ void GameMainView::activate() {
     // A game shown for the first time (new or loaded) opens on the party.
     mapView->centerOnParty();
     mapView->state.cursorCell = partyCell;
+    lastLoggedPartyState.clear();  // a new or loaded game states its party afresh
 }
 
 void GameMainView::showHiredPanels() {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/Crc32.h"
+#include "ui/ScreenLog.h"
 #include "ui/UIComponent.h"
 #include "ui/UIEngine.h"
 #include "ui/UIText.h"
@@ -32,6 +33,7 @@ MessageBox::MessageBox(UIEngine& engine, const std::string& text, std::function<
 MessageBox::MessageBox(UIEngine& engine, const char* layout, const std::string& text) : UIView(engine) {
     loadFromJson(layout);
     layOut(text);
+    screenLog("box", text);  // what the box says, for a bug report or a script reading the log
 }
 
 namespace {

@@ -12,8 +12,8 @@ e2e_start "$@"
 
 make_game_with_packs "$tmp/game"
 
-map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
-screen_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 400 300; }
+map_hash() { screen_hash 60 60 200 120; }
+window_hash() { screen_hash 0 0 400 300; }
 
 # Counts the pixels of a PNG screenshot near a colour (RRGGBB) and the black ones.
 count_colours() {
@@ -51,7 +51,7 @@ village="$(map_hash)"
 press Tab
 sleep 0.5
 [[ "$(map_hash)" != "$village" ]] || fail "Tab did not open the map"
-"$build/tools/drav_xshot" "$build/e2e-automap.png" "$window"
+screenshot "$build/e2e-automap.png"
 read -r grass black < <(count_colours "$build/e2e-automap.png" 4f8f3c)
 read -r cobbles _ < <(count_colours "$build/e2e-automap.png" 9291a0)
 (( grass + cobbles > 500 )) || fail "the map shows none of the village's explored ground ($grass grass, $cobbles stone pixels)"

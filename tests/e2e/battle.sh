@@ -7,7 +7,9 @@
 # the party fights on by itself ('q', 'y', 'o') until one side is gone and the
 # exploration screen is back (or the game-over screen). The game's screen log
 # (DRAV_LOG_SCREENS=1) says which screen is on top, whose turn it is and where the
-# rats stand. Screenshots are left in the build folder (e2e-battle*.png).
+# rats stand. The first turn is compared with its reference picture (DRAV_SEED fixes
+# the party, the rats and their places). Screenshots are left in the build folder
+# (e2e-battle*.png, e2e-ref-battle-first-turn.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -28,13 +30,15 @@ json.dump(items, open(sys.argv[2], "w"), indent=1)
 PY
 make_packs_with_overlay "$tmp/game" "$tmp/overlay"
 
-shot() { "$build/tools/drav_xshot" "$build/e2e-$1.png" "$window"; }
+shot() { screenshot "$build/e2e-$1.png"; }
 # Failing, with the end of the log and the screen as they are.
 die() { tail -n 30 "$tmp/err" >&2; shot battle-failed; fail "$@"; }
 # The screen on top now, by the log.
 top_screen() { grep '^screen: ' "$tmp/err" | tail -n1 | cut -d' ' -f2-; }
 
-export DRAV_LOG_SCREENS=1
+# A fixed seed: the party, the rats' walk and the battle's first turn repeat, so that
+# the first turn can be compared with its reference picture.
+export DRAV_LOG_SCREENS=1 DRAV_SEED=5
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 first_class_keys="Down Down Down"  # Fighter, Barbarian, Thief, then Mage
@@ -82,6 +86,7 @@ log_mark
 press Return  # the formation stands; the fight begins
 cast=0
 clicked=0
+first_turn=1
 over=0
 # Should a dart still fail, the others wait and the mage tries again at its next turn:
 # nothing else hurts the rats meanwhile. The deadline only bounds a game that stops
@@ -89,6 +94,11 @@ over=0
 fight_deadline=$((SECONDS + 240))
 while [[ $SECONDS -lt $fight_deadline ]]; do
     if ! next_turn; then over=1; break; fi
+    if [[ $first_turn -eq 1 ]]; then
+        # The battlefield, the fighters and the panels as the first turn shows them.
+        check_reference battle-first-turn
+        first_turn=0
+    fi
     log_mark
     if [[ -z "$ex" ]]; then
         press space  # nobody in sight: the turn ends

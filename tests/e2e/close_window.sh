@@ -32,19 +32,25 @@ expect_exit() {
     echo "--- $1: ended with status 0"
 }
 saves_digest() { (cd "$tmp/game/Saved" && md5sum Savegame* Saved* sgames.cfg 2>/dev/null); }
-map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
-black_hash() { "$build/tools/drav_xshot" --hash "$window" 60 450 200 120; }
-# The message line under the map, where the quit question shows.
-message_hash() { "$build/tools/drav_xshot" --hash "$window" 0 425 560 40; }
-# Continue slot 0 from the menu; the village must show.
+map_hash() { screen_hash 60 60 200 120; }
+black_hash() { screen_hash 60 450 200 120; }
+# The quit question, as the message line shows it.
+quit_question='^message: Do you really want to quit the game\? \(y/N\)'
+# Continue slot 0 from the menu: the exploration screen must come, with the party on
+# the cell where the game was saved (the start of a new game).
 continue_game() {
     start_game_to_menu "$tmp/game/dravimoor"
     find_menu_layout
     press Down
-    press Return  # the chooser, on slot 0
-    press Return  # continue it
-    sleep 1
-    [[ "$(map_hash)" != "$(black_hash)" ]] || fail "the saved game did not load"
+    press_to_screen Return  # the chooser, on slot 0
+    log_mark
+    xdotool key Return      # continue it
+    log_wait '^screen: ' 30 || fail "continuing the saved game showed no screen"
+    [[ "$log_line" == "screen: MainView" ]] || { cat "$tmp/err"; fail "continuing the saved game showed $log_line"; }
+    log_wait '^party: ' 30 || fail "the loaded game shows no party"
+    [[ "$log_line" == "party: level 1 cell 36 27 "* ]] || fail "the loaded party is not where it was saved: $log_line"
+    sleep 0.3
+    [[ "$(map_hash)" != "$(black_hash)" ]] || fail "the saved game shows no map"
 }
 
 export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
@@ -77,23 +83,22 @@ new_party "Moorfolk" Ærin Bree Cato Dara Egil Fenn Gwyn Hale
 grep -aq "rin" "$tmp/game/Saved/Savegame.g0" || fail "the member typed as Ærin is not saved as rin"
 if LC_ALL=C grep -aq $'\xc3\x86\|?rin' "$tmp/game/Saved/Savegame.g0"; then fail "the save holds a letter the fonts cannot draw"; fi
 press Left
-sleep 0.5
+wait_party_at "1 35 27"
 saved="$(saves_digest)"
 
 # The close asks; "n" plays on.
-quiet="$(message_hash)"
+log_mark
 close_window
-sleep 0.8
+log_wait "$quit_question" 30 || { cat "$tmp/err"; fail "a close in the game asked nothing"; }
 kill -0 "$game_pid" 2>/dev/null || fail "a close in the game ended it without asking"
-[[ "$(message_hash)" != "$quiet" ]] || fail "a close in the game asked nothing"
 press n
-before="$(map_hash)"
 press Right
-sleep 0.5
-[[ "$(map_hash)" != "$before" ]] || fail "the game did not go on after answering no"
+wait_party_at "1 36 27"
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended after answering no"
 # Asked again; "y" ends the program.
+log_mark
 close_window
-sleep 0.8
+log_wait "$quit_question" 30 || { cat "$tmp/err"; fail "the second close asked nothing"; }
 kill -0 "$game_pid" 2>/dev/null || fail "the second question was not asked"
 xdotool key y
 expect_exit "close in the game answered yes"
@@ -117,9 +122,7 @@ expect_exit "SIGTERM in the game"
 
 # --- The last save still loads ------------------------------------------------------
 continue_game
-map_before_quit="$(row_hash 0)"
 press ctrl+q
 press y
-sleep 1
 quit_by_mouse
 echo "OK"

@@ -8,7 +8,17 @@
 # and then has $build, $src (its two arguments: build and source folder) and an
 # empty $tmp, removed at the end together with the game ($game_pid) and the display.
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# Fails the script with its reason. Called inside a command substitution (a subshell,
+# whose exit the script would not notice: "$(hash)" in a comparison), it also flags the
+# failure for the exit trap and signals the script to stop at once.
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ "$BASHPID" != "$$" ]]; then
+        if [[ -n "${tmp:-}" && -d "$tmp" ]]; then echo "$*" >>"$tmp/e2e.failed"; fi
+        kill -s USR1 "$$" 2>/dev/null || true
+    fi
+    exit 1
+}
 
 # Reads the build and source folders, makes $tmp and sets up the clean-up at exit.
 game_pid=""
@@ -17,13 +27,18 @@ e2e_folders() {
     build="$(cd "$1" && pwd)"
     src="$(cd "$2" && pwd)"
     tmp="$(mktemp -d)"
+    e2e_dir="$src/tests/e2e"
     trap e2e_cleanup EXIT
+    trap 'exit 1' USR1
     export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 }
 e2e_cleanup() {
+    local status=$?
+    if [[ -s "$tmp/e2e.failed" ]]; then status=1; fi
     if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
     cleanup_display
     rm -rf "$tmp"
+    exit "$status"
 }
 # e2e_folders, and a display to drive the program on.
 e2e_start() {
@@ -42,7 +57,11 @@ e2e_holder_pid=""
 ensure_display() {
     if [[ -z "${DISPLAY:-}" || "${DRAV_E2E_OWN_DISPLAY:-0}" == 1 ]]; then
         local fd_file="$tmp/xvfb.display"
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fd_file" >"$tmp/xvfb.log" 2>&1 &
+        # No key repeat (a delay of a minute): on a loaded machine xdotool's release of a
+        # key can come long after its press, and the server would repeat the key meanwhile
+        # (a name typed as "Alldo", an extra step).
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -ardelay 60000 -arinterval 60000 \
+            3>"$fd_file" >"$tmp/xvfb.log" 2>&1 &
         e2e_xvfb_pid=$!
         for _ in $(seq 200); do
             [[ -s "$fd_file" ]] && break
@@ -134,7 +153,7 @@ new_party() {
             sleep 0.1
             press_to_screen Return
         done
-        for _ in $(seq 100); do
+        for _ in $(seq 300); do
             [[ -e "$tmp/game/Saved/Savegame.g0" ]] && break
             sleep 0.1
         done
@@ -146,7 +165,7 @@ new_party() {
         done
         sleep 1
     fi
-    [[ -e "$tmp/game/Saved/Savegame.g0" ]] || fail "no first save after the party was made"
+    [[ -e "$tmp/game/Saved/Savegame.g0" ]] || { tail -n 30 "$tmp/err" >&2; fail "no first save after the party was made"; }
 }
 
 # A copy of the program in its own folder, with an empty data/ and Saved/.
@@ -217,12 +236,13 @@ find_dravimoor_window() {
 
 # Runs a program that must fail while starting: waits for it (at most 60 s). A
 # message box that it shows is closed with Return, as a player would. Leaves the
-# exit status in $status and the output in $tmp/out and $tmp/err.
+# exit status in $status, the number of boxes closed in $boxes and the output in
+# $tmp/out and $tmp/err.
 run_expecting_failure() {
     local program="$1"
     "$program" >"$tmp/out" 2>"$tmp/err" &
     local pid=$!
-    local boxes=0
+    boxes=0
     for _ in $(seq 600); do
         kill -0 "$pid" 2>/dev/null || break
         # The box comes after the window is gone; its title is "Dravimoor" too.
@@ -274,7 +294,71 @@ find_menu_layout() {
     top=$((H / 2 - 90))
 }
 # A hash of menu row n as drawn now.
-row_hash() { "$build/tools/drav_xshot" --hash "$window" "$left" $((top + $1 * 46)) 226 46; }
+row_hash() { screen_hash "$left" $((top + $1 * 46)) 226 46; }
+
+# A hash of the rectangle x y w h of the game's window ($window). A hash that cannot be
+# taken stops the script with the reason, even inside "$(...)": two empty hashes would
+# otherwise compare as the same picture, an empty one as a changed one.
+screen_hash() {
+    local out
+    out="$("$build/tools/drav_xshot" --hash "$window" "$@" 2>&1)" || fail "no hash of the screen at $*: $out"
+    [[ "$out" =~ ^[0-9a-f]{16}$ ]] || fail "drav_xshot printed no hash of the screen at $*: $out"
+    echo "$out"
+}
+# A screenshot of the game's window into the PNG file $1; one that fails stops the script.
+screenshot() {
+    local out
+    out="$("$build/tools/drav_xshot" "$1" "$window" 2>&1)" || fail "no screenshot $1: $out"
+    [[ -s "$1" ]] || fail "no screenshot $1: the file is empty"
+}
+
+# Reference pictures: tests/e2e/reference/<name>.png. check_reference <name> [x,y,w,h...]
+# takes a screenshot of the window (left in the build folder as e2e-ref-<name>.png) and
+# requires it to match the reference (tests/e2e/refimage.py says how closely); the
+# rectangles are masked (say why where it is called), and so is what moved by itself
+# when the reference was written (<name>.mask.png beside it, when anything did). The
+# screen may still be settling: it tries for a few seconds before failing, and then
+# names the picture of the differences. With DRAV_E2E_REWRITE_REFERENCES=1 it writes
+# the reference (and its mask) instead, from screenshots over 4 s, after a deliberate
+# change; all references at once:
+#   DRAV_E2E_REWRITE_REFERENCES=1 ctest --test-dir build-test -L reference -j2
+check_reference() {
+    local name="$1"
+    shift
+    local actual="$build/e2e-ref-$name.png" ref="$e2e_dir/reference/$name.png"
+    local mask="$e2e_dir/reference/$name.mask.png" diff="$build/e2e-ref-$name-diff.png"
+    local verdict="" status=0
+    rm -f "$diff"
+    if [[ "${DRAV_E2E_REWRITE_REFERENCES:-0}" == 1 ]]; then
+        local shots=() i
+        for i in $(seq 9); do
+            [[ $i -eq 1 ]] || sleep 0.5
+            screenshot "$tmp/still-$i.png"
+            shots+=("$tmp/still-$i.png")
+        done
+        verdict="$(python3 "$e2e_dir/refimage.py" --moving "$tmp/mask.png" "${shots[@]}")" || status=$?
+        [[ $status -eq 0 ]] || fail "$name: the screen does not hold still: $verdict"
+        mkdir -p "$e2e_dir/reference"
+        cp "${shots[0]}" "$ref"
+        cp "${shots[0]}" "$actual"
+        if [[ "$verdict" == 0.0%* ]]; then rm -f "$mask"; else cp "$tmp/mask.png" "$mask"; fi
+        echo "$name: reference rewritten ($ref; $verdict)"
+        return 0
+    fi
+    [[ -s "$ref" ]] || fail "$name: no reference picture $ref (DRAV_E2E_REWRITE_REFERENCES=1 writes it)"
+    local mask_args=()
+    [[ ! -e "$mask" ]] || mask_args=(--mask-file "$mask")
+    for attempt in 1 2 3 4; do
+        [[ $attempt -eq 1 ]] || sleep 1
+        screenshot "$actual"
+        status=0
+        verdict="$(python3 "$e2e_dir/refimage.py" "$actual" "$ref" "$diff" "${mask_args[@]}" "$@")" || status=$?
+        [[ $status -ne 2 ]] || fail "$name: the screenshot cannot be compared with $ref"
+        [[ $status -ne 0 ]] || break
+    done
+    echo "$name: $verdict"
+    [[ $status -eq 0 ]] || fail "$name: the screen differs from its reference $ref; the differences: $diff"
+}
 # The screen settles one frame after the input that changed it.
 settle() { sleep 0.4; }
 
@@ -356,12 +440,15 @@ wait_top_screen() {
 # ("screen: <view name>"), each message the battle or exploration screen shows
 # ("battle: ...", "message: ...") and each battle turn that waits for a command
 # ("view: <left> <top>", "turn: <x> <y> <name>", then "enemy: <x> <y> <name>" lines
-# and one "hp: <hit points> <maximum> <name>" line per party fighter), and each
-# refresh of the inventory screen ("inventory: <member name, ground or shop> | <row> | ...").
+# and one "hp: <hit points> <maximum> <name>" line per party fighter), each refresh of
+# the inventory screen ("inventory: <member name, ground or shop> | <row> | ..."), and
+# on the exploration screen the party's state whenever it changes ("party: level
+# <id> cell <x> <y> gold <n>", then "member: <slot> hp <now> <max> <name>" lines);
+# each message or question box says its text ("box: <text>").
 # log_mark remembers how much of it has been read; log_since prints what came after.
 log_from=0
 # $tmp/err without the screen log's lines: what the game itself reported.
-game_report() { grep -v -E '^(screen|message|battle|view|turn|enemy|hp|inventory): ' "$tmp/err" || true; }
+game_report() { grep -v -E '^(screen|message|battle|view|turn|enemy|hp|inventory|party|member|box): ' "$tmp/err" || true; }
 log_mark() { log_from="$(wc -l <"$tmp/err")"; }
 log_since() { tail -n +$((log_from + 1)) "$tmp/err"; }
 # Waits (at most $2 seconds, 30 when not given) for a line after the mark that matches
@@ -375,4 +462,22 @@ log_wait() {
         sleep 0.1
     done
     return 1
+}
+
+# The party's state by the screen log: party_state prints the last "party:" line's
+# "<level> <x> <y> <gold>" (empty before the first); member_hp <slot> the last hit
+# points of that member, "<now> <max>".
+party_state() { grep '^party: ' "$tmp/err" | tail -n1 | awk '{print $3, $5, $6, $8}'; }
+member_hp() { grep "^member: $1 hp " "$tmp/err" | tail -n1 | awk '{print $4, $5}'; }
+# Waits (at most $2 seconds, 30 when not given) for the party to stand on level
+# <level> at cell <x> <y>, given as "$1" = "<level> <x> <y>"; fails with where it stands.
+wait_party_at() {
+    local want="$1" limit="${2:-30}" now=""
+    for _ in $(seq $((limit * 10))); do
+        now="$(party_state)"
+        [[ "${now% *}" == "$want" ]] && return 0
+        kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended while waiting for the party at $want"; }
+        sleep 0.1
+    done
+    fail "the party is not at level/cell $want but at ${now% *} (by the screen log)"
 }

@@ -13,7 +13,7 @@ e2e_start "$@"
 make_game_with_packs "$tmp/game"
 
 # A hash of the middle of the window, where the chooser's list and message boxes lie.
-middle_hash() { "$build/tools/drav_xshot" --hash "$window" $((W / 2 - 150)) $((H / 2 - 40)) 300 80; }
+middle_hash() { screen_hash $((W / 2 - 150)) $((H / 2 - 40)) 300 80; }
 # Keys, then the screen that must come on top (from the screen log), then a frame.
 # A fixed pause before a screenshot is not enough on a loaded machine.
 key_to_screen() {
@@ -33,15 +33,22 @@ xdotool key Down
 settle
 row1_lit="$(row_hash 1)"
 key_to_screen ContinueGame Return
-"$build/tools/drav_xshot" "$build/e2e-continue-game.png" "$window"
+screenshot "$build/e2e-continue-game.png"
 [[ "$(row_hash 1)" != "$row1_lit" ]] || fail "Continue did not open the saved-game chooser"
 chooser="$(middle_hash)"
+# Enter on a free slot opens nothing: the next screen the log names after Enter and
+# Escape (taken in that order) is the menu that Escape brings back. A fixed pause
+# would pass on a slow machine whatever Enter did.
+log_mark
 xdotool key Return
-settle
-kill -0 "$game_pid" 2>/dev/null || fail "the program ended on the chooser"
+sleep 0.3
 [[ "$(middle_hash)" == "$chooser" ]] || fail "Enter on a free slot changed the chooser"
+xdotool key Escape
+log_wait '^screen: ' 30 || { cat "$tmp/err"; fail "Escape after Enter on a free slot showed no screen"; }
+[[ "$log_line" == "screen: MainMenu" ]] || fail "Enter on a free slot opened $log_line"
+kill -0 "$game_pid" 2>/dev/null || fail "the program ended on the chooser"
 [[ ! -e "$tmp/game/Saved/sgames.cfg" ]] || fail "the chooser wrote a list of saved games"
-key_to_screen MainMenu Escape
+settle
 [[ "$(row_hash 1)" == "$row1_lit" ]] || fail "Escape did not bring the menu back on Continue"
 quit_by_mouse
 

@@ -12,9 +12,9 @@ e2e_start "$@"
 
 make_game_with_packs "$tmp/game"
 
-screen_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$W" "$H"; }
+window_hash() { screen_hash 0 0 "$W" "$H"; }
 # The quest list's text area (below its header).
-quests_hash() { "$build/tools/drav_xshot" --hash "$window" 30 56 600 200; }
+quests_hash() { screen_hash 30 56 600 200; }
 
 export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 start_game_to_menu "$tmp/game/dravimoor"
@@ -32,15 +32,15 @@ press Up
 press Up
 press Left
 press Left
-village="$(screen_hash)"
+village="$(window_hash)"
 press t
 press Left
 sleep 0.5
-talk="$(screen_hash)"
+talk="$(window_hash)"
 [[ "$talk" != "$village" ]] || { cat "$tmp/err"; fail "talking to the reeve opened no conversation"; }
-"$build/tools/drav_xshot" "$build/e2e-conversation.png" "$window"
+screenshot "$build/e2e-conversation.png"
 press Return  # "Is there any work for us here?"
-[[ "$(screen_hash)" != "$talk" ]] || fail "the first answer did not lead on"
+[[ "$(window_hash)" != "$talk" ]] || fail "the first answer did not lead on"
 press Return  # "We will go."
 press Down
 press Return  # "We are on our way."
@@ -51,7 +51,7 @@ game_report | grep -q "failed" && { cat "$tmp/err"; fail "a conversation script 
 press q
 sleep 0.3
 [[ "$(quests_hash)" != "$no_quests" ]] || fail "the quest list is still empty after taking the reeve's errand"
-"$build/tools/drav_xshot" "$build/e2e-conversation-quests.png" "$window"
+screenshot "$build/e2e-conversation-quests.png"
 press space
 
 # --- The save keeps it ------------------------------------------------------------------

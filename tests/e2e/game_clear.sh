@@ -17,9 +17,9 @@ make_game_starting_with "$tmp/game" "\
         levGotoLevel(107, IntVector2.new(20, 9))"
 saved="$tmp/game/Saved"
 
-shot() { "$build/tools/drav_xshot" "$build/e2e-clear-$1.png" "$window"; }
+shot() { screenshot "$build/e2e-clear-$1.png"; }
 # The party panel (right of the map) is drawn only on the exploration screen.
-panel_hash() { "$build/tools/drav_xshot" --hash "$window" $((W - 380)) 10 360 240; }
+panel_hash() { screen_hash $((W - 380)) 10 360 240; }
 
 export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 start_game_to_menu "$tmp/game/dravimoor"

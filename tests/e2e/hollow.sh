@@ -15,7 +15,7 @@ make_game_starting_with "$tmp/game" "\
         levGotoLevel(3, IntVector2.new(4, 4))"
 saved="$tmp/game/Saved"
 
-screen_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$W" "$H"; }
+window_hash() { screen_hash 0 0 "$W" "$H"; }
 # Whether the party's save holds an item of the base "Letter" (its id, as saved).
 save_has_letter() {
     python3 - "$saved/Savegame.g0" <<'PY'
@@ -43,15 +43,15 @@ press Escape
 save_now before
 save_has_letter && fail "the party carries a letter before meeting Wendel"
 
-hill="$(screen_hash)"
+hill="$(window_hash)"
 press t
 press Left
 sleep 0.5
-talk="$(screen_hash)"
+talk="$(window_hash)"
 [[ "$talk" != "$hill" ]] || { cat "$tmp/err"; fail "talking to Old Wendel opened no conversation"; }
-"$build/tools/drav_xshot" "$build/e2e-hollow-talk.png" "$window"
+screenshot "$build/e2e-hollow-talk.png"
 press Return  # "Who are you, grandfather?"
-[[ "$(screen_hash)" != "$talk" ]] || fail "the first answer did not lead on"
+[[ "$(window_hash)" != "$talk" ]] || fail "the first answer did not lead on"
 press Down
 press Return  # "Farewell, Wendel."
 sleep 0.5
@@ -70,7 +70,7 @@ for _ in $(seq 24); do
     press Down
 done
 [[ $read_it -eq 1 ]] || { cat "$tmp/err"; fail "reading down the backpack never opened the letter screen"; }
-"$build/tools/drav_xshot" "$build/e2e-hollow-letter.png" "$window"
+screenshot "$build/e2e-hollow-letter.png"
 press space   # the letter closes
 press Escape  # and the inventory
 grep -q "failed" "$tmp/err" && { cat "$tmp/err"; fail "a script failed in the hill"; }

@@ -3,10 +3,12 @@
 # drops an item (d), finds it on the ground page (,) and picks it up again (Enter);
 # the party goes down to the cellars, opens the chest of the first room (o, Up), steps
 # onto it and takes what it holds (p, Enter, Enter); the weapon found there is dragged
-# with the mouse onto the right hand, and the statistics screen (x) shows the change;
-# a meal is eaten (e) and the backpack shows one less. The inventory sorts by kind
-# (config.json), so the rows come in a known order. Screenshots are left in the build
-# folder (e2e-inventory*.png, e2e-chest*.png, e2e-stats-*.png).
+# with the mouse onto the right hand, and the statistics screen (x) shows the weapon
+# and what it gives (a reference picture); a meal is eaten (e) and the backpack shows
+# that meal gone (a reference picture). The inventory sorts by kind (config.json), so
+# the rows come in a known order; DRAV_SEED fixes the party and the loot. Screenshots
+# are left in the build folder (e2e-inventory*.png, e2e-chest*.png, e2e-stats-*.png,
+# e2e-ref-*.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -16,12 +18,12 @@ make_game_with_packs "$tmp/game"
 saved="$tmp/game/Saved"
 printf '{ "Inventory": { "SortType": 1 } }\n' >"$saved/config.json"
 
-shot() { "$build/tools/drav_xshot" "$build/e2e-$1.png" "$window"; }
+shot() { screenshot "$build/e2e-$1.png"; }
 # The inventory's item list and the statistics screen's rows (the layout's places).
-list_hash() { "$build/tools/drav_xshot" --hash "$window" "$list_x" 76 "$list_w" 200; }
+list_hash() { screen_hash "$list_x" 76 "$list_w" 200; }
 # The page's title in the top left corner (the member's name, or the ground's title).
-title_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$list_x" 45; }
-stats_hash() { "$build/tools/drav_xshot" --hash "$window" 10 48 $((W - 20)) $((H - 120)); }
+title_hash() { screen_hash 0 0 "$list_x" 45; }
+stats_hash() { screen_hash 10 48 $((W - 20)) $((H - 120)); }
 
 export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 # A fixed seed: the chest's loot repeats. Left to chance, it was now and then a short
@@ -115,7 +117,9 @@ shot inventory-wielded
 press x
 wait_top_screen "$stats_screen" || fail "x did not open the statistics"
 changes_from "$before" stats_hash || { shot stats-after; fail "the statistics screen shows no change after wielding the weapon"; }
-shot stats-after
+# The weapon in the right hand and the attack it gives, as the rules have them for this
+# member (the seed fixes the party and the chest's loot).
+check_reference stats-wielded
 press Escape
 
 # --- Eat a meal --------------------------------------------------------------------------------
@@ -128,7 +132,8 @@ sleep 0.5
 press i
 wait_top_screen "$inventory_screen" || fail "i did not open the inventory after the meal"
 changes_from "$meals" list_hash || { shot inventory-after-meal; fail "eating left the backpack as it was"; }
-shot inventory-after-meal
+# The meal that was eaten is gone from the list and nothing else is.
+check_reference inventory-after-meal
 press Escape
 
 if grep -q "AddressSanitizer\|runtime error:" "$tmp/err"; then cat "$tmp/err"; fail "sanitizer report"; fi

@@ -39,7 +39,7 @@ done
 [[ -n "$audio_thread" ]] || fail "the sound device was not opened after the menu appeared"
 if grep -q "WARNING: .*audio\|WARNING: The sound library" "$tmp/out"; then fail "opening the sound device failed"; fi
 
-"$build/tools/drav_xshot" "$build/e2e-main-menu.png" "$window"
+screenshot "$build/e2e-main-menu.png"
 settle
 row0_lit="$(row_hash 0)"
 row1_plain="$(row_hash 1)"
@@ -58,7 +58,7 @@ settle
 # new party at once and the menu comes back on entry 0.
 xdotool key Return
 settle
-"$build/tools/drav_xshot" "$build/e2e-party-name.png" "$window"
+screenshot "$build/e2e-party-name.png"
 [[ "$(row_hash 0)" != "$row0_lit" ]] || fail "Enter on new game did not open the party-name screen"
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended on the party-name screen"
 xdotool key Escape
@@ -71,7 +71,7 @@ settle
 row3_lit="$(row_hash 3)"
 xdotool key Return
 settle
-"$build/tools/drav_xshot" "$build/e2e-credits.png" "$window"
+screenshot "$build/e2e-credits.png"
 [[ "$(row_hash 3)" != "$row3_lit" ]] || fail "the credits did not open over the menu"
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended on the credits"
 xdotool key Escape
@@ -84,7 +84,7 @@ settle
 row4_lit="$(row_hash 4)"
 xdotool key Return
 settle
-"$build/tools/drav_xshot" "$build/e2e-help.png" "$window"
+screenshot "$build/e2e-help.png"
 [[ "$(row_hash 4)" != "$row4_lit" ]] || fail "the help did not open over the menu"
 xdotool key Right Down Escape
 settle
@@ -94,7 +94,7 @@ settle
 row2_lit="$(row_hash 2)"
 xdotool key Return
 settle
-"$build/tools/drav_xshot" "$build/e2e-options.png" "$window"
+screenshot "$build/e2e-options.png"
 [[ "$(row_hash 2)" != "$row2_lit" ]] || fail "the options did not open over the menu"
 xdotool key Escape
 settle

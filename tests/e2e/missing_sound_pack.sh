@@ -15,7 +15,7 @@ find_menu_layout
 settle
 # The box stands over the middle rows; closing it changes them.
 with_box="$(row_hash 1)"
-"$build/tools/drav_xshot" "$build/e2e-missing-sound-pack.png" "$window"
+screenshot "$build/e2e-missing-sound-pack.png"
 xdotool key Return
 settle
 [[ "$(row_hash 1)" != "$with_box" ]] || fail "no box over the menu, or a key did not close it"

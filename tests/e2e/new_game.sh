@@ -16,8 +16,8 @@ make_game_with_packs "$tmp/game"
 
 # Part of the map (its top left at (13, 5) in every window of the game's size) and
 # the message line under it.
-map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
-message_line_hash() { "$build/tools/drav_xshot" --hash "$window" 16 428 400 18; }
+map_hash() { screen_hash 60 60 200 120; }
+message_line_hash() { screen_hash 16 428 400 18; }
 # The hash drav_xshot gives a plain black rectangle of w x h pixels: FNV-1a over the
 # red, green and blue bytes of its pixels, all zero.
 black_hash() {
@@ -28,10 +28,10 @@ black_hash() {
 # The quit question (Ctrl+Q) answered yes ends the game; the menu comes back.
 leave_game() {
     press ctrl+q
-    press y
-    sleep 0.5
+    log_mark
+    xdotool key y
+    log_wait '^screen: MainMenu$' 30 || { cat "$tmp/err"; fail "the game did not end after the quit question"; }
     settle
-    [[ "$(row_hash 0)" != "$map_before_quit" ]] || fail "the game did not end after the quit question"
 }
 
 black="$(black_hash 200 120)"
@@ -44,29 +44,33 @@ find_menu_layout
 new_party "Moorfolk"
 [[ -e "$tmp/game/Saved/Saved1.g0" ]] || fail "the village's state was not saved with the game"
 grep -qx '0=Moorfolk' "$tmp/game/Saved/sgames.cfg" || fail "the new game is not listed: $(cat "$tmp/game/Saved/sgames.cfg")"
-"$build/tools/drav_xshot" "$build/e2e-new-game.png" "$window"
+screenshot "$build/e2e-new-game.png"
 [[ "$(map_hash)" != "$black" ]] || fail "the map of the village is not drawn"
 # The village's script greets the party on its first visit, on the message line.
 [[ "$(message_line_hash)" != "$black_line" ]] || fail "the village's first-visit text does not show"
 
-# The party walks west across the square: the map scrolls or the party moves.
-before="$(map_hash)"
+# A new game begins on level 1 at (36, 27); three steps west cross the square.
+wait_party_at "1 36 27"
 press Left
 press Left
 press Left
-sleep 0.5
-[[ "$(map_hash)" != "$before" ]] || fail "the party did not walk"
+wait_party_at "1 33 27"
 
-map_before_quit="$(row_hash 0)"
 leave_game
 
 # --- Continue: the saved game comes back ------------------------------------------------
+# Leaving saved nothing: the game saved at its start is loaded, with the party back on
+# its first cell.
 press Down
-press Return  # the chooser, on slot 0
-press Return  # continue it
-sleep 1
-"$build/tools/drav_xshot" "$build/e2e-loaded-game.png" "$window"
+press_to_screen Return  # the chooser, on slot 0
+log_mark
+xdotool key Return      # continue it
+log_wait '^screen: ' 30 || fail "continuing the saved game showed no screen"
+[[ "$log_line" == "screen: MainView" ]] || { cat "$tmp/err"; fail "continuing the saved game showed $log_line, not the exploration screen"; }
+log_wait '^party: ' 30 || fail "the loaded game shows no party"
+[[ "$log_line" == "party: level 1 cell 36 27 "* ]] || fail "the loaded party stands elsewhere than where it was saved: $log_line"
+sleep 0.5
+screenshot "$build/e2e-loaded-game.png"
 [[ "$(map_hash)" != "$black" ]] || fail "the loaded game shows no map"
-map_before_quit="$(row_hash 0)"
 leave_game
 quit_by_mouse

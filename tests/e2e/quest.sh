@@ -28,15 +28,15 @@ saved="$tmp/game/Saved"
 # the road may still bring a random encounter: the screen log tells those apart.
 export DRAV_SEED=7 DRAV_LOG_SCREENS=1
 
-shot() { "$build/tools/drav_xshot" "$build/e2e-quest-$1.png" "$window"; }
+shot() { screenshot "$build/e2e-quest-$1.png"; }
 # The title plate of the exploration screen's side panel: the same whenever the
 # party is on the map with no other screen open.
-plate_hash() { "$build/tools/drav_xshot" --hash "$window" 575 262 380 24; }
+plate_hash() { screen_hash 575 262 380 24; }
 # The quest list's text area, the top of the window (screens' headers) and the gold.
-quests_hash() { "$build/tools/drav_xshot" --hash "$window" 30 56 900 200; }
-top_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$W" 40; }
+quests_hash() { screen_hash 30 56 900 200; }
+top_hash() { screen_hash 0 0 "$W" 40; }
 # The line of effects in the first member's panel (the light adds its letter).
-member_effects_hash() { "$build/tools/drav_xshot" --hash "$window" 574 100 90 18; }
+member_effects_hash() { screen_hash 574 100 90 18; }
 
 # Map steps need no more than a frame each.
 walk() {

@@ -22,13 +22,14 @@ before="$(ls -l --time-style=+%s.%N "$tmp/game/Saved")"
 mkdir -p "$tmp/second"
 "$tmp/game/dravimoor" >"$tmp/second/out" 2>"$tmp/second/err" &
 second_pid=$!
+boxes=0
 for _ in $(seq 600); do
     kill -0 "$second_pid" 2>/dev/null || break
     if [[ -s "$tmp/second/err" ]]; then
         for id in $(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Dravimoor\":" {print $1}'); do
             [[ $((id)) -ne $((window)) ]] || continue
             xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" || continue
-            xdotool key --window "$id" Return 2>/dev/null || true
+            xdotool key --window "$id" Return 2>/dev/null && boxes=$((boxes + 1))
         done
     fi
     sleep 0.1
@@ -40,6 +41,7 @@ status=$?
 set -e
 cat "$tmp/second/out" "$tmp/second/err"
 [[ $status -ne 0 ]] || fail "the second copy exited with status 0"
+[[ $boxes -ge 1 ]] || fail "the second copy showed no message box titled Dravimoor"
 grep -qF "already running on the save folder" "$tmp/second/err" || fail "the second copy did not say the folder is in use"
 if grep -q "AddressSanitizer\|runtime error:" "$tmp/second/err"; then fail "sanitizer report in the second copy"; fi
 if grep -qF "OpenGL version" "$tmp/second/out"; then fail "the second copy opened a window before refusing"; fi

@@ -17,8 +17,8 @@ make_game_starting_with "$tmp/game" "\
         levGotoLevel(4, IntVector2.new(38, 21))"
 saved="$tmp/game/Saved"
 
-shot() { "$build/tools/drav_xshot" "$build/e2e-ship-$1.png" "$window"; }
-screen_hash() { "$build/tools/drav_xshot" --hash "$window" 0 0 "$W" "$H"; }
+shot() { screenshot "$build/e2e-ship-$1.png"; }
+window_hash() { screen_hash 0 0 "$W" "$H"; }
 # Ctrl+S writes the game and the state of the level the party is on.
 saved_on() {
     local level="$1" stamp="$tmp/stamp.$1"
@@ -32,11 +32,11 @@ saved_on() {
 # Talks to the harbour master west of the party and asks for passage.
 ask_for_passage() {
     local before
-    before="$(screen_hash)"
+    before="$(window_hash)"
     press t
     press Left
     sleep 0.3
-    [[ "$(screen_hash)" != "$before" ]] || { cat "$tmp/err"; fail "no conversation with the harbour master ($1)"; }
+    [[ "$(window_hash)" != "$before" ]] || { cat "$tmp/err"; fail "no conversation with the harbour master ($1)"; }
     press Return  # "We want passage on a ship."
     sleep 0.5
 }
@@ -50,10 +50,10 @@ saved_on 4 "the pier of Buglurji"
 
 # --- Buglurji -> Fort Glomwon ----------------------------------------------------------------
 ask_for_passage "Buglurji"
-chart="$(screen_hash)"
+chart="$(window_hash)"
 shot chart
 press Right   # Fort Glomwon, 200 gold
-[[ "$(screen_hash)" != "$chart" ]] || fail "the chart's highlight did not move"
+[[ "$(window_hash)" != "$chart" ]] || fail "the chart's highlight did not move"
 press Return
 sleep 0.5
 press space   # the landing's messages, if they wait

@@ -14,6 +14,7 @@ expect_failure() {
     echo "--- $what: exit status $status"
     cat "$tmp/out" "$tmp/err"
     [[ $status -ne 0 ]] || fail "$what: exit status 0"
+    [[ $boxes -ge 1 ]] || fail "$what: no message box titled Dravimoor was shown"
     grep -qF -- "$message" "$tmp/err" || fail "$what: no '$message' on standard error"
     if grep -q "AddressSanitizer\|runtime error:" "$tmp/err"; then fail "$what: sanitizer report"; fi
 }

@@ -3,7 +3,10 @@
 # test-only village script as the game begins) walks from the square to Brann the
 # smith, talks to him (t, Up), asks for his wares, buys the first of them (Enter, y),
 # sells the first member's short sword (1, Down, Down, s, y; its row is gone) and
-# leaves; the gold shown on the exploration screen has changed. It then walks to Varro the broker, asks who is for
+# leaves. The smith must offer the price the trading rules give for a short sword
+# (its value, his SellPriceMultiplier and the trader's Trading skill), and the purse
+# must hold exactly 5000 less the asked purchase price plus that, by the gold the
+# exploration screen states in the screen log. It then walks to Varro the broker, asks who is for
 # hire and hires the first mercenary (h); back on the exploration screen a panel
 # under the party's shows the mercenary where the logo was. The game's screen log
 # (DRAV_LOG_SCREENS=1) says which screen is on top. Screenshots are left in the build
@@ -22,10 +25,14 @@ village="$src/content/Scripts/Levels/Village.lua"
 grep -q '^    if firstVisit then$' "$village" || fail "Village.lua has no first-visit branch to add to"
 sed '/^    if firstVisit then$/a\
         ptySetMoney(5000)\
-        ptyAddToInventory("Short sword", "Short sword", 0)' "$village" >"$tmp/overlay/Scripts/Levels/Village.lua"
+        ptyAddToInventory("Short sword", "Short sword", 0)\
+        loadInterface("PartyCharacters_lnLkkKJg")\
+        local skills = {}\
+        for slot = 0, 7 do skills[#skills + 1] = math.floor(ptyGetCharacterSkill(slot, "Trading")) end\
+        levShowMessage("trading skills: " .. table.concat(skills, " "), false)' "$village" >"$tmp/overlay/Scripts/Levels/Village.lua"
 make_packs_with_overlay "$tmp/game" "$tmp/overlay"
 
-shot() { "$build/tools/drav_xshot" "$build/e2e-$1.png" "$window"; }
+shot() { screenshot "$build/e2e-$1.png"; }
 die() { tail -n 30 "$tmp/err" >&2; shot trade-failed; fail "$@"; }
 # Steps, one key each, with time for each turn.
 walk() { xdotool key --delay 300 "$@"; sleep 1; }
@@ -39,10 +46,9 @@ layout() {
     e=$((H * 133 / 600))
     t=$((mh - e + 7))
 }
-gold_hash() { "$build/tools/drav_xshot" --hash "$window" $((A - 5 + 2 * b + 7)) $((t + 7 + 57)) $((2 * b - 14)) 19; }
-hired_row_hash() { "$build/tools/drav_xshot" --hash "$window" $((A - 5)) $((5 + 2 * d)) "$b" $((t - 5 - 2 * d - 2)); }
+hired_row_hash() { screen_hash $((A - 5)) $((5 + 2 * d)) "$b" $((t - 5 - 2 * d - 2)); }
 # Row n of the item list on the inventory screen (rows of 19 pixels from (423, 76)).
-list_row_hash() { "$build/tools/drav_xshot" --hash "$window" 423 $((76 + 19 * $1)) 517 19; }
+list_row_hash() { screen_hash 423 $((76 + 19 * $1)) 517 19; }
 # Waits for the screen named $1 to come on top.
 await_screen() { log_wait "^screen: $1\$" 30 || die "no $1 screen"; }
 
@@ -51,8 +57,10 @@ start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 layout
 new_party "Traders"
-gold_before="$(gold_hash)"
 row_before="$(hired_row_hash)"
+log_wait '^message: trading skills: ' 30 || die "the test's village script did not state the trading skills"
+read -r -a trading <<<"${log_line#message: trading skills: }"
+[[ "$(party_state)" == *" 5000" ]] || die "the party does not start with the 5000 gold of the test's script: $(party_state)"
 
 # --- To the smith, and his wares ---------------------------------------------------------------
 walk Up Up Up Up Up
@@ -72,8 +80,11 @@ shot trade-shop
 # --- Buy the first of his wares, then sell one of ours -------------------------------------------
 log_mark
 press Return
-log_wait '^screen: ' 20 || die "buying asked nothing"
-[[ "$log_line" == "screen: MultiChoiceQuestionBox" ]] || die "the smith did not offer his first item ($log_line)"
+log_wait '^box: ' 20 || die "buying asked nothing"
+[[ "$log_line" =~ ^box:\ That\ costs\ ([0-9]+)\ gold\ pieces\. ]] || die "the smith did not offer his first item: $log_line"
+bought_for="${BASH_REMATCH[1]}"
+log_wait '^screen: ' 20 || die "no question box"
+[[ "$log_line" == "screen: MultiChoiceQuestionBox" ]] || die "the smith's offer came as $log_line"
 press y       # Yes
 await_screen Inventory
 shot trade-bought
@@ -83,8 +94,28 @@ press Down    # the short sword
 [[ "$(list_row_hash 3)" != "$(list_row_hash 4)" ]] || die "the backpack has no fourth item"
 log_mark
 press s
-log_wait '^screen: ' 20 || die "selling asked nothing"
-[[ "$log_line" == "screen: MultiChoiceQuestionBox" ]] || die "the smith would not buy the short sword ($log_line)"
+log_wait '^box: ' 20 || die "selling asked nothing"
+[[ "$log_line" =~ ^box:\ I\'d\ pay\ ([0-9]+)\ gold\ pieces\ for\ that\.\.\.\ Okay\?\ \(y/N\) ]] ||
+    die "the smith would not buy the short sword: $log_line"
+sold_for="${BASH_REMATCH[1]}"
+# The rules' price: the smith pays his SellPriceMultiplier times what the trader's
+# Trading skill s gets for the sword's value v: with t = (s - 100) / 50, v x 0.2 / (1 - t)
+# when t <= 0, else v x ((1 - 1 / (t + 1)) x 0.8 + 0.2), at least 1, each step truncated.
+# The trader is the party's best (the members' skills were stated as the game began).
+want="$(python3 - "$src/content/Configs/Items.json" "$src/content/Configs/Shops.json" "${trading[@]}" <<'PY'
+import json, math, sys
+items = json.load(open(sys.argv[1]))["BaseItemData"]
+value = next(b["Price"] for b in items if b.get("Name") == "Short sword")
+multiplier = json.load(open(sys.argv[2]))["Shopkeepers"]["Smith"]["SellPriceMultiplier"]
+s = max(int(x) for x in sys.argv[3:])
+t = (s - 100) / 50
+x = value * 0.2 / (1 - t) if t <= 0 else value * ((1 - 1 / (t + 1)) * 0.8 + 0.2)
+print(math.trunc(multiplier * math.trunc(max(1.0, x))))
+PY
+)"
+[[ "$sold_for" == "$want" ]] || die "the smith offers $sold_for gold for a short sword; the trading rules give $want (Trading ${trading[*]})"
+log_wait '^screen: ' 20 || die "no question box"
+[[ "$log_line" == "screen: MultiChoiceQuestionBox" ]] || die "the smith's offer came as $log_line"
 press y       # Yes
 await_screen Inventory
 sleep 0.3
@@ -95,8 +126,14 @@ log_mark
 press Escape
 log_wait '^screen: (MainView|Conversation)$' 20 || die "the shop did not close"
 [[ "$log_line" == "screen: MainView" ]] || { press Escape; await_screen MainView; }
-sleep 0.5
-[[ "$(gold_hash)" != "$gold_before" ]] || die "the gold shown did not change after buying and selling"
+want_gold=$((5000 - bought_for + sold_for))
+for _ in $(seq 100); do
+    [[ "$(party_state)" != *" $want_gold" ]] || break
+    sleep 0.2
+done
+[[ "$(party_state)" == *" $want_gold" ]] ||
+    die "after buying for $bought_for and selling for $sold_for the purse is not $want_gold: $(party_state)"
+echo "bought for $bought_for, sold the short sword for $sold_for (Trading ${trading[*]})"
 
 # --- To the broker, and hire the first mercenary -------------------------------------------------
 walk Down Left Left Left Down Down Down Down Down Down Down Down Down Down

@@ -15,8 +15,8 @@ e2e_start "$@"
 make_game_with_packs "$tmp/game"
 saved="$tmp/game/Saved"
 
-map_hash() { "$build/tools/drav_xshot" --hash "$window" 60 60 200 120; }
-black_hash() { "$build/tools/drav_xshot" --hash "$window" 60 450 200 120; }
+map_hash() { screen_hash 60 60 200 120; }
+black_hash() { screen_hash 60 450 200 120; }
 # Ctrl+S saves; the game file and the current level's state must be (re)written.
 save_on() {
     local level="$1"
@@ -39,7 +39,8 @@ find_menu_layout
 
 # --- A new party, as in new_game.sh -----------------------------------------------------
 new_party "Wayfarers"
-"$build/tools/drav_xshot" "$build/e2e-square.png" "$window"
+wait_party_at "1 36 27"
+screenshot "$build/e2e-square.png"
 
 # --- The square (36, 27) to the tower's stairs up (21, 34) ---------------------------------
 repeat 3 Down     # (36, 30)
@@ -47,49 +48,66 @@ repeat 15 Left    # (21, 30)
 press Down        # the tower's door asks to be opened
 press y
 repeat 4 Down     # through the door onto the stairs (21, 34)
-"$build/tools/drav_xshot" "$build/e2e-tower-room.png" "$window"
+wait_party_at "1 21 34"
+screenshot "$build/e2e-tower-room.png"
 press E
-sleep 0.5
+# The watchtower's stairs down stand on the same cell.
+wait_party_at "35 21 34"
 no_mending "up to the watchtower"
-"$build/tools/drav_xshot" "$build/e2e-watchtower.png" "$window"
+screenshot "$build/e2e-watchtower.png"
 save_on 35
 
 # --- Down again, out of the tower and the west gate -------------------------------------
 press E
-sleep 0.5
+wait_party_at "1 21 34"
 no_mending "down to the village"
 save_on 1
 repeat 4 Up       # (21, 30)
 repeat 16 Left    # (5, 30)
 repeat 6 Up       # (5, 24)
 repeat 5 Left     # (0, 24)
+wait_party_at "1 0 24"
 press Left        # off the map: leave the village?
 press y
-sleep 0.5
+log_wait '^party: level 0 ' 30 || { cat "$tmp/err"; fail "leaving the village by its west gate did not lead to the overland map"; }
 no_mending "out to the overland"
-"$build/tools/drav_xshot" "$build/e2e-overland.png" "$window"
+overland_cell="$(party_state)"
+overland_cell="${overland_cell% *}"
+screenshot "$build/e2e-overland.png"
 save_on 0
 
 # --- E on the village's mark ---------------------------------------------------------------
+log_mark
 press E
-sleep 0.5
+log_wait '^party: level 1 ' 30 || { cat "$tmp/err"; fail "E on the village's mark (overland $overland_cell) did not lead into the village"; }
 no_mending "into the village by its mark"
-"$build/tools/drav_xshot" "$build/e2e-village-again.png" "$window"
+screenshot "$build/e2e-village-again.png"
 save_on 1
-village_map="$(map_hash)"
+village_cell="$(party_state)"
+village_cell="${village_cell% *}"
+# A step after the save, so that the loaded game shows where the save put the party,
+# not where it stood last.
+press Down
+[[ "$(party_state)" != "$village_cell "* ]] || press Up
+[[ "$(party_state)" != "$village_cell "* ]] || fail "the party cannot step away from $village_cell"
 
 # --- Leave, continue the last save ---------------------------------------------------------
-map_before_quit="$(row_hash 0)"
 press ctrl+q
-press y
-sleep 0.5
+log_mark
+xdotool key y
+log_wait '^screen: MainMenu$' 30 || { cat "$tmp/err"; fail "the game did not end after the quit question"; }
 settle
-[[ "$(row_hash 0)" != "$map_before_quit" ]] || fail "the game did not end after the quit question"
 press Down
-press Return
-press Return
-sleep 1
-"$build/tools/drav_xshot" "$build/e2e-world-loaded.png" "$window"
+press_to_screen Return  # the chooser, on the last game
+log_mark
+xdotool key Return
+log_wait '^screen: ' 30 || fail "continuing the last save showed no screen"
+[[ "$log_line" == "screen: MainView" ]] || { cat "$tmp/err"; fail "continuing the last save showed $log_line, not the exploration screen"; }
+log_wait '^party: ' 30 || fail "the loaded game shows no party"
+[[ "$log_line" == "party: level ${village_cell%% *} cell ${village_cell#* } "* ]] ||
+    fail "the loaded party is not where the last save had it ($village_cell): $log_line"
+sleep 0.5
+screenshot "$build/e2e-world-loaded.png"
 [[ "$(map_hash)" != "$(black_hash)" ]] || fail "the loaded game shows no map"
 if game_report | grep -qi "cannot be loaded\|corrupt"; then cat "$tmp/err"; fail "the last save did not load"; fi
 press ctrl+q
