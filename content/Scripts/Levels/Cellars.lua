@@ -4,7 +4,7 @@ local QUEST = "Scripts/Quests/ReevesErrand.lua"
 local GOBLINS = 1      -- the tag of the goblins' group in the east rooms
 
 local base = require("Scripts/Levels/LevelBase.lua")
-local say, groupGone = base.say, base.groupGone
+local say, groupGone, routFled = base.say, base.groupGone, base.routFled
 
 function onEnter(firstVisit, elapsedSeconds)
     if firstVisit then
@@ -15,6 +15,7 @@ end
 -- Beating the goblins answers the reeve's question, asked or not.
 function onBattleFinished(enemiesBeaten)
     if not enemiesBeaten then return end
+    local routed = routFled(enemiesBeaten)
     if quGetQuestData(ERRAND) < 2 and groupGone(GOBLINS) then
         quSetQuestData(ERRAND, 2)
         ptyAddQuest(QUEST)
@@ -22,7 +23,7 @@ function onBattleFinished(enemiesBeaten)
             "a crude tower and an arrow pointing out into the vale.")
         return
     end
-    say("The cellars fall quiet again.")
+    if not routed then say("The cellars fall quiet again.") end
 end
 
 base.install(_ENV)
