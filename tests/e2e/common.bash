@@ -355,11 +355,13 @@ wait_top_screen() {
 # start_game_to_menu) writes a line to $tmp/err for each new top screen
 # ("screen: <view name>"), each message the battle or exploration screen shows
 # ("battle: ...", "message: ...") and each battle turn that waits for a command
-# ("view: <left> <top>", "turn: <x> <y> <name>", then "enemy: <x> <y> <name>" lines).
+# ("view: <left> <top>", "turn: <x> <y> <name>", then "enemy: <x> <y> <name>" lines),
+# the lines a conversation partner says ("talk: ...") and the entries of the quest
+# list ("quest: <title>: <status>").
 # log_mark remembers how much of it has been read; log_since prints what came after.
 log_from=0
 # $tmp/err without the screen log's lines: what the game itself reported.
-game_report() { grep -v -E '^(screen|message|battle|view|turn|enemy): ' "$tmp/err" || true; }
+game_report() { grep -v -E '^(screen|message|battle|view|turn|enemy|talk|quest): ' "$tmp/err" || true; }
 log_mark() { log_from="$(wc -l <"$tmp/err")"; }
 log_since() { tail -n +$((log_from + 1)) "$tmp/err"; }
 # Waits (at most $2 seconds, 30 when not given) for a line after the mark that matches
