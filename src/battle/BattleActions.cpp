@@ -10,6 +10,7 @@
 #include "battle/BattleGridIds.h"
 #include "battle/BattleTurnIds.h"
 #include "battle/Fighter.h"
+#include "core/Config.h"
 #include "core/Crc32.h"
 #include "core/Directions.h"
 #include "core/StringTable.h"
@@ -111,6 +112,12 @@ void FighterMovesToBattleAction::execute() {
     if (!a.character || !a.character->hasSpecialPower(gridid::kPowerAttackTwice)) a.checkHeldByNeighbours();
     Fighter* current = battle->activeFighter ? battle->activeFighter : &a;
     current->resolveCellEffectAtTurnStart();
+    // The player's fighter spent its last move on this step: its turn ends here, which
+    // the player would otherwise only notice when the next fighter starts.
+    if (a.aiControlled == 0 && !battle->quickCombat && a.turn.movesLeft == 0 && a.inBattle() &&
+        !config().experimentalCombatMechanics)
+        battle->queueMessage(formatString(getStringTable().get(turnid::kNoMovesLeftText), a.displayName(0, true, false)),
+                             0.5);
 }
 
 // --- items ------------------------------------------------------------------------------

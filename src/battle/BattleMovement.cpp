@@ -58,6 +58,16 @@ bool Fighter::planMove(IntVector2 goal, bool faceStep) {
     const IntVector2 s = path.cells.back();
     if (faceStep) battle->queueUpdateFighterFacing(id, s);
 
+    // The player's own step is the one a player must understand: a step that cannot
+    // be taken (a friend stands there) costs nothing and says so. A computer fighter
+    // pays for it as before, so that its script cannot try the same step forever.
+    const bool byPlayer = aiControlled == 0 && !battle->quickCombat;
+    const bool canStep = finite(makeStepCostFunction(kOutsideGrid, false)(s));
+    if (!canStep && byPlayer) {
+        battle->queueMessage(formatString(gameText(turnid::kStepBlockedText), displayName(0, true, false)), 0.5);
+        return true;
+    }
+
     Character& c = *character;
     std::int32_t stepCost = 1;
     const bool fromWater = battle->field.blockAt(p) == gridid::kWaterBlock;
@@ -67,6 +77,8 @@ bool Fighter::planMove(IntVector2 goal, bool faceStep) {
         if (!(fromWater && toWater)) chance *= 0.5;
         if (chance > sharedRandom().uniformRealDouble(0.0, 1.0)) stepCost = 2;
     }
+    if (stepCost == 2 && byPlayer && !config().experimentalCombatMechanics)
+        battle->queueMessage(formatString(gameText(turnid::kWadingCostText), displayName(0, true, false)), 0.5);
 
     if (!config().experimentalCombatMechanics) {
         turn.movesLeft = std::max(turn.movesLeft - stepCost, 0);
@@ -87,8 +99,7 @@ bool Fighter::planMove(IntVector2 goal, bool faceStep) {
         }
     }
 
-    if (finite(makeStepCostFunction(kOutsideGrid, false)(s)))
-        queueAction(std::make_unique<FighterMovesToBattleAction>(*this, s, p));
+    if (canStep) queueAction(std::make_unique<FighterMovesToBattleAction>(*this, s, p));
     return true;
 }
 
@@ -161,6 +172,9 @@ std::int32_t Fighter::actTowardsCell(IntVector2 target, bool faceStep, bool atta
         moveTowards(false, target, faceStep);
         return 0;
     }
+    // A wall or water the player walked into: nothing is spent, and the player hears why.
+    if (aiControlled == 0 && !battle->quickCombat && !other)
+        battle->queueMessage(formatString(gameText(turnid::kStepBlockedText), displayName(0, true, false)), 0.5);
     return 1;
 }
 

@@ -202,7 +202,11 @@ bool BattleState::stepAfterTurn(float) {
     if (b.checkEnd()) {
         ended = true;
         if (battleOutcome.enemiesBeaten && !battleOutcome.partyDefeated) {
-            b.queueMessage(gameText(turnid::kVictoryText), 1.25);
+            bool anyFled = false;
+            for (const auto& [id, f] : b.fighters)
+                if (f && (f->side == kSideEnemy || f->originalSide == kSideEnemy) && (f->flags & FighterFlag::Fled))
+                    anyFled = true;
+            b.queueMessage(gameText(anyFled ? turnid::kEnemiesFledText : turnid::kVictoryText), 1.25);
             b.queueWaitUntilParticlesDone();
         }
         return true;
@@ -419,6 +423,14 @@ void Battle::applyTurnStartEffects(Fighter& f) {
     if (f.aiControlled == 0 && f.turn.movesLeft > 0 && c.deadOrAbsent == 0 && !quickCombat) {
         centerViewOn(f.cell());
         updateVision();
+    }
+    // A player's fighter whose turn is gone before it began (asleep, paralysed, frozen
+    // legs): said, or the turn passes by without a word. Standing down is the
+    // player's own choice and needs no word.
+    if (f.aiControlled == 0 && f.turn.movesLeft <= 0 && c.deadOrAbsent == 0 && !quickCombat &&
+        !(f.flags & FighterFlag::LoseMovesNextTurn) && (c.flags & kCharacterIsPartyMember)) {
+        centreOn(*this, f);
+        namedMessage(*this, turnid::kCannotActText, f, 0, true);
     }
 }
 

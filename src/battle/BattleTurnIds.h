@@ -9,6 +9,14 @@ namespace drav::turnid {
 
 // Texts (string table, one %s for a name unless said otherwise).
 inline constexpr std::uint32_t kVictoryText = 0x15571B80u;       // no name
+// The end of a fight won because the last enemies ran: "beaten" would be untrue, and
+// the player must know they may be met again.
+inline constexpr std::uint32_t kEnemiesFledText = crc32("BATTLE_ENEMIES_FLED");  // no name
+// Move points that go without the player asking: each says why (one %s, the name).
+inline constexpr std::uint32_t kStepBlockedText = crc32("BATTLE_STEP_BLOCKED");
+inline constexpr std::uint32_t kNoMovesLeftText = crc32("BATTLE_NO_MOVES_LEFT");
+inline constexpr std::uint32_t kWadingCostText = crc32("BATTLE_WADING_COSTS_TWO");
+inline constexpr std::uint32_t kCannotActText = crc32("BATTLE_CANNOT_ACT");
 inline constexpr std::uint32_t kWokeUpText = 0xBE4EB8CDu;
 inline constexpr std::uint32_t kBledToDeathText = 0x612704BDu;
 inline constexpr std::uint32_t kAcidText = 0x25E4B942u;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/MessageLog.h"
+#include "ui/ScreenLog.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
 #include "rpg/Character.h"
@@ -203,6 +204,7 @@ ViewQuestsView::ViewQuestsView(UIEngine& engine, const PartyData& party) : UIVie
         body->setPosition({20, y});
         body->setSize(area->width - 40, lineHeight);
         body->setText(q.body);
+        screenLog("quest", q.title + ": " + q.body);  // what the list shows, for the screen log
         const std::int32_t h = body->textHeight();
         body->setSize(area->width - 40, std::max(lineHeight, h));
         area->addChild(body);

@@ -21,6 +21,7 @@
 #include "rpg/Item.h"
 #include "rpg/ItemUse.h"
 #include "rpg/Party.h"
+#include "spells/BattleSpells.h"
 #include "spells/SpellCasting.h"
 #include "spells/SpellDatabase.h"
 #include "ui/UIContainer.h"
@@ -581,9 +582,26 @@ void CombatUIMode::openSpellChooser(Fighter& fighter) {
     params.character = &c;
     params.mode = kSelectSpellCast;
     Character* caster = &c;
-    params.callback = [caster](const SelectSpellResult& r) {
+    Battle* b = battle;
+    params.callback = [caster, b](const SelectSpellResult& r) {
         if (r.cancelled) return;
         caster->setVariableDouble(kSpellPowerLevelProperty, double(r.powerLevel));
+        // A spell aimed at a cell asks for its target first and is cast (mana, roll,
+        // turn) only once one is chosen: backing out of the choice costs nothing.
+        const Spell& spell = SpellDatabase::instance().find(r.spellId);
+        Fighter* f = b ? b->findFighterOfCharacter(caster) : nullptr;
+        const std::int64_t cost = std::int64_t{spell.manaPerLevel} * std::max(r.powerLevel, 1) /
+                                  (caster->characterClass == kClassShaman && spell.kind == SpellKind::Summon ? 2 : 1);
+        if (f && spell.targeting.picksCell && f->aiControlled == 0 && caster->mana() >= cost) {
+            const std::uint32_t id = spell.id;
+            const std::int32_t level = r.powerLevel;
+            f->queueAction(std::make_unique<TargetingBattleAction>(*f, spell.targeting, [caster, id, level](const TargetingResult& chosen) {
+                if (chosen.isEmpty()) return;
+                castSpellOnChosenTarget(caster, id, level);
+                caster->setVariableUInt(kLastSpellCastProperty, id);
+            }));
+            return;
+        }
         castSpell(caster, r.spellId, r.powerLevel, false);
         caster->setVariableUInt(kLastSpellCastProperty, r.spellId);
     };
@@ -678,9 +696,11 @@ void TargetingBattleUIViewMode::onKey(const KeyboardResult& key) {
         return;
     }
     if (p.shape == TargetShape::Adjacent) return;
+    // The range is the farthest allowed distance: a target exactly at it is taken, as
+    // the prompt (which says "Out of range!" only beyond it) promises.
     if (p.range != INT_MAX && impl->source) {
         const std::int64_t dx = impl->cursor.x - impl->source->x, dy = impl->cursor.y - impl->source->y;
-        if (dx * dx + dy * dy >= std::int64_t(p.range) * p.range) return;
+        if (dx * dx + dy * dy > std::int64_t(p.range) * p.range) return;
     }
     finishWith(resultCells());
 }

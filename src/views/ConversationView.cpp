@@ -16,6 +16,7 @@
 #include "rpg/NpcDatabase.h"
 #include "rpg/Party.h"
 #include "script/LuaFunction.h"
+#include "ui/ScreenLog.h"
 #include "script/ScriptEnvironment.h"
 #include "script/ScriptHost.h"
 #include "ui/UIEngine.h"
@@ -243,6 +244,9 @@ void ConversationView::refresh() {
         for (const std::string& line : impl->lines) text += line + "\n";
         label->setText(text);
     }
+    // What the partner says, for a player's bug report and the scripts that play the game.
+    for (const std::string& line : impl->lines)
+        if (!line.empty()) screenLog("talk", line);
     if (auto* list = findComponentAs<UIList>("Selections")) {
         list->clearChildren();
         list->select(-1);

@@ -37,6 +37,17 @@ constexpr std::int32_t kEncounterTypeRange = 525;
 // met (a table where every type is barred has none: the pick is dropped).
 constexpr int kEncounterTypeDraws = 10000;
 
+// A type a random pick may choose: one the creature file describes (a name and a
+// template, so the prompt can name it and the battle can draw it) that is not barred
+// from encounters. Type 0 marks a free group slot and is never met. The numbers the
+// file leaves out keep empty records; met, they gave "a group of ." and invisible,
+// nameless foes.
+bool mayBeMetAtRandom(std::int32_t type) {
+    if (type <= 0 || !isCreatureType(type)) return false;
+    const CreatureType& t = creatureTypes[std::size_t(type)];
+    return t.cannotEncounter == 0 && t.name[0] != '\0' && t.entityId != 0;
+}
+
 std::int64_t squaredDistanceToParty(const CreatureGroup& g) {
     const std::int64_t dx = std::int64_t(g.x) - partyCell.x;
     const std::int64_t dy = std::int64_t(g.y) - partyCell.y;
@@ -309,10 +320,10 @@ bool buildEncounterGroup(const lua::Table& table) {
             t = -1;
             for (int k = 0; k < kEncounterTypeDraws && t < 0; ++k) {
                 const std::int32_t pick = std::rand() % kEncounterTypeRange;
-                if (creatureTypes[std::size_t(pick)].cannotEncounter == 0) t = pick;
+                if (mayBeMetAtRandom(pick)) t = pick;
             }
             for (std::int32_t pick = 0; pick < kEncounterTypeRange && t < 0; ++pick)
-                if (creatureTypes[std::size_t(pick)].cannotEncounter == 0) t = pick;
+                if (mayBeMetAtRandom(pick)) t = pick;
             if (t < 0) return;
         }
         if (!isCreatureType(t)) return;

@@ -26,6 +26,14 @@ protected:
         return move ? move->target : IntVector2{-1, -1};
     }
 
+    // The texts of the messages queued on the battle, oldest first.
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& e : battle_->state.events)
+            if (auto* m = dynamic_cast<const drav::MessageBattleEvent*>(e.get())) out.push_back(m->shownText());
+        return out;
+    }
+
     template <class E>
     int queued() const {
         int n = 0;
@@ -51,13 +59,41 @@ TEST_F(BattleMovementTest, APlannedStepIsPaidAndQueuedAlongThePath) {
     EXPECT_EQ(orc.popAction(), nullptr);
 }
 
-TEST_F(BattleMovementTest, AStepOntoAFighterIsPaidButNotTaken) {
+// A step onto a cell a fighter holds is not taken. The computer's fighter pays for it
+// (its script would try the same step for ever); the player's costs nothing and the
+// player is told why.
+TEST_F(BattleMovementTest, AStepOntoAFighterIsNotTakenAndOnlyTheComputerPaysForIt) {
     Fighter& orc = fighter("Orc", {10, 10});
     Fighter& ann = member(0, "Ann", {11, 10});
-    orc.turn.movesLeft = 3;
-    ASSERT_TRUE(orc.planMove(ann.cell(), false));
-    EXPECT_EQ(orc.turn.movesLeft, 2);
-    EXPECT_EQ(orc.popAction(), nullptr);
+    Fighter& bob = member(1, "Bob", {12, 10});
+    orc.aiControlled = 1;
+    for (Fighter* f : {&orc, &ann}) {
+        f->turn.movesLeft = 3;
+        battle().state.events.clear();
+        ASSERT_TRUE(f->planMove(f == &orc ? ann.cell() : bob.cell(), false));
+        EXPECT_EQ(f->popAction(), nullptr);
+        EXPECT_EQ(f->turn.movesLeft, f == &orc ? 2 : 3);
+        EXPECT_EQ(messages(), f == &orc ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"Ann cannot step there: the way is blocked."});
+    }
+}
+
+// The player hears when a step took the last move, and when a wall is walked into.
+TEST_F(BattleMovementTest, ThePlayerHearsWhyMovesRunOutOrAStepIsNotTaken) {
+    Fighter& ann = member(0, "Ann", {10, 10});
+    battle().activeFighter = &ann;
+    setBlocks({{9, 10}}, gridtest::kWall);
+    ann.turn.movesLeft = 2;
+    EXPECT_EQ(ann.actTowardsCell({9, 10}, true, false), 1);  // the wall
+    EXPECT_EQ(ann.turn.movesLeft, 2);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Ann cannot step there: the way is blocked."});
+    for (const std::int32_t y : {11, 12}) {
+        battle().state.events.clear();
+        EXPECT_EQ(ann.actTowardsCell({10, y}, true, false), 0);
+        ann.popAction()->execute();
+        EXPECT_EQ(ann.cell(), (IntVector2{10, y}));
+        EXPECT_EQ(messages(), y == 12 ? std::vector<std::string>{"Ann has no moves left."} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(BattleMovementTest, WaterStepsMayCostTwoMoves) {

@@ -3,9 +3,12 @@
 // the vale's encounter table makes groups.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "battle/Battle.h"
 #include "battle/BattleFieldGenerator.h"
 #include "battle/BattleStart.h"
+#include "battle/BattleVision.h"
 #include "rpg/CreatureType.h"
 #include "rpg/Party.h"
 #include "rpg/PartyTestSupport.h"
@@ -44,6 +47,58 @@ protected:
         return level;
     }
 };
+
+// Underground the party sees only what its own eyes light (about nine cells for a
+// human); enemies placed further off stood unseen, and a new party could find no one
+// to strike. The creatures of the dark places begin their fights within that light.
+TEST_F(BattleSampleWorldTest, InTheDarkPlacesTheEnemiesBeginWithinThePartysLight) {
+    const struct {
+        const char* file;
+        std::int32_t id;
+    } levels[] = {{"Levels/cellars.al3", 39}, {"Levels/cave.al3", 3}, {"Levels/chapel.al3", 107}};
+    for (const auto& l : levels) {
+        SCOPED_TRACE(l.file);
+        Level& level = enter(l.file, l.id);
+        int fought = 0;
+        for (CreatureGroup& g : level.data.groups) {
+            if (!g.used() || (g.hostility != kGroupHunter && g.hostility != kGroupAmbusher)) continue;
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const IntVector2 c{g.x + dx, g.y + dy};
+                    if ((dx || dy) && level.contains(c) && !level.groupAt(c) && level.canGroupEnter(g, c)) {
+                        partyCell = c;
+                        found = true;
+                    }
+                }
+            if (!found) continue;  // a group walled in where no party can stand beside it
+            ++fought;
+            const CreatureGroup saved = g;
+            int enemies = 0, seen = 0;
+            for (unsigned seed = 1; seed <= 8; ++seed) {
+                g = saved;
+                std::srand(seed);
+                Battle& b = drav::startBattle(g, false, 1, approachDirection(partyCell, g.cell()));
+                ASSERT_FALSE(b.isLit());
+                b.sharedVision->update(b);
+                int seenHere = 0;
+                for (const auto& [id, f] : b.fighters) {
+                    if (f->side != kSideEnemy) continue;
+                    ++enemies;
+                    if (b.sharedVision->lightAt(b, f->cell()) > 0) ++seenHere;
+                }
+                EXPECT_GE(seenHere, 1) << "group of type " << saved.representativeType << ", seed " << seed;
+                seen += seenHere;
+                endBattle();
+            }
+            g = saved;
+            // Nearly every enemy, in every fight: the light is a circle, the placement a draw.
+            EXPECT_GE(seen * 10, enemies * 9) << "group of type " << saved.representativeType << ": " << seen
+                                              << " of " << enemies << " seen";
+        }
+        EXPECT_GE(fought, 1);
+    }
+}
 
 TEST_F(BattleSampleWorldTest, EveryHostileGroupOfTheLevelsFightsOnFreeGround) {
     const struct {

@@ -156,6 +156,26 @@ TEST_F(BattleTurnTest, APartyThatFledIsDefeatedAndHearsNoVictory) {
     EXPECT_NE(battle().message, drav::getStringTable().get(turnid::kVictoryText));
 }
 
+TEST_F(BattleTurnTest, EnemiesThatRanAreNotCalledBeaten) {
+    // One orc falls and the other leaves the field: the battle is over, but the end
+    // says they fled, not that they were beaten.
+    member(0, "Ann", {5, 5});
+    Fighter& killed = fighter("Orc", {30, 30});
+    Fighter& runner = fighter("Goblin", {30, 34});
+    battle().quickCombat = true;
+    decideWith([&](Fighter& f) {
+        if (&f == &runner) f.queueAction(std::make_unique<drav::FleeBattleAction>(f));
+        if (f.side == drav::kSideParty && killed.inBattle()) killed.die();
+        f.turn.movesLeft = 0;
+    });
+    startTurnOrder();
+    ASSERT_GE(runUntilOver(2000), 0);
+    EXPECT_TRUE(drav::battleOutcome.enemiesBeaten);
+    EXPECT_TRUE(runner.flags & drav::FighterFlag::Fled);
+    EXPECT_EQ(battle().message, drav::getStringTable().get(turnid::kEnemiesFledText));
+    EXPECT_NE(battle().message, drav::getStringTable().get(turnid::kVictoryText));
+}
+
 TEST_F(BattleTurnTest, TurnOrderIsKeptAcrossDeathsAndSummons) {
     Fighter& a = fighter("A", {10, 10});
     Fighter& b = fighter("B", {10, 12});

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FighterAITestSupport.h"
+#include "battle/BattleEvents.h"
 #include "battle/BattleVision.h"
 #include "core/Crc32.h"
 #include "rpg/CreatureType.h"
@@ -238,7 +239,8 @@ TEST_F(FighterAi, EverySampleFighterScriptLoadsWithItsHooks) {
     const char* paths[] = {drav::kQuickCombatFighterScript, drav::kQuickCombatSpellCasterScript,
                            drav::kMercenaryScript,          "Scripts/Creatures/Brute.lua",
                            "Scripts/Creatures/Archer.lua",  "Scripts/Creatures/Caster.lua",
-                           "Scripts/Creatures/Coward.lua",  "Scripts/Creatures/Breather.lua"};
+                           "Scripts/Creatures/Coward.lua",  "Scripts/Creatures/Breather.lua",
+                           "Scripts/Creatures/Vermin.lua"};
     drav::Fighter& f = fighter("Scripted", {10, 10});
     for (const char* path : paths) {
         testing::internal::CaptureStderr();
@@ -247,6 +249,34 @@ TEST_F(FighterAi, EverySampleFighterScriptLoadsWithItsHooks) {
         ASSERT_TRUE(f.script) << path << ": " << err;
         EXPECT_TRUE(f.script->hasFunction("tick")) << path;
         EXPECT_TRUE(f.script->hasFunction("getTargetAttractiveness")) << path;
+    }
+}
+
+// Only creatures with words shout them: a hurt kobold begs for mercy, a hurt giant rat
+// says nothing.
+TEST_F(FighterAi, HurtKoboldsBegForMercyAndHurtRatsSayNothing) {
+    drav::installFighterAi();
+    drav::CreatureDatabase::instance();
+    const struct {
+        std::int32_t type;
+        bool speaks;
+    } rows[] = {{14, true}, {18, false}};
+    for (const auto& row : rows) {
+        const drav::CreatureType& type = drav::creatureTypes[std::size_t(row.type)];
+        drav::Fighter& f = fighter(type.name, {20, 10 + row.type});
+        *f.character = drav::getNpcDatabase().createNpc(type.entityId);
+        f.character->name = type.name;
+        f.creatureType = row.type;
+        f.initScript(type.script);
+        ASSERT_TRUE(f.script) << type.script;
+        f.character->hitPointFraction = 65535 / 4;
+        battle().state.events.clear();
+        if (f.script->hasFunction("onDamaged")) f.script->call("onDamaged", f.id, 3);
+        bool shouted = false;
+        for (const auto& e : battle().state.events)
+            if (auto* m = dynamic_cast<drav::MessageBattleEvent*>(e.get()))
+                shouted = shouted || m->shownText().find(" shouts: ") != std::string::npos;
+        EXPECT_EQ(shouted, row.speaks) << type.name;
     }
 }
 

@@ -441,14 +441,15 @@ wait_top_screen() {
 # ("battle: ...", "message: ...") and each battle turn that waits for a command
 # ("view: <left> <top>", "turn: <x> <y> <name>", then "enemy: <x> <y> <name>" lines
 # and one "hp: <hit points> <maximum> <name>" line per party fighter), each refresh of
-# the inventory screen ("inventory: <member name, ground or shop> | <row> | ..."), and
-# on the exploration screen the party's state whenever it changes ("party: level
-# <id> cell <x> <y> gold <n>", then "member: <slot> hp <now> <max> <name>" lines);
-# each message or question box says its text ("box: <text>").
+# the inventory screen ("inventory: <member name, ground or shop> | <row> | ..."), the
+# lines a conversation partner says ("talk: ...") and the entries of the quest list
+# ("quest: <title>: <status>"), and on the exploration screen the party's state
+# whenever it changes ("party: level <id> cell <x> <y> gold <n>", then "member: <slot>
+# hp <now> <max> <name>" lines); each message or question box says its text ("box: <text>").
 # log_mark remembers how much of it has been read; log_since prints what came after.
 log_from=0
 # $tmp/err without the screen log's lines: what the game itself reported.
-game_report() { grep -v -E '^(screen|message|battle|view|turn|enemy|hp|inventory|party|member|box): ' "$tmp/err" || true; }
+game_report() { grep -v -E '^(screen|message|battle|view|turn|enemy|hp|inventory|talk|quest|party|member|box): ' "$tmp/err" || true; }
 log_mark() { log_from="$(wc -l <"$tmp/err")"; }
 log_since() { tail -n +$((log_from + 1)) "$tmp/err"; }
 # Waits (at most $2 seconds, 30 when not given) for a line after the mark that matches

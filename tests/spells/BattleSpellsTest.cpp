@@ -610,6 +610,28 @@ TEST_F(BattleSpellsTest, APlayersSpellLandsWhereTheTargetingChose) {
 
 namespace {
 
+// The battle screen asks a player for a spell's target before the spell is cast; the
+// cast that follows must use that choice, not ask (and wait) a second time.
+TEST_F(BattleSpellsTest, ASpellWhoseTargetWasChosenFirstIsCastWithoutAskingAgain) {
+    Character& c = *mage->character;
+    c.skills[kSkillMagic] = 300;
+    foe->character->resistBonus[bspellid::kMagicResistance] = -1000;
+    c.manaFraction = 65535;
+    const std::int32_t mana = c.mana();
+    answerTargetingWith([] { return cancelledTargeting(); });  // a second question would cancel
+    battle().setTargetCells({foe->cell()});
+    castSpellOnChosenTarget(&c, S("Slow Monster"), 1);
+    EXPECT_LT(c.mana(), mana);
+    EXPECT_EQ(mage->popAction(), nullptr);  // nothing asked
+    drain();
+    EXPECT_TRUE(foe->character->hasEffect(S("Slow Monster")));
+
+    // Later casts ask again as usual.
+    c.manaFraction = 65535;
+    castSpell(&c, S("Slow Monster"), 1, false);
+    EXPECT_NE(mage->popAction(), nullptr);
+}
+
 TEST_F(BattleSpellsTest, AScrollIsUsedOnlyWhenItsTargetIsChosen) {
     for (const bool cancel : {true, false}) {
         const IntVector2 at = foe->cell();

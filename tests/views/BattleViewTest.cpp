@@ -346,7 +346,7 @@ TEST_F(BattleViewTest, ABattleOverWhileTheEngineIsBusyEndsOnceWhenItIsIdle) {
 
 // --- target choice ---------------------------------------------------------------------------
 
-TEST_F(BattleViewTest, RangeAcceptsBelowAndRefusesAtItsSquare) {
+TEST_F(BattleViewTest, RangeAcceptsUpToItsLimitAndRefusesWhatThePromptCallsOutOfRange) {
     startCommands();
     drav::TargetingParams p;
     p.range = 3;
@@ -356,7 +356,7 @@ TEST_F(BattleViewTest, RangeAcceptsBelowAndRefusesAtItsSquare) {
         bool accepted;
         std::string prompt;
     };
-    for (const Case& c : {Case{{2, 2}, true, "Choose target (Distance: 3)"}, Case{{3, 0}, false, "Choose target (Distance: 3)"},
+    for (const Case& c : {Case{{2, 2}, true, "Choose target (Distance: 3)"}, Case{{3, 0}, true, "Choose target (Distance: 3)"},
                           Case{{3, 1}, false, "Out of range!"}}) {
         drav::TargetingResult* r = target(p, {h.x + c.offset.x, h.y + c.offset.y});
         EXPECT_EQ(message(), c.prompt);

@@ -229,11 +229,20 @@ TEST_F(EncounterTest, TheScriptsTableMakesTheGroupThePromptAndTheBattleFind) {
     const std::int64_t dx = g->x - partyCell.x, dy = g->y - partyCell.y;
     EXPECT_EQ(dx * dx + dy * dy, 1);
 
-    g = meet(2);
-    ASSERT_NE(g, nullptr);
-    ASSERT_EQ(g->memberCount, 3);
-    EXPECT_EQ(g->members[0], g->members[2]);
-    EXPECT_EQ(creatureTypes[std::size_t(g->members[0])].cannotEncounter, 0);
+    // "Anything at all" picks among the types the creature file describes: most numbers
+    // below 525 have no record, and a group of them had no name and no picture.
+    for (int i = 0; i < 40; ++i) {
+        g = meet(2);
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->memberCount, 3);
+        EXPECT_EQ(g->members[0], g->members[2]);
+        const CreatureType& picked = creatureTypes[std::size_t(g->members[0])];
+        EXPECT_GT(g->members[0], 0);
+        EXPECT_EQ(picked.cannotEncounter, 0);
+        EXPECT_NE(std::string(picked.name), "") << "type " << g->members[0];
+        EXPECT_NE(picked.entityId, 0u) << "type " << g->members[0];
+        EXPECT_NE(g->name(), "") << "type " << g->members[0];
+    }
 
     g = meet(3);
     ASSERT_NE(g, nullptr);

@@ -123,6 +123,38 @@ TEST_F(ReevesErrandQuestTest, EachTriggerMovesTheErrandOnlyFromItsOwnStep) {
 
 // On Ralos Isle: the landing in Dukhada, the warden's men in the chapel and its bell,
 // which ends the game only once they are beaten.
+// A fight whose last enemies ran leaves them in their group beside the party; the
+// level sends that group away for good, or it would attack again at the next step.
+// A group elsewhere on the level, and a group after a lost fight, stay.
+TEST_F(ReevesErrandQuestTest, AGroupWhoseLastFightersRanLeavesTheLevel) {
+    const auto groupAt = [](IntVector2 cell) {
+        for (const drav::CreatureGroup& g : level().data.groups)
+            if (g.used() && g.cell() == cell) return true;
+        return false;
+    };
+    const IntVector2 rats{32, 6}, goblins{36, 20};
+    goTo(kCellars, {31, 6});  // beside the rats
+    ASSERT_TRUE(groupAt(rats));
+    ASSERT_TRUE(groupAt(goblins));
+    battleFinished(false);  // the party ran: the rats stay
+    EXPECT_TRUE(groupAt(rats));
+    drav::MessageLog::instance().clear();
+    battleFinished(true);  // the rats ran
+    EXPECT_FALSE(groupAt(rats));
+    EXPECT_TRUE(groupAt(goblins));
+    bool told = false;
+    for (const auto& m : drav::MessageLog::instance().messages())
+        told = told || m.text.find("gone for good") != std::string::npos;
+    EXPECT_TRUE(told);
+
+    // Goblins that ran are gone as surely as beaten ones: the errand moves on.
+    drav::lua::gameScriptParty().setQuestData(kErrand, 1);
+    drav::partyCell = {35, 20};
+    battleFinished(true);
+    EXPECT_FALSE(groupAt(goblins));
+    EXPECT_EQ(data(kErrand), 2);
+}
+
 TEST_F(ReevesErrandQuestTest, TheIsleMovesTheErrandOnOnlyFromItsOwnSteps) {
     const IntVector2 pier{38, 21}, aisle{20, 40}, belowTheBell{20, 8};
     const std::function<void()> sailToDukhada = [] { drav::changeLevel(kDukhada, false); };

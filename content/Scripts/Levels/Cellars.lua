@@ -7,7 +7,7 @@ local STASH = {x = 21, y = 33} -- a loose stone in the passage's east wall
 local STASH_ITEM = "Brass ring"
 
 local base = require("Scripts/Levels/LevelBase.lua")
-local say, groupGone = base.say, base.groupGone
+local say, groupGone, routFled = base.say, base.groupGone, base.routFled
 
 -- The stash names who finds it and what, in the colour of its kind, and its mould
 -- may poison the finder: the party's, the item tools' and the poison functions.
@@ -40,6 +40,7 @@ end
 -- Beating the goblins answers the reeve's question, asked or not.
 function onBattleFinished(enemiesBeaten)
     if not enemiesBeaten then return end
+    local routed = routFled(enemiesBeaten)
     if quGetQuestData(ERRAND) < 2 and groupGone(GOBLINS) then
         quSetQuestData(ERRAND, 2)
         ptyAddQuest(QUEST)
@@ -47,7 +48,7 @@ function onBattleFinished(enemiesBeaten)
             "a crude tower and an arrow pointing out into the vale.")
         return
     end
-    say("The cellars fall quiet again.")
+    if not routed then say("The cellars fall quiet again.") end
 end
 
 base.install(_ENV)

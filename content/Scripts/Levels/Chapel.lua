@@ -23,6 +23,7 @@ end
 
 -- Beating the warden's men frees the bell, on the errand or not.
 function onBattleFinished(enemiesBeaten)
+    base.routFled(enemiesBeaten)
     if not enemiesBeaten or quGetQuestData(ERRAND) >= WARDEN_BEATEN or not groupGone(WARDENS) then return end
     quSetQuestData(ERRAND, WARDEN_BEATEN)
     ptyAddQuest(QUEST)

@@ -47,6 +47,7 @@ function onPartySteppedTo(cell)
 end
 
 function onBattleFinished(enemiesBeaten)
+    base.routFled(enemiesBeaten)
     if not enemiesBeaten then return end
     if quGetQuestData(LICH_BEATEN) == 0 and groupGone(LICH) then
         quSetQuestData(LICH_BEATEN, 1)

@@ -34,6 +34,34 @@ function LevelBase.groupGone(tag)
     return true
 end
 
+-- After a fight that ended with the last enemies running, the runners are back in
+-- their group, which still stands beside the party: left there it would attack again
+-- at the next step, and again after every rout. A routed group leaves the level for
+-- good. Returns true when a group left. Levels that have their own
+-- "onBattleFinished" call this first.
+function LevelBase.routFled(enemiesBeaten)
+    if not enemiesBeaten then return false end
+    local party = levGetPartyPosition()
+    local routed = false
+    for _, id in ipairs(levGetCreatureGroups()) do
+        local hostility = levGetCreatureGroupHostility(id)
+        local cell = levGetCreatureGroupPosition(id)
+        if (hostility == 1 or hostility == 5) and math.abs(cell.x - party.x) <= 1 and
+                math.abs(cell.y - party.y) <= 1 then
+            levRemoveCreatureGroupByGroupId(id)
+            routed = true
+        end
+    end
+    if routed then
+        LevelBase.say("The survivors run for their lives and are gone for good.")
+    end
+    return routed
+end
+
+function LevelBase.onBattleFinished(enemiesBeaten)
+    LevelBase.routFled(enemiesBeaten)
+end
+
 -- Puts the hooks into a level script's environment, keeping any it already has.
 function LevelBase.install(env)
     for name, hook in pairs(LevelBase) do

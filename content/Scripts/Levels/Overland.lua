@@ -13,6 +13,7 @@ local pilgrimHostile = npcdbGetNPCAlignment(CRC32("Pilgrim")) == EVIL
 
 -- The bandits' leader carries the letter that sends the party back to the reeve.
 function onBattleFinished(enemiesBeaten)
+    base.routFled(enemiesBeaten)
     if not enemiesBeaten or quGetQuestData(BANDITS_BEATEN) == 1 or not groupGone(BANDITS) then return end
     quSetQuestData(BANDITS_BEATEN, 1)
     if quGetQuestData(ERRAND) == 3 then
