@@ -4,5 +4,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 ./tools/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAV_TESTS=OFF
-cmake --build build
+# One compile job per core (DRAV_JOBS to change it): ninja's default of two more than
+# that only slows a machine that is busy with other things.
+cmake --build build -j "${DRAV_JOBS:-$(nproc)}"
 exec ./build/dravimoor "$@"

@@ -8,6 +8,7 @@
 
 #include "battle/Battle.h"
 #include "battle/Fighter.h"
+#include "core/MessageLog.h"
 #include "core/Random.h"
 #include "core/Sound.h"
 #include "core/StringTable.h"
@@ -346,6 +347,12 @@ void installSpellCallbacks(std::vector<Spell>& spells) {
         if ((c.flags & kCharacterIsPartyMember) != 0 && hasWorld())
             if (Level* level = getWorld().level.get()) level->updateFieldOfView(partyCell);
         return formatted(kLightText, c);
+    };
+    // The map darkens again when a member's light runs out; the player is told why.
+    spell("Light").onRemoved = [](Character& c) {
+        if ((c.flags & kCharacterIsPartyMember) == 0 || !hasWorld()) return;
+        if (Level* level = getWorld().level.get()) level->updateFieldOfView(partyCell);
+        MessageLog::instance().add(c.name + "'s light goes out.", false, false);
     };
 
     spell("Divine Light").apply = timed(crc32("Divine Light"), 110, 130);

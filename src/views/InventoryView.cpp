@@ -45,6 +45,27 @@ namespace drav {
 
 namespace {
 
+// A long description is cut after the last whole line that fits its box, with "..."
+// as the last line, so that it never runs into the key help under it.
+void setTextWithinHeight(UILabel& label, const std::string& text) {
+    label.setText(text);
+    if (!label.wraps() || text.empty()) return;
+    label.wrapText();
+    const std::int32_t lines = std::max<std::int32_t>(1, label.lineCount());
+    const std::int32_t lineHeight = std::max<std::int32_t>(1, label.textHeight() / lines);
+    const std::int32_t fit = label.height / lineHeight;
+    if (lines <= fit || fit < 2) return;
+    const std::string& wrapped = label.wrappedText();
+    std::size_t end = std::string::npos;
+    std::size_t from = 0;
+    for (std::int32_t i = 0; i < fit - 1; ++i) {
+        end = wrapped.find('\n', from);
+        if (end == std::string::npos) return;
+        from = end + 1;
+    }
+    label.setText(wrapped.substr(0, end) + "\n...");
+}
+
 const char* text(std::uint32_t id) { return getStringTable().get(id); }
 
 constexpr std::int32_t kRowHeight = 19;
@@ -540,7 +561,7 @@ bool InventoryView::lateUpdate(float dt) {
     const std::uint32_t h = item ? item->identityHash() : 0;
     if (h != describedHash) {
         describedHash = h;
-        if (UILabel* l = label("ExamineItemLabel")) l->setText(h != 0 ? item->describe() : std::string());
+        if (UILabel* l = label("ExamineItemLabel")) setTextWithinHeight(*l, h != 0 ? item->describe() : std::string());
     }
     if (root) root->lateUpdate(dt);
     return false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MessageLog.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
 #include "rpg/Character.h"
@@ -48,6 +49,10 @@ std::int32_t applyMultiplier(double multiplier, std::int32_t price) {
 }
 
 // A purse never wraps round: it stops at the largest sum it can hold.
+// A trade is answered on the map's message line once the shop closes, so the player
+// can read back what changed hands.
+void logTrade(std::string text) { MessageLog::instance().add(std::move(text), false, false); }
+
 void addToPurse(std::int32_t& money, std::int64_t amount) {
     money = static_cast<std::int32_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(money) + amount, std::numeric_limits<std::int32_t>::max()));
@@ -149,15 +154,20 @@ void InventoryView::completePurchase(std::int32_t choice, std::int32_t price, st
         row.items.front()->clear();
         refresh();
         buyer.addItem(bought);
+        logTrade(formatText("%s buys %s for %d gold.", {buyer.name, bought.displayName(), price}));
     } else if (choice == 2) {
         party.money -= timesCount(price, n);
         const Item bought = *row.items.front();
+        std::int32_t count = 0;
         for (std::int32_t i = 0; i < n && i < static_cast<std::int32_t>(row.items.size()); ++i) {
             row.items[static_cast<std::size_t>(i)]->clear();
             buyer.inventory.addToBackpack(bought);
             buyer.updateEncumbrance();
+            ++count;
         }
         refresh();
+        logTrade(formatText("%s buys %d of %s for %d gold.", {buyer.name, count, bought.displayName(),
+                                                               timesCount(price, n)}));
     } else {
         return;
     }
@@ -203,12 +213,18 @@ void InventoryView::completeSale(std::int32_t choice, std::int32_t price, const 
     PartyData& party = getParty();
     const std::int32_t selected = itemList->selectedIndex;
     // What the shop pays leaves the game: its stock does not grow.
+    const std::string soldName = row.items.front()->displayName();
     if (choice == 0) {
         addToPurse(party.money, price);
         row.items.front()->clear();
+        logTrade(formatText("Sold %s for %d gold.", {soldName, price}));
     } else if (choice == 2) {
-        addToPurse(party.money, static_cast<std::int64_t>(price) * static_cast<std::int64_t>(row.items.size()));
+        const std::int64_t total = static_cast<std::int64_t>(price) * static_cast<std::int64_t>(row.items.size());
+        addToPurse(party.money, total);
         for (Item* item : row.items) item->clear();
+        logTrade(formatText("Sold %d of %s for %d gold.",
+                            {static_cast<std::int32_t>(row.items.size()), soldName,
+                             static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX))}));
     } else {
         return;
     }

@@ -13,6 +13,7 @@ function onConversation(node)
     if node == 11 then
         quSetQuestData(LETTER_GIVEN, 1)
         ptyAddToInventory("Letter", "Letter", 0)
+        levShowMessage("Old Wendel gives you the warden's letter. Read it from the pack with 'i', then 'r'.", false)
     end
     return node
 end

@@ -65,6 +65,15 @@ void UIMenuHeader::setTitle(const std::string& text) {
     }
     titleLabel->x = portrait && portrait->visible ? kTitleXWithPortrait : kTitleXAlone;
     titleLabel->setText(text);
+    fitTitle();
+}
+
+void UIMenuHeader::fitTitle() {
+    if (!titleLabel) return;
+    titleLabel->setFont("TitleFont");
+    if (!partyMode || memberImages.empty()) return;
+    const std::int32_t room = width / 2 - titleLabel->x - 8;
+    if (uiTextWidth(titleLabel->font(), titleLabel->getText()) > room) titleLabel->setFont("MainFont");
 }
 
 void UIMenuHeader::setPortrait(const SpriteDef& sprite) {
@@ -134,6 +143,7 @@ void UIMenuHeader::selectMember(bool showParty, std::int32_t index) {
         }
     }
     for (UILegacyImage* image : memberImages) image->visible = partyMode;
+    fitTitle();
 }
 
 void UIMenuHeader::update(float dt) {

@@ -63,6 +63,9 @@ public:
 
 private:
     void placeMarker();
+    // With the party's portraits shown in the right half, a title too long for the
+    // left half takes the smaller font instead of running under the portraits.
+    void fitTitle();
 };
 
 }  // namespace drav
