@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Datapack.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
 #include "core/Vocabulary.h"
@@ -18,10 +19,14 @@
 #include "ui/UIEngine.h"
 #include "ui/UIList.h"
 #include "ui/UIText.h"
+#include "views/ArtificerView.h"
 #include "views/GameMainView.h"
 #include "views/MercenaryView.h"
 #include "views/MessageBox.h"
 #include "views/ViewsTestSupport.h"
+#include "rpg/CreatureType.h"
+#include "ui/UIImages.h"
+#include "views/widgets/UIMenuHeader.h"
 #include "world/Level.h"
 #include "world/Shops.h"
 
@@ -134,4 +139,25 @@ TEST_F(HiringScreenTest, HiringTheLastMercenaryHidesTheDetails) {
 }
 
 }  // namespace
+// The dealer's and the artificer's screens are headed by the group's portrait: the
+// picture of its representative creature's entity.
+TEST_F(HiringScreenTest, TheDealersAndTheArtificersHeadersShowTheGroupsPortrait) {
+    const auto previous = gamePack();
+    setGamePack(std::make_shared<Datapack>(standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/")));
+    CreatureDatabase::instance();
+    dealer.representativeType = 10;  // the sample world's goblin
+    const SpriteDef portrait = dealer.getPortrait();
+    EXPECT_GT(portrait.w, 0);
+    std::vector<std::unique_ptr<UIView>> screens;
+    screens.push_back(std::make_unique<HireMercenaryView>(fixture->ui(), &dealer, stock));
+    screens.push_back(std::make_unique<ArtificerView>(fixture->ui(), &dealer));
+    for (const auto& screen : screens) {
+        auto* header = screen->findComponentAs<UIMenuHeader>("MenuHeader");
+        ASSERT_TRUE(header && header->portrait) << screen->name;
+        EXPECT_TRUE(header->portrait->visible) << screen->name;
+        EXPECT_TRUE(header->portrait->sprite == portrait) << screen->name;
+    }
+    setGamePack(previous);
+}
+
 }  // namespace drav
