@@ -211,4 +211,18 @@ TEST_F(WorldScriptFunctions, TheCellarsStashIsFoundOnceAndItsMouldMayPoison) {
     EXPECT_EQ(rings, 2);
 }
 
+// The village asks the entity table for its watch's alignment: the lawful watch
+// remembers a party that fought in its streets.
+TEST_F(WorldScriptFunctions, TheVillagesLawfulWatchRemembersAFight) {
+    drav::Level village(10, 10);
+    village.loadScript("Village.lua", drav::getWorld().scriptHost());
+    drav::MessageLog::instance().clear();
+    village.script->call("onEnter", false, 600);
+    EXPECT_TRUE(drav::MessageLog::instance().empty());
+    drav::getParty().levelVisits[drav::currentLevelId].alarm = 1;
+    village.script->call("onEnter", false, 600);
+    ASSERT_EQ(drav::MessageLog::instance().size(), 1u);
+    EXPECT_EQ(drav::MessageLog::instance().messages()[0].text.rfind("The watch has not forgotten you.", 0), 0u);
+}
+
 }  // namespace

@@ -6,11 +6,6 @@ local BANDITS = 1          -- the tag of their group
 local base = require("Scripts/Levels/LevelBase.lua")
 local say, groupGone = base.say, base.groupGone
 
--- A pilgrim on the road falls on the party only when it is evil at heart.
-loadInterface("NpcDatabase_IOknNHoK")
-local EVIL = 0
-local pilgrimHostile = npcdbGetNPCAlignment(CRC32("Pilgrim")) == EVIL
-
 -- The bandits' leader carries the letter that sends the party back to the reeve.
 function onBattleFinished(enemiesBeaten)
     base.routFled(enemiesBeaten)
@@ -60,7 +55,7 @@ local roads = {
     {[15] = 3},                                            -- bandits
     {[0] = 2},                                             -- anything at all
     {[18] = 4},                                            -- giant rats
-    {[7] = 1, Hostile = pilgrimHostile},                   -- a pilgrim on the way
+    {[7] = 1, Hostile = false},                            -- a pilgrim on the way
 }
 
 function onRandomEncounter(block, cell)
