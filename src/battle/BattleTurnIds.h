@@ -9,8 +9,7 @@ namespace drav::turnid {
 
 // Texts (string table, one %s for a name unless said otherwise).
 inline constexpr std::uint32_t kVictoryText = 0x15571B80u;       // no name
-// The end of a fight won because the last enemies ran: "beaten" would be untrue, and
-// the player must know they may be met again.
+// The end of a fight won because the last enemies ran: "beaten" would be untrue.
 inline constexpr std::uint32_t kEnemiesFledText = crc32("BATTLE_ENEMIES_FLED");  // no name
 // Move points that go without the player asking: each says why (one %s, the name).
 inline constexpr std::uint32_t kStepBlockedText = crc32("BATTLE_STEP_BLOCKED");

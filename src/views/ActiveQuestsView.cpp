@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "core/MessageLog.h"
-#include "ui/ScreenLog.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
 #include "rpg/Character.h"
@@ -16,6 +15,7 @@
 #include "script/ScriptEnvironment.h"
 #include "script/ScriptHost.h"
 #include "ui/UIContainer.h"
+#include "ui/ScreenLog.h"
 #include "ui/UIEngine.h"
 #include "ui/UIText.h"
 #include "views/CreditsView.h"
