@@ -38,7 +38,7 @@ top_screen() { grep '^screen: ' "$tmp/err" | tail -n1 | cut -d' ' -f2-; }
 
 # A fixed seed: the party, the rats' walk and the battle's first turn repeat, so that
 # the first turn can be compared with its reference picture.
-export DRAV_LOG_SCREENS=1 DRAV_SEED=5
+export DRAV_LOG_SCREENS=1 DRAV_SEED=7
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 first_class_keys="Down Down Down"  # Fighter, Barbarian, Thief, then Mage

@@ -59,7 +59,9 @@ layout
 new_party "Traders"
 row_before="$(hired_row_hash)"
 log_wait '^message: trading skills: ' 30 || die "the test's village script did not state the trading skills"
-read -r -a trading <<<"${log_line#message: trading skills: }"
+# (The message line may carry the village's greeting after it.)
+[[ "$log_line" =~ trading\ skills:\ ([0-9]+(\ [0-9]+)*) ]] || die "no trading skills in: $log_line"
+read -r -a trading <<<"${BASH_REMATCH[1]}"
 [[ "$(party_state)" == *" 5000" ]] || die "the party does not start with the 5000 gold of the test's script: $(party_state)"
 
 # --- To the smith, and his wares ---------------------------------------------------------------
