@@ -38,7 +38,7 @@ top_screen() { grep '^screen: ' "$tmp/err" | tail -n1 | cut -d' ' -f2-; }
 
 # A fixed seed: the party, the rats' walk and the battle's first turn repeat, so that
 # the first turn can be compared with its reference picture.
-export DRAV_LOG_SCREENS=1 DRAV_SEED=5
+export DRAV_LOG_SCREENS=1 DRAV_SEED=7
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 first_class_keys="Down Down Down"  # Fighter, Barbarian, Thief, then Mage
@@ -104,8 +104,12 @@ while [[ $SECONDS -lt $fight_deadline ]]; do
         press space  # nobody in sight: the turn ends
     elif [[ "$active" == "Aldo" && $cast -eq 0 ]]; then
         # The dart, the first spell of the chooser, at the nearest rat.
-        press m
-        press Return
+        press_to_screen m
+        [[ "$(top_screen_line)" == "screen: SelectSpell" ]] || die "'m' opened $(top_screen_line), not the spell chooser"
+        # The cursor keys go to the battlefield only once the chooser has gone.
+        press_to_screen Return
+        [[ "$(top_screen_line)" == "screen: BattleUI" ]] || die "choosing the dart left $(top_screen_line) on top"
+        sleep 0.5
         keys=()
         for _ in $(seq $((ex > ax ? ex - ax : ax - ex))); do keys+=("$([[ $ex -gt $ax ]] && echo Right || echo Left)"); done
         for _ in $(seq $((ey > ay ? ey - ay : ay - ey))); do keys+=("$([[ $ey -gt $ay ]] && echo Down || echo Up)"); done

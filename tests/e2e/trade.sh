@@ -59,7 +59,9 @@ layout
 new_party "Traders"
 row_before="$(hired_row_hash)"
 log_wait '^message: trading skills: ' 30 || die "the test's village script did not state the trading skills"
-read -r -a trading <<<"${log_line#message: trading skills: }"
+# (The message line may carry the village's greeting after it.)
+[[ "$log_line" =~ trading\ skills:\ ([0-9]+(\ [0-9]+)*) ]] || die "no trading skills in: $log_line"
+read -r -a trading <<<"${BASH_REMATCH[1]}"
 [[ "$(party_state)" == *" 5000" ]] || die "the party does not start with the 5000 gold of the test's script: $(party_state)"
 
 # --- To the smith, and his wares ---------------------------------------------------------------
@@ -101,13 +103,14 @@ sold_for="${BASH_REMATCH[1]}"
 # The rules' price: the smith pays his SellPriceMultiplier times what the trader's
 # Trading skill s gets for the sword's value v: with t = (s - 100) / 50, v x 0.2 / (1 - t)
 # when t <= 0, else v x ((1 - 1 / (t + 1)) x 0.8 + 0.2), at least 1, each step truncated.
-# The trader is the party's best (the members' skills were stated as the game began).
+# The smith deals with the party's active member, the first of a new party (the
+# members' skills were stated as the game began).
 want="$(python3 - "$src/content/Configs/Items.json" "$src/content/Configs/Shops.json" "${trading[@]}" <<'PY'
 import json, math, sys
 items = json.load(open(sys.argv[1]))["BaseItemData"]
 value = next(b["Price"] for b in items if b.get("Name") == "Short sword")
 multiplier = json.load(open(sys.argv[2]))["Shopkeepers"]["Smith"]["SellPriceMultiplier"]
-s = max(int(x) for x in sys.argv[3:])
+s = int(sys.argv[3])
 t = (s - 100) / 50
 x = value * 0.2 / (1 - t) if t <= 0 else value * ((1 - 1 / (t + 1)) * 0.8 + 0.2)
 print(math.trunc(multiplier * math.trunc(max(1.0, x))))
