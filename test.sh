@@ -20,7 +20,7 @@ jobs="${DRAV_JOBS:-$(nproc)}"
 opt="-O1 -g1 -DNDEBUG"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$opt" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$opt" \
-    -DDRAV_SANITIZE=ON -DDRAV_TESTS=ON
+    -DDRAV_SANITIZE=ON -DDRAV_TESTS=ON -DDRAV_BENCH=ON
 cmake --build "$build" -j "$jobs"
 
 export SDL_AUDIODRIVER=dummy

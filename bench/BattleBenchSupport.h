@@ -4,6 +4,7 @@
 // crowd of fighters, and the timed frame loop with its percentile report.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -69,10 +70,13 @@ inline std::unique_ptr<drav::Battle> openFloorBattle() {
 }
 
 // Where fighter i of two sides of perSide each starts: the first side in a block on
-// the left, the other on the right, four to a row.
+// the left, the other on the right, four to a row, the rows eight cells apart, or
+// closer where that many rows would not fit on the field.
 inline drav::IntVector2 startCell(int i, int perSide) {
     const bool first = i < perSide;
-    return {first ? 10 + (i % 4) * 2 : 40 + (i % 4) * 2, 10 + (i % perSide) / 4 * 8};
+    const int rows = (perSide + 3) / 4;
+    const int spacing = rows > 1 ? std::min(8, 40 / (rows - 1)) : 8;
+    return {first ? 10 + (i % 4) * 2 : 40 + (i % 4) * 2, 10 + (i % perSide) / 4 * spacing};
 }
 
 // The rounds played: on average per battle, and the time of one.

@@ -1,7 +1,8 @@
-// Whole battle rounds without drawing: 16 fighters a side on an open field, each
-// scripted to walk to its nearest enemy and strike it, run through the battle's
-// turn cycle frame by frame for 50 rounds. The time per iteration is one battle;
-// the "per round" counter gives the time of one round (the goal is under 2 ms).
+// Whole battle rounds without drawing: 4, 8, 16 and 32 fighters a side on an open
+// field, each told by a plain C++ rule (no script) to walk to its nearest enemy and
+// strike it, run through the battle's turn cycle frame by frame for 50 rounds. The
+// time per iteration is one battle; the "per round" counter gives the time of one
+// round, and the four sizes show how a round grows with the crowd.
 #include <benchmark/benchmark.h>
 
 #include "BattleBenchSupport.h"
@@ -32,7 +33,6 @@ void installSampleTables() {
 }
 
 constexpr int kRounds = 50;
-constexpr int kPerSide = 16;
 
 // Walk to the nearest enemy; next to it, strike it.
 void decide(drav::Battle& battle, drav::Fighter& f) {
@@ -60,6 +60,7 @@ void BM_BattleRounds(benchmark::State& state) {
     drav::setSharedRandom(&random);
     const std::int32_t savedDelay = drav::config().messageDelay;
     drav::config().messageDelay = 0;
+    const int perSide = int(state.range(0));
     std::int64_t rounds = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -67,8 +68,8 @@ void BM_BattleRounds(benchmark::State& state) {
         auto battle = benchsupport::openFloorBattle();
         std::vector<std::unique_ptr<drav::Character>> enemies;
         auto& members = drav::getParty().members->characters;
-        for (int i = 0; i < kPerSide * 2; ++i) {
-            const bool party = i < kPerSide;
+        for (int i = 0; i < perSide * 2; ++i) {
+            const bool party = i < perSide;
             drav::Character* c = nullptr;
             if (party && i < 8) {
                 c = &members[std::size_t(i)];
@@ -81,7 +82,7 @@ void BM_BattleRounds(benchmark::State& state) {
             auto f = std::make_unique<drav::Fighter>();
             f->character = c;
             f->side = f->originalSide = party ? drav::kSideParty : drav::kSideEnemy;
-            const drav::IntVector2 cell = benchsupport::startCell(i, kPerSide);
+            const drav::IntVector2 cell = benchsupport::startCell(i, perSide);
             f->x = cell.x;
             f->y = cell.y;
             battle->scheduler->addFighter(battle->addFighter(std::move(f)));
@@ -103,6 +104,6 @@ void BM_BattleRounds(benchmark::State& state) {
     drav::setSharedRandom(nullptr);
     drav::setParty(nullptr);
 }
-BENCHMARK(BM_BattleRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleRounds)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,8 @@
 // percentiles in milliseconds.
 #include <benchmark/benchmark.h>
 
+#include "BenchRun.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -24,7 +26,7 @@ void BM_BattleScreenFrame(benchmark::State& state) {
     state.counters["draw_calls_per_frame"] =
         double(Renderer::instance()->stats().drawCalls) / double(std::max<std::int64_t>(1, state.iterations()));
 }
-BENCHMARK(BM_BattleScreenFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BattleScreenFrame)->Unit(benchmark::kMillisecond)->MinTime(benchrun::minTime(3.0));
 
 }  // namespace
 
@@ -42,5 +44,5 @@ void BM_EmptyFrame(benchmark::State& state) {
         glFinish();
     }
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(benchrun::minTime(1.0));
 }  // namespace

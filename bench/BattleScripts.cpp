@@ -1,7 +1,7 @@
-// Battles played by the sample world's fighter scripts, without drawing: 16 fighters
-// a side (the party's in quick combat with hired hands, creatures with their own
-// scripts) on an open field, run through the turn cycle frame by frame for 50 rounds. The "per round"
-// counter is the time of one round. Beside it, the cost of single hook calls into a
+// Battles played by the sample world's fighter scripts, without drawing: 8, 16 and
+// 32 fighters a side (the party's in quick combat with hired hands, creatures with
+// their own scripts) on an open field, run through the turn cycle frame by frame for
+// 50 rounds. The "per round" counter is the time of one round. Beside it, the cost of single hook calls into a
 // fighter script: an empty hook through our layer and through the raw C API, and the
 // brute's target rating, which asks the battle two questions.
 #include <benchmark/benchmark.h>
@@ -46,21 +46,21 @@ void installSampleWorld() {
 }
 
 constexpr int kRounds = 50;
-constexpr int kPerSide = 16;
 // Brute, archer, coward, breather, caster.
 constexpr std::int32_t kCreatureKinds[] = {10, 11, 14, 58, 28};
 constexpr const char* kPartyKinds[] = {"Bandit", "Orc Warrior", "Brigand Leader", "Goblin Chief"};
 
-// A battle of 16 against 16 on an open floor; every fighter played by a script.
+// A battle of perSide against perSide on an open floor; every fighter played by a
+// script.
 struct ScriptedBattle {
     std::unique_ptr<drav::Battle> battle;
     std::vector<std::unique_ptr<drav::Character>> characters;
 
-    ScriptedBattle() {
+    explicit ScriptedBattle(int perSide) {
         battle = benchsupport::openFloorBattle();
         drav::NpcDatabase& npcs = drav::getNpcDatabase();
-        for (int i = 0; i < kPerSide * 2; ++i) {
-            const bool party = i < kPerSide;
+        for (int i = 0; i < perSide * 2; ++i) {
+            const bool party = i < perSide;
             const std::int32_t type = kCreatureKinds[i % 5];
             drav::Character made = party ? npcs.createNpc(drav::crc32(kPartyKinds[i % 4]))
                                          : npcs.createNpc(drav::creatureTypes[std::size_t(type)].entityId);
@@ -78,7 +78,7 @@ struct ScriptedBattle {
             auto f = std::make_unique<drav::Fighter>();
             f->character = c;
             f->side = f->originalSide = member ? drav::kSideParty : party ? drav::kSideAlly : drav::kSideEnemy;
-            const drav::IntVector2 cell = benchsupport::startCell(i, kPerSide);
+            const drav::IntVector2 cell = benchsupport::startCell(i, perSide);
             f->x = cell.x;
             f->y = cell.y;
             drav::Fighter& placed = battle->addFighter(std::move(f));
@@ -101,11 +101,12 @@ void BM_BattleScripts(benchmark::State& state) {
     drav::setSharedRandom(&random);
     const std::int32_t savedDelay = drav::config().messageDelay;
     drav::config().messageDelay = 0;
+    const int perSide = int(state.range(0));
     std::int64_t rounds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::srand(5);
-        auto scripted = std::make_unique<ScriptedBattle>();
+        auto scripted = std::make_unique<ScriptedBattle>(perSide);
         drav::Battle& battle = *scripted->battle;
         state.ResumeTiming();
         while (battle.round <= kRounds && !battle.state.over) battle.update(1.0f / 60.0f);
@@ -118,16 +119,17 @@ void BM_BattleScripts(benchmark::State& state) {
     drav::config().messageDelay = savedDelay;
     drav::setSharedRandom(nullptr);
 }
-BENCHMARK(BM_BattleScripts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleScripts)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
 // One fighter of each side, scripted by the brute's script, for the hook calls.
 struct HookFixture {
     std::unique_ptr<ScriptedBattle> scripted;
     drav::Fighter* brute = nullptr;
     drav::Fighter* other = nullptr;
+    drav::Random random{7};
     HookFixture() {
         installSampleWorld();
-        scripted = std::make_unique<ScriptedBattle>();
+        scripted = std::make_unique<ScriptedBattle>(16);
         for (const auto& [id, f] : scripted->battle->fighters) {
             if (!brute && f->script && f->script->path() == "Scripts/Creatures/Brute.lua") brute = f.get();
             if (!other && f->side == drav::kSideParty) other = f.get();
@@ -139,8 +141,13 @@ struct HookFixture {
     }
 };
 
+// The fixture, made the battle in progress again: the battle benchmark above may
+// have run in between (in any order) and left no battle running.
 HookFixture& hooks() {
     static HookFixture f;
+    drav::currentBattle = f.scripted->battle.get();
+    drav::battleRunning = true;
+    drav::setSharedRandom(&f.random);
     return f;
 }
 

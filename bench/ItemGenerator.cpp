@@ -6,6 +6,8 @@
 //    have generators of their own.
 #include <benchmark/benchmark.h>
 
+#include "BenchRun.h"
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -66,7 +68,7 @@ void generateFromShop(benchmark::State& state, const char* json) {
 void BM_SmithyStock(benchmark::State& state) { generateFromShop(state, kSmithy); }
 void BM_GeneralStoreStock(benchmark::State& state) { generateFromShop(state, kGeneralStore); }
 
-BENCHMARK(BM_SmithyStock)->Iterations(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GeneralStoreStock)->Iterations(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmithyStock)->Iterations(benchrun::iterations(100000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GeneralStoreStock)->Iterations(benchrun::iterations(100000))->Unit(benchmark::kMicrosecond);
 
 }  // namespace

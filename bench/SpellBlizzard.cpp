@@ -7,6 +7,8 @@
 // milliseconds and the most particles seen at once.
 #include <benchmark/benchmark.h>
 
+#include "BenchRun.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -43,6 +45,6 @@ void BM_BlizzardFrame(benchmark::State& state) {
     state.counters["blizzards"] = cast;
     state.counters["most_particles"] = double(most);
 }
-BENCHMARK(BM_BlizzardFrame)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_BlizzardFrame)->Unit(benchmark::kMillisecond)->MinTime(benchrun::minTime(5.0));
 
 }  // namespace

@@ -7,6 +7,8 @@
 // (glFinish); the counters give the frame-time percentiles in milliseconds.
 #include <benchmark/benchmark.h>
 
+#include "BenchRun.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -67,6 +69,6 @@ void BM_ExplosionChainFrame(benchmark::State& state) {
     });
     state.counters["peak_lights"] = double(peakLights);
 }
-BENCHMARK(BM_ExplosionChainFrame)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_ExplosionChainFrame)->Unit(benchmark::kMillisecond)->MinTime(benchrun::minTime(5.0));
 
 }  // namespace

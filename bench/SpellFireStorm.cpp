@@ -8,6 +8,8 @@
 // on average; argument 0 draws the same screen without storms, for comparison.
 #include <benchmark/benchmark.h>
 
+#include "BenchRun.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -66,6 +68,6 @@ void BM_FireStormFrame(benchmark::State& state) {
     });
     state.counters["motes"] = motes / double(std::max<std::int64_t>(1, state.iterations()));
 }
-BENCHMARK(BM_FireStormFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_FireStormFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(benchrun::minTime(3.0));
 
 }  // namespace

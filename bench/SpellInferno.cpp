@@ -6,6 +6,8 @@
 // draws; glFinish is counted. The counters give frame-time percentiles in ms.
 #include <benchmark/benchmark.h>
 
+#include "BenchRun.h"
+
 #include <algorithm>
 
 #include "BattleBenchSupport.h"
@@ -40,6 +42,6 @@ void BM_InfernoFrame(benchmark::State& state) {
     state.counters["casts"] = casts;
     state.counters["most_particles"] = double(most);
 }
-BENCHMARK(BM_InfernoFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_InfernoFrame)->Unit(benchmark::kMillisecond)->MinTime(benchrun::minTime(3.0));
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "battle/Battle.h"
 #include "battle/BattleGrid.h"
@@ -50,6 +51,18 @@ FieldEffectSet::FieldEffectSet()
 
 FieldEffectSet::~FieldEffectSet() = default;
 
+namespace {
+
+// The stamp of every field that has had its passability worked out: kept in a
+// table of its own rather than in the field, as only battle vision asks for it.
+std::uint64_t lastPassabilityStamp = 0;
+std::unordered_map<const BattleField*, std::uint64_t>& passabilityStamps() {
+    static std::unordered_map<const BattleField*, std::uint64_t> stamps;
+    return stamps;
+}
+
+}  // namespace
+
 BattleField::BattleField(std::int32_t width, std::int32_t height) {
     if (width != kSize || height != kSize)
         throw std::invalid_argument("A battle field is 54 x 54 cells, not " + std::to_string(width) + " x " +
@@ -63,7 +76,13 @@ BattleField::BattleField(std::int32_t width, std::int32_t height) {
     pathFinder_ = std::make_unique<PathFinder>([](const IntVector2&) { return 1.0f; });
 }
 
-BattleField::~BattleField() = default;
+BattleField::~BattleField() { passabilityStamps().erase(this); }
+
+std::uint64_t passabilityStamp(const BattleField& field) {
+    const auto& stamps = passabilityStamps();
+    const auto it = stamps.find(&field);
+    return it == stamps.end() ? 0 : it->second;
+}
 
 const BlockDefinition& BattleField::blockDefinition(std::int32_t blockId) const {
     return (blockTable_ ? *blockTable_ : getBlockDefinitions()).at(blockId);
@@ -111,6 +130,7 @@ void BattleField::updatePassability() {
         if (!openNeighbour) sightClass_[columnIndex(c)] = 2;
     }
     lineOfSight_->clearMaps();
+    passabilityStamps()[this] = ++lastPassabilityStamp;
     lineOfFireDirty = true;
     effects.reachability.clear();
     effects.reachability.rehash(8);

@@ -46,6 +46,12 @@ BattleVision::BattleVision(const Level* level, bool exploredOnly, IntVector2 wor
 }
 
 void BattleVision::clear() {
+    // The sight answers are put aside: an update with the same eyes takes them back.
+    if (memo_.valid && !memo_.cleared) {
+        memo_.sight.resize(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) memo_.sight[i] = std::uint8_t(cells[i] & kSightMask);
+        memo_.cleared = true;
+    }
     std::fill(cells.begin(), cells.end(), std::uint8_t(0));
     std::fill(secondLayer.begin(), secondLayer.end(), 0);
 }
@@ -62,13 +68,22 @@ void BattleVision::addViewer(IntVector2 cell, std::int32_t radius) {
 }
 
 void BattleVision::update(const Battle& battle) {
-    clear();
+    // The viewers, as the rules gather them.
     viewerCount = 0;
+    bool fighterGone = false;
     for (std::int32_t id : fighterIds) {
         const Fighter* f = battle.findFighter(id);
         // A fighter that left the map ends the update: its cells stay dark.
-        if (!f) return;
+        if (!f) {
+            fighterGone = true;
+            break;
+        }
         if (canBeViewer(*f)) addViewer(f->cell(), f->character->visibilityRadius() + 8);
+    }
+    if (fighterGone) {
+        clear();
+        memo_.valid = false;
+        return;
     }
     for (std::int32_t s = 0; s < sideCount; ++s)
         for (const auto& [id, f] : battle.fighters) {
@@ -77,26 +92,66 @@ void BattleVision::update(const Battle& battle) {
                 addViewer(f->cell(), f->character->visibilityRadius() + 8);
         }
 
+    // What the light depends on: the field's sight classes and, in the dark, every
+    // light (the viewers' own included). Fighters step far more often than any of
+    // that changes, and most steps move no light at all (in daylight none does), so
+    // the light is worked out again only when its inputs differ from last time.
     const BattleField& field = battle.field;
-    if (battle.isLit()) {
-        for (IntVector2 c : rect)
-            if (field.sightClassAt(c) != 2) cells[indexOf(c)] = 3;
-        return;
-    }
-    for (const auto& [id, f] : battle.fighters)
-        if (f && presentInBattle(*f) && f->character->hasEffect(gridid::kLightEffect)) {
-            const double level = f->character->propertyValue(gridid::kLightLevelProperty);
-            const std::int32_t strength = std::isfinite(level) && std::abs(level) < 1e6 ? std::int32_t(level) : 0;
-            addLight(battle, f->cell(), 10 + 2 * strength);
+    const bool lit = battle.isLit();
+    lights_.clear();
+    if (!lit) {
+        for (const auto& [id, f] : battle.fighters)
+            if (f && presentInBattle(*f) && f->character->hasEffect(gridid::kLightEffect)) {
+                const double level = f->character->propertyValue(gridid::kLightLevelProperty);
+                const std::int32_t strength = std::isfinite(level) && std::abs(level) < 1e6 ? std::int32_t(level) : 0;
+                lights_.push_back({f->cell(), 10 + 2 * strength});
+            }
+        for (const LightSource& light : field.effects.lightSources) lights_.push_back({light.cell, light.radius});
+        for (const auto& e : field.effects.list) {
+            if (e->kind == gridid::kFireKind)
+                lights_.push_back({e->cell, 2});
+            else if (e->kind == gridid::kFlareKind || e->kind == gridid::kGreaterFlareKind)
+                lights_.push_back({e->cell, flareRadius(*e)});
         }
-    for (const LightSource& light : field.effects.lightSources) addLight(battle, light.cell, light.radius);
-    for (const auto& e : field.effects.list) {
-        if (e->kind == gridid::kFireKind)
-            addLight(battle, e->cell, 2);
-        else if (e->kind == gridid::kFlareKind || e->kind == gridid::kGreaterFlareKind)
-            addLight(battle, e->cell, flareRadius(*e));
+        for (std::int32_t i = 0; i < viewerCount; ++i)
+            lights_.push_back({viewers[std::size_t(i)].cell, viewers[std::size_t(i)].radius});
     }
-    for (std::int32_t i = 0; i < viewerCount; ++i) addLight(battle, viewers[std::size_t(i)].cell, viewers[std::size_t(i)].radius);
+    const bool sameField = memo_.valid && memo_.battle == &battle && memo_.fieldStamp == passabilityStamp(field);
+    const bool sameLight = sameField && memo_.lit == lit && memo_.lights == lights_;
+    const bool sameViewers = sameField && memo_.viewerCount == viewerCount &&
+                             std::equal(viewers.begin(), viewers.begin() + viewerCount, memo_.viewers.begin(),
+                                        [](const Viewer& a, const Viewer& b) { return a.cell == b.cell && a.radius == b.radius; });
+
+    std::fill(secondLayer.begin(), secondLayer.end(), 0);
+    // The sight answers hold while the same eyes look at the same walls (whatever
+    // the light does, and through a clear() in between).
+    if (sameViewers && memo_.cleared)
+        std::copy(memo_.sight.begin(), memo_.sight.end(), cells.begin());
+    else if (sameViewers)
+        for (std::uint8_t& cell : cells) cell = std::uint8_t(cell & kSightMask);
+    else
+        std::fill(cells.begin(), cells.end(), std::uint8_t(0));
+    memo_.cleared = false;
+    // The light as it was computed (whatever was added to the cells since), or anew.
+    if (sameLight) {
+        for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = std::uint8_t(cells[i] | memo_.light[i]);
+    } else {
+        if (lit) {
+            for (IntVector2 c : rect)
+                if (field.sightClassAt(c) != 2) cells[indexOf(c)] = std::uint8_t(cells[indexOf(c)] | 3);
+        } else {
+            for (const LightRecord& light : lights_) addLight(battle, light.cell, light.radius);
+        }
+        memo_.light.resize(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) memo_.light[i] = std::uint8_t(cells[i] & kLightMask);
+    }
+    memo_.valid = true;
+    memo_.battle = &battle;
+    memo_.fieldStamp = passabilityStamp(field);
+    memo_.lit = lit;
+    memo_.lights.swap(lights_);
+    memo_.viewerCount = viewerCount;
+    memo_.viewers = viewers;
 }
 
 void BattleVision::addLight(const Battle& battle, IntVector2 centre, std::int32_t radius) {

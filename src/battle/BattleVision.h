@@ -13,6 +13,7 @@
 namespace drav {
 
 class Battle;
+class BattleField;
 class Level;
 
 class BattleVision {
@@ -66,6 +67,35 @@ public:
 private:
     std::size_t indexOf(IntVector2 c) const { return std::size_t(c.y) * std::size_t(width) + std::size_t(c.x); }
     void addViewer(IntVector2 cell, std::int32_t radius);
+
+    // One light of an update: a centre and its radius.
+    struct LightRecord {
+        IntVector2 cell;
+        std::int32_t radius = 0;
+        bool operator==(const LightRecord&) const = default;
+    };
+    // What the last update saw and the light it computed from that. An update that
+    // sees the same lights and walls reuses the light; one that sees the same eyes and
+    // walls keeps the answers of the sight tests made so far.
+    struct Memo {
+        bool valid = false;
+        const Battle* battle = nullptr;
+        std::uint64_t fieldStamp = 0;  // the field's passability as of the update
+        bool lit = false;
+        std::vector<LightRecord> lights;
+        std::int32_t viewerCount = 0;
+        std::array<Viewer, kMaxViewers> viewers{};
+        std::vector<std::uint8_t> light;  // the light nibble of every cell
+        std::vector<std::uint8_t> sight;  // the sight nibbles put aside by clear()
+        bool cleared = false;             // clear() came since the last update
+    };
+    Memo memo_;
+    std::vector<LightRecord> lights_;  // scratch of update
 };
+
+// A number that changes with every BattleField::updatePassability of the field (0
+// before its first): its sight classes, and so every line of sight over it, can
+// only have changed when this did. Defined with the field.
+std::uint64_t passabilityStamp(const BattleField& field);
 
 }  // namespace drav

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -190,24 +191,27 @@ Color32 colorToColor32(const Color& c) {
 
 namespace {
 
-// The curves of the particles of one batch: 1 = the curve table, 2 = the array of
-// particle pointers, 3 = their count. Each curve is looked up once (slots 4 to 7,
-// nil when absent). Only the raw API here (a Lua error must not pass C++ objects
-// that need destroying).
+// Runs the curves on the inputs [first, first + count) of an updater's frame: 1 = the
+// curve table, 2 = the inputs (LuaParticleUpdater::Input), 3 = the results
+// (LuaParticleUpdater::Result), 4 = first, 5 = count. Each curve is looked up once
+// (slots 6 to 9, nil when absent). Only the raw API here (a Lua error must not pass
+// C++ objects that need destroying).
 int runCurves(lua_State* L) {
-    Particle* const* batch = static_cast<Particle* const*>(lua_touserdata(L, 2));
-    const lua_Integer count = lua_tointeger(L, 3);
-    lua_rawgeti(L, 1, ParticleCurves::kColor);     // 4
-    lua_rawgeti(L, 1, ParticleCurves::kAlpha);     // 5
-    lua_rawgeti(L, 1, ParticleCurves::kRotation);  // 6
-    lua_rawgeti(L, 1, ParticleCurves::kScale);     // 7
-    const bool color = !lua_isnil(L, 4), alpha = !lua_isnil(L, 5), rotation = !lua_isnil(L, 6),
-               scale = !lua_isnil(L, 7);
-    // The metatables of Color (8) and vec2 (9), fetched once: a result is checked
+    const auto* inputs = static_cast<const LuaParticleUpdater::Input*>(lua_touserdata(L, 2));
+    auto* results = static_cast<LuaParticleUpdater::Result*>(lua_touserdata(L, 3));
+    const lua_Integer first = lua_tointeger(L, 4);
+    const lua_Integer count = lua_tointeger(L, 5);
+    lua_rawgeti(L, 1, ParticleCurves::kColor);     // 6
+    lua_rawgeti(L, 1, ParticleCurves::kAlpha);     // 7
+    lua_rawgeti(L, 1, ParticleCurves::kRotation);  // 8
+    lua_rawgeti(L, 1, ParticleCurves::kScale);     // 9
+    const bool color = !lua_isnil(L, 6), alpha = !lua_isnil(L, 7), rotation = !lua_isnil(L, 8),
+               scale = !lua_isnil(L, 9);
+    // The metatables of Color (10) and vec2 (11), fetched once: a result is checked
     // by comparing its metatable with them.
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &lua::detail::usertypeKey<Color>);  // 8
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &lua::detail::usertypeKey<vec2>);   // 9
-    constexpr int kTop = 9;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &lua::detail::usertypeKey<Color>);  // 10
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &lua::detail::usertypeKey<vec2>);   // 11
+    constexpr int kTop = 11;
     // The value on top as a T when its metatable is the one at `metatable`.
     const auto resultAs = [L]<class T>(int metatable, T*) -> T* {
         if (lua_type(L, -1) != LUA_TUSERDATA || !lua_getmetatable(L, -1)) return nullptr;
@@ -215,80 +219,155 @@ int runCurves(lua_State* L) {
         lua_pop(L, 1);
         return same ? static_cast<T*>(lua_touserdata(L, -1)) : nullptr;
     };
-    for (lua_Integer i = 0; i < count; ++i) {
-        Particle& p = *batch[i];
+    for (lua_Integer i = first; i < first + count; ++i) {
+        const LuaParticleUpdater::Input& in = inputs[i];
+        LuaParticleUpdater::Result& out = results[i];
         if (color) {
-            lua_pushvalue(L, 4);
-            lua_pushnumber(L, p.age);
+            lua_pushvalue(L, 6);
+            lua_pushnumber(L, in.age);
             lua_call(L, 1, 1);
-            const Color* c = resultAs(8, static_cast<Color*>(nullptr));
+            const Color* c = resultAs(10, static_cast<Color*>(nullptr));
             if (!c) return luaL_error(L, "colour curve: Color expected, got %s", luaL_typename(L, -1));
-            p.color = colorToColor32(*c);
+            out.color = colorToColor32(*c);
             lua_settop(L, kTop);
         }
         if (alpha) {
-            lua_pushvalue(L, 5);
-            lua_pushnumber(L, p.age);
-            lua_pushnumber(L, p.lifetime);
+            lua_pushvalue(L, 7);
+            lua_pushnumber(L, in.age);
+            lua_pushnumber(L, in.lifetime);
             lua_call(L, 2, 1);
             const float a = float(lua_tonumber(L, -1)) * 255.0f;
-            const Color32 byte = !(a > 0.0f) ? 0u : a >= 255.0f ? 255u : Color32(a);
-            p.color = (p.color & 0x00FFFFFFu) | byte << 24;
+            out.alpha = !(a > 0.0f) ? 0u : a >= 255.0f ? 255u : Color32(a);
             lua_settop(L, kTop);
         }
         if (rotation) {
-            lua_pushvalue(L, 6);
-            lua_pushnumber(L, p.age);
+            lua_pushvalue(L, 8);
+            lua_pushnumber(L, in.age);
             lua_call(L, 1, 1);
-            p.rotation = float(lua_tonumber(L, -1));
+            out.rotation = float(lua_tonumber(L, -1));
             lua_settop(L, kTop);
         }
         if (scale) {
-            lua_pushvalue(L, 7);
-            lua_pushnumber(L, p.age);
+            lua_pushvalue(L, 9);
+            lua_pushnumber(L, in.age);
             lua_call(L, 1, 1);
-            const vec2* v = resultAs(9, static_cast<vec2*>(nullptr));
+            const vec2* v = resultAs(11, static_cast<vec2*>(nullptr));
             if (!v) return luaL_error(L, "scale curve: vec2 expected, got %s", luaL_typename(L, -1));
-            p.scale = *v;
+            out.scale = *v;
             lua_settop(L, kTop);
         }
     }
     return 0;
 }
 
+// Where a (age, lifetime) input goes in the memo's hash table.
+std::size_t inputHash(const LuaParticleUpdater::Input& in) {
+    std::uint32_t a, l;
+    std::memcpy(&a, &in.age, sizeof a);
+    std::memcpy(&l, &in.lifetime, sizeof l);
+    std::uint64_t h = (std::uint64_t(a) << 32 | l) * 0x9E3779B97F4A7C15ull;
+    return std::size_t(h >> 32);
+}
+
+bool sameInput(const LuaParticleUpdater::Input& x, const LuaParticleUpdater::Input& y) {
+    // Bit for bit: a curve sees exactly the numbers it would have seen.
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
 }  // namespace
+
+void LuaParticleUpdater::update(Particle& p, float dt) {
+    Particle* one = &p;
+    updateBatch(&one, 1, dt);
+}
+
+std::uint32_t LuaParticleUpdater::slotFor(const Input& in) {
+    std::size_t mask = hash_.size() - 1;
+    for (std::size_t h = inputHash(in) & mask;; h = (h + 1) & mask) {
+        const std::int32_t slot = hash_[h];
+        if (slot < 0) {
+            hash_[h] = std::int32_t(inputs_.size());
+            inputs_.push_back(in);
+            return std::uint32_t(inputs_.size() - 1);
+        }
+        if (sameInput(inputs_[std::size_t(slot)], in)) return std::uint32_t(slot);
+    }
+}
+
+void LuaParticleUpdater::forgetFrame() {
+    inputs_.clear();
+    evaluated_ = 0;
+    std::fill(hash_.begin(), hash_.end(), -1);
+}
+
+void LuaParticleUpdater::updateBatch(Particle* const* batch, std::size_t count, float) {
+    const ParticleCurves& c = *curves_;
+    if (!c.any) {
+        for (std::size_t i = 0; i < count; ++i) afterCurves(*batch[i]);
+        return;
+    }
+    // A new frame (or another system's frame) starts a new memo: curves are asked
+    // again every frame, once for each distinct input.
+    if (frame_ != particleFrameSerial()) {
+        frame_ = particleFrameSerial();
+        forgetFrame();
+    }
+    // The table at most half full, so that probing stays short.
+    if (hash_.size() < 2 * (inputs_.size() + count)) {
+        std::size_t size = 64;
+        while (size < 2 * (inputs_.size() + count)) size *= 2;
+        hash_.assign(size, -1);
+        for (std::size_t k = 0; k < inputs_.size(); ++k) {
+            const std::size_t mask = size - 1;
+            std::size_t h = inputHash(inputs_[k]) & mask;
+            while (hash_[h] >= 0) h = (h + 1) & mask;
+            hash_[h] = std::int32_t(k);
+        }
+    }
+    slots_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) slots_[i] = slotFor({batch[i]->age, batch[i]->lifetime});
+    if (evaluated_ < inputs_.size()) {
+        results_.resize(inputs_.size());
+        try {
+            runCurvesOn(evaluated_, inputs_.size() - evaluated_);
+        } catch (...) {
+            // Nothing half-evaluated stays in the memo.
+            frame_ = ~std::uint64_t(0);
+            forgetFrame();
+            throw;
+        }
+        evaluated_ = inputs_.size();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Particle& p = *batch[i];
+        const Result& r = results_[slots_[i]];
+        if (c.hasColor) p.color = r.color;
+        if (c.hasAlpha) p.color = (p.color & 0x00FFFFFFu) | r.alpha << 24;
+        if (c.hasRotation) p.rotation = r.rotation;
+        if (c.hasScale) p.scale = r.scale;
+        afterCurves(p);
+    }
+}
 
 void LuaParticleUpdater::afterCurves(Particle& p) const {
     const ParticleCurves& c = *curves_;
     if (!c.hasColor && !c.hasAlpha) p.color = (p.color & 0x00FFFFFFu) | fileAlpha_ << 24;
 }
 
-void LuaParticleUpdater::update(Particle& p, float) {
-    Particle* one = &p;
-    runCurvesOn(&one, 1);
-    afterCurves(p);
-}
-
-void LuaParticleUpdater::updateBatch(Particle* const* batch, std::size_t count, float) {
-    runCurvesOn(batch, count);
-    // Each particle's own updater: the file alpha is its emitter's.
-    for (std::size_t i = 0; i < count; ++i) static_cast<const LuaParticleUpdater&>(*batch[i]->updater).afterCurves(*batch[i]);
-}
-
-void LuaParticleUpdater::runCurvesOn(Particle* const* batch, std::size_t count) const {
+void LuaParticleUpdater::runCurvesOn(std::size_t first, std::size_t count) const {
     const ParticleCurves& c = *curves_;
-    if (c.any && count > 0) {
-        lua_State* L = c.table.state();
-        if (!c.table.alive()) throw lua::Error("attempt to use a value of a closed script host");
-        lua::detail::StackGuard guard(L);
-        lua::detail::ensureStack(L, 6);
-        lua_pushcfunction(L, &lua::detail::messageHandler);
-        lua_pushcfunction(L, &runCurves);
-        c.table.push(L);
-        lua_pushlightuserdata(L, const_cast<Particle**>(batch));
-        lua_pushinteger(L, lua_Integer(count));
-        lua::detail::protectedCallAt(L, guard.top() + 1, 3, 0);
-    }
+    lua_State* L = c.table.state();
+    if (!c.table.alive()) throw lua::Error("attempt to use a value of a closed script host");
+    lua::detail::StackGuard guard(L);
+    lua::detail::ensureStack(L, 8);
+    lua_pushcfunction(L, &lua::detail::messageHandler);
+    lua_pushcfunction(L, &runCurves);
+    c.table.push(L);
+    lua_pushlightuserdata(L, const_cast<Input*>(inputs_.data()));
+    lua_pushlightuserdata(L, const_cast<Result*>(results_.data()));
+    lua_pushinteger(L, lua_Integer(first));
+    lua_pushinteger(L, lua_Integer(count));
+    lua::detail::protectedCallAt(L, guard.top() + 1, 5, 0);
 }
 
 Particle JsonParticleGenerator::operator()(const Emitter& emitter) const {
@@ -315,7 +394,7 @@ Particle JsonParticleGenerator::operator()(const Emitter& emitter) const {
     p.position = emitter.position + local;
     p.velocity = velocity.call<vec2>();
     p.color = color;
-    p.updater = std::make_unique<LuaParticleUpdater>(curves, color >> 24);
+    p.sharedUpdater = updater;
     return p;
 }
 
@@ -427,10 +506,13 @@ ParticleSystem::Emitter ParticleSystem::buildEmitter(const nlohmann::json& o, ve
         return true;
     };
     curves->hasAlpha = curve("ParticleAlphaOverLifetime", ParticleCurves::kAlpha);
-    curve("ParticleRotationOverLifetime", ParticleCurves::kRotation);
-    curve("ParticleScaleOverLifetime", ParticleCurves::kScale);
+    curves->hasRotation = curve("ParticleRotationOverLifetime", ParticleCurves::kRotation);
+    curves->hasScale = curve("ParticleScaleOverLifetime", ParticleCurves::kScale);
     curves->hasColor = curve("ParticleColorOverLifetime", ParticleCurves::kColor);
-    g.curves = std::move(curves);
+    g.curves = curves;
+    // One updater for every particle of the emitter: nothing is allocated per
+    // particle, and the curves run once per distinct age in a frame.
+    g.updater = std::make_shared<LuaParticleUpdater>(std::move(curves), g.color >> 24);
 
     std::string positionText = text(o, "ParticlePosition", "VEC2_ZERO", source);
     std::string velocityText = text(o, "ParticleVelocity", "VEC2_ZERO", source);

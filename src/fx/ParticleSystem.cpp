@@ -15,6 +15,9 @@ namespace {
 // next value.
 std::atomic<std::uint32_t> particleSerialCounter{0};
 
+// Particle frames of every system, counted (main thread only).
+std::uint64_t particleFrames = 0;
+
 Random& brownianRandom() {
     static Random random;
     return random;
@@ -82,6 +85,8 @@ ParticleContext::~ParticleContext() {
 
 std::uint32_t peekParticleSerial() { return particleSerialCounter.load(); }
 
+std::uint64_t particleFrameSerial() { return particleFrames; }
+
 std::size_t animationFrameIndex(const Particle& p, std::size_t count) {
     if (p.framesPerSecond < 0.001f) {
         // Spread over the lifetime; a particle without a lifetime shows its last frame.
@@ -133,6 +138,7 @@ void ParticleSystem::addParticle(Particle particle) {
 
 void ParticleSystem::update(float dt) {
     if (emitters.empty() && particles.empty()) return;
+    ++particleFrames;
 
     updateEmitters(dt);
 
@@ -195,6 +201,24 @@ void ParticleSystem::updateEmitters(float dt) {
 }
 
 void ParticleSystem::runUpdaters(std::size_t first, std::size_t last, float dt) {
+    // Shared updaters first (a particle's own updater may build on what they did),
+    // each over its run of neighbouring particles in one call.
+    for (std::size_t i = first; i < last;) {
+        ParticleUpdater* shared = particles[i].sharedUpdater.get();
+        if (!shared) {
+            ++i;
+            continue;
+        }
+        batch_.clear();
+        std::size_t j = i;
+        while (j < last && particles[j].sharedUpdater.get() == shared) batch_.push_back(&particles[j++]);
+        if (shared->batchKey()) {
+            shared->updateBatch(batch_.data(), batch_.size(), dt);
+        } else {
+            for (Particle* p : batch_) shared->update(*p, dt);
+        }
+        i = j;
+    }
     for (std::size_t i = first; i < last;) {
         Particle& p = particles[i];
         const void* key = p.updater ? p.updater->batchKey() : nullptr;

@@ -83,7 +83,10 @@ struct Particle {
     std::int32_t blendMode = kParticleBlendAlpha;
     std::int32_t kind = kParticleNoSprite;
     float (*alphaFunction)(float age) = nullptr;  // when set, alpha = value x 255 every update
-    std::unique_ptr<ParticleUpdater> updater;     // per-frame hook, owned
+    // The per-frame hook of every particle of an emitter (an effect file's curves),
+    // run before `updater`; shared, so that spawning allocates nothing.
+    std::shared_ptr<ParticleUpdater> sharedUpdater;
+    std::unique_ptr<ParticleUpdater> updater;  // per-frame hook, owned
 
     Particle();
     Particle(Particle&&) noexcept;
@@ -93,7 +96,12 @@ struct Particle {
     ~Particle();
 };
 
-// A per-frame hook owned by one particle, called after the particle has moved.
+// The number of the particle frame under way: every ParticleSystem::update of any
+// system takes a new one. Updaters that remember answers within a frame compare it.
+std::uint64_t particleFrameSerial();
+
+// A per-frame hook owned by one particle (or shared by the particles of an emitter),
+// called after the particle has moved.
 class ParticleUpdater {
 public:
     virtual ~ParticleUpdater() = default;

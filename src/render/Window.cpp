@@ -1,12 +1,12 @@
 #include "render/Window.h"
 
-#include <SDL_image.h>
-
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
 #include "render/Gl.h"
+#include "render/PngWriter.h"
 
 namespace drav {
 
@@ -136,6 +136,18 @@ void Window::saveScreenshot(const Rect& r, int outW, int outH, const std::string
     const GLuint bound = gl::boundFramebuffer();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, bound == gl::kUnknown ? 0 : bound);
 
+    // GL's rows run bottom-up; the image's top-down.
+    std::string why;
+    if (outW == r.w && outH == r.h) {
+        // The save screenshot's usual case: no scaling, the rows go straight out.
+        std::vector<std::uint32_t> flipped(pixels.size());
+        for (int y = 0; y < r.h; ++y)
+            std::memcpy(flipped.data() + std::size_t(y) * r.w, pixels.data() + std::size_t(r.h - 1 - y) * r.w,
+                        std::size_t(r.w) * sizeof(std::uint32_t));
+        if (!writePngRgb(path, flipped.data(), r.w, r.h, std::size_t(r.w), &why))
+            throw std::runtime_error("Screenshot " + path + " could not be saved: " + why);
+        return;
+    }
     SDL_Surface* shot = SDL_CreateRGBSurface(0, r.w, r.h, 32, 0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u);
     SDL_Surface* scaled = shot ? SDL_CreateRGBSurface(0, outW, outH, 32, 0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u)
                                : nullptr;
@@ -143,16 +155,18 @@ void Window::saveScreenshot(const Rect& r, int outW, int outH, const std::string
         SDL_FreeSurface(shot);
         throw std::runtime_error("Screenshot " + path + ": " + SDL_GetError());
     }
-    // GL's rows run bottom-up; the image's top-down. The window has no meaningful
-    // alpha, so every pixel is made opaque.
+    // The window has no meaningful alpha, so every pixel is made opaque.
     for (int y = 0; y < r.h; ++y) {
         const std::uint32_t* src = pixels.data() + std::size_t(r.h - 1 - y) * r.w;
         auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(shot->pixels) + std::size_t(y) * shot->pitch);
         for (int x = 0; x < r.w; ++x) dst[x] = src[x] | 0xFF000000u;
     }
     SDL_SetSurfaceBlendMode(shot, SDL_BLENDMODE_NONE);
-    const bool ok = SDL_BlitScaled(shot, nullptr, scaled, nullptr) == 0 && IMG_SavePNG(scaled, path.c_str()) == 0;
-    const std::string why = ok ? std::string() : SDL_GetError();
+    bool ok = SDL_BlitScaled(shot, nullptr, scaled, nullptr) == 0;
+    if (!ok) why = SDL_GetError();
+    else
+        ok = writePngRgb(path, static_cast<const std::uint32_t*>(scaled->pixels), outW, outH,
+                         std::size_t(scaled->pitch) / sizeof(std::uint32_t), &why);
     SDL_FreeSurface(shot);
     SDL_FreeSurface(scaled);
     if (!ok) throw std::runtime_error("Screenshot " + path + " could not be saved: " + why);

@@ -464,10 +464,24 @@ bool saveGameTo(const std::string& folder, std::string* error, const std::string
     }
     if (!save.begin()) return false;
 
+    // A level state that the slot already holds byte for byte is not written again:
+    // a save then costs what changed, not what was visited. (Reading it back is far
+    // cheaper than writing and flushing it.)
+    const auto alreadySaved = [](const std::string& target, const std::string& bytes) {
+        std::string saved;
+        try {
+            return readWholeFile(target, kMaxLevelStateFileSize, saved) && saved == bytes;
+        } catch (const std::exception&) {
+            return false;  // unreadable: write it anew
+        }
+    };
+
     // Level states first: the current level as it is now, and every level left since
     // the last save whose state file was written. Every visited level counts, whatever
     // its id. Other levels keep the state of the previous save.
-    if (!save.stageBytes(currentTarget, currentState, "level " + std::to_string(currentLevelId))) return false;
+    if (!alreadySaved(currentTarget, currentState) &&
+        !save.stageBytes(currentTarget, currentState, "level " + std::to_string(currentLevelId)))
+        return false;
     for (const auto& [levelId, visit] : party.levelVisits) {
         if (!visit.visited || levelId == currentLevelId) continue;
         const auto written = levelStateFileWritten.find(levelId);
@@ -479,8 +493,9 @@ bool saveGameTo(const std::string& folder, std::string* error, const std::string
         } catch (const std::exception& e) {
             return save.failed(e.what());
         }
-        if (!save.stageBytes(savedLevelFilePath(folder, levelId, slot), state, "level " + std::to_string(levelId)))
-            return false;
+        const std::string target = savedLevelFilePath(folder, levelId, slot);
+        if (alreadySaved(target, state)) continue;
+        if (!save.stageBytes(target, state, "level " + std::to_string(levelId))) return false;
     }
     if (!save.stageAdopted(saveScreenshotPath(folder, slot), "screenshot")) return false;
     if (!save.stageBytes(saveGameFilePath(folder, slot), bytes, "game")) return false;

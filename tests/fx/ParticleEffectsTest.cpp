@@ -134,7 +134,10 @@ TEST_F(ParticleEffectsTest, ParticleRecordFromTheFile) {
     EXPECT_EQ(p.position, vec2(101.0f, 202.0f));
     EXPECT_EQ(p.velocity, vec2(-4.0f, 8.0f));
     EXPECT_EQ(p.color, 0x80336699u);
-    EXPECT_NE(p.updater, nullptr);
+    // The curves' updater is the emitter's, shared by all its particles.
+    ASSERT_NE(p.sharedUpdater, nullptr);
+    EXPECT_EQ(p.updater, nullptr);
+    EXPECT_EQ(full.generator(full).sharedUpdater, p.sharedUpdater);
 
     Emitter& anim = *ps.loadEffect("ParticleFX/Anim.json", {0.0f, 0.0f})[0];
     Particle a = anim.generator(anim);
@@ -193,6 +196,32 @@ TEST_F(ParticleEffectsTest, CurvesPlayInOrderThroughTheUpdater) {
     plain.loadEffect("ParticleFX/Plain.json", {0.0f, 0.0f});
     plain.update(1.0f);
     EXPECT_EQ(plain.particles[0].color, 0x40FFFFFFu);
+}
+
+TEST_F(ParticleEffectsTest, CurvesRunOncePerDistinctAgeInAFrame) {
+    // Eight particles a second for three quarters of a second, in frames of 0.25 s:
+    // two are spawned in each of the first three frames, both of one frame with one
+    // age. The curve counts its calls.
+    usePack({{"ParticleFX/Counted.json", R"J({"EmitRate": 8, "Lifetime": 0.75, "ParticleLifetime": 10,
+        "ParticleAlphaOverLifetime": "function(age, lifetime) calls = (calls or 0) + 1 return age / lifetime end"})J"}});
+    ParticleSystem ps(*sprites);
+    ps.loadEffect("ParticleFX/Counted.json", {0.0f, 0.0f});
+    const struct {
+        std::size_t particles;
+        double calls;  // distinct ages in the frame
+    } frames[] = {{2, 1}, {4, 2}, {6, 3}, {6, 3}};
+    for (const auto& f : frames) {
+        lua_pushinteger(L(ps), 0);
+        lua_setglobal(L(ps), "calls");
+        ps.update(0.25f);
+        ASSERT_EQ(ps.particles.size(), f.particles);
+        EXPECT_EQ(globalNumber(ps, "calls"), f.calls) << f.particles << " particles";
+    }
+    // Each particle still has its own age's alpha: in the last frame's curve the first
+    // two were 0.75 s old (0.075 x 255 = 19.1), the next two 0.5 s (12.75), the last
+    // two 0.25 s (6.4).
+    const std::uint32_t alpha[] = {19, 19, 12, 12, 6, 6};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(ps.particles[i].color >> 24, alpha[i]) << "particle " << i;
 }
 
 TEST_F(ParticleEffectsTest, ColorConversionRoundsAndClamps) {

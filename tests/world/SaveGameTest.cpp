@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -266,6 +267,46 @@ TEST_F(SaveGameTest, LevelsLeftSinceTheLastSaveArePromotedOnce) {
     EXPECT_EQ(test::TempDir::read(savedLevel(9)), "state of nine");
 }
 
+// The final paths of the files a save writes, in order.
+std::vector<std::string> writtenPaths;
+bool recordWrite(const std::string& path) {
+    writtenPaths.push_back(path);
+    return false;
+}
+
+TEST_F(SaveGameTest, OnlyLevelStatesThatChangedAreWrittenAgain) {
+    getParty().levelVisits[9].visited = true;
+    putFile("lvl9.g3", "state of nine");
+    levelStateFileWritten[9] = true;
+    save();
+    auto wrote = [&](const std::string& path) {
+        return std::find(writtenPaths.begin(), writtenPaths.end(), path) != writtenPaths.end();
+    };
+    detail::setSaveWriteFault(&recordWrite);
+
+    // Walked through level 9 again and stood still on level 5: neither changed.
+    putFile("lvl9.g3", "state of nine");
+    levelStateFileWritten[9] = true;
+    writtenPaths.clear();
+    save();
+    EXPECT_TRUE(wrote(gameFile()));
+    EXPECT_FALSE(wrote(savedLevel(9)));
+    EXPECT_FALSE(wrote(savedLevel(kLevelId)));
+
+    // Both changed: both are written, and the game loads as it was saved.
+    putFile("lvl9.g3", "nine, changed");
+    levelStateFileWritten[9] = true;
+    getWorld().level->setBlock({5, 5}, 3);
+    writtenPaths.clear();
+    save();
+    EXPECT_TRUE(wrote(savedLevel(9)));
+    EXPECT_TRUE(wrote(savedLevel(kLevelId)));
+    EXPECT_EQ(test::TempDir::read(savedLevel(9)), "nine, changed");
+    getWorld().level->setBlock({5, 5}, 4);
+    ASSERT_TRUE(loadGame(kSlot));
+    EXPECT_EQ(getWorld().level->blockAt({5, 5}), 3);
+}
+
 TEST_F(SaveGameTest, LevelsThePartyWalkedThroughComeBackFromTheSave) {
     // Level 6 was saved earlier in this slot.
     Level six(6, 6);
@@ -429,6 +470,7 @@ TEST_F(SaveGameTest, InterruptedSaveLeavesThePreviousSaveLoadable) {
     save();
     partyCell = {9, 9};
     getParty().money = 1;
+    getWorld().level->setBlock({1, 2}, 12);  // so that the level's state is written too
 
     // Each file of the save failing in turn.
     static std::string failing;
@@ -544,6 +586,8 @@ TEST_F(SaveGameTest, NextSaveFinishesOrClearsWhatAStoppedSaveLeft) {
         SCOPED_TRACE(step);
         stopAtStep = step;
         getParty().money = 100 + step;
+        // The level changed too, so that its state is among the files moved.
+        getWorld().level->setBlock({1, 2}, 10 + step);
         EXPECT_THROW(saveGame(), detail::SaveStopped);
         putFile("Savegame.g3.tmp.Ab12Cd", "half a file");
         putFile("Saved5.g3.saving.tmp.Xy34Zw", "half a file");
