@@ -18,10 +18,15 @@ add_executable(drav_fuzz_inputs ${CMAKE_SOURCE_DIR}/fuzz/support/FuzzInputs.cpp 
 target_include_directories(drav_fuzz_inputs PRIVATE ${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_CURRENT_BINARY_DIR}/fuzz_inputs)
 target_compile_definitions(drav_fuzz_inputs PRIVATE DRAV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_link_libraries(drav_fuzz_inputs PRIVATE drav_engine)
+if(DRAV_SANITIZE)
+    # Sanitizer reports go to the replay's own report file (a plain build has no
+    # sanitizer runtime to ask for that).
+    target_compile_definitions(drav_fuzz_inputs PRIVATE DRAV_FUZZ_INPUTS_SANITIZED=1)
+endif()
 foreach(name ${DRAV_FUZZ_INPUT_NAMES})
     if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
         add_test(NAME fuzz_inputs_${name} COMMAND drav_fuzz_inputs ${name} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
         set_tests_properties(fuzz_inputs_${name} PROPERTIES LABELS fuzz TIMEOUT 600
-            ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+            ENVIRONMENT "SDL_AUDIODRIVER=dummy;${DRAV_LSAN_OPTIONS}")
     endif()
 endforeach()

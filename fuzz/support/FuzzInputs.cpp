@@ -23,7 +23,9 @@
 
 #include "support/FuzzSupport.h"
 
-#if __has_include(<sanitizer/common_interface_defs.h>)
+// The header is there whenever the compiler is, but its functions exist only in a
+// build linked with a sanitizer runtime: the build says whether it is one.
+#if defined(DRAV_FUZZ_INPUTS_SANITIZED) && __has_include(<sanitizer/common_interface_defs.h>)
 #include <sanitizer/common_interface_defs.h>
 #define DRAV_HAVE_SANITIZER_INTERFACE 1
 #endif

@@ -475,7 +475,7 @@ void Game::startUp() {
             }
         }
     }
-    config().load();
+    if (const std::string warning = config().load(); !warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
     traceStartup("settings");
     // Scripts loaded from here on find the game's functions and interfaces.
     lua::installGameBindings();
@@ -799,13 +799,16 @@ void Game::runGame(UIEngine& engine) {
     // Closing the window asks the question of Ctrl+Q; a yes ends the program. While
     // another screen or prompt is up the close waits until the game screen can ask.
     engine.state->onWindowClose = [&engine] {
-        auto* view = dynamic_cast<GameMainView*>(engine.topView());
-        return view && view->askToLeave([&engine](bool yes) {
-                   if (yes)
-                       engine.state->programQuitRequested = true;
-                   else
-                       engine.windowCloseAnswered();
-               });
+        auto answered = [&engine](bool yes) {
+            if (yes)
+                engine.state->programQuitRequested = true;
+            else
+                engine.windowCloseAnswered();
+        };
+        if (auto* view = dynamic_cast<GameMainView*>(engine.topView())) return view->askToLeave(answered);
+        // In a battle the question comes at once too, not only once the battle is over.
+        if (auto* battle = dynamic_cast<BattleUIView*>(engine.topView())) return battle->askToLeave(answered);
+        return false;
     };
     struct CloseHandler {
         UIEngine& engine;

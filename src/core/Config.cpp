@@ -45,24 +45,26 @@ Config& config() {
     return settings;
 }
 
-void Config::load(const std::string& file) {
+std::string Config::load(const std::string& file) {
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return;
+    if (status.type() == std::filesystem::file_type::not_found) return {};
+    // A file that is there but cannot be read is no reason not to play: the settings
+    // stay as they are (the defaults at start-up), and the player is told which file
+    // and why, once.
+    auto unreadable = [&](const std::string& why) {
+        return "WARNING: the settings file " + file + " cannot be read (" + why + "); the default settings are used.";
+    };
     // A folder opens as a stream and reads as nothing, which would look like a
     // syntax error: say what it is instead.
-    if (status.type() == std::filesystem::file_type::directory)
-        throw std::runtime_error("The settings file " + file + " is a folder. Move it away and start the game again.");
+    if (status.type() == std::filesystem::file_type::directory) return unreadable("it is a folder");
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        const int why = errno;
-        if (!std::filesystem::exists(file, ec)) return;
-        throw std::runtime_error("The settings file " + file + " cannot be opened: " + std::strerror(why) + ".");
-    }
+    if (!in) return unreadable(std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("The settings file " + file + " cannot be read.");
+    if (in.bad()) return unreadable("a read error");
     loadText(text.str());
+    return {};
 }
 
 void Config::loadText(const std::string& text) {

@@ -94,23 +94,12 @@ public:
         if (length > 0 && !in_.read(s.data(), length)) ended();
         return s;
     }
-    // A number that must lie in [lo, hi].
-    std::int64_t within(std::int64_t v, std::int64_t lo, std::int64_t hi, const char* what) {
-        if (v < lo || v > hi)
-            corrupt(std::string(what) + " " + std::to_string(v) + " is out of range (" + std::to_string(lo) + " to " +
-                    std::to_string(hi) + ")");
-        return v;
-    }
-    std::int32_t i32In(std::int32_t lo, std::int32_t hi, const char* what) {
-        return static_cast<std::int32_t>(within(i32(), lo, hi, what));
-    }
-    double finiteIn(double lo, double hi, const char* what) {
-        const double v = finite(what);
-        if (v < lo || v > hi)
-            corrupt(std::string(what) + " " + std::to_string(v) + " is out of range (" + std::to_string(lo) + " to " +
-                    std::to_string(hi) + ")");
-        return v;
-    }
+    // A number the game computes with: held inside the range play can reach, as the
+    // record's combat tactic is, so that an odd but readable record still loads.
+    std::int32_t i32Clamped(std::int32_t lo, std::int32_t hi) { return std::clamp(i32(), lo, hi); }
+    std::int64_t i64Clamped(std::int64_t lo, std::int64_t hi) { return std::clamp(i64(), lo, hi); }
+    // A number that is not finite cannot be computed with at all: refused.
+    double finiteClamped(double lo, double hi, const char* what) { return std::clamp(finite(what), lo, hi); }
     std::int32_t count(const char* what, std::int32_t max) {
         const std::int32_t n = i32();
         if (n < 0 || n > max) corrupt("the " + std::string(what) + " count " + std::to_string(n) + " is out of range");
@@ -176,11 +165,12 @@ void writeSavedSprite(std::ostream& out, const SpriteDef& s) {
 SpriteDef readSavedSprite(RecordIn& r, bool byName) {
     const std::uint32_t first = r.u32();
     SpriteDef s;
-    // Positions and sizes on a sprite sheet: never negative, never beyond any texture.
-    s.x = r.i32In(0, kMaxSavedSpriteCoordinate, "a sprite's x");
-    s.y = r.i32In(0, kMaxSavedSpriteCoordinate, "a sprite's y");
-    s.w = r.i32In(0, kMaxSavedSpriteCoordinate, "a sprite's width");
-    s.h = r.i32In(0, kMaxSavedSpriteCoordinate, "a sprite's height");
+    // Positions and sizes on a sprite sheet: held between 0 and beyond any texture, so
+    // that no sum of them overflows when the figure is drawn.
+    s.x = r.i32Clamped(0, kMaxSavedSpriteCoordinate);
+    s.y = r.i32Clamped(0, kMaxSavedSpriteCoordinate);
+    s.w = r.i32Clamped(0, kMaxSavedSpriteCoordinate);
+    s.h = r.i32Clamped(0, kMaxSavedSpriteCoordinate);
     const SpriteIndex* index = gSaveSprites.load();
     if (!index) s.textureIndex = 0;
     else if (byName) s.textureIndex = index->findTextureId(first).value_or(0);
@@ -519,11 +509,13 @@ std::istream& Character::read(std::istream& in) {
     if (nameCheck != nameCheckValue(c.name)) throw SaveRecordError(kTamperedSaveMessage);
     c.deathVoice = r.u32();
     c.hurtVoice = v >= 5 ? r.u32() : 0;
-    // Every value is checked against what the game can make of it, so that a damaged
-    // record is refused here instead of misbehaving later in play.
-    c.level = r.i32In(0, kMaxSavedCharacterLevel, "a character's level");
-    c.experience = r.within(r.i64(), 0, kMaxSavedExperience, "a character's experience");
-    c.deadOrAbsent = r.i32In(0, 1, "a character's dead-or-absent mark");
+    // Only what cannot be read safely is refused (lengths, counts, ids outside their
+    // tables, numbers that are not finite). The numbers the rules compute with are
+    // held inside the range play can reach, so an old or hand-edited record loads and
+    // writes back a record that reads again.
+    c.level = r.i32Clamped(0, kMaxSavedCharacterLevel);
+    c.experience = r.i64Clamped(0, kMaxSavedExperience);
+    c.deadOrAbsent = r.i32();  // any value other than 0 means dead or absent
     c.hitPointFraction = r.u16();
     c.manaFraction = r.u16();
     c.characterClass = r.i32();
@@ -555,15 +547,15 @@ std::istream& Character::read(std::istream& in) {
     }
     c.specialPowers = r.bits64();
     c.equipmentSpecialPowers = v >= 7 ? r.bits64() : 0;
-    for (std::int32_t& b : c.resistBonus) b = r.i32In(-kMaxSavedNumber, kMaxSavedNumber, "a character's resistance bonus");
-    for (double& s : c.skills) s = r.finiteIn(-kMaxSavedNumber, kMaxSavedNumber, "a skill");
-    c.kills = r.i32In(0, std::numeric_limits<std::int32_t>::max(), "a character's kill count");
-    c.combatTactic = r.i32In(-10, 10, "a character's combat tactic");
-    c.weight = r.i32In(0, kMaxSavedNumber, "a character's weight");
-    c.deathCause = r.i32In(0, kMaxSavedNumber, "a character's cause of death");
-    c.heightOffset = r.i32In(-kMaxSavedNumber, kMaxSavedNumber, "a character's height offset");
-    c.food = r.finiteIn(-kMaxSavedFood, kMaxSavedFood, "a character's food");
-    c.maxFood = r.finiteIn(0, kMaxSavedFood, "a character's maximum food");
+    for (std::int32_t& b : c.resistBonus) b = r.i32Clamped(-kMaxSavedNumber, kMaxSavedNumber);
+    for (double& s : c.skills) s = r.finiteClamped(-kMaxSavedNumber, kMaxSavedNumber, "a skill");
+    c.kills = r.i32Clamped(0, std::numeric_limits<std::int32_t>::max());
+    c.combatTactic = r.i32Clamped(-10, 10);
+    c.weight = r.i32Clamped(0, kMaxSavedNumber);
+    c.deathCause = r.i32();  // a cause the game does not know is told as an unknown one
+    c.heightOffset = r.i32Clamped(-kMaxSavedNumber, kMaxSavedNumber);
+    c.food = r.finiteClamped(-kMaxSavedFood, kMaxSavedFood, "a character's food");
+    c.maxFood = r.finiteClamped(0, kMaxSavedFood, "a character's maximum food");
     readIntSet(in, c.knownSpells);
     readEffectMap(in, c.effects);
     readIntDoubleMap(in, c.properties);

@@ -53,8 +53,8 @@ inline constexpr std::size_t kMaxSavedStringLength = 64u * 1024u;
 inline constexpr std::int32_t kMaxSavedEntries = 1 << 20;          // per set or map
 inline constexpr std::int32_t kMaxSavedBackpackItems = 100000;
 inline constexpr std::int32_t kMaxSavedHiredCharacters = 1000;
-// The ranges the character reader accepts: wide enough for anything play can reach,
-// narrow enough that a flipped high bit is caught.
+// The ranges the character reader holds its numbers in: wide enough for anything play
+// can reach, narrow enough that the rules' sums cannot overflow.
 inline constexpr std::int32_t kMaxSavedCharacterLevel = 1000;
 inline constexpr std::int64_t kMaxSavedExperience = std::int64_t{1} << 50;
 inline constexpr std::int32_t kMaxSavedNumber = 100000;  // skills, resistances, weight and the like

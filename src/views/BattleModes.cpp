@@ -25,6 +25,7 @@
 #include "spells/SpellCasting.h"
 #include "spells/SpellDatabase.h"
 #include "ui/UIContainer.h"
+#include "ui/ScreenLog.h"
 #include "ui/UIEngine.h"
 #include "ui/UIPlatform.h"
 #include "ui/UIText.h"
@@ -113,6 +114,7 @@ ConfirmActionBattleUIMode::ConfirmActionBattleUIMode(BattleUIView& screen, const
 
 void ConfirmActionBattleUIMode::enter() {
     screen->mainMessageLabel().setText(impl->prompt);
+    screenLog("battle", impl->prompt);  // the question shows where the battle's messages do
     if (!impl->extra.empty()) {
         screen->extraMessageLabel().visible = true;
         screen->extraMessageLabel().setText(impl->extra);
@@ -405,6 +407,18 @@ void CombatUIMode::confirmQuitGame() {
     screen->pushMode(std::make_unique<ConfirmActionBattleUIMode>(*screen, text(kQuitGameQuestionText), false, [](bool yes) {
         if (yes) leaveGameRequested = true;
     }));
+}
+
+bool BattleUIView::askToLeave(std::function<void(bool)> answered) {
+    if (!battle || impl->endHandled || engine().isBusy() || engine().topView() != this) return false;
+    // A question already up is answered first.
+    if (dynamic_cast<ConfirmActionBattleUIMode*>(topMode())) return false;
+    pushMode(std::make_unique<ConfirmActionBattleUIMode>(*this, text(kQuitGameQuestionText), false,
+                                                         [answered = std::move(answered)](bool yes) {
+                                                             if (yes) leaveGameRequested = true;
+                                                             if (answered) answered(yes);
+                                                         }));
+    return true;
 }
 
 void CombatUIMode::confirmStandDown() {

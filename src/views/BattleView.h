@@ -8,6 +8,7 @@
 #include <array>
 #include <cfloat>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,12 @@ public:
     UILabel& mainMessageLabel() const { return *impl->mainMessageLabel; }
     UILabel& extraMessageLabel() const { return *impl->extraMessageLabel; }
     UIContainer& formationComponents() const { return *impl->formationComponents; }
+
+    // The window's close button during the battle: asks at once whether to quit the
+    // game (the battle waits meanwhile), as Ctrl+Q does; a yes leaves the game, and
+    // answered hears the answer. Returns false when the question cannot be asked now
+    // (another screen or a prompt is up): the close then waits for its turn.
+    bool askToLeave(std::function<void(bool)> answered);
 
     void dragScroll(IntVector2 mouse);
     void trackHoveredCell(IntVector2 mouse);

@@ -16,7 +16,9 @@
 
 namespace drav {
 
-std::int32_t findFreeSaveSlot(const std::string& listPath) { return SavedGames(listPath).findFreeSlot(); }
+std::int32_t findFreeSaveSlot(const std::string& listPath, std::string* error) {
+    return SavedGames(listPath).findFreeSlot(error);
+}
 
 std::int32_t findFreeSaveSlot() { return findFreeSaveSlot(savedGamesListPath()); }
 
@@ -29,15 +31,17 @@ ChoosePartyNameView::ChoosePartyNameView(UIEngine& engine, PartyData* party)
     if (auto* field = findComponentAs<UITextField>("PartyName")) setFocus(field);
 }
 
-void ChoosePartyNameView::refuseForWantOfSlot() {
+void ChoosePartyNameView::refuseForWantOfSlot(const std::string& why) {
     UIEngine* e = &engine();
-    engine().pushView(std::make_unique<MessageBox>(engine(), getStringTable().get(kNoFreeSaveSlotText),
+    // A list that could not be read says so; else every slot is taken.
+    engine().pushView(std::make_unique<MessageBox>(engine(), why.empty() ? getStringTable().get(kNoFreeSaveSlotText) : why,
                                                    [e] { abandonPartyCreation(*e); }));
 }
 
 void ChoosePartyNameView::activate() {
     UIView::activate();
-    if (findFreeSaveSlot(savedGamesList) < 0) refuseForWantOfSlot();
+    std::string why;
+    if (findFreeSaveSlot(savedGamesList, &why) < 0) refuseForWantOfSlot(why);
 }
 
 void ChoosePartyNameView::onKeyDown(const KeyboardResult& key) {
@@ -60,11 +64,12 @@ void ChoosePartyNameView::onKeyDown(const KeyboardResult& key) {
 void ChoosePartyNameView::accept(bool single) {
     const auto* field = findComponentAs<UITextField>("PartyName");
     const std::string name = field ? field->getText() : std::string();
-    const std::int32_t slot = findFreeSaveSlot(savedGamesList);
+    std::string why;
+    const std::int32_t slot = findFreeSaveSlot(savedGamesList, &why);
     // The slots may have filled since the screen opened: never set up a party
     // without a slot of its own.
     if (slot < 0) {
-        refuseForWantOfSlot();
+        refuseForWantOfSlot(why);
         return;
     }
     // The record keeps at most 14 bytes of the name, cut at a character boundary.

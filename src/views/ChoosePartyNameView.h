@@ -13,8 +13,9 @@ namespace drav {
 class PartyData;
 
 // The first of the saved-game slots whose key in section "Games" of the list is
-// missing or empty, or -1 when all are taken. The file is only read.
-std::int32_t findFreeSaveSlot(const std::string& listPath);
+// missing or empty, or -1 when all are taken or the list cannot be read (the
+// reason then in *error when given). The file is only read.
+std::int32_t findFreeSaveSlot(const std::string& listPath, std::string* error = nullptr);
 std::int32_t findFreeSaveSlot();
 
 class ChoosePartyNameView : public UIView {
@@ -35,7 +36,7 @@ public:
     std::string savedGamesList;
 
 private:
-    void refuseForWantOfSlot();
+    void refuseForWantOfSlot(const std::string& why);
 };
 
 }  // namespace drav

@@ -58,17 +58,22 @@ std::int32_t ContinueGameView::selectedGame() const {
 
 void ContinueGameView::activate() {
     UIView::activate();
-    readSavedGameList();
-    const std::int32_t last = SavedGames(savedGamesList).lastLoaded();
+    const std::int32_t last = readSavedGameList();
     // A slot the chooser does not list selects the first one.
     if (UIGameList* list = gameList()) list->setSelected(last < kListedSaveSlotCount ? last : 0);
 }
 
-void ContinueGameView::readSavedGameList() {
+std::int32_t ContinueGameView::readSavedGameList() {
     UIGameList* list = gameList();
-    if (!list) return;
+    if (!list) return 0;
+    const SavedGames::Listing listing = SavedGames(savedGamesList).listing(kListedSaveSlotCount);
+    if (!listing.error.empty() && !listErrorShown_) {
+        listErrorShown_ = true;
+        std::fprintf(stderr, "%s\n", listing.error.c_str());
+        pushMessageBox(engine(), listing.error);
+    }
     std::vector<UIGameList::Entry> entries;
-    for (const SavedGameEntry& game : SavedGames(savedGamesList).entries(kListedSaveSlotCount)) {
+    for (const SavedGameEntry& game : listing.entries) {
         UIGameList::Entry entry;
         entry.name = game.name;
         entry.figure1 = game.levels;
@@ -78,6 +83,7 @@ void ContinueGameView::readSavedGameList() {
         entries.push_back(std::move(entry));
     }
     list->setEntries(std::move(entries));
+    return listing.lastLoaded;
 }
 
 void ContinueGameView::onSelectionChanged(UIComponent* component) {

@@ -35,8 +35,10 @@ public:
     void onClick(const UIClickEvent& click) override;
     void onKeyDown(const KeyboardResult& key) override;
 
-    // Rebuilds the list's entries from the list of saved games.
-    void readSavedGameList();
+    // Rebuilds the list's entries from one reading of the list of saved games and
+    // returns the slot continued last. A list that cannot be read shows no game, and
+    // the player is told why (once per opening of the chooser).
+    std::int32_t readSavedGameList();
     // Continues the selected game (nothing for a free slot).
     void continueSelected();
     // Asks, then takes the selected game off the list (nothing for a free slot).
@@ -55,6 +57,7 @@ public:
 
 private:
     bool closed_ = false;
+    bool listErrorShown_ = false;
 };
 
 }  // namespace drav

@@ -64,6 +64,14 @@ namespace {
 
 const char* text(std::uint32_t id) { return getStringTable().get(id); }
 
+// Messages of the message line follow each other with a blank only; a reason from
+// the system ("... for writing") ends without a full stop and would run into the next.
+std::string asSentence(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    if (!s.empty() && s.back() != '.' && s.back() != '!' && s.back() != '?') s += '.';
+    return s;
+}
+
 PartyData& party() { return getParty(); }
 
 bool isPartyOfOne() { return party().member(1).name == kEmptySlotName; }
@@ -1032,14 +1040,14 @@ void GameMainView::screenshotAndSave() {
             screenshot = screenshotFileForSave(slot);
             window->saveScreenshot(square, side, side, screenshot);
         } catch (const std::exception& e) {
-            showMessage(e.what());
+            showMessage(asSentence(e.what()));
         }
     }
     std::string error;
     if (saveGame(&error, screenshot))
         MessageLog::instance().add(text(kMainGameSavedText), false, false);
     else
-        showMessage(replacePlaceholders(text(kMainSaveFailedText), {{"%reason", error}}));
+        showMessage(asSentence(replacePlaceholders(text(kMainSaveFailedText), {{"%reason", error}})));
 }
 
 }  // namespace drav

@@ -1,7 +1,9 @@
 #include "world/SavedGames.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "core/IniFile.h"
 #include "core/Paths.h"
@@ -24,9 +26,27 @@ bool refuseSlot(std::int32_t slot, const std::string& path, std::string* error) 
     return false;
 }
 
+// The list, or none with the reason in *error when the file is larger than any list
+// the game writes: reading it whole would keep the screen from opening for minutes,
+// and writing it back would put the game's own entries in place of whatever it is.
+std::optional<IniFile> readList(const std::string& path, std::string* error) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxSavedGamesListBytes) {
+        if (error)
+            *error = "The list of saved games " + path + " is " + std::to_string(size) + " bytes long, more than the " +
+                     std::to_string(kMaxSavedGamesListBytes) +
+                     " a list may have: it is not read. Move it away to list the saved games again.";
+        return std::nullopt;
+    }
+    return std::optional<IniFile>(std::in_place, path);
+}
+
 // Reads the list, lets change edit it and writes it back when it changed.
 bool rewrite(const std::string& path, std::string* error, const std::function<void(IniFile&)>& change) {
-    IniFile list(path);
+    std::optional<IniFile> read = readList(path, error);
+    if (!read) return false;
+    IniFile& list = *read;
     change(list);
     if (!list.isModified()) return true;
     std::string reason;
@@ -55,22 +75,30 @@ SavedGames::SavedGames(std::string listPath) : path_(std::move(listPath)) {}
 
 bool SavedGames::isSlot(std::int32_t slot) { return slot >= 0 && slot < kSaveSlotCount; }
 
-std::vector<SavedGameEntry> SavedGames::entries(std::int32_t count) const {
-    const IniFile list(path_);
-    std::vector<SavedGameEntry> out;
+SavedGames::Listing SavedGames::listing(std::int32_t count) const {
+    Listing out;
     count = std::clamp(count, 0, kSaveSlotCount);
-    out.reserve(std::size_t(count));
+    out.entries.reserve(std::size_t(count));
+    const std::optional<IniFile> read = readList(path_, &out.error);
     for (std::int32_t slot = 0; slot < count; ++slot) {
         SavedGameEntry e;
         e.slot = slot;
-        e.name = list.get(kGames, key(slot), "");
-        e.levels = list.getInt(kLevels, key(slot), 1);
-        e.year = list.getInt(kYear, key(slot), 1);
-        e.day = list.getInt(kDay, key(slot), 1);
-        out.push_back(std::move(e));
+        if (read) {
+            e.name = read->get(kGames, key(slot), "");
+            e.levels = read->getInt(kLevels, key(slot), 1);
+            e.year = read->getInt(kYear, key(slot), 1);
+            e.day = read->getInt(kDay, key(slot), 1);
+        }
+        out.entries.push_back(std::move(e));
+    }
+    if (read) {
+        const std::int32_t slot = read->getInt(kOther, kLastLoad, 0);
+        out.lastLoaded = isSlot(slot) ? slot : 0;
     }
     return out;
 }
+
+std::vector<SavedGameEntry> SavedGames::entries(std::int32_t count) const { return listing(count).entries; }
 
 SavedGameEntry SavedGames::entry(std::int32_t slot) const {
     if (!isSlot(slot)) {
@@ -81,18 +109,17 @@ SavedGameEntry SavedGames::entry(std::int32_t slot) const {
     return entries(slot + 1).back();
 }
 
-std::int32_t SavedGames::findFreeSlot() const {
-    const IniFile list(path_);
+std::int32_t SavedGames::findFreeSlot(std::string* error) const {
+    // A list that cannot be read has no free slot: a new game there could take the
+    // slot of a game the list does not show.
+    const std::optional<IniFile> list = readList(path_, error);
+    if (!list) return -1;
     for (std::int32_t slot = 0; slot < kSaveSlotCount; ++slot)
-        if (list.get(kGames, key(slot), "").empty()) return slot;
+        if (list->get(kGames, key(slot), "").empty()) return slot;
     return -1;
 }
 
-std::int32_t SavedGames::lastLoaded() const {
-    const IniFile list(path_);
-    const std::int32_t slot = list.getInt(kOther, kLastLoad, 0);
-    return isSlot(slot) ? slot : 0;
-}
+std::int32_t SavedGames::lastLoaded() const { return listing(0).lastLoaded; }
 
 bool SavedGames::registerGame(std::int32_t slot, const std::string& name, std::string* error) {
     if (!isSlot(slot)) return refuseSlot(slot, path_, error);

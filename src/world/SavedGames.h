@@ -20,6 +20,10 @@ inline constexpr std::int32_t kSaveSlotCount = 20;
 // The slots the saved-game chooser shows: 0 .. kListedSaveSlotCount - 1.
 inline constexpr std::int32_t kListedSaveSlotCount = 16;
 
+// The largest list read: twenty slots take a few hundred bytes, so a file beyond
+// this is no list the game wrote.
+inline constexpr std::uintmax_t kMaxSavedGamesListBytes = 1u << 20;
+
 // The save folder's "sgames.cfg".
 std::string savedGamesListPath();
 
@@ -53,15 +57,26 @@ public:
     // True for the slots a game can live in (0 .. kSaveSlotCount - 1).
     static bool isSlot(std::int32_t slot);
 
-    // Reads the file afresh on every call: other code may have written it since.
-    // The entries of slots 0 .. count - 1, in slot order (count is cut to the slots
-    // the game has); absent numbers read as 1.
+    // Every reader reads the file afresh: other code may have written it since. A
+    // file larger than kMaxSavedGamesListBytes is not read: it lists no game, and
+    // the reason is given where the reader has room for it.
+
+    // What a screen shows, from one reading of the file: the entries of slots
+    // 0 .. count - 1 in slot order (count is cut to the slots the game has; absent
+    // numbers read as 1), the slot continued last (0 when none is recorded or the
+    // recorded value is not a slot the game has), and why the list could not be
+    // read (empty when it could).
+    struct Listing {
+        std::vector<SavedGameEntry> entries;
+        std::int32_t lastLoaded = 0;
+        std::string error;
+    };
+    Listing listing(std::int32_t count) const;
     std::vector<SavedGameEntry> entries(std::int32_t count) const;
     SavedGameEntry entry(std::int32_t slot) const;
-    // The first slot whose name is missing or empty, or -1 when all are taken.
-    std::int32_t findFreeSlot() const;
-    // The slot continued last; 0 when none is recorded or the recorded value is not
-    // a slot the game has.
+    // The first slot whose name is missing or empty, or -1 when all are taken or the
+    // list cannot be read (the reason then in *error when given).
+    std::int32_t findFreeSlot(std::string* error = nullptr) const;
     std::int32_t lastLoaded() const;
 
     // Writers. Each reads the file, changes its entries, and writes it back when

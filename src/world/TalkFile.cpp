@@ -148,7 +148,7 @@ bool parseTalkGoto(const std::string& value, TalkGoto& out) {
         out = {TalkGoto::Shop, n};
         return true;
     }
-    if (value == "FIGHT") {
+    if (startsWith(value, "FIGHT")) {  // what follows the word is not read
         out = {TalkGoto::Fight, -2};
         return true;
     }
@@ -241,7 +241,7 @@ TalkFile TalkFile::parse(const std::string& text, const std::string& fileName) {
                     if (!parseTalkGoto(value, g))
                         fail(fileName, lineNo,
                              "'" + key + "=" + value +
-                                 "' is not SHOP<0..65535>, FIGHT, FINISH<code>, ARTIFICER, -2, 666..674 or a node 0.." +
+                                 "' is not SHOP<0..65535>, FIGHT..., FINISH<code>, ARTIFICER, -2, 666..674 or a node 0.." +
                                  std::to_string(kMaxNode));
                     break;
                 }

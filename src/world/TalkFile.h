@@ -1,7 +1,9 @@
 #pragma once
 // Talk files: the conversations of the game's people, "Configs/Talk/<name>.tlk" in
 // the data packs. A talk file is a text of [sections] with key=value lines; each
-// section is one conversation, named like the creature's "Conversation" entry.
+// section is one conversation, named like the creature's "Conversation" entry. The
+// file's name is that name in lower case ("Mayor" is read from mayor.tlk, section
+// [Mayor]); pack names themselves are matched with their case.
 //
 // Lines are trimmed; a ';' in the first column starts a comment; a line splits at its
 // first '=' into key and value; a key given twice keeps its last value. The keys of a
@@ -10,8 +12,9 @@
 //   Script                a Lua file beside the talk files that steers the talk
 //   Line<n>               a text line of a node
 //   AChoice<n> .. FChoice<n+5>   the answers of node n, each with its Goto<n+k>
-//   Goto<n>               what an answer does: SHOP<id>, FIGHT, FINISH<code>,
-//                         ARTIFICER, a result code (-2, 666..674) or the next node
+//   Goto<n>               what an answer does: SHOP<id>, FIGHT (anything after the
+//                         word is ignored), FINISH<code>, ARTIFICER, a result code
+//                         (-2, 666..674) or the next node
 //   UseOtherConv<n>       node n shows the lines of another node
 //   IfHostile<n>          node shown instead of n when the partner is hostile
 //   Random<r>Line<1..12>  the lines of random chatter r (r = 0, 1, ...)

@@ -13,6 +13,9 @@
 #include "battle/SpecialAbilities.h"
 #include "core/Crc32.h"
 #include "rpg/DerivedStats.h"
+#include "rpg/Inventory.h"
+#include "rpg/Item.h"
+#include "rpg/ItemDescriptor.h"
 
 using namespace drav;
 
@@ -133,13 +136,37 @@ TEST(InstrumentRoll, SkillAndConfusion) {
 }
 
 TEST_F(InstrumentTest, SkillTermFromGoodnessAndMusic) {
-    Item lute("Lute");
+    // S = goodness x 5 - 100 + effective Music, at least 0. With Wisdom 10 and Will
+    // Power 12 the effective Music is the skill + (35 + 42) / 2 = skill + 38.
     Character& c = *bard->character;
-    c.skills[kSkillMusic] = 0;
-    const std::int32_t music = c.skillValue(kSkillMusic);
-    EXPECT_EQ(instrumentSkillTerm(c, lute), std::max(lute.goodness() * 5 - 100 + music, 0));
-    c.skills[kSkillMusic] = 400;
-    EXPECT_EQ(instrumentSkillTerm(c, lute), lute.goodness() * 5 - 100 + c.skillValue(kSkillMusic));
+    c.inventory = Inventory();
+    c.effects.clear();
+    c.attributes[kWisdom] = 10;
+    c.attributes[kWillPower] = 12;
+    Item plain("Lute");
+    Item good("Lute");
+    ItemDescriptor d = good.descriptor;
+    d.bonus = 4;
+    good.setDescriptor(d);
+    ASSERT_EQ(plain.goodness(), 0);
+    ASSERT_EQ(good.goodness(), 4);
+    struct Case {
+        double music;
+        const Item* instrument;
+        std::int32_t s;
+    };
+    const Case cases[] = {
+        {0, &plain, 0},     // 0 - 100 + 38 is below 0
+        {400, &plain, 338}, // 0 - 100 + 438
+        {400, &good, 358},  // 20 - 100 + 438
+        {50, &good, 8},     // 20 - 100 + 88
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.music);
+        c.skills[kSkillMusic] = k.music;
+        EXPECT_EQ(c.skillValue(kSkillMusic), static_cast<std::int32_t>(k.music) + 38);
+        EXPECT_EQ(instrumentSkillTerm(c, *k.instrument), k.s);
+    }
 }
 
 TEST_F(InstrumentTest, WithoutManaOnlyTheFailureAndTheLostTurn) {

@@ -1,6 +1,7 @@
 // A creature's magical gaze draws its fan of rays from its centre to the target's,
 // at once, before the wait for the particles; without a battle screen the gaze
-// plays out all the same.
+// plays out all the same; and the target then suffers the gaze's spell unless it
+// resists it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "core/Crc32.h"
 #include "fx/ParticleSystem.h"
 #include "render/SpriteIndex.h"
+#include "rpg/DerivedStats.h"
 #include "spells/BattleSpells.h"
 #include "spells/LightEffects.h"
 
@@ -69,6 +71,27 @@ TEST_F(GazeBinding, WithoutAScreenTheGazeStillPlaysOut) {
     ASSERT_EQ(run("bhMagicalGaze(basilisk, " + std::to_string(drav::crc32("Sleep")) + ", hero)"), "");
     for (int frame = 0; frame < 400 && !battle().state.idle(); ++frame) battle().state.runEvents(0.05f);
     EXPECT_TRUE(battle().state.idle());
+}
+
+// The gaze of Sleep puts a target that never resists to sleep for the spell's two to
+// four hours, once the gaze has played out; a target that always resists stays
+// awake, and the gazing creature itself is never touched.
+TEST_F(GazeBinding, TheTargetFallsUnderTheGazesSpellUnlessItResists) {
+    const std::uint32_t sleep = drav::crc32("Sleep");
+    for (const auto& [bonus, asleep] : {std::pair{-1000, true}, std::pair{1000, false}}) {
+        SCOPED_TRACE(bonus);
+        hero->character->effects.clear();
+        hero->character->resistBonus[drav::kResistMagic] = bonus;
+        ASSERT_EQ(run("bhMagicalGaze(basilisk, " + std::to_string(sleep) + ", hero)"), "");
+        for (int frame = 0; frame < 400 && !battle().state.idle(); ++frame) battle().state.runEvents(0.05f);
+        ASSERT_TRUE(battle().state.idle());
+        EXPECT_EQ(hero->character->hasEffect(sleep), asleep);
+        if (asleep) {
+            EXPECT_GE(hero->character->effects[sleep].seconds, 7200);
+            EXPECT_LE(hero->character->effects[sleep].seconds, 14400);
+        }
+        EXPECT_FALSE(basilisk->character->hasEffect(sleep));
+    }
 }
 
 }  // namespace

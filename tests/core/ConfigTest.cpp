@@ -7,6 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <tuple>
+#include <unistd.h>
+#include <fstream>
+#include <vector>
 
 #include "core/Config.h"
 #include "core/JsonRead.h"
@@ -36,7 +39,7 @@ Config changed() {
 TEST(Config, MissingFileKeepsDefaults) {
     TempDir dir;
     Config c;
-    c.load(dir.file("config.json"));
+    EXPECT_EQ(c.load(dir.file("config.json")), "");  // no warning either
     EXPECT_EQ(fields(c), fields(Config{}));
     EXPECT_EQ(c.volume, 1.0f);
     EXPECT_TRUE(c.audioEnabled);
@@ -117,18 +120,42 @@ TEST(Config, SyntaxErrorChangesNothing) {
     }
 }
 
-TEST(Config, AFolderInPlaceOfTheFileIsNamedAsOneAndChangesNothing) {
-    TempDir dir;
-    std::filesystem::create_directories(dir.path() / "config.json");
-    Config c = changed();
-    try {
-        c.load(dir.file("config.json"));
-        ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).find("Syntax error"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(dir.file("config.json") + " is a folder"), std::string::npos) << e.what();
+// A settings file that is there but cannot be opened does not stop the game: every
+// setting stays, and one warning line names the file and why.
+TEST(Config, AFileThatCannotBeOpenedKeepsTheSettingsWithOneWarning) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* why;
+    };
+    std::vector<Case> cases = {
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directories(p); }, "it is a folder"},
+        {"a link to itself", [](const std::filesystem::path& p) { std::filesystem::create_symlink(p, p); },
+         "Too many levels of symbolic links"},
+    };
+    if (geteuid() != 0)  // the super-user reads any file
+        cases.push_back({"no permission",
+                         [](const std::filesystem::path& p) {
+                             std::ofstream(p) << R"({"Graphics": {"DesiredFPS": 12}})";
+                             std::filesystem::permissions(p, std::filesystem::perms::none);
+                         },
+                         "Permission denied"});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        const std::string file = dir.file("config.json");
+        k.make(file);
+        Config c = changed();
+        std::string warning;
+        ASSERT_NO_THROW(warning = c.load(file));
+        EXPECT_EQ(warning, "WARNING: the settings file " + file + " cannot be read (" + k.why +
+                               "); the default settings are used.");
+        EXPECT_EQ(warning.find('\n'), std::string::npos);
+        EXPECT_EQ(fields(c), fields(changed()));
+        std::error_code ignored;  // let the folder be removed
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
     }
-    EXPECT_EQ(fields(c), fields(changed()));
 }
 
 TEST(Config, SaveWritesSortedKeysWithFourSpaces) {

@@ -2,7 +2,8 @@
 # Every start-up failure ends with its message (on standard error and in the box
 # titled "Dravimoor") and a non-zero exit status: no packs, a broken config.json,
 # a loader task that throws (a broken Configs/audio.json, read on a worker thread),
-# a shader that does not compile.
+# a shader that does not compile. A config.json that cannot be opened is no failure:
+# the game starts with the default settings and says why.
 # Arguments: build dir, source dir.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -39,9 +40,14 @@ printf '{ "Audio": ' >"$tmp/game/Saved/config.json"
 expect_failure "broken config.json" "Syntax error in config.json."
 rm "$tmp/game/Saved/config.json"
 
-# A folder where the settings file should be.
+# A folder where the settings file should be is no reason not to play: the game
+# starts with the default settings and one warning naming the file.
 mkdir "$tmp/game/Saved/config.json"
-expect_failure "settings folder" "config.json is a folder"
+start_game_to_menu "$tmp/game/dravimoor"
+grep -qF "WARNING: the settings file $tmp/game/Saved/config.json cannot be read (it is a folder); the default settings are used." "$tmp/err" ||
+    { cat "$tmp/err"; fail "settings folder: no warning naming the file"; }
+find_menu_layout
+quit_by_mouse
 rmdir "$tmp/game/Saved/config.json"
 
 # A loader task that throws on its worker thread: the audio banks' table is broken.

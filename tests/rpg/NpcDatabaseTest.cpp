@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -69,12 +71,19 @@ SpriteDef testSprite(const SpriteDef& def, const json& value) {
 struct FakeFiles {
     std::map<std::string, std::string> files;
     std::shared_ptr<std::map<std::string, int>> reads = std::make_shared<std::map<std::string, int>>();
-    std::chrono::milliseconds delay{0};
+    // Called with the path as each read begins (from the reading thread); may be set
+    // after the reader was handed out.
+    std::shared_ptr<std::function<void(const std::string&)>> onRead =
+        std::make_shared<std::function<void(const std::string&)>>();
+    std::shared_ptr<std::mutex> readsLock = std::make_shared<std::mutex>();
 
     std::function<std::string(const std::string&)> reader() {
-        return [files = files, reads = reads, delay = delay](const std::string& path) {
-            if (delay.count() > 0) std::this_thread::sleep_for(delay);
-            ++(*reads)[path];
+        return [files = files, reads = reads, onRead = onRead, lock = readsLock](const std::string& path) {
+            if (*onRead) (*onRead)(path);
+            {
+                const std::lock_guard<std::mutex> guard(*lock);
+                ++(*reads)[path];
+            }
             auto it = files.find(path);
             return it == files.end() ? std::string() : it->second;
         };
@@ -333,21 +342,39 @@ TEST_F(NpcDatabaseTest, AFileIsReadWhenOneOfItsEntitiesIsFirstNeededAndDefinesAl
 }
 
 TEST_F(NpcDatabaseTest, TwoThreadsAskingAtOnceReadTheFileOnce) {
-    files.delay = std::chrono::milliseconds(20);  // keeps the first reader inside the read
+    // The first read holds on until the second thread has made its call, and then
+    // until a second read begins (or half a second has passed): a table that let both
+    // threads read would read the file twice here, however the machine schedules them.
+    std::mutex m;
+    std::condition_variable changed;
+    int readsBegun = 0;
+    bool secondAsking = false;
     auto db = makeDatabase({{"Town", R"js({"NPC": [{"Id": "Baker", "Graphics": "Figures/Walker"},
                                                   {"Id": "Cooper", "Graphics": "Figures/Walker"}]})js"}},
                            {{"Baker", "Town"}, {"Cooper", "Town"}});
-    std::atomic<int> ready{0};
-    const Character* seen[2] = {nullptr, nullptr};
-    auto ask = [&](int i, const char* id) {
-        ++ready;
-        while (ready.load() < 2) std::this_thread::yield();
-        seen[i] = db->definition(id);
+    *files.onRead = [&](const std::string& path) {
+        if (path.find("Town") == std::string::npos) return;
+        std::unique_lock<std::mutex> lock(m);
+        ++readsBegun;
+        changed.notify_all();
+        if (readsBegun != 1) return;
+        changed.wait(lock, [&] { return secondAsking; });
+        changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return readsBegun > 1; });
     };
-    std::thread a(ask, 0, "Baker");
-    std::thread b(ask, 1, "Cooper");
+    const Character* seen[2] = {nullptr, nullptr};
+    std::thread a([&] { seen[0] = db->definition("Baker"); });
+    std::thread b([&] {
+        {
+            std::unique_lock<std::mutex> lock(m);
+            changed.wait(lock, [&] { return readsBegun >= 1; });  // the first thread is inside its read
+            secondAsking = true;
+            changed.notify_all();
+        }
+        seen[1] = db->definition("Cooper");
+    });
     a.join();
     b.join();
+    *files.onRead = nullptr;  // it refers to this test's locals
     EXPECT_EQ(readsOf("Town"), 1);
     ASSERT_NE(seen[0], nullptr);
     ASSERT_NE(seen[1], nullptr);

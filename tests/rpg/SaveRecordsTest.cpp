@@ -326,49 +326,69 @@ TEST_F(SaveRecordsTest, HostileValuesAreRefusedWithOneClearError) {
     }
 }
 
-// One flipped bit in any number the reader takes is caught by its range, not only in
-// the names and attributes the check values cover.
-TEST_F(SaveRecordsTest, AFlippedBitInAnyNumberIsRefused) {
+// Numbers a record may hold that play would not make (an old game, a hand-edited
+// file): the combat tactic is clamped to -10..10, any non-zero dead mark means dead,
+// and the other numbers are held inside the range the rules compute with. Such a
+// record loads, and what it writes back reads again as the same character.
+TEST_F(SaveRecordsTest, OddNumbersLoadClampedAndSurviveTheirOwnSave) {
     const Character c = fullCharacter();
     const std::string bytes = recordOf(c);
     const CharacterOffsets at = characterOffsets(c);
     const std::size_t afterSkills = at.skills + 8 * kSkillSlotCount;
+    auto int32At = [](std::int32_t v) {
+        std::string s(4, '\0');
+        for (int k = 0; k < 4; ++k) s[k] = static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * k));
+        return s;
+    };
+    auto int64At = [](std::int64_t v) {
+        std::string s(8, '\0');
+        for (int k = 0; k < 8; ++k) s[k] = static_cast<char>(static_cast<std::uint64_t>(v) >> (8 * k));
+        return s;
+    };
+    auto doubleAt = [](double v) {
+        std::string s(8, '\0');
+        std::memcpy(s.data(), &v, 8);
+        return s;
+    };
     struct Case {
         const char* what;
         std::size_t offset;
-        int bit;
+        std::string bytes;
+        std::function<double(const Character&)> field;
+        double expected;
     };
     const Case cases[] = {
-        {"level", at.attributes - 88, 30},
-        {"experience", at.attributes - 84, 63},
-        {"dead-or-absent mark", at.attributes - 76, 1},
-        {"sprite x", at.attributes - 60, 31},
-        {"sprite height", at.attributes - 48, 29},
-        {"resistance bonus", at.skills - 4 * kResistKindCount, 30},
-        {"skill", at.skills + 8 * 2, 61},
-        {"kill count", afterSkills, 31},
-        {"combat tactic", afterSkills + 4, 4},
-        {"weight", afterSkills + 8, 31},
-        {"cause of death", afterSkills + 12, 31},
-        {"height offset", afterSkills + 16, 30},
-        {"food", afterSkills + 20, 61},
-        {"maximum food", at.spells - 8, 63},
+        {"combat tactic above 10", afterSkills + 4, int32At(25), [](const Character& x) { return x.combatTactic; }, 10},
+        {"combat tactic below -10", afterSkills + 4, int32At(-11), [](const Character& x) { return x.combatTactic; }, -10},
+        {"dead mark 2", at.attributes - 76, int32At(2), [](const Character& x) { return x.deadOrAbsent; }, 2},
+        {"dead mark -1", at.attributes - 76, int32At(-1), [](const Character& x) { return x.deadOrAbsent; }, -1},
+        {"cause of death unknown to the game", afterSkills + 12, int32At(4000000),
+         [](const Character& x) { return x.deathCause; }, 4000000},
+        {"level far above play", at.attributes - 88, int32At(1 << 30), [](const Character& x) { return x.level; }, 1000},
+        {"negative experience", at.attributes - 84, int64At(-5), [](const Character& x) { return double(x.experience); }, 0},
+        {"negative weight", afterSkills + 8, int32At(-70), [](const Character& x) { return x.weight; }, 0},
+        {"negative kill count", afterSkills, int32At(-3), [](const Character& x) { return x.kills; }, 0},
+        {"huge skill", at.skills + 8 * 2, doubleAt(1e300), [](const Character& x) { return x.skills[2]; }, 100000},
+        {"huge food", afterSkills + 20, doubleAt(5e6), [](const Character& x) { return x.food; }, 1e6},
+        {"negative sprite x", at.attributes - 60, int32At(-4), [](const Character& x) { return x.defaultSprite.x; }, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         std::string changed = bytes;
-        changed[k.offset + k.bit / 8] = static_cast<char>(changed[k.offset + k.bit / 8] ^ (1 << (k.bit % 8)));
-        Character target = untouchedTarget();
+        changed.replace(k.offset, k.bytes.size(), k.bytes);
+        Character back;
         std::istringstream in(changed);
-        try {
-            target.read(in);
-            ADD_FAILURE() << "the flipped bit was read";
-        } catch (const SaveRecordError& e) {
-            const std::string message = e.what();
-            EXPECT_EQ(message.rfind("Corrupt save game file: ", 0), 0u) << message;
-            EXPECT_NE(message.find("out of range"), std::string::npos) << message;
-        }
-        expectSameRecord(target, untouchedTarget());
+        ASSERT_NO_THROW(back.read(in));
+        EXPECT_EQ(in.peek(), EOF);
+        EXPECT_EQ(k.field(back), k.expected);
+        EXPECT_EQ(back.name, c.name);
+        EXPECT_EQ(back.skills[0], c.skills[0]);
+        EXPECT_EQ(back.knownSpells, c.knownSpells);
+
+        std::istringstream written(recordOf(back));
+        Character again;
+        ASSERT_NO_THROW(again.read(written));
+        expectSameRecord(again, back);
     }
 }
 

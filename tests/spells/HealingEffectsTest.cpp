@@ -103,7 +103,9 @@ TEST_F(HealingEffectsTest, HealingLightGrowsWithTheAmountAndRisesAway) {
         float amount;
         float rate;
     };
-    for (const Case& c : {Case{35.0f, 40.0f * std::pow(2.0f, 0.75f)}, Case{120.0f, 40.0f * std::pow(120.0f / 17.5f, 0.75f)}}) {
+    // 40 particles a second times (amount / 17.5) ^ 0.75: 40 x 2 ^ 0.75 for a heal of
+    // 35, 40 x 6.857 ^ 0.75 for 120.
+    for (const Case& c : {Case{35.0f, 67.2717f}, Case{120.0f, 169.4991f}}) {
         SCOPED_TRACE(c.amount);
         fx::spawnHealingLight(ps, {100, 200}, c.amount);
         ASSERT_EQ(ps.emitters.size(), 1u);

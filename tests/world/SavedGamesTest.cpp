@@ -158,6 +158,43 @@ TEST(SavedGames, AFailedWriteSaysWhichFileAndKeepsTheOldOne) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
 }
 
+// A list far larger than any the game writes is not read (reading it whole kept the
+// chooser from opening for minutes): it shows no game and no free slot, says why,
+// and no writer replaces it. A list of exactly the largest size is read.
+TEST(SavedGames, AListBeyondTheSaneSizeIsRefusedWithItsReasonAndKept) {
+    TempDir dir;
+    const std::string head = "[Games]\n3=Wolves\n[Other]\nLastLoad=3\n";
+    const std::string atLimit = head + std::string(kMaxSavedGamesListBytes - head.size() - 1, ';') + "\n";
+    ASSERT_EQ(atLimit.size(), kMaxSavedGamesListBytes);
+    {
+        const SavedGames list(dir.write("sgames.cfg", atLimit));
+        const SavedGames::Listing shown = list.listing(kListedSaveSlotCount);
+        EXPECT_EQ(shown.error, "");
+        EXPECT_EQ(shown.entries[3].name, "Wolves");
+        EXPECT_EQ(shown.lastLoaded, 3);
+        EXPECT_EQ(list.findFreeSlot(), 0);
+    }
+    const std::string tooLarge = atLimit + ";";
+    const std::string path = dir.write("sgames.cfg", tooLarge);
+    SavedGames list(path);
+    const SavedGames::Listing shown = list.listing(kListedSaveSlotCount);
+    EXPECT_NE(shown.error.find(path + " is " + std::to_string(kMaxSavedGamesListBytes + 1) + " bytes long"),
+              std::string::npos)
+        << shown.error;
+    ASSERT_EQ(shown.entries.size(), std::size_t(kListedSaveSlotCount));
+    for (const SavedGameEntry& e : shown.entries) EXPECT_FALSE(e.used());
+    std::string error;
+    EXPECT_EQ(list.findFreeSlot(&error), -1);
+    EXPECT_EQ(error, shown.error);
+    error.clear();
+    EXPECT_FALSE(list.registerGame(0, "Crows", &error));
+    EXPECT_EQ(error, shown.error);
+    EXPECT_FALSE(list.recordSave(3, 4, 1, 2));
+    EXPECT_FALSE(list.setLastLoaded(1));
+    EXPECT_FALSE(list.removeGame(3));
+    EXPECT_EQ(std::filesystem::file_size(path), tooLarge.size());
+}
+
 TEST(SavedGames, NamesWithLineBreaksStayOneEntry) {
     TempDir dir;
     SavedGames list(dir.file("sgames.cfg"));

@@ -62,7 +62,6 @@ TEST(TalkFileTest, BrokenFilesNameFileAndLine) {
         {"[A]\nGoto1=SHOP-3\n", ":2: "},
         {"[A]\nGoto1=FINISH\n", ":2: "},
         {"[A]\nGoto1=FINISH99999999999\n", ":2: "},
-        {"[A]\nGoto1=FIGHTER\n", ":2: "},
         {"[A]\nGoto1=-7\n", ":2: "},
         {"[A]\nGoto1=100000\n", ":2: "},
         {"[A]\nGoto1=12abc\n", ":2: "},
@@ -103,6 +102,7 @@ TEST(TalkFileTest, GotoForms) {
     };
     const Case cases[] = {
         {"SHOP12", TalkGoto::Shop, 12},      {"SHOP65535", TalkGoto::Shop, 65535}, {"FIGHT", TalkGoto::Fight, -2},
+        {"FIGHTER", TalkGoto::Fight, -2},     {"FIGHT7", TalkGoto::Fight, -2},
         {"FINISH667", TalkGoto::Finish, 667}, {"FINISH-1", TalkGoto::Finish, -1},   {"ARTIFICER", TalkGoto::Artificer, 0},
         {"-2", TalkGoto::EndWith, -2},        {"666", TalkGoto::EndWith, 666},      {"674", TalkGoto::EndWith, 674},
         {"665", TalkGoto::Node, 665},         {"675", TalkGoto::Node, 675},         {"0", TalkGoto::Node, 0},

@@ -268,9 +268,25 @@ TEST_F(OpenShopTest, AnUnknownShopOpensEmptyAndWithoutScreensNothingHappens) {
     openShop(keeper, 42, 0);
     EXPECT_EQ(tradingShop, 42);
     EXPECT_EQ(getWorld().stock.count(42), 0u);
+    // Without the screens neither shop opens: no stock is made or changed, the money
+    // and the active member stay, and standard error names the missing screen.
     shopScreenServices() = ShopScreenServices{};
-    EXPECT_NO_THROW(openShop(keeper, 1, 0));
-    EXPECT_NO_THROW(openShop(keeper, 5, 0));
+    tradedWith = nullptr;
+    tradingShop = -1;
+    const std::size_t stocks = getWorld().stock.size();
+    const std::int32_t money = getParty().money;
+    testing::internal::CaptureStderr();
+    openShop(keeper, 1, 0);
+    openShop(keeper, 5, 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Shop 1: the trading screen is not installed"), std::string::npos) << said;
+    EXPECT_NE(said.find("Shop 5: the hiring screen is not installed"), std::string::npos) << said;
+    EXPECT_EQ(getWorld().stock.size(), stocks);
+    EXPECT_EQ(getWorld().stock.count(5), 0u);
+    EXPECT_EQ(getParty().money, money);
+    EXPECT_EQ(getParty().members->activeMember, 1);
+    EXPECT_EQ(tradedWith, nullptr);
+    EXPECT_EQ(tradingShop, -1);
 }
 
 }  // namespace
