@@ -26,6 +26,16 @@ const std::uint32_t* pixelsOf(const Texture& image) {
     return image.width() > 0 && image.height() > 0 ? image.pixels() : nullptr;
 }
 
+// A teleport mote is the pack's small light sprite, or a plain 3x3 square without it.
+void drawAsLight(Particle& p, const SpriteDef& light) {
+    if (light.w > 0) {
+        p.kind = kParticleSprite;
+        p.sprite = light;
+    } else {
+        p.scale = {3.0f, 3.0f};
+    }
+}
+
 }  // namespace
 
 ParticleSystem* battleParticleSystem() {
@@ -88,12 +98,7 @@ void teleportEffect(const IntVector2& cell) {
         p.alphaFunction = &linearFade0_6;
         p.blendMode = kParticleBlendAdditive;
         p.color = random.drawInt24() % 4 == 0 ? 0xFFFFFFFFu : 0xFF4A86FFu;
-        if (light.w > 0) {
-            p.kind = kParticleSprite;
-            p.sprite = light;
-        } else {
-            p.scale = {3.0f, 3.0f};
-        }
+        drawAsLight(p, light);
         return p;
     };
     system->addEmitter(std::move(column));
@@ -113,12 +118,7 @@ void teleportEffect(const IntVector2& cell) {
         p.alphaFunction = &rootFade0_5;
         p.blendMode = kParticleBlendAdditive;
         p.color = 0xFFB0E8FFu;
-        if (light.w > 0) {
-            p.kind = kParticleSprite;
-            p.sprite = light;
-        } else {
-            p.scale = {3.0f, 3.0f};
-        }
+        drawAsLight(p, light);
         return p;
     };
     system->addEmitter(std::move(flash));
