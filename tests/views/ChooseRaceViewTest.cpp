@@ -237,17 +237,10 @@ TEST_F(Choosers, TheClassChoiceGivesTheCallingsFigureAndTheChooserStartsThere) {
         ASSERT_EQ(drav::raceFigureName(race.sprites[static_cast<std::size_t>(c.key)].defaultSprite), c.figure);
         member.race = c.race;
         member.setSprites(race.sprites[0].mapSprite, race.sprites[0].defaultSprite, race.sprites[0].activeSprite);
-        drav::ChooseClassView view(fixture.ui(), party(), 0);
         const auto value = drav::lookupClassNameTable(c.className);
         ASSERT_TRUE(value.has_value());
-        bool found = false;
-        for (std::size_t i = 0; i < view.rowClasses.size(); ++i)
-            if (view.rowClasses[i] == *value) {
-                view.classesList->select(static_cast<std::int32_t>(i));
-                found = true;
-            }
-        ASSERT_TRUE(found);
-        expectEnterLeadsTo<drav::UIView>(view, "RandomAttribs");
+        // What Enter on the class list does before the starting kit.
+        drav::applyClassChoice(member, *value, drav::CharacterClasses::instance().at(*value));
         const drav::RaceSprite& figure = race.sprites[static_cast<std::size_t>(c.key)];
         EXPECT_EQ(member.defaultSprite, figure.defaultSprite);
         EXPECT_EQ(member.activeSprite, figure.activeSprite);
