@@ -1,5 +1,6 @@
 #include "core/TextUtil.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -158,7 +159,7 @@ std::string formatText(std::string_view format, std::span<const FormatArg> args)
             continue;
         }
         Directive d;
-        const std::size_t after = parseDirective(format, percent + 1, d);
+        std::size_t after = parseDirective(format, percent + 1, d);
         if (after == std::string_view::npos) {
             // Not a directive we know: the '%' is kept and the rest read as plain text.
             out += '%';
@@ -168,7 +169,18 @@ std::string formatText(std::string_view format, std::span<const FormatArg> args)
         if (next >= args.size()) {
             out.append(format.substr(percent, after - percent));
         } else {
-            appendDirective(out, d, args[next++]);
+            const FormatArg& arg = args[next++];
+            appendDirective(out, d, arg);
+            // The game's texts count money as "%d gold pieces"; a single coin is one
+            // "gold piece", whichever text it comes from.
+            static constexpr std::string_view kPieces = " gold pieces";
+            if (arg.kind() == FormatArg::Kind::Int && (arg.intValue() == 1 || arg.intValue() == -1) &&
+                format.substr(after, kPieces.size()) == kPieces &&
+                (after + kPieces.size() == format.size() ||
+                 !std::isalpha(static_cast<unsigned char>(format[after + kPieces.size()])))) {
+                out.append(kPieces.substr(0, kPieces.size() - 1));
+                after += kPieces.size();
+            }
         }
         pos = after;
     }

@@ -16,7 +16,9 @@
 #include "core/Datapack.h"
 #include "core/JsonRead.h"
 #include "core/Vocabulary.h"
+#include "render/Sprite.h"
 #include "rpg/ItemNames.h"
+#include "rpg/Race.h"
 #include "spells/SpellDatabase.h"
 
 namespace drav {
@@ -830,9 +832,28 @@ void ItemTableLoader::readPostAttribute(const json& entry, const Ctx& base) {
     index(db.postAttributes_, db.postIndex_, std::move(a), ctx);
 }
 
+// Without a resolver of its own the game's sprite index names the pictures, as it
+// does for the race and class tables: left unresolved, every item of the game would
+// show the one default picture.
+static void resolveWithGameSprites(ItemGraphics& g) {
+    json value;
+    if (!g.spriteName.empty()) {
+        value = g.spriteName;
+    } else {
+        value = json{{"SpriteAtlas", g.atlasName}, {"X", g.def.x}, {"Y", g.def.y}, {"W", g.def.w}, {"H", g.def.h}};
+    }
+    try {
+        const SpriteDef s = readGameSprite(SpriteDef{}, value);
+        g.def = ItemSpriteDef{static_cast<std::int32_t>(s.textureIndex), s.x, s.y, s.w, s.h};
+    } catch (const std::exception&) {
+        // A sheet or frame the packs lack: the item keeps the default picture, and the
+        // content check names the missing sprite.
+    }
+}
+
 void ItemTableLoader::resolvePictures() {
-    const auto& resolve = itemServices().resolveSprite;
-    if (!resolve) return;
+    const auto& installed = itemServices().resolveSprite;
+    const std::function<void(ItemGraphics&)> resolve = installed ? installed : resolveWithGameSprites;
     auto one = [&](ItemGraphics& g) {
         if (!g.spriteName.empty() || !g.atlasName.empty()) resolve(g);
     };

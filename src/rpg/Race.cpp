@@ -1,6 +1,9 @@
 #include "rpg/Race.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -9,6 +12,7 @@
 #include "core/Datapack.h"
 #include "core/JsonRead.h"
 #include "core/Vocabulary.h"
+#include "rpg/RaceFigures.h"
 
 namespace drav {
 
@@ -82,6 +86,7 @@ RaceSprite readPortrait(const RaceReader& r, const SpriteReader& reader, const j
         s.h /= 2;
         p.defaultSprite = p.mapSprite = p.activeSprite = s;
         p.activeSprite.y += 32;
+        noteRaceFigureName(p.defaultSprite, value.get<std::string>());
     } else if (value.is_object() && value.contains("Default")) {
         // Three sprites named by texts, taken whole.
         const auto named = [&](const char* key) {
@@ -90,6 +95,7 @@ RaceSprite readPortrait(const RaceReader& r, const SpriteReader& reader, const j
             return readSprite(r, reader, v, "Sprites");
         };
         p.defaultSprite = named("Default");
+        noteRaceFigureName(p.defaultSprite, value["Default"].get<std::string>());
         p.activeSprite = named("Active");
         p.mapSprite = named("Map");
     } else if (value.is_object()) {
@@ -253,6 +259,38 @@ RaceDatabase& RaceDatabase::instance() {
         return RaceDatabase(pack ? pack->readText(kFileName) : std::string(), kFileName, readGameSprite);
     }();
     return table;
+}
+
+namespace {
+
+using FigureKey = std::tuple<std::uint32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+
+FigureKey figureKey(const SpriteDef& s) { return {s.textureIndex, s.x, s.y, s.w, s.h}; }
+
+// Loader threads read the race table while the main thread may ask later: one lock.
+struct FigureNames {
+    std::mutex lock;
+    std::map<FigureKey, std::string> names;
+};
+
+FigureNames& figureNames() {
+    static FigureNames store;
+    return store;
+}
+
+}  // namespace
+
+void noteRaceFigureName(const SpriteDef& defaultSprite, const std::string& name) {
+    FigureNames& store = figureNames();
+    std::lock_guard<std::mutex> guard(store.lock);
+    store.names[figureKey(defaultSprite)] = name;
+}
+
+std::string raceFigureName(const SpriteDef& defaultSprite) {
+    FigureNames& store = figureNames();
+    std::lock_guard<std::mutex> guard(store.lock);
+    const auto it = store.names.find(figureKey(defaultSprite));
+    return it == store.names.end() ? std::string() : it->second;
 }
 
 }  // namespace drav

@@ -158,10 +158,16 @@ std::unique_ptr<BattleUIMode> makeLookAroundBattleUIMode(Battle* battle, BattleU
 
 void LookAroundBattleUIMode::enter() {
     battle->mapView->centerOn(cursor);
+    savedMessage = screen->mainMessageLabel().getText();
     screen->mainMessageLabel().setText(text(kLookAroundText));
 }
 
-void LookAroundBattleUIMode::leave() { battle->mapView->centerOn(savedCentre); }
+// The look-around prompt goes with the mode: left on the line it would still tell the
+// next member's turn to look around.
+void LookAroundBattleUIMode::leave() {
+    battle->mapView->centerOn(savedCentre);
+    screen->mainMessageLabel().setText(savedMessage);
+}
 
 void LookAroundBattleUIMode::onKey(const KeyboardResult& key) {
     if (key.keyCode == kEscape || (key.character == 'l' && key.keyCode == SDLK_l)) {

@@ -94,6 +94,7 @@ public:
     Fighter* viewer;
     IntVector2 cursor;
     IntVector2 savedCentre;
+    std::string savedMessage;  // the message line as the mode found it
 };
 
 std::unique_ptr<BattleUIMode> makeLookAroundBattleUIMode(Battle* battle, BattleUIView& screen, Fighter* viewer,

@@ -17,6 +17,7 @@
 #include "rpg/NewCharacter.h"
 #include "rpg/Party.h"
 #include "rpg/Race.h"
+#include "rpg/RaceFigures.h"
 #include "ui/UIImages.h"
 #include "ui/UIList.h"
 #include "views/widgets/UIMenuHeader.h"
@@ -109,10 +110,29 @@ void applyRaceChoice(Character& member, std::int32_t raceValue, const Race& race
         member.attributes[static_cast<std::size_t>(i)] = race.attributes[static_cast<std::size_t>(i)] + 6 + bonus;
 }
 
+// The first of the race's figures drawn for a calling: its sprite is named
+// "<sheet>/<Class>M" or "<sheet>/<Class>F". Null when the race has none.
+const RaceSprite* figureForClass(const Race& race, const std::string& className) {
+    if (className.empty()) return nullptr;
+    for (const RaceSprite& figure : race.sprites) {
+        const std::string name = raceFigureName(figure.defaultSprite);
+        const std::size_t slash = name.rfind('/');
+        const std::string frame = slash == std::string::npos ? name : name.substr(slash + 1);
+        if (frame == className + "M" || frame == className + "F") return &figure;
+    }
+    return nullptr;
+}
+
 void applyClassChoice(Character& member, std::int32_t classValue, const CharacterClassDef& classDef) {
     member.characterClass = classValue;
     for (int i = 0; i < kAttributeCount; ++i)
         member.attributes[static_cast<std::size_t>(i)] += classDef.attributeBonuses[static_cast<std::size_t>(i)];
+    // The member looks the part from now on, and the figure chooser starts there: a
+    // party made in a hurry is not eight copies of the race's first figure.
+    if (member.race >= 0 && member.race < kRaceCount)
+        if (const RaceSprite* figure = figureForClass(RaceDatabase::instance().races[static_cast<std::size_t>(member.race)],
+                                                      classNameByValue(classValue)))
+            member.setSprites(figure->mapSprite, figure->defaultSprite, figure->activeSprite);
 }
 
 // --- race -------------------------------------------------------------------------

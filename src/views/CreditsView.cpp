@@ -15,9 +15,7 @@ std::string creditsWithVersion(std::string text) {
     static constexpr const char kPlaceholder[] = "%VERSION";
     const auto at = text.find(kPlaceholder);
     if (at == std::string::npos) return text;
-    char version[32];
-    std::snprintf(version, sizeof version, "%.3f", double(float(kGameVersion)));
-    text.replace(at, sizeof kPlaceholder - 1, version);
+    text.replace(at, sizeof kPlaceholder - 1, gameVersionText());
     return text;
 }
 

@@ -16,6 +16,7 @@
 #include "core/Paths.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
+#include "core/Version.h"
 #include "render/Window.h"
 #include "rpg/Character.h"
 #include "rpg/CreatureType.h"
@@ -245,11 +246,24 @@ bool GameMainView::askToLeave(std::function<void(bool)> answered) {
     return true;
 }
 
+namespace {
+
+// While a member is asked for, the chosen member's panel pulses: the number keys, the
+// arrows and the clicks move the pulse, so the player sees whom Enter will take.
+void setChooseHighlight(GameMainView& view, bool on) {
+    for (std::int32_t i = 0; i < GameMainView::kPartyPanelCount; ++i) {
+        view.chooseHighlight[i] = on;
+        if (view.partyPanels[i]) view.partyPanels[i]->highlightMode = on ? 1 : 0;
+    }
+}
+
+}  // namespace
+
 void GameMainView::askChooseMember(bool cancelable, const std::string& prompt, std::function<bool(unsigned)> test,
                                    std::function<void(bool, unsigned)> choice) {
     showMessage(prompt);
     setMessageLine(flushMessageBuffer().c_str());
-    for (bool& h : chooseHighlight) h = true;
+    setChooseHighlight(*this, true);
     modeState->mode = Mode::ChooseMember;
     modeState->cancelable = cancelable;
     modeState->memberTest = std::move(test);
@@ -339,7 +353,7 @@ void GameMainView::chooseMemberKey(const KeyboardResult& key) {
     const bool single = isPartyOfOne();
     const auto finish = [&](bool chosen, unsigned which) {
         m.mode = Mode::RunTurn;
-        for (bool& h : chooseHighlight) h = false;
+        setChooseHighlight(*this, false);
         selectSlot(m.savedSlot);
         std::function<void(bool, unsigned)> choice = m.memberChoice;
         if (choice) choice(chosen, which);
@@ -760,9 +774,7 @@ void GameMainView::handleCommandKey(const KeyboardResult& key) {
         if (!deadCheck()) alchemyOrScribing(c == 'A');
     } else if (c == 'v') {
         if (ctrl) {
-            char version[64];
-            std::snprintf(version, sizeof version, "Your version of Dravimoor is %.03f", double(2.1055f));
-            showMessage(version);
+            showMessage("Your version of Dravimoor is " + gameVersionText());
         } else {
             statusToggle = statusToggle == 0 ? 1 : 0;
         }

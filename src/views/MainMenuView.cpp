@@ -33,17 +33,21 @@ namespace drav {
 
 namespace {
 
-// Full until 3.75 s, then fading out over the last half second of 4.25.
-float emberAlpha(float age) { return std::clamp(1.0f - (age - 3.75f) * 2.0f, 0.0f, 1.0f); }
+// A spark lives a little over a second: bright while it leaves the flame, then
+// fading as it cools.
+constexpr float kSparkLifetime = 1.25f;
+float emberAlpha(float age) { return std::clamp(1.0f - age / kSparkLifetime, 0.0f, 1.0f); }
+
+// Yellow, orange and the red of a cooling spark: a flame's colours, never a
+// blood-red drop.
+constexpr Color32 kSparkColours[] = {0xFFFFD860u, 0xFFFF9A30u, 0xFFFF6A20u, 0xFFE84818u};
 
 }  // namespace
 
 MainMenuView::MainMenuView(UIEngine& engine, std::int32_t selectedEntry, SpriteIndex& sprites) : UIView(engine) {
     loadFromJson(kLayout);
     if (auto* version = findComponentAs<UILabel>("VersionLabel")) {
-        char text[32];
-        std::snprintf(text, sizeof text, "Version %.4f", double(float(kGameVersion)));
-        version->setText(text);
+        version->setText("Version " + gameVersionText());
     }
     // The shell hands back the last exit code as the entry; one the menu does not
     // have would highlight a row outside the picture.
@@ -91,14 +95,17 @@ fx::Particle MainMenuView::makeEmber(vec2 point, Random& random, float scale, co
         p.lifetime = 0.0f;  // removed at once
         return p;
     }
+    // Sparks rise from the torch's flame and drift apart, lighter than the air
+    // around them; red drops falling from a torch read as blood.
     p.position = point;
-    p.velocity = vec2{float(random.normal()) * 2.0f * scale, 0.0f};
-    p.acceleration = vec2{0.0f, 90.0f * scale};
+    p.velocity = vec2{float(random.normal()) * 6.0f * scale, -(24.0f + std::fabs(float(random.normal())) * 10.0f) * scale};
+    p.acceleration = vec2{0.0f, -18.0f * scale};
     p.velocityDamp = 0.9f;
-    p.color = 0xFFFF0000u;
-    p.lifetime = 4.25f;
+    p.color = kSparkColours[std::rand() % 4];
+    p.lifetime = kSparkLifetime;
     p.sprite = sprite;
     p.kind = fx::kParticleSprite;
+    p.blendMode = fx::kParticleBlendAdditive;
     p.alphaFunction = &emberAlpha;
     return p;
 }

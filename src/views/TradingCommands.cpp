@@ -41,9 +41,11 @@ std::int32_t timesCount(std::int32_t price, std::int32_t n) {
 }
 
 // A multiplier of the shop applied to a price, cut toward zero.
+// A shop's multiplier below 1 could bring a cheap item's price to 0: a thing the
+// shop takes or hands over is always worth at least one coin.
 std::int32_t applyMultiplier(double multiplier, std::int32_t price) {
     const double x = multiplier * price;
-    if (!(x > 0.0)) return 0;
+    if (!(x >= 1.0)) return 1;
     if (!(x < 2147483647.0)) return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(x);
 }

@@ -88,6 +88,26 @@ TEST(Format, NamedFamily) {
     EXPECT_EQ(drav::formatString("", 5), "");
 }
 
+TEST(Format, OneCoinIsOneGoldPiece) {
+    struct Case {
+        const char* format;
+        std::vector<drav::FormatArg> args;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"It costs %d gold pieces. You don't have that much.", {1}, "It costs 1 gold piece. You don't have that much."},
+        {"It costs %d gold pieces.", {2}, "It costs 2 gold pieces."},
+        {"It costs %d gold pieces.", {0}, "It costs 0 gold pieces."},
+        {"It costs %d gold pieces.", {11}, "It costs 11 gold pieces."},
+        {"%d gold pieces or %d gold pieces for all %d", {1, 3, 3}, "1 gold piece or 3 gold pieces for all 3"},
+        {"Value:  %d gold pieces", {1}, "Value:  1 gold piece"},
+        {"%d gold piecesmith", {1}, "1 gold piecesmith"},  // only the whole words
+        {"%s gold pieces", {"1"}, "1 gold pieces"},        // a text is left as it is
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(drav::formatText(c.format, std::span<const drav::FormatArg>(c.args)), c.expected) << c.format;
+}
+
 TEST(TextHelpers, LowerConcatAndCellText) {
     EXPECT_EQ(drav::toLowerCopy("Fighter 2-H AXE \xC3\x84"), "fighter 2-h axe \xC3\x84");
     EXPECT_EQ(drav::concatTwoStrings("Dravi", "moor"), "Dravimoor");

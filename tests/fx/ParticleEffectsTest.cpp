@@ -425,7 +425,7 @@ TEST_F(ParticleEffectsTest, ShippedEffectsLoadAndRun) {
             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     ASSERT_TRUE(files.count("ParticleFX/PS.lua"));
-    for (const char* name : {"TorchFlame.json", "PoisonCloud.json", "MenuDrip.json"})
+    for (const char* name : {"TorchFlame.json", "PoisonCloud.json", "MenuSparks.json"})
         EXPECT_TRUE(files.count(std::string("ParticleFX/") + name)) << name;
     // The particle sheet with the frames our effects use, as the art generator names them.
     files["GeneratedSpriteSheets/Particles1.json"] = R"J({

@@ -232,7 +232,7 @@ TEST_F(ItemDescriptionTest, WeightIsRoundedToWholePounds) {
     };
     for (const auto& [name, line] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(Item(name).describe(), std::string(name) + "\n" + line + "Value:  1 gold pieces\n\n");
+        EXPECT_EQ(Item(name).describe(), std::string(name) + "\n" + line + "Value:  1 gold piece\n\n");
     }
 }
 

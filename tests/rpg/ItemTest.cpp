@@ -4,13 +4,20 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <string>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
 #include "ItemTestSupport.h"
+#include "core/Datapack.h"
 #include "core/JsonRead.h"
+#include "render/Sprite.h"
+#include "render/SpriteIndex.h"
 #include "rpg/GroundItem.h"
 #include "rpg/Item.h"
+#include "rpg/Race.h"
 #include "rpg/RpgIds.h"
 
 namespace {
@@ -262,6 +269,44 @@ TEST_F(ItemTest, WeightCountsPiecesAndAdjectives) {
     // Elven 0.85, Mithril 0.5.
     EXPECT_FLOAT_EQ(Item("Elven mithril long sword").weight(), 4.0f * 0.85f * 0.5f);
     EXPECT_EQ(Item().weight(), 0.0f);
+}
+
+// In the game no resolver is installed: the item tables take their pictures from the
+// generated sheets of the built packs, and things of different kinds look different.
+TEST_F(ItemTest, SampleItemsOfEachKindShowAPictureOfTheirOwn) {
+    const std::string data = std::string(DRAV_BINARY_DIR) + "/data/";
+    const auto pack = std::make_shared<drav::Datapack>(drav::standardPackPaths(data));
+    ASSERT_TRUE(pack->contains("Configs/resources.json")) << "the packs are not built in " << data;
+    drav::SpriteIndex index(nullptr, pack);
+    index.loadResourceTable(drav::parseJson(pack->readText("Configs/resources.json")));
+    drav::setTableSpriteIndex(&index);
+    install(itemtest::sampleItemsJson(), itemtest::sampleItemGenJson());
+    drav::setTableSpriteIndex(nullptr);
+
+    const struct {
+        const char* base;
+        const char* sprite;
+    } kinds[] = {
+        {"Apple", "Items/apple"},        {"Trail rations", "Items/trail_rations"}, {"Black tea", "Items/tea"},
+        {"Healing herb", "Items/healing_herb"}, {"Loaf of bread", "Items/bread"}, {"Scroll", "Items/scroll"},
+        {"Book", "Items/book"},          {"Torch", "Items/torch"},                {"Arrows", "Items/arrows"},
+        {"Cloak", "Items/cloak"},        {"Potion", "Items/potion"},              {"Bandage", "Items/bandage"},
+        {"Wand", "Items/wand"},          {"Short sword", "Items/short_sword"},
+    };
+    std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>, std::string> seen;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.base);
+        const drav::BaseItem* base = drav::ItemDatabase::instance().baseById(crc32(k.base));
+        ASSERT_NE(base, nullptr);
+        const drav::ItemSpriteDef def = base->Graphics.def;
+        const drav::SpriteDef sheet = index.sprite(k.sprite);
+        EXPECT_EQ(def, (drav::ItemSpriteDef{static_cast<std::int32_t>(sheet.textureIndex), sheet.x, sheet.y, sheet.w,
+                                            sheet.h}));
+        EXPECT_NE(def, drav::kDefaultItemSprite);
+        const auto where = std::make_tuple(def.texture, def.x, def.y);
+        EXPECT_EQ(seen.count(where), 0u) << "the same picture as " << seen[where];
+        seen[where] = k.base;
+    }
 }
 
 TEST_F(ItemTest, PicturesAndGroundItems) {

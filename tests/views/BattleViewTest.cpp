@@ -449,16 +449,17 @@ TEST_F(BattleViewTest, TheRulesOpenTargetChoiceThroughTheScreensService) {
 
 // --- look around ---------------------------------------------------------------------------
 
-TEST_F(BattleViewTest, LookingAroundRestoresTheViewButNotTheMessage) {
+TEST_F(BattleViewTest, LookingAroundRestoresTheViewAndTheMessageItFound) {
     startCommands();
     const IntVector2 before = battle().mapView->camera.topLeft;
+    view->mainMessageLabel().setText("Hero's turn.");
     view->onKeyDown(chr('l'));
     EXPECT_EQ(message(), text(drav::kLookAroundText));
     for (int i = 0; i < 20; ++i) view->onKeyDown(code(SDLK_RIGHT));
     EXPECT_NE(battle().mapView->camera.topLeft, before);
     view->onKeyDown(chr('l'));
     EXPECT_EQ(battle().mapView->camera.topLeft, before);
-    EXPECT_EQ(message(), text(drav::kLookAroundText));
+    EXPECT_EQ(message(), "Hero's turn.") << "no stale look-around prompt";
     EXPECT_NE(top<drav::CombatUIMode>(), nullptr);
 }
 

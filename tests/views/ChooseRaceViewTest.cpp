@@ -13,15 +13,18 @@
 #include "core/Random.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
+#include "core/Vocabulary.h"
 #include "rpg/Character.h"
 #include "rpg/CharacterClass.h"
 #include "rpg/ItemDatabase.h"
 #include "rpg/NewCharacter.h"
 #include "rpg/Party.h"
 #include "rpg/Race.h"
+#include "rpg/RaceFigures.h"
 #include "ui/UIImages.h"
 #include "ui/UIList.h"
 #include "ui/UIText.h"
+#include "views/CharacterNameViews.h"
 #include "views/ChooseRaceView.h"
 #include "views/ViewIds.h"
 #include "views/ViewsTestSupport.h"
@@ -214,6 +217,37 @@ TEST_F(Choosers, ClassListLeavesOutDisabledClassesAndEnterAddsTheBonuses) {
     EXPECT_EQ(member.characterClass, 6);
     for (int i = 0; i < drav::kAttributeCount; ++i)
         EXPECT_EQ(member.attributes[static_cast<std::size_t>(i)], 10 + barbarian.attributeBonuses[static_cast<std::size_t>(i)]);
+}
+
+// A calling chosen, the member wears that calling's figure of its race, and the
+// figure chooser opens on it: eight members made by Enter alone do not all look alike.
+TEST_F(Choosers, TheClassChoiceGivesTheCallingsFigureAndTheChooserStartsThere) {
+    struct Case {
+        std::int32_t race;
+        const char* className;
+        const char* figure;
+        std::int32_t key;  // the figure's place in the race's list
+    };
+    for (const Case& c : {Case{0, "Mage", "Humans/MageM", 2}, Case{0, "Shaman", "Humans/ShamanM", 18},
+                          Case{3, "Ranger", "Golems/RangerM", 2}, Case{0, "Fighter", "Humans/FighterM", 0}}) {
+        SCOPED_TRACE(c.figure);
+        drav::Character& member = party().member(0);
+        const drav::Race& race = races()[static_cast<std::size_t>(c.race)];
+        ASSERT_GT(race.sprites.size(), static_cast<std::size_t>(c.key));
+        ASSERT_EQ(drav::raceFigureName(race.sprites[static_cast<std::size_t>(c.key)].defaultSprite), c.figure);
+        member.race = c.race;
+        member.setSprites(race.sprites[0].mapSprite, race.sprites[0].defaultSprite, race.sprites[0].activeSprite);
+        const auto value = drav::lookupClassNameTable(c.className);
+        ASSERT_TRUE(value.has_value());
+        // What Enter on the class list does before the starting kit.
+        drav::applyClassChoice(member, *value, drav::CharacterClasses::instance().at(*value));
+        const drav::RaceSprite& figure = race.sprites[static_cast<std::size_t>(c.key)];
+        EXPECT_EQ(member.defaultSprite, figure.defaultSprite);
+        EXPECT_EQ(member.activeSprite, figure.activeSprite);
+        EXPECT_EQ(member.mapSprite, figure.mapSprite);
+        drav::ChoosePlayerCharacterImageView chooser(fixture.ui(), &party(), 0, true);
+        EXPECT_EQ(chooser.imageList->selectedKey(), c.key);
+    }
 }
 
 TEST_F(Choosers, EnterWithoutRowsDoesNothing) {

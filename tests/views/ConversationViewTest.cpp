@@ -466,6 +466,15 @@ TEST_F(SampleConversationTest, TheReevesErrandRunsThroughHermitAndWidow) {
 
     EXPECT_EQ(talkTo(124, "Reeve").currentNode(), 41);  // back before the cellars
     EXPECT_EQ(lightScrolls(), 1);                          // the scroll was given once
+    // Back from the cellars with nothing, the party may ask what to look for: the
+    // reeve sends it after the spilled grain.
+    ConversationView& asking = talkTo(124, "Reeve");
+    asking.selectChoice(3);  // "We have been down. What should we look for?"
+    EXPECT_EQ(asking.currentNode(), 151);
+    std::string lead;
+    for (const auto& line : asking.lines()) lead += line + " ";
+    EXPECT_NE(lead.find("spilled grain"), std::string::npos) << lead;
+    EXPECT_EQ(party.questData[200], 1);
     // The level scripts move the errand on (the cellars' goblins, the tower's look-out,
     // the vale's bandits); the reeve and the hermit answer each step.
     party.questData[200] = 2;

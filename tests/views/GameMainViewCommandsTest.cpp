@@ -15,6 +15,7 @@
 #include "core/GameFlags.h"
 #include "core/MessageLog.h"
 #include "core/StringTable.h"
+#include "views/widgets/UIPartyWidgets.h"
 #include "views/ActiveQuestsView.h"
 #include "views/AutomapView.h"
 #include "views/ChooseCombatTacticView.h"
@@ -283,6 +284,8 @@ TEST_F(CommandsTest, ChoosingAMemberMovesByRowsAndRestoresTheSelection) {
         [&choices](bool chosen, unsigned slot) { choices.emplace_back(chosen, slot); });
     EXPECT_EQ(v().modeState->savedSlot, 2);
     EXPECT_TRUE(v().chooseHighlight[5]);
+    // The panels show it: the chosen member's frame pulses while the question is open.
+    for (const auto& panel : v().partyPanels) EXPECT_EQ(panel->highlightMode, 1);
     v().onKeyDown(code(SDLK_UP));
     EXPECT_EQ(selected(), 6);
     v().onKeyDown(key('6'));
@@ -300,6 +303,7 @@ TEST_F(CommandsTest, ChoosingAMemberMovesByRowsAndRestoresTheSelection) {
     EXPECT_EQ(choices[0], std::make_pair(true, 1u));
     EXPECT_EQ(selected(), 2);
     EXPECT_FALSE(v().chooseHighlight[5]);
+    for (const auto& panel : v().partyPanels) EXPECT_EQ(panel->highlightMode, 0);
 }
 
 TEST_F(CommandsTest, ANonCancelableChoiceIgnoresEscape) {
@@ -480,7 +484,7 @@ TEST_F(CommandsTest, InventoryKeysOpenTheInventoryAndRunTheTurnAfterIt) {
 
 TEST_F(CommandsTest, ShiftVTellsTheVersionAndVTogglesTheStatusLines) {
     v().onKeyDown(key('v', true));
-    EXPECT_EQ(line(), "Your version of Dravimoor is 2.105 ");
+    EXPECT_EQ(line(), "Your version of Dravimoor is 2.1055 ");
     v().onKeyDown(key('v'));
     EXPECT_EQ(v().statusToggle, 1);
 }

@@ -147,7 +147,7 @@ TEST(MainMenu, DrawsThePictureAndTheSelectedRowHighlighted) {
     }
 }
 
-TEST(MainMenu, EmbersNineInTenDieAtOnceTheRestFallAndFade) {
+TEST(MainMenu, SparksNineInTenDieAtOnceTheRestRiseInFlameColoursAndFade) {
     MenuFixture f;
     MainMenuView menu(f.ui(), 0, f.sprites);
     ASSERT_EQ(menu.emberPoints.size(), 4u);
@@ -161,17 +161,22 @@ TEST(MainMenu, EmbersNineInTenDieAtOnceTheRestFallAndFade) {
         const fx::Particle p = MainMenuView::makeEmber(vec2{10.0f, 20.0f}, random, 0.5f, SpriteDef{1, 4, 4, 3, 3});
         if (p.lifetime == 0.0f) continue;
         ++live;
-        EXPECT_FLOAT_EQ(p.lifetime, 4.25f);
-        EXPECT_EQ(p.color, 0xFFFF0000u);
         EXPECT_FLOAT_EQ(p.position.x, 10.0f);
-        EXPECT_FLOAT_EQ(p.acceleration.y, 45.0f);
-        EXPECT_FLOAT_EQ(p.velocity.y, 0.0f);
-        EXPECT_FLOAT_EQ(p.velocityDamp, 0.9f);
+        // Up the screen, and ever faster: a spark, not a drop.
+        EXPECT_LT(p.velocity.y, 0.0f);
+        EXPECT_LT(p.acceleration.y, 0.0f);
+        EXPECT_EQ(p.blendMode, fx::kParticleBlendAdditive);
+        // Flame colours: red at full, green at least a quarter, blue below green.
+        const std::uint32_t red = (p.color >> 16) & 0xFFu, green = (p.color >> 8) & 0xFFu, blue = p.color & 0xFFu;
+        EXPECT_GE(red, 0xE0u);
+        EXPECT_GE(green, 0x40u);
+        EXPECT_LT(blue, green);
+        EXPECT_LE(p.lifetime, 2.0f);
         ASSERT_NE(p.alphaFunction, nullptr);
         EXPECT_FLOAT_EQ(p.alphaFunction(0.0f), 1.0f);
-        EXPECT_FLOAT_EQ(p.alphaFunction(3.75f), 1.0f);
-        EXPECT_FLOAT_EQ(p.alphaFunction(4.0f), 0.5f);
-        EXPECT_FLOAT_EQ(p.alphaFunction(4.25f), 0.0f);
+        EXPECT_GT(p.alphaFunction(p.lifetime / 2.0f), 0.0f);
+        EXPECT_LT(p.alphaFunction(p.lifetime / 2.0f), 1.0f);
+        EXPECT_FLOAT_EQ(p.alphaFunction(p.lifetime), 0.0f);
     }
     EXPECT_GT(live, 140);
     EXPECT_LT(live, 260);

@@ -261,6 +261,32 @@ TEST_F(TradingTest, SellingOneOrAllAndTheItemsLeaveTheGame) {
     EXPECT_EQ(backpackCount(member(0), "Leather armour"), 1);
 }
 
+TEST_F(TradingTest, AnItemTheShopTakesNeverSellsForNothing) {
+    // A dagger (10) at skill 100 fetches max(1, 10 / 5) = 2, halved by the smith: 1.
+    // A poor trader (skill 50) gets max(1, 10 x 0.1) = 1, and half of that would be
+    // a sale for 0 gold: the shop pays one coin instead.
+    struct Case {
+        std::int32_t skill;
+        const char* question;
+    };
+    for (const Case& c : {Case{100, "I'd pay 1 gold piece for that... Okay? (y/N)"},
+                          Case{50, "I'd pay 1 gold piece for that... Okay? (y/N)"}}) {
+        Character& trader = member(0);
+        trader.skills[kSkillTrading] += c.skill - trader.skillValue(kSkillTrading);
+        trader.inventory.backpack.clear();
+        trader.inventory.addToBackpack(Item("Dagger"));
+        getParty().money = 0;
+        openShopPage();
+        screen->onKeyDown(key('1'));
+        selectRow("Dagger");
+        screen->onKeyDown(key('s'));
+        EXPECT_EQ(topText(), c.question) << "skill " << c.skill;
+        answer('y');
+        EXPECT_EQ(getParty().money, 1) << "skill " << c.skill;
+        EXPECT_EQ(backpackCount(trader, "Dagger"), 0);
+    }
+}
+
 TEST_F(TradingTest, TheShopRefusesCursedCheapAndForeignGoods) {
     Item cursed("Short sword");
     ItemDescriptor d = cursed.descriptor;

@@ -160,10 +160,11 @@ TEST_F(HollowHillTest, BeatingTheLichIsRememberedAndWendelThanksTheParty) {
 }
 
 TEST_F(HollowHillTest, TheHoundFollowsThePartyOutOfTheHill) {
-    drav::partyCell = {12, 15};
+    // At the foot of the hillside below the mouth, the hound beside the party.
+    drav::partyCell = {12, 22};
     for (drav::CreatureGroup& g : level().data.groups)
-        if (g.used() && g.tag == 2) g.x = 13, g.y = 14;
-    drav::onPartyStep(12, 16);  // off the map by the mouth
+        if (g.used() && g.tag == 2) g.x = 13, g.y = 21;
+    drav::onPartyStep(12, 23);  // off the map down the hillside
     ASSERT_TRUE(yes_) << "no question before leaving the hill";
     auto yes = std::move(yes_);
     yes();

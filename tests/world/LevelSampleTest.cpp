@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "core/Datapack.h"
 #include "world/BlockDefinitions.h"
@@ -59,10 +60,10 @@ TEST_F(LevelSampleTest, TheLevelsLoadWithTheirSizesAndStairs) {
         std::int32_t stairsDown, stairsUp;
     };
     const Case cases[] = {
-        {"Levels/village.al3", 64, 48, 1, 1},
+        {"Levels/village.al3", 73, 48, 1, 1},
         {"Levels/overland.al3", 64, 64, 0, 0},
         {"Levels/watchtower.al3", 32, 44, 1, 0},
-        {"Levels/cave.al3", 48, 16, 0, 0},
+        {"Levels/cave.al3", 48, 23, 0, 0},
         {"Levels/cellars.al3", 48, 48, 0, 1},
     };
     ASSERT_TRUE(gamePack()->contains(BlockDefinitions::kFileName)) << "the pack has no block table";
@@ -78,6 +79,33 @@ TEST_F(LevelSampleTest, TheLevelsLoadWithTheirSizesAndStairs) {
         EXPECT_FALSE(level->name.empty());
         EXPECT_EQ(countBlocks(*level, 55), c.stairsDown);
         EXPECT_EQ(countBlocks(*level, 56), c.stairsUp);
+    }
+}
+
+// The map view stops at a map's edges, so a place the party stands on must lie half
+// a view (17 x 13 cells on the main screen) inside them, or the party is drawn at the
+// border of the view with half the screen wasted: the village's east gate and the
+// mouth of the Hollow Hill, where every visit begins and ends.
+TEST_F(LevelSampleTest, TheEastGateAndTheCaveMouthLieHalfAViewInsideTheirMaps) {
+    constexpr std::int32_t halfWidth = 17 / 2, halfHeight = 13 / 2;
+    const struct {
+        const char* file;
+        IntVector2 cell;
+    } cases[] = {
+        {"Levels/village.al3", {59, 23}},  // in the east gate
+        {"Levels/village.al3", {59, 24}},
+        {"Levels/cave.al3", {12, 14}},     // the mouth, where the vale's mark leads
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " (" + std::to_string(c.cell.x) + ", " + std::to_string(c.cell.y) + ")");
+        const auto level = loadLevelFile(c.file, true, LevelFileForm::LevelFile);
+        ASSERT_TRUE(level);
+        ASSERT_TRUE(level->contains(c.cell));
+        EXPECT_FALSE(blockTraits(level->blockAt(c.cell)).blocks);
+        EXPECT_GE(c.cell.x, halfWidth);
+        EXPECT_GE(level->width - 1 - c.cell.x, halfWidth);
+        EXPECT_GE(c.cell.y, halfHeight);
+        EXPECT_GE(level->height - 1 - c.cell.y, halfHeight);
     }
 }
 

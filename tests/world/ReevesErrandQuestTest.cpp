@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/NewGame.h"
 #include "bindings/GameBindings.h"
@@ -24,7 +25,9 @@
 #include "world/LevelChange.h"
 #include "world/LevelInfos.h"
 #include "world/PartyStep.h"
+#include "world/ShipTravel.h"
 #include "world/World.h"
+#include "world/WorldIds.h"
 #include "world/WorldEvent.h"
 #include "SampleWorldGameFixture.h"
 
@@ -73,6 +76,10 @@ TEST_F(ReevesErrandQuestTest, EachTriggerMovesTheErrandOnlyFromItsOwnStep) {
     const IntVector2 southRoad{20, 25};
     const std::function<void()> beatGoblins = [] { beat(1); battleFinished(true); };
     const std::function<void()> beatOnlyTheRats = [] { beat(0); battleFinished(true); };
+    // Goblins that run off the field are gone from the cellars as well: the battle
+    // does not count them beaten, but the trail behind them is open all the same.
+    const std::function<void()> driveOffGoblins = [] { beat(1); battleFinished(false); };
+    const std::function<void()> fleeFromGoblins = [] { battleFinished(false); };
     const std::function<void()> beatBandits = [] { beat(1); battleFinished(true); };
     const std::function<void()> loseToBandits = [] { battleFinished(false); };
     const std::function<void()> winAnotherFight = [] { battleFinished(true); };
@@ -93,6 +100,8 @@ TEST_F(ReevesErrandQuestTest, EachTriggerMovesTheErrandOnlyFromItsOwnStep) {
         {"goblins beaten on the errand", kCellars, cellarStairs, 1, 0, beatGoblins, 2, 0},
         {"goblins beaten before it was asked", kCellars, cellarStairs, 0, 0, beatGoblins, 2, 0},
         {"only the rats beaten", kCellars, cellarStairs, 1, 0, beatOnlyTheRats, 1, 0},
+        {"goblins driven off", kCellars, cellarStairs, 1, 0, driveOffGoblins, 2, 0},
+        {"the party ran from the goblins", kCellars, cellarStairs, 1, 0, fleeFromGoblins, 1, 0},
         {"goblins beaten later on", kCellars, cellarStairs, 3, 0, beatGoblins, 3, 0},
         {"the look-out with the scrap", kTower, towerRoom, 2, 0, lookOut, 3, 0},
         {"the look-out after the bandits", kTower, towerRoom, 2, 1, lookOut, 4, 1},
@@ -119,6 +128,65 @@ TEST_F(ReevesErrandQuestTest, EachTriggerMovesTheErrandOnlyFromItsOwnStep) {
             EXPECT_EQ(drav::getParty().members->questNames.count(kQuest), 1u);
         }
     }
+}
+
+// A party sent into the cellars finds the thieves by what it is shown: from the foot of
+// the stairs there is no way to the goblins' camp that does not pass a cell marked
+// "#grain", and a step onto each of those cells tells of the spilled grain.
+TEST_F(ReevesErrandQuestTest, EveryWayFromTheCellarStairsToTheGoblinsPassesTheGrainTrail) {
+    drav::startNewGame(true);
+    goTo(kCellars, {23, 23});
+    const drav::Level& cellars = level();
+    IntVector2 goblins{-1, -1};
+    for (const drav::CreatureGroup& g : cellars.data.groups)
+        if (g.used() && g.tag == 1) goblins = g.cell();
+    ASSERT_TRUE(cellars.contains(goblins));
+    std::set<std::pair<int, int>> trail;
+    for (const drav::PositionTag& t : cellars.tags)
+        if (t.text == "#grain") trail.insert({t.position.x, t.position.y});
+    ASSERT_FALSE(trail.empty());
+    const auto reaches = [&](bool throughTrail) {
+        std::set<std::pair<int, int>> seen{{23, 23}};
+        std::vector<IntVector2> open{{23, 23}};
+        while (!open.empty()) {
+            const IntVector2 c = open.back();
+            open.pop_back();
+            if (c == goblins) return true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const IntVector2 n{c.x + dx, c.y + dy};
+                    if (!cellars.contains(n) || seen.count({n.x, n.y})) continue;
+                    const drav::BlockDefinition& b = drav::getBlockDefinitions().at(cellars.blockAt(n));
+                    // Doors open when bumped or searched for; walls do not.
+                    if (b.blocks && b.tag != drav::kTagClosedDoor && b.tag != drav::kTagLockedDoor &&
+                        b.tag != drav::kTagSecretDoor)
+                        continue;
+                    if (!throughTrail && trail.count({n.x, n.y})) continue;
+                    seen.insert({n.x, n.y});
+                    open.push_back(n);
+                }
+        }
+        return false;
+    };
+    EXPECT_TRUE(reaches(true)) << "the goblins' camp must be reachable from the stairs";
+    EXPECT_FALSE(reaches(false)) << "a way to the goblins passes no mark of the grain";
+
+    // Each mark speaks on every step onto it (from its west neighbour, as from the
+    // stairs), and never makes the party wait for a key.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& [x, y] : trail) {
+            SCOPED_TRACE("(" + std::to_string(x) + ", " + std::to_string(y) + ") pass " + std::to_string(pass));
+            drav::MessageLog::instance().clear();
+            drav::partyCell = {x - 1, y};
+            drav::onPartyStep(x, y);
+            ASSERT_EQ(drav::partyCell, (IntVector2{x, y}));
+            bool told = false;
+            for (const auto& m : drav::MessageLog::instance().messages()) {
+                told |= m.text.find("grain") != std::string::npos;
+                EXPECT_FALSE(m.waitForKey) << m.text;
+            }
+            EXPECT_TRUE(told);
+        }
 }
 
 // On Ralos Isle: the landing in Dukhada, the warden's men in the chapel and its bell,
@@ -205,6 +273,29 @@ TEST_F(ReevesErrandQuestTest, TheIsleMovesTheErrandOnOnlyFromItsOwnSteps) {
         if (c.stageAfter != c.stage && c.rungAfter == 0) {
             EXPECT_EQ(drav::getParty().members->questNames.count(kQuest), 1u);
         }
+    }
+    drav::WorldEventQueue::instance().clear();
+}
+
+// The game is won far from home, on Ralos Isle: a party that spent its last coins on
+// the way must still be able to sail back to Buglurji, and the pay comes only once.
+TEST_F(ReevesErrandQuestTest, RingingTheBellPaysThePassageHome) {
+    const IntVector2 belowTheBell{20, 8};
+    for (const std::int32_t money : {0, 100, 5000}) {
+        SCOPED_TRACE(money);
+        drav::startNewGame(true);
+        drav::levelStateFileWritten.clear();
+        drav::WorldEventQueue::instance().clear();
+        goTo(kChapel, belowTheBell);
+        drav::lua::gameScriptParty().setQuestData(kErrand, 9);
+        drav::getParty().money = money;
+        drav::onPartyStep(belowTheBell.x, belowTheBell.y - 1);
+        ASSERT_EQ(data(kBellRung), 1);
+        const std::int32_t paid = drav::getParty().money;
+        EXPECT_GE(paid - money, drav::travelPrice(kDukhada, kBuglurji)) << "the fare home from Dukhada";
+        drav::onPartyStep(belowTheBell.x, belowTheBell.y);
+        drav::onPartyStep(belowTheBell.x, belowTheBell.y - 1);
+        EXPECT_EQ(drav::getParty().money, paid) << "the bell rings only once";
     }
     drav::WorldEventQueue::instance().clear();
 }

@@ -211,7 +211,7 @@ TEST_F(SampleWorldLinksTest, EveryStairsExitAndEntranceBothWays) {
     // Village -> overland by each of the four gates, and back by E on the village's mark.
     const struct {
         IntVector2 gate, outside;
-    } gates[] = {{{0, 23}, {-1, 23}}, {{63, 24}, {64, 24}}, {{31, 0}, {31, -1}}, {{32, 47}, {32, 48}}};
+    } gates[] = {{{0, 23}, {-1, 23}}, {{72, 24}, {73, 24}}, {{31, 0}, {31, -1}}, {{32, 47}, {32, 48}}};
     for (const auto& g : gates) {
         SCOPED_TRACE("the gate at (" + std::to_string(g.gate.x) + ", " + std::to_string(g.gate.y) + ")");
         walkTo(g.gate);
@@ -235,8 +235,8 @@ TEST_F(SampleWorldLinksTest, EveryStairsExitAndEntranceBothWays) {
     walkTo({51, 12});
     enterHere();
     arrived(3, {12, 14}, "E on the cave's mark");
-    walkTo({12, 15});
-    leaveBy({12, 16});
+    walkTo({12, 22});
+    leaveBy({12, 23});
     arrived(0, {51, 12}, "out of the cave's mouth");
 }
 

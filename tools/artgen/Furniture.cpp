@@ -48,11 +48,11 @@ Image chest(bool open) {
     planksH(t, 5, 15, 22, 13, kWood, 4);
     if (open) {
         paint(t, rectMask(5, 5, 22, 6), kWood, bevel(1));      // the lid thrown back
-        paint(t, rectMask(6, 11, 20, 5), kDarkWood, bevel(0));   // inside
-        for (int k = 0; k < 7; ++k) paint(t, ellipseMask(8.5f + k * 2.5f, 13.5f - (k % 2), 1.8f, 1.4f), kGold, dome(3, 1));
-        t.set(12, 12, shade(kGold, 4));
-        t.set(19, 11, shade(kRed, 4));
-        t.set(20, 11, shade(kRed, 3));
+        // An empty inside: what the chest held lies on its cell and is drawn there, so
+        // the picture must not promise coins that are not there.
+        paint(t, rectMask(6, 11, 20, 5), kBlack, bevel(0));
+        for (int x = 6; x < 26; ++x) t.set(x, 11, shade(kDarkWood, 1));   // the far wall's rim
+        for (int y = 12; y < 16; ++y) t.set(6, y, shade(kDarkWood, 2)), t.set(25, y, shade(kDarkWood, 1));
     } else {
         paint(t, unite(rectMask(5, 10, 22, 6), ellipseMask(16, 10.5f, 11, 4)), kWood, dome(3, 3));
         for (int y = 7; y < 28; ++y)

@@ -731,6 +731,20 @@ Image flail() {
     return t;
 }
 
+// A paper packet of black tea tied with string, a few dark leaves spilled before it:
+// tea must not look like the green herbs it sits beside in a pack.
+Image teaPacket() {
+    Image t(32, 32);
+    paint(t, polyMask({{9, 9}, {23, 7}, {25, 25}, {10, 27}}), kSand, bevel(3));
+    paint(t, polyMask({{9, 9}, {23, 7}, {22, 11}, {10, 12}}), kLeather, bevel(2));  // the folded top
+    line(t, 16, 8, 17, 26, shade(kRed, 2));   // string
+    line(t, 9, 18, 24, 16, shade(kRed, 2));
+    paint(t, rectMask(12, 19, 4, 4), kRed, bevel(2));  // the seal
+    for (int k = 0; k < 4; ++k) paint(t, ellipseMask(7.5f + k * 5.0f, 29, 1.6f, 1.0f), kBlack, dome(2, 1));
+    finish(t);
+    return t;
+}
+
 Image bandage() {
     Image t(32, 32);
     paint(t, ellipseMask(13, 17, 8, 8), kWhite, dome(3, 3));
@@ -989,7 +1003,7 @@ const std::vector<DataName>& dataNames() {
         {"small_chest", nullptr, [] { return smallChest(); }}, {"spear", "Spear", {}},
         {"spellbook_of_the_adept", nullptr, [] { return book(kMagic); }}, {"staff", "Staff", {}},
         {"stiletto", nullptr, [] { return swordOf(10, 2.0f, kSteel, kIron); }}, {"stone_idol", nullptr, [] { return idol(kGrey); }},
-        {"studded_leather", nullptr, [] { return studded(); }}, {"talisman", nullptr, [] { return talisman(); }},
+        {"studded_leather", nullptr, [] { return studded(); }}, {"tea", nullptr, [] { return teaPacket(); }}, {"talisman", nullptr, [] { return talisman(); }},
         {"thieves_tools", "Lockpicks", {}}, {"toadstool", nullptr, [] { return mushroom(kRed, true); }}, {"torch", "Torch", {}},
         {"tower_shield", "TowerShield", {}}, {"trail_rations", "Ration", {}}, {"travelling_cloak", nullptr, [] { return cloak(kLeather); }},
         {"wand", "WandWood", {}}, {"war_axe", nullptr, [] { return axeOf(kIron, kWood, 1.0f); }},

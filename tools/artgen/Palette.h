@@ -18,6 +18,9 @@ inline constexpr Ramp kGrass{rgb(0x1f3b2a), rgb(0x2f5a32), rgb(0x48803a), rgb(0x
 inline constexpr Ramp kLeaf{rgb(0x173127), rgb(0x224a30), rgb(0x336b35), rgb(0x4f8f3c), rgb(0x7fb64e)};
 inline constexpr Ramp kPine{rgb(0x10262a), rgb(0x183c3a), rgb(0x245646), rgb(0x357254), rgb(0x519062)};
 inline constexpr Ramp kAutumn{rgb(0x4a1c14), rgb(0x7a3018), rgb(0xb05420), rgb(0xd88a2c), rgb(0xf2c04a)};
+// The cellars' floor: warm, worn flagstones, so that they read apart from the cold grey
+// of the dungeon walls at a glance (in battle too, where both fill the field).
+inline constexpr Ramp kCellarFloor{rgb(0x2e2420), rgb(0x4a3b30), rgb(0x665240), rgb(0x826a50), rgb(0x9e8664)};
 inline constexpr Ramp kDirt{rgb(0x3b2a22), rgb(0x5a3f2c), rgb(0x7a5837), rgb(0x9a7446), rgb(0xb89262)};
 inline constexpr Ramp kSand{rgb(0x8a6f4a), rgb(0xb09060), rgb(0xcfb077), rgb(0xe4cc94), rgb(0xf4e4b8)};
 inline constexpr Ramp kWater{rgb(0x1a2a52), rgb(0x21407a), rgb(0x2d62a0), rgb(0x4a8cc4), rgb(0x86c0e4)};

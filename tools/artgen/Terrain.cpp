@@ -357,8 +357,8 @@ void drawTerrain(Output& out) {
     s.add("Ice1", ice(210));
     for (int i = 0; i < 3; ++i) s.add("FloorStone" + std::to_string(i + 1), flagstones(220 + i, kStone));
     s.add("FloorSandstone", flagstones(225, kSandstone));
-    s.add("FloorDungeon1", flagstones(226, kDarkStone));
-    s.add("FloorDungeon2", flagstones(227, kDarkStone));
+    s.add("FloorDungeon1", flagstones(226, kCellarFloor));
+    s.add("FloorDungeon2", flagstones(227, kCellarFloor));
     s.add("FloorWood1", planks(230, kWood));
     s.add("FloorWood2", planks(231, kDarkWood));
     s.add("FloorTile", checkerTiles(kSandstone, kStone));

@@ -10,6 +10,7 @@ local RUNG = 421          -- quest data: 1 once the bell has been rung
 local WARDENS = 1         -- the tag of the warden's group
 local BELL = {x = 20, y = 7}
 local BELL_SOUND = "ChapelBell"
+local STRONGBOX = 1000    -- gold for the way home (the fare from Dukhada to Buglurji is 800)
 
 local base = require("Scripts/Levels/LevelBase.lua")
 local say, groupGone = base.say, base.groupGone
@@ -43,6 +44,11 @@ function onPartySteppedTo(cell)
     quSetQuestData(ERRAND, DONE)
     sndPlaySample(BELL_SOUND)
     say("You ring the old bell. From under the sea, bell after drowned bell answers it.", true)
+    -- The game is won on Ralos Isle, a voyage of 800 from home: the warden's strongbox
+    -- pays the passage back, whatever the party spent on the way.
+    ptySetMoney(math.min(ptyGetMoney() + STRONGBOX, 2147483647))
+    say("Beside the bell stands the warden's strongbox, full of the silver he paid for stolen grain. " ..
+        "The isle's folk press " .. STRONGBOX .. " gold pieces of it on you: a passage home, and more.", false)
     levAhSeowDied()
 end
 

@@ -3,6 +3,10 @@ local ERRAND = 200     -- the reeve's errand (steps in Scripts/Quests/ReevesErra
 local QUEST = "Scripts/Quests/ReevesErrand.lua"
 local ON_THE_ISLE = 8  -- the step once the party stands on Ralos Isle
 
+-- Ralos Isle lies far to the north: the harbour greets every ship with "Oh! It isn't
+-- too warm here!", and the isle must show why.
+local COLD = "Sleet drives in off the northern sea and frost rims the jetty's planks."
+
 local base = require("Scripts/Levels/LevelBase.lua")
 local say = base.say
 
@@ -13,10 +17,10 @@ function onEnter(firstVisit, elapsedSeconds)
     if stage == 6 or stage == 7 then
         quSetQuestData(ERRAND, ON_THE_ISLE)
         ptyAddQuest(QUEST)
-        say("Empty sacks marked with Dravimoor's sign lie on the jetty. A cart track runs north " ..
-            "from the beach, up the moor to the Drowned Chapel.")
+        say(COLD .. " Empty sacks marked with Dravimoor's sign lie on the jetty. A cart track " ..
+            "runs north from the beach, up the moor to the Drowned Chapel.")
     elseif firstVisit then
-        say("Dukhada: a beach, a jetty and a road north into the moor.")
+        say(COLD .. " Dukhada: a beach, a jetty and a road north into the moor.")
     end
 end
 

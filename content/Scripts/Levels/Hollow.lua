@@ -51,7 +51,7 @@ function onBattleFinished(enemiesBeaten)
     if not enemiesBeaten then return end
     if quGetQuestData(LICH_BEATEN) == 0 and groupGone(LICH) then
         quSetQuestData(LICH_BEATEN, 1)
-        say("The lich crumbles into dust and old cloth. Behind it, Old Wendel's chest stands unguarded.")
+        say("The lich crumbles into dust and old cloth. Behind it, its hoard of books and scrolls lies unguarded.")
         return
     end
     say("The hill falls quiet again.")

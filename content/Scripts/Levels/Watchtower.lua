@@ -8,7 +8,8 @@ local say = base.say
 
 function onEnter(firstVisit, elapsedSeconds)
     if firstVisit then
-        say("The wind tugs at your cloaks on the tower top.")
+        -- The stairs end inside the tower room; the open top is the battlement north of it.
+        say("The stairs end in the tower room under the roof. A door to the north opens onto the battlement.")
     end
 end
 
