@@ -61,7 +61,7 @@ inline constexpr std::int32_t kSummonByLevelTypes[18] = {25,  26,  17,  88,  115
 std::int32_t chooseCreatureByLevel(std::int32_t level, const std::function<std::int32_t(std::int32_t)>& typeLevel);
 
 // Places summoned creatures in the battle: (side, list of (creature type, cell)).
-// The spell effects install it; until then a summon by level summons nothing.
+// The spell effects install it at start-up; without it a summon by level summons nothing.
 using SummonCreaturesService = std::function<void(std::int32_t side, const std::vector<std::pair<std::int32_t, IntVector2>>&)>;
 void setSummonCreaturesService(SummonCreaturesService service);
 // Places the creatures through the installed service (nothing without one).

@@ -328,7 +328,7 @@ void registerActions(lua_State* L) {
 
 // The attacks with a presentation of their own. The breath and the thrown object's
 // flight are drawn at once on the battle map and pace the events queued after them;
-// the gaze ray comes with the spell visual effects.
+// the gaze ray is drawn by the spell visual effects through their service.
 void registerSpecialAttacks(lua_State* L) {
     setGlobal(L, "bhBreath", [](std::int32_t id, std::int32_t targetId, std::int32_t kind, const Damage& damage) {
         Fighter& f = requireFighter(id, "bhBreath");

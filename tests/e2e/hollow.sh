@@ -31,7 +31,10 @@ save_now() {
     press ctrl+s
     sleep 0.5
     [[ "$saved/Savegame.g0" -nt "$stamp" ]] || { cat "$tmp/err"; fail "Ctrl+S wrote no save ($1)"; }
-    [[ "$saved/Saved3.g0" -nt "$stamp" ]] || { cat "$tmp/err"; fail "the party is not in the hill ($1)"; }
+    # A save rewrites only the levels that changed, so the hill is told by the screen log.
+    [[ "$(grep '^party: ' "$tmp/err" | tail -n1)" == "party: level 3 "* ]] ||
+        { cat "$tmp/err"; fail "the party is not in the hill ($1)"; }
+    [[ -e "$saved/Saved3.g0" ]] || { cat "$tmp/err"; fail "the save holds no state of the hill ($1)"; }
 }
 
 top_screen() { grep '^screen: ' "$tmp/err" | tail -n1 | cut -d' ' -f2-; }
