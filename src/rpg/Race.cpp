@@ -192,9 +192,17 @@ namespace {
 
 std::atomic<SpriteIndex*> installedSpriteIndex{nullptr};
 
+// Without an installed index the tables read the game pack's own resource table. It
+// is made again when the game pack is another one (tests open several in turn), so an
+// index of an earlier pack never names sheets that the current one lacks.
 SpriteIndex& ownSpriteIndex() {
-    static const std::unique_ptr<SpriteIndex> index = [] {
-        const auto pack = gamePack();
+    static std::mutex mutex;
+    static std::shared_ptr<Datapack> madeFor;
+    static std::unique_ptr<SpriteIndex> index;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<Datapack> pack = gamePack();
+    if (index && madeFor == pack) return *index;
+    index = [&pack] {
         auto made = std::make_unique<SpriteIndex>(nullptr, pack);
         constexpr const char* kResources = "Configs/resources.json";
         if (pack && pack->contains(kResources)) {
@@ -208,6 +216,7 @@ SpriteIndex& ownSpriteIndex() {
         }
         return made;
     }();
+    madeFor = std::move(pack);
     return *index;
 }
 

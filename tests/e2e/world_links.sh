@@ -17,7 +17,7 @@ saved="$tmp/game/Saved"
 
 map_hash() { screen_hash 60 60 200 120; }
 black_hash() { screen_hash 60 450 200 120; }
-# Ctrl+S saves; the game file and the current level's state must be (re)written.
+# Ctrl+S saves; the game file must be rewritten and the current level's state be in it.
 save_on() {
     local level="$1"
     local stamp="$tmp/stamp.$level"
@@ -26,7 +26,13 @@ save_on() {
     press ctrl+s
     sleep 0.5
     [[ "$saved/Savegame.g0" -nt "$stamp" ]] || { cat "$tmp/err"; fail "Ctrl+S on level $level wrote no save"; }
-    [[ "$saved/Saved$level.g0" -nt "$stamp" ]] || fail "Ctrl+S did not save the state of level $level"
+    # A save rewrites only the levels that changed: the level's state must be in the
+    # save, and the screen log must show the party on that level.
+    [[ -e "$saved/Saved$level.g0" ]] || fail "the save holds no state of level $level"
+    if screen_log_on; then
+        [[ "$(grep '^party: ' "$tmp/err" | tail -n1)" == "party: level $level "* ]] ||
+            fail "Ctrl+S was pressed off level $level: $(grep '^party: ' "$tmp/err" | tail -n1)"
+    fi
 }
 no_mending() {
     if game_report | grep -q "the party would stand at"; then cat "$tmp/err"; fail "an arrival needed mending ($1)"; fi
