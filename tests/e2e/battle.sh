@@ -48,15 +48,7 @@ press Escape
 
 # --- Down to the cellars and into the first room, then at the rats --------------------------
 walk_into_first_cellar_room
-in_battle=0
-for step in $(seq 14); do
-    if [[ "$(top_screen)" == "BattleUI" ]]; then in_battle=1; break; fi
-    # An encounter question is answered with a fight; any other prompt moves on.
-    press f
-    if [[ "$(top_screen)" == "BattleUI" ]]; then in_battle=1; break; fi
-    if [[ $step -le 8 ]]; then press Right; else press Up; fi
-done
-[[ $in_battle -eq 1 ]] || { die "no battle screen after walking at the cellar's rats"; }
+walk_at_the_rats || die "no battle screen after walking at the cellar's rats"
 shot battle-formation
 
 # --- The fight ---------------------------------------------------------------------------------

@@ -50,14 +50,7 @@ press Escape
 
 # --- Down to the cellars, at the rats ------------------------------------------------------------
 walk_into_first_cellar_room
-in_battle=0
-for step in $(seq 14); do
-    if [[ "$(top_screen)" == "BattleUI" ]]; then in_battle=1; break; fi
-    press f  # an encounter question is answered with a fight
-    if [[ "$(top_screen)" == "BattleUI" ]]; then in_battle=1; break; fi
-    if [[ $step -le 8 ]]; then press Right; else press Up; fi
-done
-[[ $in_battle -eq 1 ]] || die "no battle screen after walking at the cellar's rats"
+walk_at_the_rats || die "no battle screen after walking at the cellar's rats"
 
 log_mark
 press Return  # the formation stands; the fight begins

@@ -402,6 +402,19 @@ walk_into_first_cellar_room() {
     repeat 3 Up       # (24, 9)
 }
 
+# From the first cellar room: walks at the rats, answering an encounter question with a
+# fight, until the battle screen is on top (true), or gives up after 14 steps (false).
+walk_at_the_rats() {
+    local step
+    for step in $(seq 14); do
+        [[ "$(top_screen_line)" == "screen: BattleUI" ]] && return 0
+        press f
+        [[ "$(top_screen_line)" == "screen: BattleUI" ]] && return 0
+        if [[ $step -le 8 ]]; then press Right; else press Up; fi
+    done
+    return 1
+}
+
 # Waits (at most 15 s) until the command after the first argument prints something
 # other than it (changes_from) or the same (becomes), then one frame more: a screen
 # under load can take longer than press's time to show what a key changed.
