@@ -18,32 +18,33 @@ make_game_starting_with "$tmp/game" "\
 saved="$tmp/game/Saved"
 
 shot() { screenshot "$build/e2e-clear-$1.png"; }
-# The party panel (right of the map) is drawn only on the exploration screen.
-panel_hash() { screen_hash $((W - 380)) 10 360 240; }
 
 export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 new_party "Bellringers"
 press Escape
-exploring="$(panel_hash)"
 grep -q "EnableSingleCharacterMode\": true" "$saved/config.json" 2>/dev/null \
     && fail "the single-character mode is on before the game is won"
 
+log_mark
 press Up
 press Up      # the bell rings
-press space   # its message waits for a key
-sleep 2       # the closing pages begin after a pause
-shot pages
-[[ "$(panel_hash)" != "$exploring" ]] || { cat "$tmp/err"; fail "no closing pages after the bell"; }
-repeat 6 space  # five pages, then the screen closes
-shot yard
-stamp="$tmp/stamp"
-touch "$stamp"
-sleep 0.2
-press ctrl+s   # saves only from the exploration screen
+log_wait '^message: You ring the old bell' 30 || { cat "$tmp/err"; fail "walking up to the bell did not ring it"; }
+log_mark
+press space   # its message waits for a key; the closing pages begin after a pause
+log_wait '^screen: GameClear$' 30 || { cat "$tmp/err"; fail "no closing pages after the bell"; }
 sleep 0.5
-[[ "$saved/Saved107.g0" -nt "$stamp" ]] || { cat "$tmp/err"; fail "after the end the party is not back on the chapel's level"; }
+shot pages
+log_mark
+repeat 6 space  # five pages, then the screen closes
+log_wait '^screen: MainView$' 30 || { cat "$tmp/err"; fail "the closing pages did not give the game back"; }
+log_wait '^party: ' 30 || fail "no party after the closing pages"
+[[ "$log_line" == "party: level 107 "* ]] || fail "after the end the party is not on the chapel's level: $log_line"
+shot yard
+log_mark
+press ctrl+s   # saves only from the exploration screen
+log_wait '^message: Game saved' 30 || { cat "$tmp/err"; fail "Ctrl+S after the end did not save"; }
 grep -q "EnableSingleCharacterMode\": true" "$saved/config.json" \
     || { cat "$saved/config.json"; fail "the single-character mode was not turned on"; }
 game_report | grep -q "AddressSanitizer\|runtime error\|failed" && { cat "$tmp/err"; fail "an error was reported at the end"; }
