@@ -173,6 +173,10 @@ make_game_copy() {
     local dir="$1"
     mkdir -p "$dir/data" "$dir/Saved"
     cp "$build/dravimoor" "$dir/"
+    # 30 frames a second, the lowest the options offer: the game's clock runs the same
+    # (a frame's step is capped at a thirtieth of a second anyway), and a copy drawn by
+    # the software renderer costs half the processor, which a two-core test run needs.
+    printf '{"Graphics": {"DesiredFPS": 30}}\n' >"$dir/Saved/config.json"
 }
 
 # A copy of the program with the build's packs.
