@@ -80,17 +80,19 @@ void payInBattle(const Character& c, bool light) {
 }
 
 // Taking from the ground is answered where the player looks next, in the words the
-// map uses for a pick-up: in battle on the battle's message line, otherwise in the
-// map's message log, shown once the screen closes.
+// map uses for a pick-up: in battle on the battle's message line, as a message of
+// the fighter's turn (a line set at once would be gone with the next turn before it
+// was drawn), otherwise in the map's message log, shown once the screen closes.
 void reportPickUp(const Character& receiver, const Item& item) {
-    const bool battle = runningBattle() != nullptr;
     // Coins are told by their number, as every text of the game counts money.
     const std::string text =
         item.type() == kItemTypeMoney
-            ? formatText("%s picks up: %d gold pieces", {receiver.name, item.descriptor.count})
-            : formatStringTwoArgs("%s picks up: %s", receiver.name, battle ? item.displayName() : item.nameWithColorCoding());
-    if (battle) runningBattle()->message = text;
-    else MessageLog::instance().add(text, false, false);
+            ? formatText("%s picks up: %d gold pieces.", {receiver.name, item.descriptor.count})
+            : formatStringTwoArgs("%s picks up: %s.", receiver.name, item.nameWithColorCoding());
+    if (Battle* battle = runningBattle())
+        battle->queueMessage(text, 1.0);
+    else
+        MessageLog::instance().add(text, false, false);
 }
 
 std::int32_t rechargedCharges(std::int32_t spellLevel) {

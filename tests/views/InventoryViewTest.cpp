@@ -403,7 +403,7 @@ TEST_F(InventoryTest, TakingFromTheGroundIsToldInTheMessageLog) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("Member 3 picks up: ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("Helm"), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[1], "Member 3 picks up: 12 gold pieces");
+    EXPECT_EQ(lines[1], "Member 3 picks up: 12 gold pieces.");
     EXPECT_EQ(lines[2].rfind("Member 2 picks up: ", 0), 0u) << lines[2];
     EXPECT_NE(lines[2].find("Dagger"), std::string::npos) << lines[2];
     MessageLog::instance().clear();
@@ -695,14 +695,16 @@ TEST_F(InventoryBattleTest, PickUpModeGivesToTheFighterAndARefusalCostsNothing) 
     EXPECT_EQ(topMessage(), formatString(text(invtext::kReceiverDead), member().name));
     EXPECT_EQ(fighter->turn.movesLeft, 4);
     EXPECT_EQ(lyingUnderTheFighter(), 1u);
-    EXPECT_EQ(battle->message, "");
+    EXPECT_TRUE(battle->state.events.empty());  // nothing to tell
     member().deadOrAbsent = 0;
     screen->onKeyDown(code(SDLK_RETURN));
     EXPECT_EQ(lyingUnderTheFighter(), 0u);
     EXPECT_EQ(std::string(member().inventory.backpack.front().name()), "Helm");
     EXPECT_EQ(fighter->turn.movesLeft, 0);
-    // Told on the battle's own message line, where the player looks during a fight.
-    EXPECT_EQ(battle->message, "Member 1 picks up: Helm");
+    // Told on the battle's own message line, where the player looks during a fight,
+    // once the turn's events run.
+    for (int i = 0; i < 4000 && !battle->state.idle(); ++i) battle->state.runEvents(0.05f);
+    EXPECT_EQ(battle->message, "Member 1 picks up: " + Item("Helm").nameWithColorCoding() + ".");
 }
 
 // --- item choices --------------------------------------------------------------------------------
