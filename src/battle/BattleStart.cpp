@@ -596,7 +596,6 @@ void endBattle() {
     battleRunning = false;
 
     advanceTime(seconds, false);
-    if (!gains.empty()) MessageLog::instance().add(gains, false, false);
 
     Level* level = hasWorld() ? getWorld().level.get() : nullptr;
     if (level && level->script && level->script->hasFunction(startid::kBattleFinishedHook)) {
@@ -607,6 +606,8 @@ void endBattle() {
                       << " failed: " << e.what() << '\n';
         }
     }
+    // After the level's own word on how the fight ended, which stays first in the line.
+    if (!gains.empty()) MessageLog::instance().add(gains, false, false);
     if (arena && arenaSettler()) arenaSettler()(won);
 }
 

@@ -234,7 +234,12 @@ TEST_F(BattleStartTest, AWonBattleSaysWhatTheMembersGainedInIt) {
     }
 
     // A landed blow of 35 physical damage earns 35 / 10 + 20 = 23 and a draw below 15:
-    // the line names what the blow gave.
+    // the line names what the blow gave, after the level's own word on the fight.
+    Level& level = *getWorld().level;
+    level.script = std::make_unique<lua::ScriptEnvironment>("Scripts/Tests/NoSuchScript.lua", host());
+    level.script->environment().set("onBattleFinished", [](bool) {
+        MessageLog::instance().add("The cellars fall quiet again.", false, false);
+    });
     MessageLog::instance().clear();
     Battle& b = drav::startBattle(*group_, false, 0, 2);
     Fighter* striker = b.findFighterOfCharacter(&getParty().member(0));
@@ -248,7 +253,11 @@ TEST_F(BattleStartTest, AWonBattleSaysWhatTheMembersGainedInIt) {
     EXPECT_LE(gained, 37);
     battleOutcome.enemiesBeaten = true;
     endBattle();
-    EXPECT_EQ(experienceLines(), std::vector<std::string>{"Member0 gains " + std::to_string(gained) + " experience."});
+    level.script.reset();
+    std::vector<std::string> lines;
+    for (const MessageLog::Message& m : MessageLog::instance().messages()) lines.push_back(m.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"The cellars fall quiet again.",
+                                               "Member0 gains " + std::to_string(gained) + " experience."}));
     MessageLog::instance().clear();
 }
 
