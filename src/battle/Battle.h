@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/BattleEvent.h"
@@ -203,6 +204,9 @@ public:
     IntVector2 worldOrigin{0, 0};     // world cell the 9 x 9 block window is centred on
     std::int32_t lighting = 0;        // 0 daylight, 1 lit only with Divine Light, 2 dark
     bool arenaBattle = false;
+    // Each party member's experience as the battle began, by party slot: the end of
+    // a won battle tells the player what each of them gained in it.
+    std::vector<std::pair<std::int32_t, std::int64_t>> experienceAtStart;
     bool largeScaleLevel = false;     // fought on a large-scale level
     Level* level = nullptr;           // the level fought on; null: every cell counts explored
     std::unique_ptr<BattleVision> sharedVision;  // what the party sees, during computer turns

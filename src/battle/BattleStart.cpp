@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/Arena.h"
@@ -17,6 +19,7 @@
 #include "battle/BattleVision.h"
 #include "battle/Fighter.h"
 #include "core/Config.h"
+#include "core/MessageLog.h"
 #include "core/Directions.h"
 #include "rpg/Character.h"
 #include "rpg/CreatureType.h"
@@ -445,6 +448,9 @@ void prepareBattle(Battle& battle, CreatureGroup& group, bool arena, std::int32_
     const std::int32_t d = direction >= 1 && direction <= 9 && direction != 5 ? direction : 2;
     battle.placeParty(d, battle.worldOrigin);
     battle.placeEnemies(d);
+    battle.experienceAtStart.clear();
+    for (const auto& [slot, f] : battle.partyFighters())
+        if (f->character) battle.experienceAtStart.emplace_back(slot, f->character->experience);
 
     battle.scheduler->start();
     battle.beginRound();
@@ -529,6 +535,36 @@ void Battle::gatherLoot() {
     if (group->memberCount == 0) group->representativeType = 0;
 }
 
+namespace {
+
+// What the party gained in the battle, as one sentence for the message log: the
+// experience comes blow by blow during the fight, and the player should not have
+// to open every character sheet to learn what it came to. Empty when nobody
+// gained anything.
+std::string experienceSummary(const Battle& battle) {
+    if (!hasParty() || !getParty().members) return {};
+    PartyData& party = getParty();
+    std::vector<std::pair<std::string, std::int64_t>> gains;
+    std::int64_t total = 0;
+    for (const auto& [slot, before] : battle.experienceAtStart) {
+        if (slot < 0 || slot >= party.membersEnd()) continue;
+        const Character& member = party.member(slot);
+        const std::int64_t gained = member.experience - before;
+        if (gained <= 0) continue;
+        gains.emplace_back(member.name, gained);
+        total += gained;
+    }
+    if (gains.empty()) return {};
+    if (gains.size() == 1)
+        return gains.front().first + " gains " + std::to_string(gains.front().second) + " experience.";
+    std::string line = "The party gains " + std::to_string(total) + " experience:";
+    for (std::size_t i = 0; i < gains.size(); ++i)
+        line += (i == 0 ? " " : ", ") + gains[i].first + " " + std::to_string(gains[i].second);
+    return line + ".";
+}
+
+}  // namespace
+
 void discardBattle() {
     Battle* battle = currentBattle;
     if (!battle) return;
@@ -544,6 +580,7 @@ void endBattle() {
     const bool beaten = battleOutcome.enemiesBeaten;
     const bool won = beaten && !battleOutcome.partyDefeated;
     const bool arena = battle->arenaBattle;
+    const std::string gains = won ? experienceSummary(*battle) : std::string();
 
     battle->clearPartyBattleEffects();
     battle->dropLootOnWorld();
@@ -569,6 +606,8 @@ void endBattle() {
                       << " failed: " << e.what() << '\n';
         }
     }
+    // After the level's own word on how the fight ended, which stays first in the line.
+    if (!gains.empty()) MessageLog::instance().add(gains, false, false);
     if (arena && arenaSettler()) arenaSettler()(won);
 }
 

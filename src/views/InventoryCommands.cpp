@@ -10,6 +10,7 @@
 #include "bindings/PartyBindings.h"
 #include "core/Config.h"
 #include "core/Crc32.h"
+#include "core/MessageLog.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
 #include "rpg/Character.h"
@@ -76,6 +77,22 @@ void payInBattle(const Character& c, bool light) {
         fighter->turn.movesLeft = 0;
         fighter->turn.initiativeDelay += 10000;
     }
+}
+
+// Taking from the ground is answered where the player looks next, in the words the
+// map uses for a pick-up: in battle on the battle's message line, as a message of
+// the fighter's turn (a line set at once would be gone with the next turn before it
+// was drawn), otherwise in the map's message log, shown once the screen closes.
+void reportPickUp(const Character& receiver, const Item& item) {
+    // Coins are told by their number, as every text of the game counts money.
+    const std::string text =
+        item.type() == kItemTypeMoney
+            ? formatText("%s picks up: %d gold pieces.", {receiver.name, item.descriptor.count})
+            : formatStringTwoArgs("%s picks up: %s.", receiver.name, item.nameWithColorCoding());
+    if (Battle* battle = runningBattle())
+        battle->queueMessage(text, 1.0);
+    else
+        MessageLog::instance().add(text, false, false);
 }
 
 std::int32_t rechargedCharges(std::int32_t spellLevel) {
@@ -303,6 +320,7 @@ void InventoryView::giveToMember(std::int32_t slot, bool refreshAfter) {
     Character& receiver = party.member(slot);
     if (!receiverCanTake(receiver)) return;
     const std::int32_t row = itemList->selectedIndex;
+    if (!character) reportPickUp(receiver, *item);  // from the ground page
     if ((receiver.flags & kCharacterIsPartyMember) != 0 && item->type() == kItemTypeMoney) {
         addMoney(item->descriptor.count);
         item->clear();
@@ -346,6 +364,7 @@ void InventoryView::takeSelected() {
         fighter->turn.initiativeDelay += 2500;
     }
     const std::int32_t row = itemList->selectedIndex;
+    reportPickUp(*receiver, *item);
     if ((receiver->flags & kCharacterIsPartyMember) != 0 && item->type() == kItemTypeMoney &&
         item->descriptor.baseId != kGenericPlaceholderBase)
         addMoney(item->descriptor.count);

@@ -2,19 +2,23 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <utility>
 
 #include "battle/Battle.h"
 #include "battle/BattleFieldGenerator.h"
 #include "battle/BattleStart.h"
 #include "battle/BattleStartIds.h"
+#include "battle/HitResolution.h"
 #include "core/Config.h"
 #include "core/Crc32.h"
+#include "core/MessageLog.h"
 #include "rpg/Character.h"
 #include "rpg/CreatureType.h"
 #include "rpg/ItemType.h"
 #include "rpg/Party.h"
 #include "rpg/PartyTestSupport.h"
+#include "rpg/RpgIds.h"
 #include "script/LuaFunction.h"
 #include "script/ScriptEnvironment.h"
 #include "world/Level.h"
@@ -194,6 +198,67 @@ TEST_F(BattleStartTest, AnArenaFightTakesOnlyArenaMembersOnTheDefaultField) {
     endBattle();
     EXPECT_EQ(group_->memberCount, 3);  // an arena fight writes nothing back
     EXPECT_EQ(group_->used(), survivorsBefore);
+}
+
+// A won battle ends with one line in the message log of what the members gained in
+// it (what they had before does not count); a lost battle, or one where nobody
+// gained anything, adds none.
+TEST_F(BattleStartTest, AWonBattleSaysWhatTheMembersGainedInIt) {
+    const auto experienceLines = [] {
+        std::vector<std::string> out;
+        for (const MessageLog::Message& m : MessageLog::instance().messages())
+            if (m.text.find("experience") != std::string::npos) out.push_back(m.text);
+        return out;
+    };
+    const struct {
+        const char* what;
+        bool won;
+        std::int64_t gains[4];
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one member", true, {0, 40, 0, 0}, {"Member1 gains 40 experience."}},
+        {"three members", true, {34, 0, 23, 7}, {"The party gains 64 experience: Member0 34, Member2 23, Member3 7."}},
+        {"nobody", true, {0, 0, 0, 0}, {}},
+        {"a lost battle", false, {30, 0, 0, 0}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int slot = 0; slot < 4; ++slot) getParty().member(slot).experience = 1000 * (slot + 1);
+        MessageLog::instance().clear();
+        drav::startBattle(*group_, false, 0, 2);
+        for (int slot = 0; slot < 4; ++slot) getParty().member(slot).experience += c.gains[slot];
+        battleOutcome.enemiesBeaten = c.won;
+        battleOutcome.partyDefeated = !c.won;
+        endBattle();
+        EXPECT_EQ(experienceLines(), c.lines);
+    }
+
+    // A landed blow of 35 physical damage earns 35 / 10 + 20 = 23 and a draw below 15:
+    // the line names what the blow gave, after the level's own word on the fight.
+    Level& level = *getWorld().level;
+    level.script = std::make_unique<lua::ScriptEnvironment>("Scripts/Tests/NoSuchScript.lua", host());
+    level.script->environment().set("onBattleFinished", [](bool) {
+        MessageLog::instance().add("The cellars fall quiet again.", false, false);
+    });
+    MessageLog::instance().clear();
+    Battle& b = drav::startBattle(*group_, false, 0, 2);
+    Fighter* striker = b.findFighterOfCharacter(&getParty().member(0));
+    ASSERT_NE(striker, nullptr);
+    Fighter* rat = side(kSideEnemy).front();
+    rat->character->setVariableDouble(kLastPhysicalDamageProperty, 35.0);
+    const std::int64_t before = getParty().member(0).experience;
+    awardCombatExperience(*striker, *rat);
+    const std::int64_t gained = getParty().member(0).experience - before;
+    EXPECT_GE(gained, 23);
+    EXPECT_LE(gained, 37);
+    battleOutcome.enemiesBeaten = true;
+    endBattle();
+    level.script.reset();
+    std::vector<std::string> lines;
+    for (const MessageLog::Message& m : MessageLog::instance().messages()) lines.push_back(m.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"The cellars fall quiet again.",
+                                               "Member0 gains " + std::to_string(gained) + " experience."}));
+    MessageLog::instance().clear();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "bindings/PartyBindings.h"
 #include "core/Config.h"
 #include "core/Crc32.h"
+#include "core/MessageLog.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
 #include "rpg/Character.h"
@@ -358,6 +359,56 @@ TEST_F(InventoryTest, PickUpModeOpensOnTheCellsItemsWithThePickerAsReceiver) {
     EXPECT_EQ(getParty().money, 12);
 }
 
+// Whatever is taken from the ground page, by Enter or by 't' to a member, is told in
+// the message log under the taker's name; a refused pick-up says why in a box and
+// tells of nothing taken.
+TEST_F(InventoryTest, TakingFromTheGroundIsToldInTheMessageLog) {
+    const IntVector2 chest{5, 2};
+    getWorld().level->addItem(Item("Helm"), chest);
+    getWorld().level->addItem(Item("Dagger"), chest);
+    getWorld().level->addItem(stack("Gold coins", 12), chest);
+    MessageLog::instance().clear();
+    InventoryViewParams p;
+    p.character = &member(2);
+    p.mode = 1;
+    p.cell = chest;
+    open(p);
+    const auto logged = [] {
+        std::vector<std::string> out;
+        for (const MessageLog::Message& m : MessageLog::instance().messages()) out.push_back(m.text);
+        return out;
+    };
+
+    // Member 4 carries far beyond twice what it can: it is refused, and nothing is logged.
+    member(3).inventory.addToBackpack(stack("Arrows", 100000));
+    selectRow("Dagger");
+    screen->giveToMember(3, true);
+    EXPECT_EQ(topMessage(), formatString(text(invtext::kOverloaded), member(3).name));
+    EXPECT_TRUE(logged().empty());
+    EXPECT_EQ(groundCountAt(chest), 3u);
+    fixture->ui().views.clear();
+
+    selectRow("Helm");
+    screen->onKeyDown(code(SDLK_RETURN));
+    getParty().money = 0;
+    for (const std::string& row : rows())
+        if (row != "Dagger") selectRow(row);  // the coins
+    screen->onKeyDown(code(SDLK_RETURN));
+    ASSERT_EQ(getParty().money, 12);
+    selectRow("Dagger");
+    screen->giveToMember(1, true);
+    EXPECT_EQ(groundCountAt(chest), 0u);
+
+    const std::vector<std::string> lines = logged();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("Member 3 picks up: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("Helm"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "Member 3 picks up: 12 gold pieces.");
+    EXPECT_EQ(lines[2].rfind("Member 2 picks up: ", 0), 0u) << lines[2];
+    EXPECT_NE(lines[2].find("Dagger"), std::string::npos) << lines[2];
+    MessageLog::instance().clear();
+}
+
 // --- stacks and containers ----------------------------------------------------------------------
 
 TEST_F(InventoryTest, SplitAStackOfFiveIntoTwoAndThree) {
@@ -644,11 +695,16 @@ TEST_F(InventoryBattleTest, PickUpModeGivesToTheFighterAndARefusalCostsNothing) 
     EXPECT_EQ(topMessage(), formatString(text(invtext::kReceiverDead), member().name));
     EXPECT_EQ(fighter->turn.movesLeft, 4);
     EXPECT_EQ(lyingUnderTheFighter(), 1u);
+    EXPECT_TRUE(battle->state.events.empty());  // nothing to tell
     member().deadOrAbsent = 0;
     screen->onKeyDown(code(SDLK_RETURN));
     EXPECT_EQ(lyingUnderTheFighter(), 0u);
     EXPECT_EQ(std::string(member().inventory.backpack.front().name()), "Helm");
     EXPECT_EQ(fighter->turn.movesLeft, 0);
+    // Told on the battle's own message line, where the player looks during a fight,
+    // once the turn's events run.
+    for (int i = 0; i < 4000 && !battle->state.idle(); ++i) battle->state.runEvents(0.05f);
+    EXPECT_EQ(battle->message, "Member 1 picks up: " + Item("Helm").nameWithColorCoding() + ".");
 }
 
 // --- item choices --------------------------------------------------------------------------------
