@@ -22,8 +22,8 @@ function onPartySteppedTo(cell)
             "already emptied. Their leader's letter makes sense now: tell the reeve.")
     else
         quSetQuestData(ERRAND, 3)
-        say("Following the scrap's arrow you see smoke by the south road of the vale: a camp, " ..
-            "and figures with bows. That is where the grain goes.")
+        say("Following the scrap's arrow you see smoke in the grass a short walk east of the " ..
+            "vale's south road: a camp, and figures with bows. That is where the grain goes.")
     end
 end
 
