@@ -310,7 +310,9 @@ TEST_F(ReevesErrandQuestTest, TheSouthRoadAndTheCampLeadToTheBandits) {
         drav::onPartyStep(to.x, to.y);
         EXPECT_EQ(drav::partyCell, to);
         bool told = false;
-        for (const auto& m : drav::MessageLog::instance().messages()) told |= m.text.find(words) != std::string::npos;
+        // Said so that it waits to be read: the next step would clear it unseen.
+        for (const auto& m : drav::MessageLog::instance().messages())
+            told |= m.waitForKey && m.text.find(words) != std::string::npos;
         return told;
     };
     drav::startNewGame(true);

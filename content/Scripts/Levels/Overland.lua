@@ -30,14 +30,14 @@ local campSpoken = false
 function onPartySteppedTo(cell)
     if quGetQuestData(BANDITS_BEATEN) == 1 or groupGone(BANDITS) then return end
     if cell.x == SOUTH_ROAD and cell.y == CAMP_ROW then
-        say("Smoke rises from the grass a short walk east of the road: a camp, and figures with bows.")
+        say("Smoke rises from the grass a short walk east of the road: a camp, and figures with bows.", true)
         return
     end
     local camp = levGetCreatureGroupPosition(levFindCreatureGroupByTag(BANDITS))
     if not campSpoken and math.abs(cell.x - camp.x) <= 2 and math.abs(cell.y - camp.y) <= 2 then
         campSpoken = true
         say("A cold fire pit and trampled grass: the bandits' camp. They lie low in the grass " ..
-            "close by; walk about the camp and they will show themselves.")
+            "close by; walk about the camp and they will show themselves.", true)
     end
 end
 
