@@ -120,8 +120,15 @@ TEST_F(ReevesErrandQuestTest, EachTriggerMovesTheErrandOnlyFromItsOwnStep) {
         goTo(c.level, c.cell);
         drav::lua::gameScriptParty().setQuestData(kErrand, c.stage);
         drav::lua::gameScriptParty().setQuestData(kBanditsBeaten, c.bandits);
+        drav::MessageLog::instance().clear();
         c.act();
         EXPECT_EQ(data(kErrand), c.stageAfter);
+        // What the battlement shows waits to be read: the next step would clear it unseen.
+        if (c.level == kTower && c.stageAfter != c.stage) {
+            bool waits = false;
+            for (const auto& m : drav::MessageLog::instance().messages()) waits |= m.waitForKey;
+            EXPECT_TRUE(waits);
+        }
         EXPECT_EQ(data(kBanditsBeaten), c.banditsAfter);
         // The goblins put the errand on the list even when nobody asked for it.
         if (c.stage == 0 && c.stageAfter == 2) {
