@@ -276,6 +276,7 @@ press space       # the view from the tower room waits for a key
 # Straight up through the door (21, 28) onto the battlement (21, 27), fighting the
 # crows if they come.
 walk_fighting crows Up 6
+press space       # the sight from the battlement waits to be read
 sleep 0.3
 shot "battlement"
 quest_step 3

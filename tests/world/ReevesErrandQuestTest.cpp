@@ -120,8 +120,15 @@ TEST_F(ReevesErrandQuestTest, EachTriggerMovesTheErrandOnlyFromItsOwnStep) {
         goTo(c.level, c.cell);
         drav::lua::gameScriptParty().setQuestData(kErrand, c.stage);
         drav::lua::gameScriptParty().setQuestData(kBanditsBeaten, c.bandits);
+        drav::MessageLog::instance().clear();
         c.act();
         EXPECT_EQ(data(kErrand), c.stageAfter);
+        // What the battlement shows waits to be read: the next step would clear it unseen.
+        if (c.level == kTower && c.stageAfter != c.stage) {
+            bool waits = false;
+            for (const auto& m : drav::MessageLog::instance().messages()) waits |= m.waitForKey;
+            EXPECT_TRUE(waits);
+        }
         EXPECT_EQ(data(kBanditsBeaten), c.banditsAfter);
         // The goblins put the errand on the list even when nobody asked for it.
         if (c.stage == 0 && c.stageAfter == 2) {
@@ -297,6 +304,46 @@ TEST_F(ReevesErrandQuestTest, RingingTheBellPaysThePassageHome) {
         drav::onPartyStep(belowTheBell.x, belowTheBell.y - 1);
         EXPECT_EQ(drav::getParty().money, paid) << "the bell rings only once";
     }
+    drav::WorldEventQueue::instance().clear();
+}
+
+// The vale draws no groups, and the bandits' camp lies beyond the view from the south
+// road: the road must say where to turn off, and the camp how to meet its keepers,
+// once, as long as they are there.
+TEST_F(ReevesErrandQuestTest, TheSouthRoadAndTheCampLeadToTheBandits) {
+    const auto stepTold = [](IntVector2 from, IntVector2 to, const char* words) {
+        drav::MessageLog::instance().clear();
+        drav::partyCell = from;
+        drav::onPartyStep(to.x, to.y);
+        EXPECT_EQ(drav::partyCell, to);
+        bool told = false;
+        // Said so that it waits to be read: the next step would clear it unseen.
+        for (const auto& m : drav::MessageLog::instance().messages())
+            told |= m.waitForKey && m.text.find(words) != std::string::npos;
+        return told;
+    };
+    drav::startNewGame(true);
+    drav::levelStateFileWritten.clear();
+    goTo(kVale, {20, 20});
+    drav::lua::gameScriptParty().setQuestData(kErrand, 3);
+    IntVector2 camp{-1, -1};
+    for (const drav::CreatureGroup& g : level().data.groups)
+        if (g.used() && g.tag == 1) camp = g.cell();
+    ASSERT_TRUE(level().contains(camp));
+    ASSERT_GT(camp.x, 20 + 8) << "the camp is out of sight from the road: else the road need not point at it";
+
+    const IntVector2 road{20, camp.y};
+    EXPECT_TRUE(stepTold({road.x, road.y - 1}, road, "east of the road"));
+    EXPECT_FALSE(stepTold(road, {road.x + 1, road.y}, "east of the road"));
+    // Two cells short of the camp, coming from the road.
+    const IntVector2 near{camp.x - 2, camp.y};
+    EXPECT_FALSE(stepTold({near.x - 2, near.y}, {near.x - 1, near.y}, "bandits' camp"));
+    EXPECT_TRUE(stepTold({near.x - 1, near.y}, near, "walk about the camp"));
+    EXPECT_FALSE(stepTold(near, {near.x, near.y + 1}, "bandits' camp")) << "said once, not at every step";
+
+    beat(1);
+    drav::lua::gameScriptParty().setQuestData(kBanditsBeaten, 1);
+    EXPECT_FALSE(stepTold({road.x, road.y - 1}, road, "east of the road")) << "the camp is empty now";
     drav::WorldEventQueue::instance().clear();
 }
 

@@ -12,8 +12,8 @@ function onPartySteppedTo(cell)
     if spoken then return end
     spoken = true
     if quGetQuestData(ERRAND) == 5 then
-        say("Dockhands carry sacks along the pier. In the counting house by the water a clerk " ..
-            "writes down every cargo: she will know who buys Dravimoor's grain.")
+        say("Dockhands carry sacks along the pier. In the counting house where the road meets " ..
+            "the pier a clerk writes down every cargo: she will know who buys Dravimoor's grain.")
     end
 end
 

@@ -20,6 +20,27 @@ function onBattleFinished(enemiesBeaten)
     end
 end
 
+-- Groups on the vale are not drawn, and the bandits' camp lies beyond what the view
+-- shows from the south road: the road says where to turn off, and the camp says that
+-- its keepers are close and how to find them.
+local CAMP_ROW = 26      -- the row of the camp, where the road passes it
+local SOUTH_ROAD = 20    -- the south road's column
+local campSpoken = false
+
+function onPartySteppedTo(cell)
+    if quGetQuestData(BANDITS_BEATEN) == 1 or groupGone(BANDITS) then return end
+    if cell.x == SOUTH_ROAD and cell.y == CAMP_ROW then
+        say("Smoke rises from the grass a short walk east of the road: a camp, and figures with bows.", true)
+        return
+    end
+    local camp = levGetCreatureGroupPosition(levFindCreatureGroupByTag(BANDITS))
+    if not campSpoken and math.abs(cell.x - camp.x) <= 2 and math.abs(cell.y - camp.y) <= 2 then
+        campSpoken = true
+        say("A cold fire pit and trampled grass: the bandits' camp. They lie low in the grass " ..
+            "close by; walk about the camp and they will show themselves.", true)
+    end
+end
+
 -- Encounters come from the land itself; the vale forces none.
 function shouldForceRandomEncounter(cell)
     return false

@@ -13,17 +13,18 @@ function onEnter(firstVisit, elapsedSeconds)
     end
 end
 
--- Looking out from the battlement with the goblins' scrap in hand shows the camp.
+-- Looking out from the battlement with the goblins' scrap in hand shows the camp. The
+-- sight waits to be read: the next step along the battlement would clear it unseen.
 function onPartySteppedTo(cell)
     if cell.y > LOOKOUT_ROW or quGetQuestData(ERRAND) ~= 2 then return end
     if quGetQuestData(BANDITS_BEATEN) == 1 then
         quSetQuestData(ERRAND, 4)
         say("The arrow on the scrap points at the bandits' camp by the south road, the one you " ..
-            "already emptied. Their leader's letter makes sense now: tell the reeve.")
+            "already emptied. Their leader's letter makes sense now: tell the reeve.", true)
     else
         quSetQuestData(ERRAND, 3)
-        say("Following the scrap's arrow you see smoke by the south road of the vale: a camp, " ..
-            "and figures with bows. That is where the grain goes.")
+        say("Following the scrap's arrow you see smoke in the grass a short walk east of the " ..
+            "vale's south road: a camp, and figures with bows. That is where the grain goes.", true)
     end
 end
 

@@ -23,9 +23,12 @@ local status = {
           "dark down there: read the reeve's scroll of Light, or take a torch from Osric's store.",
     [2] = "Goblins were carrying the grain out of the cellars. Their scrap of hide shows the " ..
           "watchtower with an arrow pointing out into the vale. Climb the tower (its stairs are " ..
-          "in the stone house west of the south road) and look.",
-    [3] = "From the tower you saw a camp by the south road of the vale. Bandits keep it. " ..
-          "Varro hires out swords if you want company. Beat them (the map, Tab, shows the vale).",
+          "in the stone house just south-west of the square, west of the south road; the reeve " ..
+          "can show you) and look.",
+    [3] = "From the tower you saw a camp a short walk east of the vale's south road; Reeve " ..
+          "Aldmar can mark it on your map. Bandits keep it, lying low in the grass: walk about " ..
+          "the camp until they show themselves, and beat them. Varro hires out swords if you " ..
+          "want company.",
     [4] = "The bandits' leader carried a letter about grain for the harbour. Take it to Reeve Aldmar.",
     [5] = "The grain is bought at the harbour. The west road leaves the vale's south road for the " ..
           "coast; follow it to the end of the old pier, where the coast road to the harbour " ..
@@ -34,7 +37,7 @@ local status = {
           "Corvin of the Drowned Chapel on Ralos Isle. Harbour master Oswin sails to Dukhada for " ..
           "800 gold; Hrodna pays for a win in her arena, west along the coast road.",
     [7] = "Hrodna paid the purse and what the fare still lacked. Buy what you need for the voyage " ..
-          "and ask Oswin on the pier for passage to Dukhada.",
+          "and ask Oswin, the harbour master at the end of the pier, for passage to Dukhada.",
     [8] = "Ralos Isle at last. The road north from Dukhada's beach climbs to the Drowned Chapel, " ..
           "where Warden Corvin's men guard the grain. Heal your wounds before you go in.",
     [9] = "The warden's men are beaten and the grain is found under the chapel's bell. Ring it " ..
