@@ -55,7 +55,7 @@ stop_game() {
 # The game's openings and frame times so far (also when a step fails).
 report() {
     echo "--- run $run: $1"
-    grep -E '^(Opened|Frame times of)' "$tmp/err" | tee -a "$tmp/all" || true
+    grep -E '^(Opened|Handed|Frame times of)' "$tmp/err" | tee -a "$tmp/all" || true
 }
 await_screen() { log_wait "^screen: $1\$" 30 || { report "failed"; fail "no $1 screen"; }; }
 # The saved game of slot 0 (the new party, on the square) from the menu's chooser.
