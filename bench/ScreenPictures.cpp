@@ -36,12 +36,14 @@ std::string readFile(const std::filesystem::path& p) {
 // A picture with the atlas's size and some structure, so that its PNG is not trivial.
 std::unique_ptr<drav::Texture> atlasLike() {
     auto t = std::make_unique<drav::Texture>(kWidth, kHeight);
+    drav::Color32* px = t->pixels();
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            t->setPixel(x, y, (x / 32 + y / 32) % 3 == 0 ? 0u
-                                                          : 0xFF000000u | std::uint32_t((x * 7) & 0xFF) << 16 |
-                                                                std::uint32_t((y * 5) & 0xFF) << 8 |
-                                                                std::uint32_t((x ^ y) & 0xFF));
+            px[std::size_t(y) * kWidth + std::size_t(x)] =
+                (x / 32 + y / 32) % 3 == 0 ? 0u
+                                           : 0xFF000000u | std::uint32_t((x * 7) & 0xFF) << 16 |
+                                                 std::uint32_t((y * 5) & 0xFF) << 8 | std::uint32_t((x ^ y) & 0xFF);
+    t->markDirty();
     return t;
 }
 
