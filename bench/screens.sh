@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Screen-opening benchmark: how long the frame takes in which a screen opens, for the
-# screens a new player opens first (inventory, statistics, quest list,
-# map), each opened for the first time in a fresh game and held for about half a
-# second. The game records the work of every frame per screen (DRAV_FRAME_TIMES); with
-# fewer than a hundred frames per screen its p99 is the slowest of them, the opening
-# frame.
+# Screen-opening benchmark: how long the player waits for each screen to open, from the
+# frame whose key asked for it (the screen is built there) to the first frame that
+# draws it, pacing sleeps left out. With DRAV_FRAME_TIMES set the game prints
+# "Opened <screen> in <n> ms" for every new top screen, and each screen's frame times
+# when it ends.
+#
+# One run: the main menu and the saved-game chooser, a new party (its creation
+# screens) whose first member is a mage, then from the exploration screen the
+# inventory three times, statistics, skills (the level-up screen), quest list, map,
+# options, help and the spell chooser; a talk with the reeve; the smith's wares (the
+# trade screen); the cellars' rats (the battle screen).
 #
 #   bench/screens.sh [build dir] [runs]
 #
 # Defaults: build-bench (a Release build made there when missing), 3 runs. Prints
-# every run's figures. The goal is under 100 ms for every opening.
+# every run's openings and, at the end, the slowest opening of each screen. The goal is
+# under 100 ms for every opening on a quiet machine.
 set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$src/build-bench}"
@@ -26,28 +32,94 @@ build="$(cd "$build" && pwd)"
 source "$src/tests/e2e/common.bash"
 e2e_start "$build" "$src"
 export DRAV_LOG_SCREENS=1
-export DRAV_SEED=3
+export DRAV_SEED=7
 
 # Opens the screen by its key, holds it, closes it with Escape and waits for the
 # exploration screen again.
 open_and_close() {
-    press_to_screen "$1"
+    press_to_screen "$@"
     sleep 0.5
     press_to_screen Escape
-    wait_top_screen "screen: MainView" || fail "no way back from '$1'"
+    wait_top_screen "screen: MainView" || { report "failed"; fail "no way back from '$*'"; }
 }
 
-for run in $(seq "$runs"); do
-    rm -rf "$tmp/game"
-    make_game_with_packs "$tmp/game"
-    DRAV_FRAME_TIMES=1 start_game_to_menu "$tmp/game/dravimoor"
-    find_menu_layout
-    new_party "Timers"
-    for key in i x q Tab; do open_and_close "$key"; done
+walk() { xdotool key --delay 300 "$@"; sleep 1; }
+stop_game() {
     # SIGTERM leaves at once, and the game prints its frame times as it goes.
     kill -TERM "$game_pid" 2>/dev/null || true
     wait "$game_pid" 2>/dev/null || true
     game_pid=""
-    echo "--- run $run"
-    grep '^Frame times of' "$tmp/err" || echo "(no frame times: did the game end normally?)"
+}
+
+: >"$tmp/all"
+# The game's openings and frame times so far (also when a step fails).
+report() {
+    echo "--- run $run: $1"
+    grep -E '^(Opened|Handed|Frame times of)' "$tmp/err" | tee -a "$tmp/all" || true
+}
+await_screen() { log_wait "^screen: $1\$" 30 || { report "failed"; fail "no $1 screen"; }; }
+# The saved game of slot 0 (the new party, on the square) from the menu's chooser.
+continue_game() {
+    start_game_to_menu "$tmp/game/dravimoor"
+    find_menu_layout
+    xdotool key Down
+    sleep 0.3
+    log_mark
+    xdotool key Return
+    await_screen ContinueGame
+    sleep 0.5
+    log_mark
+    xdotool key Return
+    await_screen MainView
+    sleep 0.5
+}
+export DRAV_FRAME_TIMES=1
+for run in $(seq "$runs"); do
+    rm -rf "$tmp/game" "$tmp/overlay"
+    # Every new mage knows a dart, so that the spell chooser opens.
+    make_game_with_class_skill_bonus "$tmp/game" Mage Magic 31
+
+    start_game_to_menu "$tmp/game/dravimoor"
+    find_menu_layout
+    first_class_keys="Down Down Down"
+    new_party "Timers"
+    wait_top_screen "screen: MainView" || fail "no exploration screen after the new party"
+    for keys in i i i x z q Tab ctrl+o ctrl+h m; do open_and_close "$keys"; done
+    # The reeve on the square, two steps up and two left.
+    walk Up Up Left Left
+    log_mark
+    press t
+    press Left
+    await_screen Conversation
+    sleep 0.5
+    stop_game
+    report "new game"
+
+    # The smith's wares: to (13, 19) below him, as the trade play-through walks.
+    continue_game
+    walk Up Up Up Up Up
+    walk Left Left Left Left Left Left Left Left Left Left Left Left Left
+    walk Left Left Left Left Left Left Left Left Left Left Left Left Left
+    walk Up Up Up Right Right Right
+    log_mark
+    press t
+    press Up
+    await_screen Conversation
+    log_mark
+    press Return  # "Show us what you have for sale."
+    await_screen Inventory
+    sleep 0.5
+    stop_game
+    report "saved game and trade"
+
+    # The cellars' rats.
+    continue_game
+    walk_into_first_cellar_room
+    walk_at_the_rats || { report "failed"; fail "no battle screen after walking at the cellar's rats"; }
+    sleep 0.5
+    stop_game
+    report "saved game and battle"
 done
+echo "--- slowest opening of each screen over $runs runs"
+awk '/^Opened/ { n = $2; t = $4; if (t > max[n]) max[n] = t } END { for (n in max) printf "%-28s %8.2f ms\n", n, max[n] }' \
+    "$tmp/all" | sort

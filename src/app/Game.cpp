@@ -655,6 +655,15 @@ std::vector<LoaderTask> Game::workerTasks() {
                          }
                      },
                      "", 3});
+    // Every other picture too, shared among the workers: a screen that first draws a
+    // large one (the spell chooser's icons lie on the 2400 x 1280 atlas) would
+    // otherwise decode it in its opening frame. Decoded only; each is handed to the
+    // driver where it is first drawn, as before.
+    for (int worker = 0; worker < kWorkerCount; ++worker)
+        tasks.push_back({[this, worker] {
+                             if (resources) resources->loadTextureShare(worker, kWorkerCount);
+                         },
+                         "", worker});
     return tasks;
 }
 
@@ -793,6 +802,16 @@ void Game::runGame(UIEngine& engine) {
     World& world = getWorld();
     if (!world.level) throw std::runtime_error("The game has no level to play on.");
     world.level->updateFieldOfView(partyCell, std::nullopt);
+    // With the level loaded: the pictures the start-up decoded go to the driver now,
+    // before the first frame, rather than in the first frame of whichever screen
+    // draws each (the spell chooser's atlas alone is 12 MB).
+    if (resources) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::size_t uploaded = resources->uploadLoadedTextures();
+        if (processFrameStats())
+            std::fprintf(stderr, "Handed %zu pictures to the driver in %.2f ms\n", uploaded,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
 
     engine.reset();
     engine.pushView(std::make_unique<GameMainView>(engine));

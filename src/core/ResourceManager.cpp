@@ -100,6 +100,34 @@ T* ResourceManager::getResource(std::uint32_t id) {
     return e->get(nextTick());
 }
 
+void ResourceManager::loadTextureShare(int part, int parts) {
+    if (parts < 1 || part < 0 || part >= parts) return;
+    int k = 0;
+    for (const auto& [id, entry] : entries_) {
+        auto* texture = dynamic_cast<TextureEntry*>(entry.get());
+        if (!texture) continue;
+        if (k++ % parts != part) continue;
+        try {
+            texture->get(accessTick_.load());
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+std::size_t ResourceManager::uploadLoadedTextures() {
+    std::size_t uploaded = 0;
+    for (const auto& [id, entry] : entries_) {
+        auto* texture = dynamic_cast<TextureEntry*>(entry.get());
+        if (!texture) continue;
+        std::lock_guard<std::mutex> guard(texture->lock);
+        Texture* t = texture->resource.get();
+        if (!t || !t->needsUpload()) continue;
+        t->upload(t->keepSurface());
+        ++uploaded;
+    }
+    return uploaded;
+}
+
 Sample* ResourceManager::getSample(std::uint32_t id) { return getResource<Sample>(id); }
 Texture* ResourceManager::getTexture(std::uint32_t id) { return getResource<Texture>(id); }
 

@@ -81,6 +81,19 @@ public:
     bool contains(std::uint32_t id) const { return entries_.count(id) != 0; }
     std::size_t size() const { return entries_.size(); }
 
+    // Loads share `part` of the `parts` shares of the texture entries (every
+    // parts-th entry in id order from the part-th), so that several start-up threads
+    // decode the pictures between them instead of the first screen that draws each.
+    // Only decoding: nothing reaches the graphics driver, which a texture's first
+    // draw still does. A picture that cannot be read is left unloaded, to fail where
+    // it is drawn with the error it always had.
+    void loadTextureShare(int part, int parts);
+    // Hands every decoded texture the driver has not had yet to it, as its first draw
+    // would (a GL context must be current). Large pictures cost the driver a fresh,
+    // zero-filled allocation: done where the player waits anyway, no screen's first
+    // frame pays for it. Returns how many were handed over.
+    std::size_t uploadLoadedTextures();
+
     // The loaders that registerResources installs.
     // A texture from the image named by the entry; keeps its pixels as told and
     // filters linearly when `linear`.

@@ -158,6 +158,7 @@ std::int32_t UIEngine::run(std::int32_t requestedFps) {
     const std::int64_t frameMicroseconds = 1000000 / framesPerSecond;
     std::int64_t deadline = -1;
     FrameStats* stats = processFrameStats();
+    OpeningClock openingClock;
     state->running = true;
     struct RunningFlag {
         bool& flag;
@@ -200,9 +201,9 @@ std::int32_t UIEngine::run(std::int32_t requestedFps) {
         walk(true, dt);
 
         // A frame with anything pending draws nothing.
-        if (pendingPops == 0 && !state->replacementView && !state->quitRequested && state->pendingPushes.empty()) {
-            render();
-        }
+        const bool draws =
+            pendingPops == 0 && !state->replacementView && !state->quitRequested && state->pendingPushes.empty();
+        if (draws) render();
 
         if (pendingPops > 0) {
             while (pendingPops > 0 && !views.empty()) {
@@ -233,7 +234,14 @@ std::int32_t UIEngine::run(std::int32_t requestedFps) {
 
         logTopChange();
         const std::int64_t workEnd = platform_->nowMicroseconds();
-        if (stats && topView()) stats->record(topView()->name, workEnd - frameStart);
+        if (stats && topView()) {
+            stats->record(topView()->name, workEnd - frameStart);
+            const std::int64_t opening =
+                openingClock.frame(topView(), isBusy(), draws && !views.empty(), workEnd - frameStart);
+            if (opening >= 0) {
+                std::fprintf(stderr, "Opened %s in %.2f ms\n", topView()->name.c_str(), double(opening) / 1000.0);
+            }
+        }
         // Pace the frame: sleep until its deadline. Deadlines follow one another a
         // frame apart, so a sleep that overran (as sleeps do) is taken out of the
         // next one instead of slowing the game down; a frame late by more than a

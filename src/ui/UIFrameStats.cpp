@@ -38,6 +38,21 @@ void FrameStats::print(std::FILE* out) const {
     std::fflush(out);
 }
 
+std::int64_t OpeningClock::frame(const void* top, bool changePending, bool drew, std::int64_t microseconds) {
+    if (!running_ && (changePending || top != drawnTop_)) {
+        running_ = true;
+        work_ = 0;
+    }
+    if (running_) work_ += microseconds;
+    if (!drew) return -1;
+    // A frame that draws has nothing pending; a new screen may sit where an old one
+    // was freed, so an opening under way ends here even at the same address.
+    drawnTop_ = top;
+    if (!running_) return -1;
+    running_ = false;
+    return work_;
+}
+
 FrameStats* processFrameStats() {
     static FrameStats* stats = std::getenv("DRAV_FRAME_TIMES") ? new FrameStats() : nullptr;
     return stats;

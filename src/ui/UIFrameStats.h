@@ -31,6 +31,23 @@ private:
     std::map<std::string, std::vector<std::int64_t>> frames_;
 };
 
+// How long a screen takes to open, as the player waits for it: the work of every frame
+// from the one whose input asked for the screen (it is built there) to the first one
+// that draws it, pacing sleeps left out. A closing counts as the opening of the screen
+// it uncovers.
+class OpeningClock {
+public:
+    // One frame: the top screen at its end, whether a change of the stack still waits
+    // (a push, a pop or a replacement), whether it drew, and its work. Returns the
+    // opening's work in microseconds when this frame first drew a new top, else -1.
+    std::int64_t frame(const void* top, bool changePending, bool drew, std::int64_t microseconds);
+
+private:
+    const void* drawnTop_ = nullptr;
+    bool running_ = false;
+    std::int64_t work_ = 0;
+};
+
 // The process-wide figures the engine fills, or null when DRAV_FRAME_TIMES is not
 // set (read once).
 FrameStats* processFrameStats();

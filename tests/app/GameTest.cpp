@@ -153,11 +153,13 @@ TEST(GameTasks, TheTenTasksKeepTheirWorkersAndMessages) {
     Game g;
     const auto tasks = g.workerTasks();
     // After them, on the two workers that finish first: the font images and the
-    // first menu's pictures, neither with a line of its own.
-    ASSERT_EQ(tasks.size(), 12u);
+    // first menu's pictures, then a share of the other pictures on each worker, none
+    // with a line of its own.
+    ASSERT_EQ(tasks.size(), 16u);
     EXPECT_EQ(tasks[10].worker, 2);
     EXPECT_EQ(tasks[11].worker, 3);
-    EXPECT_TRUE(tasks[10].message.empty() && tasks[11].message.empty());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(tasks[12 + std::size_t(i)].worker, i);
+    for (std::size_t i = 10; i < tasks.size(); ++i) EXPECT_TRUE(tasks[i].message.empty()) << "task " << i + 1;
     const int workers[] = {0, 1, 0, 0, 1, 2, 3, 1, 0, 0};
     // Every task either says what the start-up line for it says, or nothing at all.
     const char* messages[] = {"Loaded block data...",

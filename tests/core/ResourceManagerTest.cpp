@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "core/Crc32.h"
@@ -134,6 +136,37 @@ TEST_F(ResourceManagerTest, LaterRegistrationReplacesAndLoaderIsUsed) {
     // An entry without a loader loads its name directly from the pack.
     rm->addTexture(crc32("Art/smooth.png"), "Art/smooth.png");
     EXPECT_EQ(rm->getTexture(crc32("Art/smooth.png"))->pixel(0, 0), 0xFF0000FFu);
+}
+
+// The start-up decodes every picture ahead, in shares on several threads: together the
+// shares load each texture once, no sample, and a picture that cannot be read is left
+// to fail where it is drawn.
+TEST_F(ResourceManagerTest, TextureSharesLoadEveryTextureOnce) {
+    std::atomic<int> calls{0};
+    for (const char* name : {"Art/a.png", "Art/b.png", "Art/c.png", "Art/d.png", "Art/e.png"})
+        rm->addTexture(crc32(name), name, [&calls](const std::string&) {
+            ++calls;
+            return std::make_unique<Texture>(2, 2);
+        });
+    rm->addTexture(crc32("Art/missing.png"), "Art/missing.png");
+    std::vector<std::thread> threads;
+    for (int part = 0; part < 3; ++part) threads.emplace_back([this, part] { rm->loadTextureShare(part, 3); });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(calls.load(), 5);
+    for (const char* name : {"Art/legacy.png", "Art/plain.png", "Art/smooth.png", "Art/lower.png", "Art/a.png", "Art/e.png"})
+        EXPECT_NE(rm->getTextureEntry(crc32(name))->resource, nullptr) << name;
+    EXPECT_EQ(rm->getTextureEntry(crc32("Art/missing.png"))->resource, nullptr);
+    EXPECT_EQ(rm->getSampleEntry(crc32("Sounds/a.wav"))->resource, nullptr);
+    EXPECT_THROW(rm->getTexture(crc32("Art/missing.png")), std::runtime_error);
+    // Decoded, not loaded twice, and nothing given to a driver: a share touches no GL.
+    rm->getTexture(crc32("Art/c.png"));
+    EXPECT_EQ(calls.load(), 5);
+    EXPECT_TRUE(rm->getTexture(crc32("Art/c.png"))->needsUpload());
+    // Shares outside the count load nothing.
+    rm->getTextureEntry(crc32("Art/d.png"))->unload();
+    rm->loadTextureShare(3, 3);
+    rm->loadTextureShare(0, 0);
+    EXPECT_EQ(rm->getTextureEntry(crc32("Art/d.png"))->resource, nullptr);
 }
 
 TEST(ResourceManagerConfig, BadTablesNameTheFile) {

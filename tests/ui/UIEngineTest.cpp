@@ -423,6 +423,36 @@ TEST_F(EngineTest, ATerminationRequestLeavesAtTheNextFrame) {
     EXPECT_FALSE(UIEngine::leaveNowRequested());  // taken, not left for the next loop
 }
 
+// An opening is the work from the frame whose input built the screen to the first
+// frame that draws it; frames that change nothing report nothing.
+TEST(OpeningClockTest, SumsTheFramesFromRequestToFirstDraw) {
+    OpeningClock clock;
+    int menu = 0, inventory = 0, box = 0;
+    struct Frame {
+        const void* top;
+        bool pending, drew;
+        std::int64_t work, expected;
+    };
+    const Frame frames[] = {
+        {&menu, false, true, 5000, 5000},        // the first frame shows the first screen
+        {&menu, false, true, 4000, -1},          // nothing changed
+        {&menu, true, false, 30000, -1},         // a key builds the inventory and queues it
+        {&inventory, false, true, 12000, 42000}, // placed and drawn: 30 + 12 ms
+        {&inventory, false, true, 3000, -1},
+        {&menu, false, false, 2000, -1},         // Escape pops it: the menu is on top, undrawn
+        {&menu, false, true, 7000, 9000},        // the uncovered menu drawn
+        {&menu, true, false, 1000, -1},          // a box queued...
+        {&box, true, false, 2000, -1},           // ...and another screen queued over it at once
+        {&box, false, true, 500, 3500},
+        {&box, true, false, 100, -1},            // replaced by a box at the same address
+        {&box, false, true, 200, 300},
+    };
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        const Frame& f = frames[i];
+        EXPECT_EQ(clock.frame(f.top, f.pending, f.drew, f.work), f.expected) << "frame " << i;
+    }
+}
+
 TEST(FrameStatsTest, PercentilesByNearestRank) {
     FrameStats stats;
     for (int i = 1; i <= 100; ++i) stats.record("Battle", i * 1000);  // 1..100 ms
