@@ -98,16 +98,20 @@ void AiTargetMemory::update() {
         }
     }
 
+    // Nobody moves while the owner looks: one index of who stands where serves every
+    // cell it asks about.
+    const FighterCellIndex occupants(*battle);
     for (const auto& [id, friendPtr] : battle->fighters) {
         Fighter* other = friendPtr.get();
-        if (!other || other == owner || !other->inBattle() || owner->isHostileTo(*other) || !owner->canSee(*other))
+        if (!other || other == owner || !other->inBattle() ||
+            owner->isHostileTo(*other) || !owner->canSee(*other))
             continue;
         for (const IntVector2& cell : other->ai.rememberedEnemyCells) {
             if (squaredDistance(cell, here) < 3) continue;
             if (const auto checked = checkedAt.find(cell);
                 checked != checkedAt.end() && round - checked->second < kRecheckRounds)
                 continue;
-            if (owner->vision && owner->vision->displayLevel(*battle, cell) >= 2 && !battle->fighterAt(cell)) continue;
+            if (owner->vision && owner->vision->displayLevel(*battle, cell) >= 2 && !occupants.at(cell)) continue;
             if (rememberedEnemyCells.count(cell)) continue;
             const auto stamp = other->ai.rememberedAt.find(cell);
             rememberedEnemyCells.insert(cell);
