@@ -1,5 +1,5 @@
-// Battles played by the sample world's fighter scripts, without drawing: 8, 16 and
-// 32 fighters a side (the party's in quick combat with hired hands, creatures with
+// Battles played by the sample world's fighter scripts, without drawing: 4, 8, 16
+// and 32 fighters a side (the party's in quick combat with hired hands, creatures with
 // their own scripts) on an open field, run through the turn cycle frame by frame for
 // 50 rounds. The "per round" counter is the time of one round. Beside it, the cost of single hook calls into a
 // fighter script: an empty hook through our layer and through the raw C API, and the
@@ -64,8 +64,8 @@ struct ScriptedBattle {
             const std::int32_t type = kCreatureKinds[i % 5];
             drav::Character made = party ? npcs.createNpc(drav::crc32(kPartyKinds[i % 4]))
                                          : npcs.createNpc(drav::creatureTypes[std::size_t(type)].entityId);
-            // Eight party members, eight hired hands beside them, sixteen creatures.
-            const bool member = i < 8;
+            // Up to eight party members, hired hands beside them, creatures against them.
+            const bool member = party && i < 8;
             drav::Character* c = nullptr;
             if (member) {
                 c = &drav::getParty().members->characters[std::size_t(i)];
@@ -119,7 +119,7 @@ void BM_BattleScripts(benchmark::State& state) {
     drav::config().messageDelay = savedDelay;
     drav::setSharedRandom(nullptr);
 }
-BENCHMARK(BM_BattleScripts)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleScripts)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
 // One fighter of each side, scripted by the brute's script, for the hook calls.
 struct HookFixture {

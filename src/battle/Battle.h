@@ -4,6 +4,7 @@
 //
 // The battle in progress: its fighters by id, its turn order, its event queue, its
 // field and the items lying on it. Outside a battle there is none.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -84,6 +85,25 @@ private:
     const Map* fighters_;
     bool includeAll_;
     Filter filter_;
+};
+
+class Battle;
+
+// Who stands on each cell, as Battle::fighterAt answers, taken at one moment. A
+// routine that asks about many cells while no fighter moves, dies, hides or joins
+// (a path search, the turn-start look at friends' sightings) takes one, so that a
+// question costs a look-up instead of a walk over every fighter. Filled on the
+// first question; cells outside the field are asked of the battle itself.
+class FighterCellIndex {
+public:
+    explicit FighterCellIndex(const Battle& battle) : battle_(&battle) {}
+    Fighter* at(IntVector2 cell) const;
+
+private:
+    void fill() const;
+    const Battle* battle_;
+    mutable bool filled_ = false;
+    mutable std::array<Fighter*, std::size_t(kBattleGridSize) * std::size_t(kBattleGridSize)> cells_;
 };
 
 class Battle {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -172,16 +173,22 @@ bool BattleField::isFreeOfObstacles(IntVector2 cell) const {
 
 bool BattleField::searchPath(IntVector2 from, IntVector2 to, bool fightersBlock) {
     const Battle* battle = fightersBlock ? battleOwning(*this) : nullptr;
-    pathFinder_->setCostFunction([this, to, fightersBlock, battle](const IntVector2& c) {
+    // The fighters stand still during the search: their cells are looked up in one
+    // index, made on the first question.
+    std::optional<FighterCellIndex> occupants;
+    if (battle) occupants.emplace(*battle);
+    pathFinder_->setCostFunction([this, to, fightersBlock, &occupants](const IntVector2& c) {
         if (fightersBlock) {
             if (c == to) return 1.0f;
-            const bool free = isFreeOfObstacles(c) && !(battle && battle->fighterAt(c));
+            const bool free = isFreeOfObstacles(c) && !(occupants && occupants->at(c));
             return free ? 1.0f : PathFinder::kImpassable;
         }
         return isFreeOfObstacles(c) ? 1.0f : PathFinder::kImpassable;
     });
     PathFinder::Path path;
     pathFinder_->findPath(from, to, path, kReachabilitySearchLimit);
+    // The index dies with this call; the finder keeps nothing that points at it.
+    pathFinder_->setCostFunction([](const IntVector2&) { return 1.0f; });
     return !path.cells.empty() && path.cells.front() == to;
 }
 

@@ -69,9 +69,35 @@ void summonCreatures(std::int32_t side, const std::vector<std::pair<std::int32_t
 // ---- The battle's grid queries ----
 
 Fighter* Battle::fighterAt(IntVector2 cell) const {
+    // The fighter's own rectangle first: it rules out almost every fighter without
+    // reaching into its character.
     for (const auto& [id, f] : fighters)
-        if (f && f->inBattle() && f->present && f->rect().contains(cell)) return f.get();
+        if (f && f->rect().contains(cell) && f->present && f->inBattle()) return f.get();
     return nullptr;
+}
+
+void FighterCellIndex::fill() const {
+    cells_.fill(nullptr);
+    const Rect field{0, 0, kBattleGridSize, kBattleGridSize};
+    // In map order, and a cell keeps the first fighter that covers it, as fighterAt
+    // answers.
+    for (const auto& [id, f] : battle_->fighters) {
+        if (!f || !f->present || !f->inBattle()) continue;
+        const Rect covered = f->rect().intersect(field);
+        for (std::int32_t y = covered.y; y < covered.y + covered.h; ++y)
+            for (std::int32_t x = covered.x; x < covered.x + covered.w; ++x) {
+                Fighter*& slot = cells_[std::size_t(y) * std::size_t(kBattleGridSize) + std::size_t(x)];
+                if (!slot) slot = f.get();
+            }
+    }
+    filled_ = true;
+}
+
+Fighter* FighterCellIndex::at(IntVector2 cell) const {
+    if (cell.x < 0 || cell.y < 0 || cell.x >= kBattleGridSize || cell.y >= kBattleGridSize)
+        return battle_->fighterAt(cell);
+    if (!filled_) fill();
+    return cells_[std::size_t(cell.y) * std::size_t(kBattleGridSize) + std::size_t(cell.x)];
 }
 
 bool Battle::isCellFree(IntVector2 cell, bool noFighter) const {
@@ -147,7 +173,8 @@ bool Fighter::isCurrentlyUnreachable() const {
     return true;
 }
 
-PathFinder::CostFunction Fighter::makeStepCostFunction(IntVector2 goal, bool fightersDontBlock) const {
+PathFinder::CostFunction Fighter::makeStepCostFunction(IntVector2 goal, bool fightersDontBlock,
+                                                       const FighterCellIndex* occupants) const {
     const Character* c = character;
     const bool swimmer = c && c->hasSpecialPower(gridid::kPowerSwimming);
     const bool immaterial = c && c->hasSpecialPower(gridid::kPowerImmaterial);
@@ -164,7 +191,7 @@ PathFinder::CostFunction Fighter::makeStepCostFunction(IntVector2 goal, bool fig
         if (swimmer && block != gridid::kWaterBlock && !swimmersAshore) return PathFinder::kImpassable;
         if (!immaterial && !battle->isCellFree(p, false)) return PathFinder::kImpassable;
         if (!fightersDontBlock) {
-            const Fighter* other = battle->fighterAt(p);
+            const Fighter* other = occupants ? occupants->at(p) : battle->fighterAt(p);
             if (other && other->id != selfId) return PathFinder::kImpassable;
         }
         float step = 1.0f;

@@ -49,7 +49,10 @@ bool Fighter::planMove(IntVector2 goal, bool faceStep) {
     Battle* battle = currentBattle;
     if (!battle || !character) return false;
     const IntVector2 p = cell();
-    const PathFinder::CostFunction cost = makeStepCostFunction(goal, false);
+    // Nobody moves until the step is chosen: the search asks one index of who stands
+    // where instead of walking every fighter for every cell it looks at.
+    const FighterCellIndex occupants(*battle);
+    const PathFinder::CostFunction cost = makeStepCostFunction(goal, false, &occupants);
     bool enterable = false;
     for (const IntVector2& d : kNeighbours) enterable = enterable || finite(cost(goal + d));
     PathFinder finder(cost);
@@ -62,7 +65,7 @@ bool Fighter::planMove(IntVector2 goal, bool faceStep) {
     // be taken (a friend stands there) costs nothing and says so. A computer fighter
     // pays for it as before, so that its script cannot try the same step forever.
     const bool byPlayer = aiControlled == 0 && !battle->quickCombat;
-    const bool canStep = finite(makeStepCostFunction(kOutsideGrid, false)(s));
+    const bool canStep = finite(makeStepCostFunction(kOutsideGrid, false, &occupants)(s));
     if (!canStep && byPlayer) {
         battle->queueMessage(formatString(gameText(turnid::kStepBlockedText), displayName(0, true, false)), 0.5);
         return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "battle/Battle.h"
 #include "battle/BattleGridIds.h"
@@ -21,6 +22,21 @@ bool canBeViewer(const Fighter& f) {
     const Character* c = f.character;
     return c && c->deadOrAbsent == 0 && !c->hasEffect(gridid::kRealityRippleEffect) &&
            !c->hasEffect(gridid::kBlindnessEffect);
+}
+
+// dst[i] |= src[i] for every byte, eight at a time: byte by byte this runs on every
+// step of every fighter, and the compiler cannot tell the two buffers apart.
+void orBytes(std::vector<std::uint8_t>& dst, const std::vector<std::uint8_t>& src) {
+    const std::size_t n = std::min(dst.size(), src.size());
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, dst.data() + i, 8);
+        std::memcpy(&b, src.data() + i, 8);
+        a |= b;
+        std::memcpy(dst.data() + i, &a, 8);
+    }
+    for (; i < n; ++i) dst[i] = std::uint8_t(dst[i] | src[i]);
 }
 
 // A fighter of the battle's ordinary range: in battle and shown on the field.
@@ -134,7 +150,7 @@ void BattleVision::update(const Battle& battle) {
     memo_.cleared = false;
     // The light as it was computed (whatever was added to the cells since), or anew.
     if (sameLight) {
-        for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = std::uint8_t(cells[i] | memo_.light[i]);
+        orBytes(cells, memo_.light);
     } else {
         if (lit) {
             for (IntVector2 c : rect)
@@ -148,6 +164,7 @@ void BattleVision::update(const Battle& battle) {
     memo_.valid = true;
     memo_.battle = &battle;
     memo_.fieldStamp = passabilityStamp(field);
+    sightStamp_ = memo_.fieldStamp;
     memo_.lit = lit;
     memo_.lights.swap(lights_);
     memo_.viewerCount = viewerCount;
@@ -184,6 +201,10 @@ bool BattleVision::anyViewerSees(const Battle& battle, IntVector2 cell) const {
 
 std::int32_t BattleVision::lightAt(const Battle& battle, IntVector2 cell) {
     if (!rect.contains(cell)) return 0;
+    if (const std::uint64_t stamp = passabilityStamp(battle.field); stamp != sightStamp_) {
+        for (std::uint8_t& c : cells) c = std::uint8_t(c & kLightMask);
+        sightStamp_ = stamp;
+    }
     std::uint8_t& entry = cells[indexOf(cell)];
     const std::int32_t light = entry & kLightMask;
     if (light == 0) return 0;

@@ -91,6 +91,10 @@ private:
     };
     Memo memo_;
     std::vector<LightRecord> lights_;  // scratch of update
+    // The walls the sight answers in the cells were worked out against: answers made
+    // before a wall changed are dropped when the next question comes, so that an
+    // answer never depends on whether it was asked before or after the change.
+    std::uint64_t sightStamp_ = 0;
 };
 
 // A number that changes with every BattleField::updatePassability of the field (0

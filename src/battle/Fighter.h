@@ -23,6 +23,7 @@ namespace drav {
 class BattleAction;
 class BattleVision;
 class Character;
+class FighterCellIndex;
 class Item;
 class Texture;
 namespace lua {
@@ -196,8 +197,11 @@ public:
     void checkHeldByNeighbours();
     // True when no cell of the ring around the fighter is free for a fighter.
     bool isCurrentlyUnreachable() const;
-    // The cost of each cell for this fighter's path search towards the goal.
-    PathFinder::CostFunction makeStepCostFunction(IntVector2 goal, bool fightersDontBlock) const;
+    // The cost of each cell for this fighter's path search towards the goal. With an
+    // index of the fighters' cells (which must outlive the function and stay true
+    // while it is asked) other fighters are looked up there, else in the battle.
+    PathFinder::CostFunction makeStepCostFunction(IntVector2 goal, bool fightersDontBlock,
+                                                  const FighterCellIndex* occupants = nullptr) const;
 
     // Cell hazards at the start of the fighter's turn: water, effects with a
     // turn-start function, webs, fire, hindering ground and lava.

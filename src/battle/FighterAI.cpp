@@ -1,5 +1,7 @@
 #include "battle/FighterAI.h"
 
+#include <array>
+#include <cstdint>
 #include <iostream>
 #include <stdexcept>
 
@@ -31,6 +33,10 @@ std::int32_t squaredDistance(IntVector2 a, IntVector2 b) {
 }
 
 std::int32_t currentRound() { return currentBattle ? currentBattle->round : 0; }
+
+constexpr std::size_t kKnownWords = (std::size_t(kBattleGridSize) * std::size_t(kBattleGridSize) + 63) / 64;
+bool onField(IntVector2 c) { return c.x >= 0 && c.y >= 0 && c.x < kBattleGridSize && c.y < kBattleGridSize; }
+std::size_t bitOf(IntVector2 c) { return std::size_t(c.y) * std::size_t(kBattleGridSize) + std::size_t(c.x); }
 
 }  // namespace
 
@@ -98,19 +104,34 @@ void AiTargetMemory::update() {
         }
     }
 
+    // Nobody moves while the owner looks: one index of who stands where serves every
+    // cell it asks about. What the owner remembers is asked of every cell of every
+    // friend's memory: a bit per field cell answers that without hashing.
+    const FighterCellIndex occupants(*battle);
+    std::array<std::uint64_t, kKnownWords> known{};
+    for (const IntVector2& cell : rememberedEnemyCells)
+        if (onField(cell)) known[bitOf(cell) / 64] |= std::uint64_t(1) << (bitOf(cell) % 64);
+    auto remembered = [&](IntVector2 cell) {
+        return onField(cell) ? (known[bitOf(cell) / 64] >> (bitOf(cell) % 64) & 1) != 0
+                             : rememberedEnemyCells.count(cell) != 0;
+    };
     for (const auto& [id, friendPtr] : battle->fighters) {
         Fighter* other = friendPtr.get();
         if (!other || other == owner || !other->inBattle() || owner->isHostileTo(*other) || !owner->canSee(*other))
             continue;
         for (const IntVector2& cell : other->ai.rememberedEnemyCells) {
+            // Friends mostly remember what the owner remembers already: that answer
+            // is the cheapest, so it is asked first (the vision's answers do not
+            // depend on the order they are asked in).
+            if (remembered(cell)) continue;
             if (squaredDistance(cell, here) < 3) continue;
             if (const auto checked = checkedAt.find(cell);
                 checked != checkedAt.end() && round - checked->second < kRecheckRounds)
                 continue;
-            if (owner->vision && owner->vision->displayLevel(*battle, cell) >= 2 && !battle->fighterAt(cell)) continue;
-            if (rememberedEnemyCells.count(cell)) continue;
+            if (owner->vision && owner->vision->displayLevel(*battle, cell) >= 2 && !occupants.at(cell)) continue;
             const auto stamp = other->ai.rememberedAt.find(cell);
             rememberedEnemyCells.insert(cell);
+            if (onField(cell)) known[bitOf(cell) / 64] |= std::uint64_t(1) << (bitOf(cell) % 64);
             rememberedAt[cell] = stamp != other->ai.rememberedAt.end() ? stamp->second : round;
             break;
         }

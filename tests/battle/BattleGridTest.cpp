@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "GridTestSupport.h"
+#include "battle/BattleAction.h"
 #include "battle/BattleGrid.h"
 
 namespace {
@@ -104,6 +105,75 @@ TEST_F(GridTest, FightersBlockReachabilityOnlyWhenAsked) {
     EXPECT_FALSE(field().isReachable({2, 5}, {20, 5}, true));
     // The goal itself may hold a fighter.
     EXPECT_TRUE(field().isReachable({2, 5}, {12, 5}, true));
+}
+
+// Every cell of the field and the ring just outside it.
+void expectIndexAnswersAsTheBattle(const drav::Battle& battle, const char* when) {
+    const drav::FighterCellIndex index(battle);
+    for (std::int32_t y = -1; y <= 54; ++y)
+        for (std::int32_t x = -1; x <= 54; ++x)
+            ASSERT_EQ(index.at({x, y}), battle.fighterAt({x, y})) << when << " at " << x << "," << y;
+}
+
+TEST_F(GridTest, AFreshFighterIndexAnswersAsTheBattleAfterEveryChange) {
+    drav::Fighter& a = fighter("a", {5, 5});
+    drav::Fighter& b = fighter("b", {5, 5});  // same cell, later in the map: a covers it
+    drav::Fighter& ogre = fighter("ogre", {53, 10});
+    ogre.character->size = 2;
+    ogre.fitToCharacter();  // covers (53, 10) and (54, 10), off the field
+    drav::Fighter& unplaced = fighter("unplaced", {-1, -1});
+    ASSERT_EQ(battle().fighterAt({5, 5}), &a);
+    ASSERT_EQ(battle().fighterAt({54, 10}), &ogre);
+    ASSERT_EQ(battle().fighterAt({-1, -1}), &unplaced);
+
+    expectIndexAnswersAsTheBattle(battle(), "at the start");
+    a.x = 20;  // a walks off: b is found on (5, 5)
+    expectIndexAnswersAsTheBattle(battle(), "after a moved");
+    b.character->deadOrAbsent = 1;
+    expectIndexAnswersAsTheBattle(battle(), "after b died");
+    a.present = 0;
+    expectIndexAnswersAsTheBattle(battle(), "after a hid");
+    drav::Fighter& summoned = fighter("summoned", {20, 5});
+    expectIndexAnswersAsTheBattle(battle(), "after one was summoned");
+    summoned.character = nullptr;
+    expectIndexAnswersAsTheBattle(battle(), "for a fighter without a character");
+    ogre.x = 0;
+    expectIndexAnswersAsTheBattle(battle(), "after the ogre crossed the field");
+}
+
+TEST_F(GridTest, APathSearchSeesWhoStandsInTheWayAtTheTimeOfTheSearch) {
+    // A corridor of width 1 along row 5 with one gap in the wall across it at (12, 5).
+    for (std::int32_t x = 0; x < 54; ++x) {
+        field().setBlock({x, 4}, kWall);
+        field().setBlock({x, 6}, kWall);
+    }
+    for (std::int32_t y = 0; y < 54; ++y)
+        if (y != 5) field().setBlock({12, y}, kWall);
+    field().updatePassability();
+    drav::Fighter& walker = fighter("walker", {2, 5});
+    walker.turn.movesLeft = 10;
+    drav::Fighter& guard = fighter("guard", {12, 5});
+    const IntVector2 goal{20, 5};
+    // Whether the walker finds its way (and plans its first step) and whether the
+    // field finds one with fighters in the way.
+    auto expectWay = [&](bool open, const char* when) {
+        walker.turn.actions.clear();
+        EXPECT_EQ(walker.planMove(goal, false), open) << when;
+        EXPECT_EQ(walker.turn.actions.size(), open ? 1u : 0u) << when;
+        EXPECT_EQ(field().isReachable(walker.cell(), goal, true), open) << when;
+    };
+    expectWay(false, "the guard in the gap");
+    guard.x = 30;
+    expectWay(true, "the guard gone from the gap");
+    drav::Fighter& summoned = fighter("summoned", {12, 5});
+    expectWay(false, "a creature summoned into the gap");
+    summoned.character->deadOrAbsent = 1;
+    expectWay(true, "the creature dead");
+    guard.x = 12;
+    guard.present = 0;
+    expectWay(true, "the guard hidden in the gap");
+    guard.present = 1;
+    expectWay(false, "the guard shown again");
 }
 
 TEST_F(GridTest, StepCostsByTerrainEffectAndBody) {

@@ -89,6 +89,20 @@ TEST_F(VisionReuseTest, AKeptVisionShowsWhatAFreshOneShowsAfterEveryChange) {
     }
 }
 
+TEST_F(VisionReuseTest, AWallRaisedBetweenUpdatesCountsWhetherTheCellWasAskedBeforeOrNot) {
+    drav::Fighter& eye = fighter("scout", {5, 5}, drav::kSideParty);
+    drav::BattleVision& asked = *eye.vision;
+    drav::BattleVision notAsked = freshLike(asked);
+    asked.update(battle());
+    notAsked.update(battle());
+    EXPECT_EQ(asked.displayLevel(battle(), {20, 5}), 4);  // seen in daylight, and remembered
+    // A wall goes up between the scout and that cell before either vision's next
+    // update (a spell during another fighter's turn).
+    setBlocks({{10, 3}, {10, 4}, {10, 5}, {10, 6}, {10, 7}}, kWall);
+    EXPECT_EQ(asked.displayLevel(battle(), {20, 5}), 1);
+    EXPECT_EQ(picture(asked, battle()), picture(notAsked, battle()));
+}
+
 TEST_F(VisionReuseTest, LightAddedBetweenUpdatesAndClearingLeaveNothingBehind) {
     battle().lighting = 2;
     drav::Fighter& eye = fighter("scout", {5, 5}, drav::kSideParty);

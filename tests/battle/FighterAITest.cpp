@@ -143,6 +143,37 @@ TEST_F(FighterAi, FriendsShareASightingUnlessTheOwnerCheckedItLately) {
     EXPECT_EQ(owner.ai.checkedAt[IntVector2(11, 11)], 20);
 }
 
+TEST_F(FighterAi, ASightingInPlainViewIsSharedOnlyWhileSomeoneStandsThere) {
+    drav::Fighter& owner = fighter("Owner", {10, 10});
+    drav::Fighter& friendly = fighter("Friend", {12, 10});
+    drav::Fighter& enemy = member(0, "Anna", {30, 30});
+    look();
+    owner.ai.ownerId = owner.id;
+    const IntVector2 seen{16, 10};  // in the owner's plain view
+    friendly.ai.rememberedEnemyCells.insert(seen);
+    friendly.ai.rememberedAt[seen] = 4;
+    battle().round = 9;
+    // Each turn the owner starts afresh: whether it took the friend's sighting.
+    auto adopts = [&] {
+        owner.ai.rememberedEnemyCells.clear();
+        owner.ai.rememberedAt.clear();
+        owner.ai.checkedAt.clear();
+        owner.ai.update();
+        return owner.ai.rememberedEnemyCells.count(seen) == 1;
+    };
+    EXPECT_FALSE(adopts()) << "an empty cell the owner sees for itself";
+    enemy.x = seen.x;
+    enemy.y = seen.y;
+    EXPECT_TRUE(adopts()) << "the enemy stepped onto it";
+    EXPECT_EQ(owner.ai.rememberedAt[seen], 4);
+    enemy.character->deadOrAbsent = 1;
+    EXPECT_FALSE(adopts()) << "the enemy died there";
+    drav::Fighter& summoned = fighter("Imp", seen, drav::kSideParty);
+    EXPECT_TRUE(adopts()) << "a creature was summoned onto it";
+    summoned.x = 40;
+    EXPECT_FALSE(adopts()) << "the creature walked away";
+}
+
 TEST_F(FighterAi, QuickCombatGivesCastersTheSpellCastersScript) {
     struct Case {
         int magic, prayer;
