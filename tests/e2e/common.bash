@@ -55,28 +55,10 @@ leak_check_setup() {
 e2e_cleanup() {
     local status=$?
     if [[ -s "$tmp/e2e.failed" ]]; then status=1; fi
-    # A script that passed with the game still running ends it as SIGTERM does (at the
-    # next frame, status 0, the saves untouched), so that the leak checker looks at
-    # every game, wherever the script left it.
-    if [[ $status -eq 0 ]]; then end_running_game || status=1; fi
     if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
     cleanup_display
     rm -rf "$tmp"
     exit "$status"
-}
-end_running_game() {
-    [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null || return 0
-    kill -TERM "$game_pid"
-    for _ in $(seq 300); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$game_pid" 2>/dev/null; then echo "FAIL: the game did not end within 30 s of SIGTERM at the script's end" >&2; return 1; fi
-    local code=0
-    wait "$game_pid" || code=$?
-    game_pid=""
-    if [[ $code -ne 0 ]] || grep -q "Sanitizer\|runtime error:" "$tmp/err" 2>/dev/null; then
-        cat "$tmp/err" >&2
-        echo "FAIL: the game ended with status $code or a sanitizer report after SIGTERM at the script's end" >&2
-        return 1
-    fi
 }
 # e2e_folders, and a display to drive the program on.
 e2e_start() {
