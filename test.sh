@@ -24,9 +24,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$jobs"
 
 export SDL_AUDIODRIVER=dummy
-# The leak checker is on: each test program reads tests/lsan.supp, which suppresses only
-# what the graphics driver, X and SDL keep for themselves (the end-to-end scripts run
-# the game without it: tests/CMakeLists.txt says why).
+# The leak checker is on: each test program and each game the end-to-end scripts run
+# reads tests/lsan.supp, which suppresses only what the graphics driver, X and SDL keep
+# for themselves (tests/e2e/keep_loaded.c says how the scripts keep that nameable).
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 xvfb_pid=""

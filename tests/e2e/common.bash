@@ -31,6 +31,26 @@ e2e_folders() {
     trap e2e_cleanup EXIT
     trap 'exit 1' USR1
     export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+    leak_check_setup
+}
+
+# The game runs with $game_preload in LD_PRELOAD (start_game_to_menu and
+# run_expecting_failure do it; a script that starts the game itself writes
+# LD_PRELOAD="$game_preload" before it). In a sanitizer build that is the sanitizer
+# runtime and the build's tests/libdrav_e2e_keep_loaded.so, which keeps the libraries
+# that SDL and the driver open at run time mapped until the game ends: the leak
+# checker then names them, and tests/lsan.supp suppresses what they keep by name
+# (its own leaks the game must not have). Only the game gets it, not Xvfb or xdotool.
+# The leak checker is on when ASAN_OPTIONS says so (CTest's entries do).
+game_preload=""
+leak_check_setup() {
+    export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$src/tests/lsan.supp:print_suppressions=0}"
+    local runtime keep="$build/tests/libdrav_e2e_keep_loaded.so"
+    # awk reads all of ldd's output: an early exit would fail the pipe by SIGPIPE.
+    runtime="$(ldd "$build/dravimoor" 2>/dev/null | awk '$1 ~ /^libasan\.so/ && !r {r = $3} END {print r}')"
+    [[ -n "$runtime" ]] || return 0
+    [[ -e "$keep" ]] || fail "a sanitizer build without $keep (build the target drav_e2e_keep_loaded)"
+    game_preload="$runtime:$keep"
 }
 e2e_cleanup() {
     local status=$?
@@ -244,7 +264,7 @@ find_dravimoor_window() {
 # $tmp/out and $tmp/err.
 run_expecting_failure() {
     local program="$1"
-    "$program" >"$tmp/out" 2>"$tmp/err" &
+    LD_PRELOAD="$game_preload" "$program" >"$tmp/out" 2>"$tmp/err" &
     local pid=$!
     boxes=0
     for _ in $(seq 600); do
@@ -276,7 +296,7 @@ run_expecting_failure() {
 # in $tmp/out and $tmp/err, leaves its process id in $game_pid and waits (at most
 # 60 s) for the first frame of the main menu.
 start_game_to_menu() {
-    DRAV_REPORT_FIRST_FRAME=1 "$1" >"$tmp/out" 2>"$tmp/err" &
+    DRAV_REPORT_FIRST_FRAME=1 LD_PRELOAD="$game_preload" "$1" >"$tmp/out" 2>"$tmp/err" &
     game_pid=$!
     for _ in $(seq 600); do
         grep -q "^First menu frame at" "$tmp/err" && return 0

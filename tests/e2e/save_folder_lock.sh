@@ -20,7 +20,7 @@ before="$(ls -l --time-style=+%s.%N "$tmp/game/Saved")"
 # The second copy, on the same folder. Its box is titled "Dravimoor" like the first
 # copy's window, so the box is told apart by its id and closed with Return.
 mkdir -p "$tmp/second"
-"$tmp/game/dravimoor" >"$tmp/second/out" 2>"$tmp/second/err" &
+LD_PRELOAD="$game_preload" "$tmp/game/dravimoor" >"$tmp/second/out" 2>"$tmp/second/err" &
 second_pid=$!
 boxes=0
 for _ in $(seq 600); do
