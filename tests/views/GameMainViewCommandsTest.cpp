@@ -252,8 +252,10 @@ TEST_F(CommandsTest, RestingPassesWholeTurnsAsRealTimeGoes) {
     v().onKeyDown(key('R'));
     v().onKeyDown(key('8'));
     World& world = getWorld();
-    // A third of a real second is 7200 game seconds: 1200 turns.
-    v().modeState->restClock.startNs -= 333'333'334;
+    // A third of a real second is 7200 game seconds: 1200 turns. The clock counts
+    // whole microseconds, so the interval is a microsecond over the third: a fast
+    // machine reaches the stop within the same microsecond.
+    v().modeState->restClock.startNs -= 333'334'000;
     const std::uint32_t before = getParty().time;
     v().restStep();
     const std::int32_t granted = v().modeState->restSecondsGranted;
