@@ -89,6 +89,29 @@ const BlockDefinition* blockDefinitionOf(std::int32_t id) {
 
 bool isReturnKey(std::int32_t k) { return k == SDLK_RETURN || k == SDLK_KP_ENTER; }
 
+// Keys that only change what other keys mean (Shift, Ctrl, Alt, the system key) or
+// toggle a lock: pressed on their own they are no command, and answering them with
+// "Unknown command" would greet every capital letter and every Num Lock.
+bool isModifierOrLockKey(std::int32_t k) {
+    switch (k) {
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+        case SDLK_NUMLOCKCLEAR:
+        case SDLK_CAPSLOCK:
+        case SDLK_SCROLLLOCK:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The current level's rules entry, or null.
 const LevelInfo* currentLevelInfo() {
     // Without a level there are no level rules to ask (and no table need be read).
@@ -308,7 +331,7 @@ void GameMainView::keyInMode(const KeyboardResult& key, bool& evaded) {
             }
             break;
         case Mode::Normal:
-            if (k == SDLK_LCTRL || k == SDLK_RCTRL || k == SDLK_LSHIFT || k == SDLK_RSHIFT) break;
+            if (isModifierOrLockKey(k)) break;
             handleCommandKey(key);
             break;
         case Mode::ChooseMember:

@@ -171,6 +171,18 @@ TEST_F(CommandsTest, DeadMembersCannotOpenButMayAskToAttack) {
     EXPECT_EQ(v().mapView->state.cursorMode, 0);
 }
 
+TEST_F(CommandsTest, ModifierAndLockKeysAloneAreNoCommand) {
+    for (std::int32_t k : {SDLK_LSHIFT, SDLK_RCTRL, SDLK_LALT, SDLK_RGUI, SDLK_NUMLOCKCLEAR, SDLK_CAPSLOCK,
+                           SDLK_SCROLLLOCK}) {
+        v().onKeyDown(code(k));
+        EXPECT_EQ(line(), "") << SDL_GetKeyName(k);
+        EXPECT_EQ(mode(), Mode::Normal) << SDL_GetKeyName(k);
+    }
+    // A key that is a command's in no way is still answered.
+    v().onKeyDown(code(SDLK_F7));
+    EXPECT_EQ(line(), text(kMainUnknownCommandText) + " ");
+}
+
 TEST_F(CommandsTest, CtrlKeysOpenOptionsOrAreUnknown) {
     v().onKeyDown(key('c', true));
     EXPECT_EQ(line(), text(kMainUnknownCommandText) + " ");
