@@ -11,8 +11,7 @@
 #include <memory>
 #include <sstream>
 
-#include "core/Datapack.h"
-#include "core/PackWriter.h"
+#include "GlBenchSupport.h"
 #include "render/Renderer.h"
 #include "render/SpriteBatch.h"
 #include "render/Window.h"
@@ -21,32 +20,12 @@ namespace {
 
 constexpr int kSprites = 2000;
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 struct Scene {
-    std::unique_ptr<drav::Window> window;
-    std::shared_ptr<drav::Datapack> pack;
+    benchgl::GlWindow gl{"drav_bench_shaders.dat"};
     std::vector<std::unique_ptr<drav::Texture>> sheets;
     std::vector<std::pair<drav::Texture*, drav::SpriteDrawParams>> sprites;
 
     Scene() {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
-        window = std::make_unique<drav::Window>();
-        window->create(960, 600);
-        drav::PackWriter w;
-        const std::filesystem::path content = std::filesystem::path(DRAV_SOURCE_DIR) / "content";
-        w.add("Configs/Shaders.json", readFile(content / "Configs/Shaders.json"));
-        for (const auto& e : std::filesystem::directory_iterator(content / "Shaders"))
-            w.add("Shaders/" + e.path().filename().string(), readFile(e.path()));
-        const auto path = std::filesystem::temp_directory_path() / "drav_bench_shaders.dat";
-        w.writeTo(path.string());
-        pack = std::make_shared<drav::Datapack>(std::vector<std::string>{path.string()});
-        drav::Renderer::create(*window, pack.get());
         // Four 256 x 256 sheets of 32 x 32 frames, each frame a different shade.
         for (int s = 0; s < 4; ++s) {
             auto t = std::make_unique<drav::Texture>(256, 256);

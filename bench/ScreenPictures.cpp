@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "BenchRun.h"
-#include "core/Datapack.h"
-#include "core/PackWriter.h"
+#include "GlBenchSupport.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
 
@@ -25,13 +24,6 @@ namespace {
 
 constexpr int kWidth = 2400;
 constexpr int kHeight = 1280;
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // A picture with the atlas's size and some structure, so that its PNG is not trivial.
 std::unique_ptr<drav::Texture> atlasLike() {
@@ -48,23 +40,10 @@ std::unique_ptr<drav::Texture> atlasLike() {
 }
 
 struct Scene {
-    std::unique_ptr<drav::Window> window;
-    std::shared_ptr<drav::Datapack> pack;
+    benchgl::GlWindow gl{"drav_bench_pictures.dat"};
     std::vector<std::uint8_t> png;
 
     Scene() {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
-        window = std::make_unique<drav::Window>();
-        window->create(960, 600);
-        drav::PackWriter w;
-        const std::filesystem::path content = std::filesystem::path(DRAV_SOURCE_DIR) / "content";
-        w.add("Configs/Shaders.json", readFile(content / "Configs/Shaders.json"));
-        for (const auto& e : std::filesystem::directory_iterator(content / "Shaders"))
-            w.add("Shaders/" + e.path().filename().string(), readFile(e.path()));
-        const auto path = std::filesystem::temp_directory_path() / "drav_bench_pictures.dat";
-        w.writeTo(path.string());
-        pack = std::make_shared<drav::Datapack>(std::vector<std::string>{path.string()});
-        drav::Renderer::create(*window, pack.get());
         IMG_Init(IMG_INIT_PNG);
         const auto picture = atlasLike();
         std::vector<std::uint8_t> buffer(std::size_t(kWidth) * kHeight * 5);
