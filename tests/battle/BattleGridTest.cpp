@@ -14,6 +14,18 @@ using namespace gridtest;
 using drav::IntVector2;
 using drav::PathFinder;
 
+// A corridor of width 1 along row 5, crossed by a wall down column 12 that leaves one
+// gap, at (12, 5).
+void buildCorridorWithGap(drav::BattleField& f) {
+    for (std::int32_t x = 0; x < 54; ++x) {
+        f.setBlock({x, 4}, kWall);
+        f.setBlock({x, 6}, kWall);
+    }
+    for (std::int32_t y = 0; y < 54; ++y)
+        if (y != 5) f.setBlock({12, y}, kWall);
+    f.updatePassability();
+}
+
 TEST(BattleFieldSize, OnlyTheFixedSizeIsAccepted) {
     EXPECT_THROW(drav::BattleField(53, 54), std::invalid_argument);
     EXPECT_THROW(drav::BattleField(54, 0), std::invalid_argument);
@@ -93,13 +105,7 @@ TEST_F(GridTest, ReachabilityIsCachedUntilPassabilityChanges) {
 
 TEST_F(GridTest, FightersBlockReachabilityOnlyWhenAsked) {
     // A corridor of width 1 along row 5, closed by a fighter.
-    for (std::int32_t x = 0; x < 54; ++x) {
-        field().setBlock({x, 4}, kWall);
-        field().setBlock({x, 6}, kWall);
-    }
-    for (std::int32_t y = 0; y < 54; ++y)
-        if (y != 5) field().setBlock({12, y}, kWall);
-    field().updatePassability();
+    buildCorridorWithGap(field());
     fighter("guard", {12, 5});
     EXPECT_TRUE(field().isReachable({2, 5}, {20, 5}, false));
     EXPECT_FALSE(field().isReachable({2, 5}, {20, 5}, true));
@@ -142,14 +148,7 @@ TEST_F(GridTest, AFreshFighterIndexAnswersAsTheBattleAfterEveryChange) {
 }
 
 TEST_F(GridTest, APathSearchSeesWhoStandsInTheWayAtTheTimeOfTheSearch) {
-    // A corridor of width 1 along row 5 with one gap in the wall across it at (12, 5).
-    for (std::int32_t x = 0; x < 54; ++x) {
-        field().setBlock({x, 4}, kWall);
-        field().setBlock({x, 6}, kWall);
-    }
-    for (std::int32_t y = 0; y < 54; ++y)
-        if (y != 5) field().setBlock({12, y}, kWall);
-    field().updatePassability();
+    buildCorridorWithGap(field());
     drav::Fighter& walker = fighter("walker", {2, 5});
     walker.turn.movesLeft = 10;
     drav::Fighter& guard = fighter("guard", {12, 5});
