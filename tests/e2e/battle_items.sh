@@ -114,6 +114,24 @@ while [[ $SECONDS -lt $deadline && $picked -eq 0 ]]; do
     shot ground
     log_mark
     press Return
+    log_wait '^(inventory: ground( \||$)|box: There are no moves left for that\.)' 20 ||
+        die "Enter on the ground page gave neither the page nor a refusal"
+    if [[ "$log_line" == box:* ]]; then
+        # The drop took the member's last move, and taking needs one: a right refusal.
+        # Close it and the inventory, and try again with the next member.
+        log_mark
+        press Return
+        press Escape
+        if log_wait '^turn: ' 3; then
+            sleep 0.3
+            read -r _ _ active <<<"${log_line#turn: }"
+        else
+            log_mark
+            press space
+            next_turn || die "the battle ended before another member's turn"
+        fi
+        continue
+    fi
     inventory_page ground
     grep -qxF "$item" "$tmp/rows" && die "$item is still on the ground after Enter"
     log_mark
