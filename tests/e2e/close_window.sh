@@ -41,14 +41,7 @@ quit_question='^message: Do you really want to quit the game\? \(y/N\)'
 continue_game() {
     start_game_to_menu "$tmp/game/dravimoor"
     find_menu_layout
-    press Down
-    press_to_screen Return  # the chooser, on slot 0
-    log_mark
-    xdotool key Return      # continue it
-    log_wait '^screen: ' 30 || fail "continuing the saved game showed no screen"
-    [[ "$log_line" == "screen: MainView" ]] || { cat "$tmp/err"; fail "continuing the saved game showed $log_line"; }
-    log_wait '^party: ' 30 || fail "the loaded game shows no party"
-    [[ "$log_line" == "party: level 1 cell 36 27 "* ]] || fail "the loaded party is not where it was saved: $log_line"
+    continue_first_game_at "level 1 cell 36 27"
     sleep 0.3
     [[ "$(map_hash)" != "$(black_hash)" ]] || fail "the saved game shows no map"
 }

@@ -519,3 +519,16 @@ wait_party_at() {
     done
     fail "the party is not at level/cell $want but at ${now% *} (by the screen log)"
 }
+
+# From the main menu, continues the game in the chooser's first slot and requires the
+# exploration screen with the party where it was saved: $1 is "level <id> cell <x> <y>".
+continue_first_game_at() {
+    press Down
+    press_to_screen Return  # the chooser, on slot 0
+    log_mark
+    xdotool key Return      # continue it
+    log_wait '^screen: ' 30 || fail "continuing the saved game showed no screen"
+    [[ "$log_line" == "screen: MainView" ]] || { cat "$tmp/err"; fail "continuing the saved game showed $log_line, not the exploration screen"; }
+    log_wait '^party: ' 30 || fail "the loaded game shows no party"
+    [[ "$log_line" == "party: $1 "* ]] || fail "the loaded party stands elsewhere than where it was saved: $log_line"
+}

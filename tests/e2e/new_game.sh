@@ -61,14 +61,7 @@ leave_game
 # --- Continue: the saved game comes back ------------------------------------------------
 # Leaving saved nothing: the game saved at its start is loaded, with the party back on
 # its first cell.
-press Down
-press_to_screen Return  # the chooser, on slot 0
-log_mark
-xdotool key Return      # continue it
-log_wait '^screen: ' 30 || fail "continuing the saved game showed no screen"
-[[ "$log_line" == "screen: MainView" ]] || { cat "$tmp/err"; fail "continuing the saved game showed $log_line, not the exploration screen"; }
-log_wait '^party: ' 30 || fail "the loaded game shows no party"
-[[ "$log_line" == "party: level 1 cell 36 27 "* ]] || fail "the loaded party stands elsewhere than where it was saved: $log_line"
+continue_first_game_at "level 1 cell 36 27"
 sleep 0.5
 screenshot "$build/e2e-loaded-game.png"
 [[ "$(map_hash)" != "$black" ]] || fail "the loaded game shows no map"
