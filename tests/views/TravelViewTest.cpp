@@ -48,6 +48,9 @@ TEST_F(TravelViewTest, OpensOnTheHarbourItIsInAndCyclesThroughTheRows) {
     TravelView view(f.ui());
     EXPECT_EQ(view.state.selectedRow, 2);
     EXPECT_EQ(labelText(view, "DestinationLabel"), "Fort Glomwon at Dravimoor Isle");
+    // The keys are told on the chart itself, as the map screens tell theirs.
+    const std::string keys = labelText(view, "KeysLabel");
+    for (const char* key : {"Arrow keys", "Enter", "Esc"}) EXPECT_NE(keys.find(key), std::string::npos) << key;
     EXPECT_EQ(labelText(view, "TravelPrice"), "You are in this harbour.");
     const UIComponent* selection = view.findComponent("Selection");
     // (588, 301) to (664, 322) on the chart.
