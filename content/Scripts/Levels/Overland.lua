@@ -2,6 +2,7 @@
 local ERRAND = 200         -- the reeve's errand (steps in Scripts/Quests/ReevesErrand.lua)
 local BANDITS_BEATEN = 202 -- 1 once the bandits by the south road are gone
 local BANDITS = 1          -- the tag of their group
+local BANDITS_EXPERIENCE = 1100
 
 local base = require("Scripts/Levels/LevelBase.lua")
 local say, groupGone = base.say, base.groupGone
@@ -11,6 +12,9 @@ function onBattleFinished(enemiesBeaten)
     base.routFled(enemiesBeaten)
     if not enemiesBeaten or quGetQuestData(BANDITS_BEATEN) == 1 or not groupGone(BANDITS) then return end
     quSetQuestData(BANDITS_BEATEN, 1)
+    -- The errand's biggest fight: with the cellars and the tower it brings every member
+    -- to the second level (1568), whatever the blows themselves earned.
+    ptyAddExperience(BANDITS_EXPERIENCE)
     if quGetQuestData(ERRAND) == 3 then
         quSetQuestData(ERRAND, 4)
         say("The bandits' leader carried a letter: grain from Dravimoor, paid for at the harbour. " ..

@@ -2,6 +2,7 @@
 local ERRAND = 200        -- the reeve's errand (steps in Scripts/Quests/ReevesErrand.lua)
 local BANDITS_BEATEN = 202 -- set by the vale when its bandits are gone
 local LOOKOUT_ROW = 27    -- the battlement outside the tower room: rows up to this one
+local LOOKOUT_EXPERIENCE = 200 -- finding the camp (the errand's rewards: ReevesErrand.lua)
 
 local base = require("Scripts/Levels/LevelBase.lua")
 local say = base.say
@@ -17,6 +18,7 @@ end
 -- sight waits to be read: the next step along the battlement would clear it unseen.
 function onPartySteppedTo(cell)
     if cell.y > LOOKOUT_ROW or quGetQuestData(ERRAND) ~= 2 then return end
+    ptyAddExperience(LOOKOUT_EXPERIENCE)
     if quGetQuestData(BANDITS_BEATEN) == 1 then
         quSetQuestData(ERRAND, 4)
         say("The arrow on the scrap points at the bandits' camp by the south road, the one you " ..
