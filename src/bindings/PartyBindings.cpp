@@ -28,7 +28,6 @@
 #include "script/ScriptHost.h"
 #include "script/ScriptIds.h"
 #include "world/ConversationService.h"
-#include "world/World.h"
 
 namespace drav::lua {
 
@@ -205,7 +204,11 @@ void registerPartyState(lua_State* L) {
                                : c.experience + amount;
             anyone = true;
         }
-        if (anyone) showMessage("The party gains " + std::to_string(amount) + " experience.");
+        // Each member gets the whole amount, unlike a fight's total that its blows share.
+        // Queued with the level's own texts, so it follows the words of the deed.
+        if (anyone)
+            MessageLog::instance().add("Every member of the party gains " + std::to_string(amount) + " experience.", false,
+                                       false);
     });
     setGlobal(L, "ptyGetMoney", [] { return requireParty("ptyGetMoney").money; });
     setGlobal(L, "ptySetMoney", [](std::int32_t money) { requireParty("ptySetMoney").money = money; });

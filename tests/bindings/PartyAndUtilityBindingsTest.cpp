@@ -7,7 +7,7 @@
 #include "bindings/BindingsTestSupport.h"
 #include "core/Crc32.h"
 #include "rpg/Character.h"
-#include "world/World.h"
+#include "core/MessageLog.h"
 #include "script/ScriptEnvironment.h"
 
 namespace {
@@ -68,13 +68,14 @@ TEST_F(PartyAndUtilityBindingsTest, PartyCallsGiveTheirResults) {
 TEST_F(PartyAndUtilityBindingsTest, QuestExperienceGoesToTheLivingMembers) {
     drav::PartyData& party = drav::getParty();
     party.member(2).experience = 1000;
-    drav::flushMessageBuffer();
+    drav::MessageLog::instance().clear();
     eval("ptyAddExperience(300) return 0");
     for (int slot = 0; slot < drav::kPartySlotCount; ++slot) {
         const bool dead = slot == 3 || slot == 7;
         EXPECT_EQ(party.member(slot).experience, (slot == 2 ? 1000 : 0) + (dead ? 0 : 300)) << slot;
     }
-    EXPECT_EQ(drav::flushMessageBuffer(), "The party gains 300 experience. ");
+    ASSERT_EQ(drav::MessageLog::instance().messages().size(), 1u);
+    EXPECT_EQ(drav::MessageLog::instance().messages().front().text, "Every member of the party gains 300 experience.");
     for (const char* bad : {"ptyAddExperience(-1)", "ptyAddExperience(1000001)"})
         EXPECT_NE(errorOf(bad).find("ptyAddExperience: the amount must be 0 to 1000000"), std::string::npos) << bad;
     EXPECT_EQ(party.member(0).experience, 300);

@@ -148,6 +148,8 @@ walk_reading() {
 level_ups() {
     local quiet=0
     log_mark
+    # The line that tells of them may already wait.
+    if grep '^message: ' "$tmp/err" | tail -n1 | grep -q '(space) *$'; then xdotool key space; fi
     for _ in $(seq 600); do
         ((quiet < 8)) || return 0
         sleep 0.25

@@ -60,10 +60,10 @@ function onBattleFinished(enemiesBeaten)
     if quGetQuestData(ERRAND) < 2 and groupGone(GOBLINS) then
         quSetQuestData(ERRAND, 2)
         ptyAddQuest(QUEST)
-        ptyAddExperience(GOBLINS_EXPERIENCE)
         say("Grain sacks, gnawed and empty, lie where the goblins camped, and a scrap of hide one of " ..
             "them carried: a crude tower and an arrow pointing out into the vale. Tell the reeve, " ..
             "or climb the watchtower and look.")
+        ptyAddExperience(GOBLINS_EXPERIENCE)
         return
     end
     if enemiesBeaten and not routed then say("The cellars fall quiet again.") end

@@ -29,9 +29,9 @@ function onBattleFinished(enemiesBeaten)
     if not enemiesBeaten or quGetQuestData(ERRAND) >= WARDEN_BEATEN or not groupGone(WARDENS) then return end
     quSetQuestData(ERRAND, WARDEN_BEATEN)
     ptyAddQuest(QUEST)
-    ptyAddExperience(WARDENS_EXPERIENCE)
     say("Warden Corvin's men are beaten. Behind them the grain of half the coast is stacked " ..
         "under the bell. Ring it, and the isles will know.", false)
+    ptyAddExperience(WARDENS_EXPERIENCE)
 end
 
 function onPartySteppedTo(cell)

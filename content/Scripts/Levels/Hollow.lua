@@ -54,8 +54,8 @@ function onBattleFinished(enemiesBeaten)
     if not enemiesBeaten then return end
     if quGetQuestData(LICH_BEATEN) == 0 and groupGone(LICH) then
         quSetQuestData(LICH_BEATEN, 1)
-        ptyAddExperience(LICH_EXPERIENCE)
         say("The lich crumbles into dust and old cloth. Behind it, its hoard of books and scrolls lies unguarded.")
+        ptyAddExperience(LICH_EXPERIENCE)
         return
     end
     say("The hill falls quiet again.")

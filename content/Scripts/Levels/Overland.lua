@@ -12,9 +12,6 @@ function onBattleFinished(enemiesBeaten)
     base.routFled(enemiesBeaten)
     if not enemiesBeaten or quGetQuestData(BANDITS_BEATEN) == 1 or not groupGone(BANDITS) then return end
     quSetQuestData(BANDITS_BEATEN, 1)
-    -- The errand's biggest fight: with the cellars and the tower it brings every member
-    -- to the second level (1568), whatever the blows themselves earned.
-    ptyAddExperience(BANDITS_EXPERIENCE)
     if quGetQuestData(ERRAND) == 3 then
         quSetQuestData(ERRAND, 4)
         say("The bandits' leader carried a letter: grain from Dravimoor, paid for at the harbour. " ..
@@ -22,6 +19,9 @@ function onBattleFinished(enemiesBeaten)
     else
         say("The bandits' leader carried a letter about grain and the harbour. You keep it.")
     end
+    -- The errand's biggest fight: with the cellars and the tower it brings every member
+    -- to the second level (1568), whatever the blows themselves earned.
+    ptyAddExperience(BANDITS_EXPERIENCE)
 end
 
 -- Groups on the vale are not drawn, and the bandits' camp lies beyond what the view

@@ -18,7 +18,6 @@ end
 -- sight waits to be read: the next step along the battlement would clear it unseen.
 function onPartySteppedTo(cell)
     if cell.y > LOOKOUT_ROW or quGetQuestData(ERRAND) ~= 2 then return end
-    ptyAddExperience(LOOKOUT_EXPERIENCE)
     if quGetQuestData(BANDITS_BEATEN) == 1 then
         quSetQuestData(ERRAND, 4)
         say("The arrow on the scrap points at the bandits' camp by the south road, the one you " ..
@@ -28,6 +27,7 @@ function onPartySteppedTo(cell)
         say("Following the scrap's arrow you see smoke in the grass a short walk east of the " ..
             "vale's south road: a camp, and figures with bows. That is where the grain goes.", true)
     end
+    ptyAddExperience(LOOKOUT_EXPERIENCE)
 end
 
 base.install(_ENV)
