@@ -584,7 +584,10 @@ TEST_F(SampleConversationTest, TheClerkAndTheArenaSendTheErrandOverTheSea) {
             EXPECT_EQ(party.members->questNames.count(quest), 1u);
         }
     }
-    EXPECT_TRUE(MessageLog::instance().messages().empty());
+    // The log tells nothing but the two wins on the errand's reward.
+    const auto& said = MessageLog::instance().messages();
+    ASSERT_EQ(said.size(), 2u);
+    for (const auto& m : said) EXPECT_EQ(m.text, "Every member of the party gains 500 experience.");
 }
 
 }  // namespace
