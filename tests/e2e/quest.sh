@@ -143,8 +143,9 @@ walk_reading() {
     done
 }
 # Members who rose a level: the message line waits for a key, and each one's skills
-# screen spends its new points, one on each skill down the list (Space, Down), until
-# it closes by itself. Done once nothing has waited for two seconds.
+# screen spends its new points, one on each skill down the list (Down, Space), until
+# Space closes it; no key follows that could reach the map. Done once nothing has
+# waited for two seconds.
 level_ups() {
     local quiet=0
     log_mark
@@ -155,9 +156,9 @@ level_ups() {
         sleep 0.25
         if [[ "$(top_screen_line)" == "screen: CharacterSkills" ]]; then
             log_mark
-            xdotool key space
-            sleep 0.1
             xdotool key Down
+            sleep 0.1
+            xdotool key space
             quiet=0
         elif log_since | grep -q '^message: .*(space) *$'; then
             log_mark
