@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <atomic>
 #include <optional>
 #include <stdexcept>
@@ -166,6 +168,9 @@ constexpr std::uint32_t kResurrectWhomText = 0x7A28A642u;
 // Why a character died when a script's damage killed it.
 constexpr std::int32_t kScriptDeathCause = 12;
 
+// More than any quest of ours pays by far; a larger figure is a typo in the data.
+constexpr std::int64_t kMostQuestExperience = 1000000;
+
 bool isDead(const Character& c) { return c.deadOrAbsent != 0; }
 
 void registerPartyState(lua_State* L) {
@@ -181,6 +186,29 @@ void registerPartyState(lua_State* L) {
         for (int slot = 0; slot < party.membersEnd(); ++slot)
             if (!isDead(party.member(slot))) slots.push_back(slot);
         return slots;
+    });
+    // A quest's reward: every living member gains the amount (a level-up follows on the
+    // next turn, as after a fight). Pack data is not trusted with a negative or absurd
+    // amount.
+    setGlobal(L, "ptyAddExperience", [](std::int64_t amount) {
+        if (amount < 0 || amount > kMostQuestExperience)
+            throw std::runtime_error("ptyAddExperience: the amount must be 0 to " + std::to_string(kMostQuestExperience) +
+                                     ", not " + std::to_string(amount));
+        PartyData& party = requireParty("ptyAddExperience");
+        bool anyone = false;
+        for (int slot = 0; slot < party.membersEnd(); ++slot) {
+            Character& c = party.member(slot);
+            if (isDead(c) || amount == 0) continue;
+            c.experience = c.experience > std::numeric_limits<std::int64_t>::max() - amount
+                               ? std::numeric_limits<std::int64_t>::max()
+                               : c.experience + amount;
+            anyone = true;
+        }
+        // Each member gets the whole amount, unlike a fight's total that its blows share.
+        // Queued with the level's own texts, so it follows the words of the deed.
+        if (anyone)
+            MessageLog::instance().add("Every member of the party gains " + std::to_string(amount) + " experience.", false,
+                                       false);
     });
     setGlobal(L, "ptyGetMoney", [] { return requireParty("ptyGetMoney").money; });
     setGlobal(L, "ptySetMoney", [](std::int32_t money) { requireParty("ptySetMoney").money = money; });

@@ -2,6 +2,7 @@
 
 #include <SDL_keycode.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -214,6 +215,13 @@ SetCombatFormationBattleUIMode::SetCombatFormationBattleUIMode(Battle* battle, B
         return std::min(v, BattleField::kSize - visible);
     };
     view.camera.topLeft = {place(d.x * 6 + 27 - view.columns / 2, view.columns), place(d.y * 6 + 26 - view.rows / 2, view.rows)};
+    // The placement header lies over the map's top rows, and an enemy met straight ahead
+    // (the arena's champion stands one world cell north) starts there, half hidden: the
+    // view moves up by the rows the header covers, as far as the square stays in sight.
+    const UIContainer& header = screen.formationComponents();
+    const std::int32_t covered = (std::max(0, header.y + header.height) + 31) / 32;
+    const std::int32_t lowest = std::max(0, square.y + square.h - view.rows);
+    view.camera.topLeft.y = std::min(view.camera.topLeft.y, std::max(lowest, view.camera.topLeft.y - covered));
     // With nobody to place the battle simply begins when the player confirms.
     if (!fighterIds.empty())
         if (Fighter* first = battle->findFighter(fighterIds.front())) makeCurrent(*first);

@@ -31,6 +31,7 @@
 #include "views/widgets/UIMenuHeader.h"
 #include "world/ConversationService.h"
 #include "world/Level.h"
+#include "world/PartyGoods.h"
 #include "world/Shops.h"
 #include "world/TalkFile.h"
 #include "world/WorldEvent.h"
@@ -65,6 +66,16 @@ namespace {
 constexpr std::size_t kMaxHostileRedirections = 16;
 
 std::string keyed(const char* prefix, std::int32_t n) { return prefix + std::to_string(n); }
+
+// Around every call into the talk's script: what it gave, paid or took is told on the
+// message line once the call is over, even when the script failed after giving.
+struct GoodsReport {
+    PartyGoodsWatch watch;
+    GoodsReport() = default;
+    GoodsReport(const GoodsReport&) = delete;
+    GoodsReport& operator=(const GoodsReport&) = delete;
+    ~GoodsReport() { watch.report(); }
+};
 
 bool partnerHostile(const CreatureGroupRef& ref) {
     const CreatureGroup* g = currentLevelGroup(ref);
@@ -136,9 +147,11 @@ void ConversationView::open(const std::string& name, const CreatureGroupRef& par
                                (*view)->loadTalkFile(other);
                            });
             impl->script = std::make_unique<lua::ScriptEnvironment>(impl->scriptPath, host);
-            if (impl->script->hasFunction("init"))
+            if (impl->script->hasFunction("init")) {
+                const GoodsReport goods;
                 node = impl->script->call<std::int32_t>("init", impl->name, startNode,
                                                         static_cast<std::int32_t>(partner.id));
+            }
         } catch (const std::exception& e) {
             scriptFailed(e);
             return;
@@ -176,6 +189,7 @@ void ConversationView::showNodeFrom(std::int32_t n, std::vector<std::int32_t>& f
     m.node = n;
     if (m.script && m.script->hasFunction("onConversation")) {
         try {
+            const GoodsReport goods;
             n = m.script->call<std::int32_t>("onConversation", n);
         } catch (const std::exception& e) {
             scriptFailed(e);
@@ -218,6 +232,7 @@ void ConversationView::showNodeFrom(std::int32_t n, std::vector<std::int32_t>& f
         std::string line = m.value(keyed("Line", shown + k));
         if (line.empty() && m.script && m.script->hasFunction("getTextLine")) {
             try {
+                const GoodsReport goods;
                 line = m.script->call<std::string>("getTextLine", shown + k);
             } catch (const std::exception& e) {
                 scriptFailed(e);
@@ -288,6 +303,7 @@ void ConversationView::selectChoice(std::int32_t index) {
             std::int32_t code = action.value;
             if (m.script && m.script->hasFunction("onFinish")) {
                 try {
+                    const GoodsReport goods;
                     code = m.script->call<std::int32_t>("onFinish", code);
                 } catch (const std::exception& e) {
                     scriptFailed(e);

@@ -6,6 +6,8 @@
 
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
+#include "render/Font.h"
+#include "ui/UIContainer.h"
 #include "ui/UIEngine.h"
 #include "ui/UIImages.h"
 #include "ui/UIText.h"
@@ -24,6 +26,7 @@ constexpr std::int32_t kRows = std::int32_t(travelDestinations.size());
 
 TravelView::TravelView(UIEngine& engine) : UIView(engine) {
     loadFromJson(kLayout);
+    nameHarbours();
     state.currentHarbour = currentLevelId;
     // Away from a harbour (the world opens the screen only at one) the first row is
     // chosen and every row shows its fare, which is then 0.
@@ -50,6 +53,38 @@ TravelView::RowRect TravelView::rowRect(std::int32_t row) const {
     };
     const vec2 a = map(d.firstCorner), b = map(d.secondCorner);
     return {a, {b.x - a.x, b.y - a.y}};
+}
+
+// Every harbour carries its town's name under its spot on the chart, so a player sees
+// where the ships go before stepping through them.
+void TravelView::nameHarbours() {
+    if (!root) return;
+    constexpr std::int32_t kTagHeight = 18, kPadding = 6;
+    for (std::int32_t row = 0; row < kRows; ++row) {
+        const std::string full = travelDestinations[std::size_t(row)].name;
+        const std::string town = full.substr(0, full.find(" at "));
+        const RowRect r = rowRect(row);
+        auto label = std::make_shared<UILabel>(*this);
+        label->setFont("SmallFont");
+        label->setText(town);
+        label->setTextColor(0xFFF0E0B0u);
+        label->setHorizontalAlignment(1);
+        label->setVerticalAlignment(1);
+        const std::int32_t width = label->font().textWidth(town.c_str()) + 2 * kPadding;
+        const IntVector2 at{std::int32_t(r.position.x + r.size.x / 2.0f) - width / 2,
+                            std::int32_t(r.position.y + r.size.y) + 4};
+        auto tag = std::make_shared<UIPanel>(*this);
+        tag->name = "HarbourTag" + std::to_string(row);
+        tag->backgroundColor = 0xB0201810u;
+        tag->borderColor = 0;
+        tag->setPosition(at);
+        tag->setSize(width, kTagHeight);
+        label->name = "HarbourName" + std::to_string(row);
+        label->setPosition(at);
+        label->setSize(width, kTagHeight);
+        root->addChild(tag);
+        root->addChild(label);
+    }
 }
 
 void TravelView::refresh() {

@@ -39,6 +39,9 @@ public:
     } state;
 
 private:
+    // A name tag under each harbour's spot.
+    void nameHarbours();
+
     bool closing_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "bindings/BindingsTestSupport.h"
 #include "core/Crc32.h"
 #include "rpg/Character.h"
+#include "core/MessageLog.h"
 #include "script/ScriptEnvironment.h"
 
 namespace {
@@ -60,6 +61,24 @@ TEST_F(PartyAndUtilityBindingsTest, PartyCallsGiveTheirResults) {
     EXPECT_EQ(drav::getParty().questData.count(55), 0u);
     EXPECT_EQ(drav::getParty().members->questNames, (std::set<std::string>{"Lost Ring"}));
     EXPECT_EQ(drav::getParty().member(2).propertyValue(77), 1.5);
+}
+
+// A quest's reward reaches every living member (members 3 and 7 are dead) and says so;
+// an amount no quest would pay is an error that changes nothing.
+TEST_F(PartyAndUtilityBindingsTest, QuestExperienceGoesToTheLivingMembers) {
+    drav::PartyData& party = drav::getParty();
+    party.member(2).experience = 1000;
+    drav::MessageLog::instance().clear();
+    eval("ptyAddExperience(300) return 0");
+    for (int slot = 0; slot < drav::kPartySlotCount; ++slot) {
+        const bool dead = slot == 3 || slot == 7;
+        EXPECT_EQ(party.member(slot).experience, (slot == 2 ? 1000 : 0) + (dead ? 0 : 300)) << slot;
+    }
+    ASSERT_EQ(drav::MessageLog::instance().messages().size(), 1u);
+    EXPECT_EQ(drav::MessageLog::instance().messages().front().text, "Every member of the party gains 300 experience.");
+    for (const char* bad : {"ptyAddExperience(-1)", "ptyAddExperience(1000001)"})
+        EXPECT_NE(errorOf(bad).find("ptyAddExperience: the amount must be 0 to 1000000"), std::string::npos) << bad;
+    EXPECT_EQ(party.member(0).experience, 300);
 }
 
 TEST_F(PartyAndUtilityBindingsTest, ItemsForADeadActiveMemberGoToTheFirstLivingOne) {

@@ -142,6 +142,35 @@ walk_reading() {
         if log_since | grep -q '^message: .*(space) *$'; then press space; fi
     done
 }
+# Members who rose a level: the message line waits for a key, and each one's skills
+# screen spends its new points, one on each skill down the list (Down, Space), until
+# Space closes it; no key follows that could reach the map. Done once nothing has
+# waited for two seconds.
+level_ups() {
+    local quiet=0
+    log_mark
+    # The line that tells of them may already wait.
+    if grep '^message: ' "$tmp/err" | tail -n1 | grep -q '(space) *$'; then xdotool key space; fi
+    for _ in $(seq 600); do
+        ((quiet < 8)) || return 0
+        sleep 0.25
+        if [[ "$(top_screen_line)" == "screen: CharacterSkills" ]]; then
+            log_mark
+            xdotool key Down
+            sleep 0.1
+            xdotool key space
+            quiet=0
+        elif log_since | grep -q '^message: .*(space) *$'; then
+            log_mark
+            xdotool key space
+            quiet=0
+        else
+            quiet=$((quiet + 1))
+        fi
+    done
+    shot "level-ups"
+    fail "the level-ups never ended"
+}
 # The bandits' leader leaves a letter when they are beaten.
 bandits_beaten() { grep -q "bandits' leader carried a letter" "$tmp/err"; }
 
@@ -316,6 +345,10 @@ for i in $(seq 40); do
     if ((i % 2)); then vale_walk Up 1; else vale_walk Down 1; fi
 done
 bandits_beaten || { shot "bandits-not-met"; fail "the bandits were never beaten"; }
+# The errand so far makes every member rise to the second level.
+shot "level-up"
+level_ups
+grep -q '^message: .* level 2' "$tmp/err" || { shot "no-level-up"; fail "nobody rose to level 2 at the bandits"; }
 quest_step 4
 saved_step 4
 continue_saved
@@ -397,6 +430,7 @@ shot arena-won
 press Down
 press Return      # "We sail for Dukhada."
 wait_for "the map after the arena" 5 exploring
+level_ups  # the win's experience may raise a member who fought much
 quest_step 7
 
 # --- Oswin's stores and his ship to Dukhada -----------------------------------------------------
@@ -457,6 +491,7 @@ else
     echo "NOTE: the warden's sorcerer cast no spell in this run; the fight's lines:"
     log_since | grep '^battle: ' | head -n 60
 fi
+level_ups  # near the third level now
 quest_step 9
 # Up the nave to the bell (20, 7): it rings, and the game-cleared screen tells the end.
 log_mark

@@ -183,12 +183,16 @@ TEST_F(BattleViewTest, AKeyPromptStaysOpenUntilItsCallbackAcceptsAKey) {
 
 // --- formation ---------------------------------------------------------------------------
 
+// The view centres the square across; down, it shows the square and, below the 40
+// pixels of the placement header (two rows), the whole block north of it, where an
+// enemy met straight ahead stands: at 960 x 600 the 17 rows start at 16, not 18.
 TEST_F(BattleViewTest, TheFormationSquareAndViewFollowThePartysWorldCell) {
     auto* formation = top<drav::SetCombatFormationBattleUIMode>();
     ASSERT_NE(formation, nullptr);
     EXPECT_EQ(formation->square, drav::Rect(24, 24, 6, 6));
     const drav::BattleMapView& mv = *battle().mapView;
-    EXPECT_EQ(mv.camera.topLeft, (IntVector2{27 - mv.columns / 2, 26 - mv.rows / 2}));
+    ASSERT_EQ(mv.rows, 17);
+    EXPECT_EQ(mv.camera.topLeft, (IntVector2{27 - mv.columns / 2, 16}));
     EXPECT_TRUE(view->formationComponents().visible);
     EXPECT_EQ(battle().activeFighter, &hero());
     EXPECT_NE(hero().flags & drav::FighterFlag::AwaitingInput, 0u);

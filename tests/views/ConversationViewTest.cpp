@@ -95,6 +95,22 @@ const char* kShopper =
 const char* kShopperLua =
     "local options = {[0] = nil, [1] = false, [2] = 0, [3] = true}\n"
     "function onFinish(c) if c == 4 then convGotoShop(70000) else convGotoShop(4, options[c]) end return -1 end\n";
+// Gifts in both directions: two torches and 150 gold at the greeting, a torch and a
+// gold piece taken back at the second node.
+const char* kGifts = "[Gifts]\nScript=Gifts.lua\nLine1=Take these.\nAChoice1=Thanks\nGoto1=11\n"
+                     "Line11=Now pay.\nAChoice11=Bye\nGoto11=FINISH0\n";
+const char* kGiftsLua =
+    "function init(name, node, group) return node end\n"
+    "function onConversation(node)\n"
+    "  if node == 1 then\n"
+    "    ptyAddToInventory('Torch', 'Torch', 0) ptyAddToInventory('Torch', 'Torch', 0)\n"
+    "    ptySetMoney(ptyGetMoney() + 150)\n"
+    "  elseif node == 11 then\n"
+    "    ptyConsumeUniqueItem(CRC32('Torch')) ptySetMoney(ptyGetMoney() - 1)\n"
+    "  end\n"
+    "  return node\n"
+    "end\n"
+    "function onFinish(code) return code end\n";
 const char* kOther = "[Other]\nLine80=Other file.\nAChoice80=done\nGoto80=FINISH4\n";
 
 class ConversationTest : public ::testing::Test {
@@ -114,6 +130,8 @@ protected:
                                                {"Configs/Talk/scripted.tlk", kScripted},
                                                {"Configs/Talk/Scripted.lua", kScriptedLua},
                                                {"Configs/Talk/other.tlk", kOther},
+                                               {"Configs/Talk/gifts.tlk", kGifts},
+                                               {"Configs/Talk/Gifts.lua", kGiftsLua},
                                                {"Configs/Talk/shopper.tlk", kShopper},
                                                {"Configs/Talk/Shopper.lua", kShopperLua},
                                                {"Configs/Talk/broken.tlk", "[Broken]\nGoto1=SHOPX\n"}});
@@ -357,6 +375,27 @@ TEST_F(ConversationTest, ConvGotoShopOpensTheShopForThePartnerWithItsOption) {
     EXPECT_NE(MessageLog::instance().messages().back().text.find("no shop has the id 70000"), std::string::npos);
 }
 
+// What a talk's script gives, pays or takes shows on the message line as picking up
+// does, once per change, and a node that changes nothing adds no line.
+TEST_F(ConversationTest, GiftsAndPaymentsOfTheScriptReachTheMessageLine) {
+    PartyData& party = getParty();
+    party.members->activeMember = 0;
+    party.member(0).name = "Vara";
+    party.money = 10;
+    flushMessageBuffer();
+    ConversationView& v = open("Gifts", 1);
+    EXPECT_EQ(party.money, 160);
+    // Names keep the colour of their kind, as on picking up.
+    const std::string torch = "<color=\"ffe2c081\">Torch</color>";
+    EXPECT_EQ(flushMessageBuffer(), "Vara receives: " + torch + " (2) The party receives 150 gold pieces. ");
+    v.selectChoice(0);
+    EXPECT_EQ(v.currentNode(), 11);
+    EXPECT_EQ(flushMessageBuffer(), "Vara hands over: " + torch + " The party pays 1 gold piece. ");
+    v.selectChoice(0);
+    EXPECT_EQ(results, std::vector<std::int32_t>{0});
+    EXPECT_EQ(flushMessageBuffer(), "");
+}
+
 TEST_F(ConversationTest, InitReturningMinusOneClosesOnTheFirstFrame) {
     getParty().questData[9] = 1;
     ConversationView& v = open("Scripted", 1);
@@ -448,8 +487,12 @@ TEST_F(SampleConversationTest, TheReevesErrandRunsThroughHermitAndWidow) {
     ConversationView& reeve = talkTo(124, "Reeve");
     reeve.selectChoice(0);  // work?
     EXPECT_EQ(reeve.currentNode(), 11);
+    flushMessageBuffer();
     reeve.selectChoice(0);  // we will go
     EXPECT_EQ(reeve.currentNode(), 21);
+    const std::string given = flushMessageBuffer();
+    EXPECT_NE(given.find(" receives: "), std::string::npos) << given;
+    EXPECT_NE(given.find("Scroll of light"), std::string::npos) << given;
     EXPECT_EQ(party.questData[200], 1);
     EXPECT_EQ(party.members->questNames.count(quest), 1u);
     EXPECT_EQ(lightScrolls(), 1);
@@ -485,8 +528,10 @@ TEST_F(SampleConversationTest, TheReevesErrandRunsThroughHermitAndWidow) {
     EXPECT_EQ(party.questData[200], 3);
     party.questData[200] = 4;
     const std::int32_t money = party.money;
+    flushMessageBuffer();
     EXPECT_EQ(talkTo(124, "Reeve").currentNode(), 61);
     EXPECT_EQ(party.money, money + 150);
+    EXPECT_EQ(flushMessageBuffer(), "The party receives 150 gold pieces. ");
     EXPECT_EQ(party.questData[200], 5);
     // The errand goes on toward the harbour: it stays on the list, paid once.
     EXPECT_EQ(party.members->questNames.count(quest), 1u);
@@ -539,7 +584,10 @@ TEST_F(SampleConversationTest, TheClerkAndTheArenaSendTheErrandOverTheSea) {
             EXPECT_EQ(party.members->questNames.count(quest), 1u);
         }
     }
-    EXPECT_TRUE(MessageLog::instance().messages().empty());
+    // The log tells nothing but the two wins on the errand's reward.
+    const auto& said = MessageLog::instance().messages();
+    ASSERT_EQ(said.size(), 2u);
+    for (const auto& m : said) EXPECT_EQ(m.text, "Every member of the party gains 500 experience.");
 }
 
 }  // namespace

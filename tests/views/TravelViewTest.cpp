@@ -48,6 +48,18 @@ TEST_F(TravelViewTest, OpensOnTheHarbourItIsInAndCyclesThroughTheRows) {
     TravelView view(f.ui());
     EXPECT_EQ(view.state.selectedRow, 2);
     EXPECT_EQ(labelText(view, "DestinationLabel"), "Fort Glomwon at Dravimoor Isle");
+    // The keys are told on the chart itself, as the map screens tell theirs.
+    const std::string keys = labelText(view, "KeysLabel");
+    for (const char* key : {"Arrow keys", "Enter", "Esc"}) EXPECT_NE(keys.find(key), std::string::npos) << key;
+    // Each harbour is named under its spot whichever is framed: Fort Glomwon's spot is
+    // (588, 301) to (664, 322) on the chart, (551.25, 282.2) to (622.5, 301.9) in the
+    // window at 15/16; the tag starts 4 pixels below.
+    const char* towns[] = {"Dukhada", "Buglurji", "Fort Glomwon", "Anhsirk Town"};
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(labelText(view, ("HarbourName" + std::to_string(row)).c_str()), towns[row]);
+    const UIComponent* tag = view.findComponent("HarbourName2");
+    EXPECT_EQ(tag->y, 305);
+    EXPECT_NEAR(tag->x + tag->width / 2, (551 + 622) / 2, 1);
     EXPECT_EQ(labelText(view, "TravelPrice"), "You are in this harbour.");
     const UIComponent* selection = view.findComponent("Selection");
     // (588, 301) to (664, 322) on the chart.

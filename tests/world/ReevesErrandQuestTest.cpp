@@ -96,21 +96,22 @@ TEST_F(ReevesErrandQuestTest, EachTriggerMovesTheErrandOnlyFromItsOwnStep) {
         std::int32_t stage, bandits;
         std::function<void()> act;
         std::int32_t stageAfter, banditsAfter;
+        std::int64_t experience;  // what each member gains
     } cases[] = {
-        {"goblins beaten on the errand", kCellars, cellarStairs, 1, 0, beatGoblins, 2, 0},
-        {"goblins beaten before it was asked", kCellars, cellarStairs, 0, 0, beatGoblins, 2, 0},
-        {"only the rats beaten", kCellars, cellarStairs, 1, 0, beatOnlyTheRats, 1, 0},
-        {"goblins driven off", kCellars, cellarStairs, 1, 0, driveOffGoblins, 2, 0},
-        {"the party ran from the goblins", kCellars, cellarStairs, 1, 0, fleeFromGoblins, 1, 0},
-        {"goblins beaten later on", kCellars, cellarStairs, 3, 0, beatGoblins, 3, 0},
-        {"the look-out with the scrap", kTower, towerRoom, 2, 0, lookOut, 3, 0},
-        {"the look-out after the bandits", kTower, towerRoom, 2, 1, lookOut, 4, 1},
-        {"the look-out before the cellars", kTower, towerRoom, 1, 0, lookOut, 1, 0},
-        {"a step inside the tower room", kTower, towerRoom, 2, 0, standInTheRoom, 2, 0},
-        {"bandits beaten on the errand", kVale, southRoad, 3, 0, beatBandits, 4, 1},
-        {"bandits beaten early", kVale, southRoad, 1, 0, beatBandits, 1, 1},
-        {"a fight lost to the bandits", kVale, southRoad, 3, 0, loseToBandits, 3, 0},
-        {"another fight won on the road", kVale, southRoad, 3, 0, winAnotherFight, 3, 0},
+        {"goblins beaten on the errand", kCellars, cellarStairs, 1, 0, beatGoblins, 2, 0, 300},
+        {"goblins beaten before it was asked", kCellars, cellarStairs, 0, 0, beatGoblins, 2, 0, 300},
+        {"only the rats beaten", kCellars, cellarStairs, 1, 0, beatOnlyTheRats, 1, 0, 0},
+        {"goblins driven off", kCellars, cellarStairs, 1, 0, driveOffGoblins, 2, 0, 300},
+        {"the party ran from the goblins", kCellars, cellarStairs, 1, 0, fleeFromGoblins, 1, 0, 0},
+        {"goblins beaten later on", kCellars, cellarStairs, 3, 0, beatGoblins, 3, 0, 0},
+        {"the look-out with the scrap", kTower, towerRoom, 2, 0, lookOut, 3, 0, 200},
+        {"the look-out after the bandits", kTower, towerRoom, 2, 1, lookOut, 4, 1, 200},
+        {"the look-out before the cellars", kTower, towerRoom, 1, 0, lookOut, 1, 0, 0},
+        {"a step inside the tower room", kTower, towerRoom, 2, 0, standInTheRoom, 2, 0, 0},
+        {"bandits beaten on the errand", kVale, southRoad, 3, 0, beatBandits, 4, 1, 1100},
+        {"bandits beaten early", kVale, southRoad, 1, 0, beatBandits, 1, 1, 1100},
+        {"a fight lost to the bandits", kVale, southRoad, 3, 0, loseToBandits, 3, 0, 0},
+        {"another fight won on the road", kVale, southRoad, 3, 0, winAnotherFight, 3, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,8 +122,10 @@ TEST_F(ReevesErrandQuestTest, EachTriggerMovesTheErrandOnlyFromItsOwnStep) {
         drav::lua::gameScriptParty().setQuestData(kErrand, c.stage);
         drav::lua::gameScriptParty().setQuestData(kBanditsBeaten, c.bandits);
         drav::MessageLog::instance().clear();
+        const std::int64_t before = drav::getParty().member(0).experience;
         c.act();
         EXPECT_EQ(data(kErrand), c.stageAfter);
+        EXPECT_EQ(drav::getParty().member(0).experience - before, c.experience);
         // What the battlement shows waits to be read: the next step would clear it unseen.
         if (c.level == kTower && c.stageAfter != c.stage) {
             bool waits = false;
@@ -135,6 +138,34 @@ TEST_F(ReevesErrandQuestTest, EachTriggerMovesTheErrandOnlyFromItsOwnStep) {
             EXPECT_EQ(drav::getParty().members->questNames.count(kQuest), 1u);
         }
     }
+}
+
+// The errand's deeds alone take a new party to the second level at the bandits' camp,
+// not before: 300 + 200 is short of the 1568 the first level needs (1400 x 1.1205),
+// 300 + 200 + 1100 is past it. Every living member gains; the dead do not.
+TEST_F(ReevesErrandQuestTest, TheDeedsUpToTheBanditsMakeTheSecondLevel) {
+    drav::startNewGame(true);
+    drav::levelStateFileWritten.clear();
+    drav::PartyData& party = drav::getParty();
+    party.member(1).deadOrAbsent = 1;
+    const std::int64_t deadBefore = party.member(1).experience;
+    ASSERT_EQ(party.member(0).level, 1);
+    ASSERT_EQ(party.member(0).experience, 0);
+    drav::lua::gameScriptParty().setQuestData(kErrand, 1);
+    goTo(kCellars, {23, 23});
+    beat(1);
+    battleFinished(true);
+    goTo(kTower, {21, 28});
+    drav::onPartyStep(21, 27);
+    ASSERT_EQ(data(kErrand), 3);
+    EXPECT_EQ(party.member(0).experience, 500);
+    EXPECT_GT(party.member(0).experienceToNextLevel(), 0);
+    goTo(kVale, {20, 25});
+    beat(1);
+    battleFinished(true);
+    EXPECT_EQ(party.member(0).experience, 1600);
+    EXPECT_EQ(party.member(0).experienceToNextLevel(), 0);
+    EXPECT_EQ(party.member(1).experience, deadBefore);
 }
 
 // A party sent into the cellars finds the thieves by what it is shown: from the foot of

@@ -18,6 +18,7 @@
 #include "bindings/PartyBindings.h"
 #include "core/Datapack.h"
 #include "app/NewGame.h"
+#include "rpg/CreatureType.h"
 #include "rpg/Party.h"
 #include "script/ScriptEnvironment.h"
 #include "script/ScriptHost.h"
@@ -266,27 +267,36 @@ TEST_F(SampleWorldLinksTest, TheHarbourAndTheChapelBothWays) {
 }
 
 // Every landing of a voyage and the final place of a cleared game are free cells, and
-// each harbour's master stands next to its landing.
+// each harbour's master stands next to its landing. The masters go by the names the
+// quest and the other people give them: the talk's header shows the group's name,
+// which entering a level sets from the creature type.
 TEST_F(SampleWorldLinksTest, ShipsLandOnFreeCellsBesideTheHarbourMaster) {
     drav::startNewGame(true);
     drav::getParty().saveSlot = kSlot;
+    auto masterNear = [this](IntVector2 cell) {
+        for (const drav::CreatureGroup& g : level().data.groups)
+            if (g.used() && drav::creatureTypes[std::size_t(g.representativeType)].conversation == "Harbour" &&
+                std::abs(g.x - cell.x) <= 1 && std::abs(g.y - cell.y) <= 1)
+                return g.name();
+        return std::string();
+    };
     const struct {
         std::int32_t level;
         IntVector2 cell;
-        bool master;
-    } landings[] = {{4, {38, 21}, true}, {30, {21, 32}, true}, {31, {40, 25}, true}, {34, {45, 15}, true},
-                    {107, {26, 38}, false}};
+        const char* master;  // empty: nobody
+    } landings[] = {{4, {38, 21}, "Harbour master Oswin"},  {30, {21, 32}, "Harbour master Ilse"},
+                    {31, {40, 25}, "Harbour master Ruko"},  {34, {45, 15}, "Harbour master Tamsin"},
+                    {107, {26, 38}, ""}};
     for (const auto& l : landings) {
         SCOPED_TRACE("level " + std::to_string(l.level));
         drav::changeLevel(l.level, drav::getWorld().level != nullptr);
         drav::getParty().setPartyPosition(l.cell);
         EXPECT_FALSE(drav::partyWouldBeStopped(level(), l.cell));
-        bool master = false;
-        for (const drav::CreatureGroup& g : level().data.groups)
-            master = master || (g.used() && g.representativeType == 119 && std::abs(g.x - l.cell.x) <= 1 &&
-                                std::abs(g.y - l.cell.y) <= 1);
-        EXPECT_EQ(master, l.master);
+        EXPECT_EQ(masterNear(l.cell), l.master);
     }
+    // The vale's pier has a master too, though no ship puts in there.
+    drav::changeLevel(0, true);
+    EXPECT_EQ(masterNear({7, 31}), "Harbour master Lune");
 }
 
 // The chapel's bell ends the game the first time the party steps up to it.

@@ -7,6 +7,7 @@ local ERRAND = 200        -- the reeve's errand (steps in Scripts/Quests/ReevesE
 local FARE = 800          -- Oswin's fare from Buglurji to Dukhada
 local PROVISIONS = 100    -- and something for food on the voyage
 local FOR_THE_FARE = 41   -- what she says after a win on the errand
+local ERRAND_WIN_EXPERIENCE = 500 -- the win that pays the fare (the errand's rewards: ReevesErrand.lua)
 
 local function wins() return quGetQuestData(WINS) end
 local function purse() return 100 + 50 * wins() end
@@ -20,6 +21,7 @@ function onConversation(node)
         -- A win while the party looks for the fare to Ralos Isle: she makes up the rest,
         -- and enough for food on the voyage.
         quSetQuestData(ERRAND, 7)
+        ptyAddExperience(ERRAND_WIN_EXPERIENCE)
         if ptyGetMoney() < FARE + PROVISIONS then ptySetMoney(FARE + PROVISIONS) end
         return FOR_THE_FARE
     end

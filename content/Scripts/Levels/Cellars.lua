@@ -2,6 +2,7 @@
 local ERRAND = 200     -- the reeve's errand (steps in Scripts/Quests/ReevesErrand.lua)
 local QUEST = "Scripts/Quests/ReevesErrand.lua"
 local GOBLINS = 1      -- the tag of the goblins' group in the east rooms
+local GOBLINS_EXPERIENCE = 300 -- the errand's first find (its rewards: ReevesErrand.lua)
 local STASH_FOUND = 203 -- quest data: 1 once the stash in the dusty passage is found
 local STASH = {x = 21, y = 33} -- a loose stone in the passage's east wall
 local STASH_ITEM = "Brass ring"
@@ -62,6 +63,7 @@ function onBattleFinished(enemiesBeaten)
         say("Grain sacks, gnawed and empty, lie where the goblins camped, and a scrap of hide one of " ..
             "them carried: a crude tower and an arrow pointing out into the vale. Tell the reeve, " ..
             "or climb the watchtower and look.")
+        ptyAddExperience(GOBLINS_EXPERIENCE)
         return
     end
     if enemiesBeaten and not routed then say("The cellars fall quiet again.") end

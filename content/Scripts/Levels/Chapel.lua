@@ -8,6 +8,7 @@ local WARDEN_BEATEN = 9   -- the errand's step once the warden's men are gone
 local DONE = 10           -- and once the bell has rung
 local RUNG = 421          -- quest data: 1 once the bell has been rung
 local WARDENS = 1         -- the tag of the warden's group
+local WARDENS_EXPERIENCE = 800 -- the errand's last fight (its rewards: ReevesErrand.lua)
 local BELL = {x = 20, y = 7}
 local BELL_SOUND = "ChapelBell"
 local STRONGBOX = 1000    -- gold for the way home (the fare from Dukhada to Buglurji is 800)
@@ -30,6 +31,7 @@ function onBattleFinished(enemiesBeaten)
     ptyAddQuest(QUEST)
     say("Warden Corvin's men are beaten. Behind them the grain of half the coast is stacked " ..
         "under the bell. Ring it, and the isles will know.", false)
+    ptyAddExperience(WARDENS_EXPERIENCE)
 end
 
 function onPartySteppedTo(cell)

@@ -4,6 +4,9 @@
 local LETTER_GIVEN = 430   -- Old Wendel handed over the warden's letter
 local LICH_BEATEN = 431    -- the deep hall is quiet
 local LICH = 4             -- the tag of the lich's group
+-- The hill's master is the hardest fight of the vale: worth nearly the bandits and the
+-- arena together, so a party at the second level that beats it nears the third (3515).
+local LICH_EXPERIENCE = 1500
 local HALL_WEST = 35       -- the deep hall's first column
 local RUMBLE_RADIUS = 7    -- the floor shakes within this distance of the lich
 local RUMBLE_SOUND = "ApocWave"
@@ -52,6 +55,7 @@ function onBattleFinished(enemiesBeaten)
     if quGetQuestData(LICH_BEATEN) == 0 and groupGone(LICH) then
         quSetQuestData(LICH_BEATEN, 1)
         say("The lich crumbles into dust and old cloth. Behind it, its hoard of books and scrolls lies unguarded.")
+        ptyAddExperience(LICH_EXPERIENCE)
         return
     end
     say("The hill falls quiet again.")

@@ -2,6 +2,7 @@
 local ERRAND = 200         -- the reeve's errand (steps in Scripts/Quests/ReevesErrand.lua)
 local BANDITS_BEATEN = 202 -- 1 once the bandits by the south road are gone
 local BANDITS = 1          -- the tag of their group
+local BANDITS_EXPERIENCE = 1100
 
 local base = require("Scripts/Levels/LevelBase.lua")
 local say, groupGone = base.say, base.groupGone
@@ -18,6 +19,9 @@ function onBattleFinished(enemiesBeaten)
     else
         say("The bandits' leader carried a letter about grain and the harbour. You keep it.")
     end
+    -- The errand's biggest fight: with the cellars and the tower it brings every member
+    -- to the second level (1568), whatever the blows themselves earned.
+    ptyAddExperience(BANDITS_EXPERIENCE)
 end
 
 -- Groups on the vale are not drawn, and the bandits' camp lies beyond what the view

@@ -2,6 +2,7 @@
 local ERRAND = 200        -- the reeve's errand (steps in Scripts/Quests/ReevesErrand.lua)
 local BANDITS_BEATEN = 202 -- set by the vale when its bandits are gone
 local LOOKOUT_ROW = 27    -- the battlement outside the tower room: rows up to this one
+local LOOKOUT_EXPERIENCE = 200 -- finding the camp (the errand's rewards: ReevesErrand.lua)
 
 local base = require("Scripts/Levels/LevelBase.lua")
 local say = base.say
@@ -26,6 +27,7 @@ function onPartySteppedTo(cell)
         say("Following the scrap's arrow you see smoke in the grass a short walk east of the " ..
             "vale's south road: a camp, and figures with bows. That is where the grain goes.", true)
     end
+    ptyAddExperience(LOOKOUT_EXPERIENCE)
 end
 
 base.install(_ENV)

@@ -10,6 +10,14 @@
 --   8 landed in Dukhada: the road north to the Drowned Chapel
 --   9 the warden's men beaten: ring the chapel's bell
 --  10 the bell rung: the errand is done
+--
+-- Each deed of the errand rewards every living member with experience (ptyAddExperience
+-- in the script that marks it), so that a party reaches the second level (1568) at the
+-- bandits' camp and nears the third (3515) at the chapel, blows in the fights besides:
+--   goblins beaten (Cellars.lua) 300, the camp seen (Watchtower.lua) 200,
+--   bandits beaten (Overland.lua) 1100 (1600 in all), a win in Hrodna's ring on the errand
+--   (Arena.lua) 500, the warden's men beaten (Chapel.lua) 800 (2900 in all).
+-- The Hollow Hill's lich, off the errand, is worth 1500 (Hollow.lua).
 local ERRAND = 200
 
 function getQuestTitle()
