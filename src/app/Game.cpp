@@ -63,6 +63,7 @@
 #include "views/BattleView.h"
 #include "views/ConversationView.h"
 #include "views/GameMainView.h"
+#include "views/SavedScreenshots.h"
 #include "views/GameOverView.h"
 #include "views/InventoryView.h"
 #include "views/MainMenuView.h"
@@ -304,6 +305,8 @@ Game::~Game() {
     // The screens hold textures and particle systems: they go while the renderer
     // and its context still exist.
     ui_.reset();
+    installSavedScreenshots(nullptr);
+    screenshots_.reset();
     itemUseServices().readLetter = nullptr;
     uninstallBattleScreenServices();
     lua::setScriptParty(nullptr);
@@ -719,6 +722,13 @@ void Game::mainMenuLoop() {
         engine.reset();
         // The window was closed (on this menu or a screen before it): the program ends.
         if (engine.state->programQuitRequested) return kMenuQuit;
+        // The chooser's screenshots are decoded meanwhile, and handed to the driver a
+        // few per menu frame, so that the chooser opens on pictures it has already.
+        if (!screenshots_) {
+            screenshots_ = std::make_unique<SavedScreenshots>();
+            installSavedScreenshots(screenshots_.get());
+        }
+        screenshots_->prefetch(listedScreenshotPaths());
         engine.pushView(std::make_unique<MainMenuView>(engine, selection, *sprites));
         // The sound device and the controllers open once the menu is on screen (after
         // the frame that follows the first, so that nothing the first frame reports
