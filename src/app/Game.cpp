@@ -38,6 +38,7 @@
 #include "core/StringTable.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
+#include "render/RendererWarmUp.h"
 #include "render/SpriteIndex.h"
 #include "render/Window.h"
 #include "rpg/CharacterClass.h"
@@ -542,6 +543,15 @@ void Game::openWindow(const std::atomic<bool>& loadersDone) {
     Renderer& renderer = Renderer::create(*window, datapack.get(), saved.empty() ? std::string() : saved + "ShaderCache.bin");
     traceStartup("renderer");
     renderer.bindRenderTarget(RenderTarget::window());
+    // While the loaders read the packs this thread would only wait: the driver's
+    // first-draw work goes here instead of into the first frames of the menu, the
+    // chooser and the battle screen.
+    const auto warmStart = std::chrono::steady_clock::now();
+    warmUpRenderer(renderer);
+    if (processFrameStats())
+        std::fprintf(stderr, "Warmed the renderer up in %.2f ms\n",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - warmStart).count());
+    traceStartup("renderer warmed up");
     // A frame presented costs as much as a menu frame; it is worth it only while the
     // window would otherwise stand empty (undefined contents) waiting for the loaders.
     if (!loadersDone.load()) {
