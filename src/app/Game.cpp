@@ -732,14 +732,15 @@ void Game::mainMenuLoop() {
         engine.reset();
         // The window was closed (on this menu or a screen before it): the program ends.
         if (engine.state->programQuitRequested) return kMenuQuit;
-        // The chooser's screenshots are decoded meanwhile, and handed to the driver a
-        // few per menu frame, so that the chooser opens on pictures it has already.
+        // The chooser's screenshots are decoded while the menu is up (from its first
+        // frame on, which they must not slow), and handed to the driver one a menu
+        // frame, so that the chooser opens on pictures it has already.
         if (!screenshots_) {
             screenshots_ = std::make_unique<SavedScreenshots>();
             installSavedScreenshots(screenshots_.get());
         }
-        screenshots_->prefetch(listedScreenshotPaths());
         engine.pushView(std::make_unique<MainMenuView>(engine, selection, *sprites));
+        engine.afterPresent([this] { screenshots_->prefetch(listedScreenshotPaths()); });
         // The sound device and the controllers open once the menu is on screen (after
         // the frame that follows the first, so that nothing the first frame reports
         // waits for them).
