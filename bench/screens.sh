@@ -9,7 +9,8 @@
 # screens) whose first member is a mage, then from the exploration screen the
 # inventory three times, statistics, skills (the level-up screen), quest list, map,
 # options, help and the spell chooser; a talk with the reeve; the smith's wares (the
-# trade screen); the cellars' rats (the battle screen).
+# trade screen); the cellars' rats (the battle screen); then the chooser full, with
+# twenty saves that each have a screenshot (it lists sixteen), opened twice.
 #
 #   bench/screens.sh [build dir] [runs]
 #
@@ -73,6 +74,24 @@ continue_game() {
     await_screen MainView
     sleep 0.5
 }
+# Fills the save folder up to $1 games (slots 0 .. $1 - 1), copies of slot 0's files
+# with its screenshot, listed under names of their own.
+fill_save_slots() {
+    local saved="$tmp/game/Saved" slot file kind
+    [[ -e "$saved/Savegame0.png" ]] || fail "slot 0 has no screenshot to copy"
+    for slot in $(seq 1 $(($1 - 1))); do
+        for file in "$saved"/*.g0; do cp "$file" "${file%0}$slot"; done
+        cp "$saved/Savegame0.png" "$saved/Savegame$slot.png"
+    done
+    {
+        echo "[Games]"
+        for slot in $(seq 0 $(($1 - 1))); do echo "$slot=Timers $slot"; done
+        for kind in Levels Year Day; do
+            echo "[$kind]"
+            for slot in $(seq 0 $(($1 - 1))); do echo "$slot=1"; done
+        done
+    } >"$saved/sgames.cfg"
+}
 export DRAV_FRAME_TIMES=1
 for run in $(seq "$runs"); do
     rm -rf "$tmp/game" "$tmp/overlay"
@@ -95,8 +114,11 @@ for run in $(seq "$runs"); do
     stop_game
     report "new game"
 
-    # The smith's wares: to (13, 19) below him, as the trade play-through walks.
+    # The smith's wares: to (13, 19) below him, as the trade play-through walks. Saved
+    # first (Ctrl+S, where the game was loaded), so that slot 0 has a screenshot.
     continue_game
+    xdotool key ctrl+s
+    for _ in $(seq 50); do [[ -e "$tmp/game/Saved/Savegame0.png" ]] && break; sleep 0.1; done
     walk Up Up Up Up Up
     walk Left Left Left Left Left Left Left Left Left Left Left Left Left
     walk Left Left Left Left Left Left Left Left Left Left Left Left Left
@@ -119,6 +141,32 @@ for run in $(seq "$runs"); do
     sleep 0.5
     stop_game
     report "saved game and battle"
+
+    # The chooser with twenty saves, opened, closed and opened again, then the game
+    # continued.
+    fill_save_slots 20
+    start_game_to_menu "$tmp/game/dravimoor"
+    find_menu_layout
+    xdotool key Down
+    sleep 0.3
+    log_mark
+    xdotool key Return
+    await_screen ContinueGame
+    sleep 0.5
+    log_mark
+    xdotool key Escape
+    await_screen MainMenu
+    sleep 0.5
+    log_mark
+    xdotool key Return
+    await_screen ContinueGame
+    sleep 0.5
+    log_mark
+    xdotool key Return
+    await_screen MainView
+    sleep 0.5
+    stop_game
+    report "chooser with 20 saves"
 done
 echo "--- slowest opening of each screen over $runs runs"
 awk '/^Opened/ { n = $2; t = $4; if (t > max[n]) max[n] = t } END { for (n in max) printf "%-28s %8.2f ms\n", n, max[n] }' \

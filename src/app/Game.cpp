@@ -38,6 +38,7 @@
 #include "core/StringTable.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
+#include "render/RendererWarmUp.h"
 #include "render/SpriteIndex.h"
 #include "render/Window.h"
 #include "rpg/CharacterClass.h"
@@ -63,6 +64,7 @@
 #include "views/BattleView.h"
 #include "views/ConversationView.h"
 #include "views/GameMainView.h"
+#include "views/SavedScreenshots.h"
 #include "views/GameOverView.h"
 #include "views/InventoryView.h"
 #include "views/MainMenuView.h"
@@ -304,6 +306,8 @@ Game::~Game() {
     // The screens hold textures and particle systems: they go while the renderer
     // and its context still exist.
     ui_.reset();
+    installSavedScreenshots(nullptr);
+    screenshots_.reset();
     itemUseServices().readLetter = nullptr;
     uninstallBattleScreenServices();
     lua::setScriptParty(nullptr);
@@ -539,6 +543,15 @@ void Game::openWindow(const std::atomic<bool>& loadersDone) {
     Renderer& renderer = Renderer::create(*window, datapack.get(), saved.empty() ? std::string() : saved + "ShaderCache.bin");
     traceStartup("renderer");
     renderer.bindRenderTarget(RenderTarget::window());
+    // While the loaders read the packs this thread would only wait: the driver's
+    // first-draw work goes here instead of into the first frames of the menu, the
+    // chooser and the battle screen.
+    const auto warmStart = std::chrono::steady_clock::now();
+    warmUpRenderer(renderer);
+    if (processFrameStats())
+        std::fprintf(stderr, "Warmed the renderer up in %.2f ms\n",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - warmStart).count());
+    traceStartup("renderer warmed up");
     // A frame presented costs as much as a menu frame; it is worth it only while the
     // window would otherwise stand empty (undefined contents) waiting for the loaders.
     if (!loadersDone.load()) {
@@ -719,7 +732,15 @@ void Game::mainMenuLoop() {
         engine.reset();
         // The window was closed (on this menu or a screen before it): the program ends.
         if (engine.state->programQuitRequested) return kMenuQuit;
+        // The chooser's screenshots are decoded while the menu is up (from its first
+        // frame on, which they must not slow), and handed to the driver one a menu
+        // frame, so that the chooser opens on pictures it has already.
+        if (!screenshots_) {
+            screenshots_ = std::make_unique<SavedScreenshots>();
+            installSavedScreenshots(screenshots_.get());
+        }
         engine.pushView(std::make_unique<MainMenuView>(engine, selection, *sprites));
+        engine.afterPresent([this] { screenshots_->prefetch(listedScreenshotPaths()); });
         // The sound device and the controllers open once the menu is on screen (after
         // the frame that follows the first, so that nothing the first frame reports
         // waits for them).

@@ -32,6 +32,7 @@ class UIEngine;
 class ResourceManager;
 class Random;
 class SaveFolderLock;
+class SavedScreenshots;
 class SoundPlayer;
 class Window;
 
@@ -204,6 +205,8 @@ private:
     void releaseDisplay();
 
     std::unique_ptr<UIEngine> ui_;
+    // The saved games' screenshots, decoded while the menu is up (see SavedScreenshots).
+    std::unique_ptr<SavedScreenshots> screenshots_;
     // Held from start-up to the end of the process (see SaveFolderLock).
     std::unique_ptr<SaveFolderLock> saveLock_;
     std::mutex log_;

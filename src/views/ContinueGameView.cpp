@@ -13,30 +13,11 @@
 #include "ui/UIGameList.h"
 #include "views/widgets/UIMenuHeader.h"
 #include "views/MessageBox.h"
+#include "views/SavedScreenshots.h"
 #include "views/ViewIds.h"
 #include "world/SavedGames.h"
 
 namespace drav {
-
-namespace {
-
-// A screenshot from the save folder, or none when there is none or it cannot be
-// read: a broken picture never keeps a game from being listed.
-std::shared_ptr<Texture> loadScreenshot(const std::string& path) {
-    if (!fileExists(path)) return nullptr;
-    try {
-        std::shared_ptr<Texture> picture = Texture::loadFromFile(path);
-        // Linear: the picture is drawn scaled down. The renderer uploads it on its
-        // first draw.
-        picture->setFilter(1);
-        return picture;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return nullptr;
-    }
-}
-
-}  // namespace
 
 ContinueGameView::ContinueGameView(UIEngine& engine, LoadCallback onLoad)
     : UIView(engine), loadCallback(std::move(onLoad)), savedGamesList(savedGamesListPath()), saveFolder(savePath()) {
@@ -72,14 +53,23 @@ std::int32_t ContinueGameView::readSavedGameList() {
         std::fprintf(stderr, "%s\n", listing.error.c_str());
         pushMessageBox(engine(), listing.error);
     }
+    // The screenshots come from the game's store, which decoded them while the menu
+    // was up and keeps them between openings; without one they are decoded here.
+    std::vector<std::string> paths;
+    for (const SavedGameEntry& game : listing.entries)
+        if (game.used()) paths.push_back(saveScreenshotPath(saveFolder, game.slot));
+    SavedScreenshots local;
+    SavedScreenshots& store = savedScreenshots() ? *savedScreenshots() : local;
+    const std::vector<std::shared_ptr<Texture>> pictures = store.pictures(paths);
     std::vector<UIGameList::Entry> entries;
+    std::size_t shown = 0;
     for (const SavedGameEntry& game : listing.entries) {
         UIGameList::Entry entry;
         entry.name = game.name;
         entry.figure1 = game.levels;
         entry.figure2 = game.year;
         entry.figure3 = game.day;
-        if (game.used()) entry.screenshot = loadScreenshot(saveScreenshotPath(saveFolder, game.slot));
+        if (game.used()) entry.screenshot = pictures[shown++];
         entries.push_back(std::move(entry));
     }
     list->setEntries(std::move(entries));

@@ -25,6 +25,7 @@
 #include "views/GameOptionsView.h"
 #include "views/HelpView.h"
 #include "views/MessageBox.h"
+#include "views/SavedScreenshots.h"
 #include "views/ViewIds.h"
 #include "world/SaveGame.h"
 #include "world/SavedGames.h"
@@ -113,6 +114,9 @@ fx::Particle MainMenuView::makeEmber(vec2 point, Random& random, float scale, co
 bool MainMenuView::update(float dt) {
     UIView::update(dt);
     particles->update(dt);
+    // One decoded screenshot to the driver a frame: the chooser then opens without
+    // handing it sixteen at once, and no menu frame grows by more than one.
+    if (SavedScreenshots* screenshots = savedScreenshots()) screenshots->uploadSome(1);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "GlTestSupport.h"
+#include "render/RendererWarmUp.h"
 #include "render/SpriteBatch.h"
 
 namespace drav {
@@ -293,6 +294,37 @@ TEST_F(GlTest, RenderTextureRoundTripIsUpright) {
     r->fillRect({}, Rect(0, 0, 1, 1), kGreen);
     EXPECT_EQ(at(0, 0), kGreen);
     EXPECT_EQ(at(0, 0, target), kBlue);
+}
+
+TEST_F(GlTest, AWarmUpLeavesNothingDrawnAndTheStateDrawingExpects) {
+    r->clear(kBlue);
+    r->useShader(kShaderLines);
+    r->setBlendMode(kBlendAdditive);
+    warmUpRenderer(*r);
+    // Its draws (at the top-left corner of each target) are all cleared away.
+    const auto corner = r->readPixels({}, Rect(0, 0, 8, 8));
+    EXPECT_EQ(std::count(corner.begin(), corner.end(), kBlack), 64);
+    EXPECT_EQ(r->currentShaderId(), kShaderDefault);
+    EXPECT_EQ(r->blendMode(), kBlendAlpha);
+    EXPECT_EQ(r->boundTarget().texture, nullptr);
+    EXPECT_FALSE(r->clipActive());
+
+    // Drawing goes on as ever: a sprite of a linear texture, a half-covering fill,
+    // an outline and a render texture drawn into the window.
+    auto t = gradient();
+    r->drawSprite(*t, {}, sprite(100, 100, 4, 3));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(at(100 + x, 100 + y), t->pixel(x, y)) << x << "," << y;
+    r->fillRect({}, Rect(30, 40, 1, 1), 0x80FF0000u);  // half red over black
+    EXPECT_TRUE(near(at(30, 40), 0xFF800000u, 2));
+    r->drawRect({}, Rect(50, 50, 3, 3), kGreen);
+    EXPECT_EQ(at(50, 50), kGreen);
+    EXPECT_EQ(at(51, 51), kBlack);
+    RenderTexture rt(4, 4);
+    r->fillRect(RenderTarget::of(rt), Rect(1, 1, 2, 2), kRed);
+    r->drawSprite(rt, {}, sprite(200, 200, 4, 4));
+    EXPECT_EQ(at(201, 201), kRed);
+    EXPECT_EQ(at(200, 200), kBlack);  // transparent in the render texture
 }
 
 TEST_F(GlTest, RenderTextureDestroyedWhileBound) {
