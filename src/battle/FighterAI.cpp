@@ -98,25 +98,17 @@ void AiTargetMemory::update() {
             const IntVector2 c{here.x + dx, here.y + dy};
             if (SightingSet::onField(c)) nearby[SightingSet::bitOf(c) / 64] |= std::uint64_t(1) << (SightingSet::bitOf(c) % 64);
         }
-    auto anyCommon = [](const SightingSet::Bits& a, const SightingSet::Bits& b) {
-        for (std::size_t w = 0; w < SightingSet::kWords; ++w)
-            if (a[w] & b[w]) return true;
-        return false;
-    };
 
     // Cells next to the owner have been looked at: whoever stood there is gone or seen.
-    // (Most turns the owner remembers nothing next to it, and the walk is skipped.)
-    if (rememberedEnemyCells.offFieldCount() != 0 || anyCommon(rememberedEnemyCells.fieldBits(), nearby)) {
-        for (auto it = rememberedEnemyCells.begin(); it != rememberedEnemyCells.end();) {
-            if (squaredDistance(*it, here) < 3) {
-                checkedAt[*it] = round;
-                rememberedAt.erase(*it);
-                it = rememberedEnemyCells.erase(it);
-            } else {
-                ++it;
-            }
+    // Only those nine cells are looked up: erasing from a hash set leaves the order of
+    // the rest as it was, whichever order the nine go in.
+    for (std::int32_t dy = -1; dy <= 1; ++dy)
+        for (std::int32_t dx = -1; dx <= 1; ++dx) {
+            const IntVector2 cell{here.x + dx, here.y + dy};
+            if (!rememberedEnemyCells.count(cell) || rememberedEnemyCells.erase(cell) == 0) continue;
+            checkedAt[cell] = round;
+            rememberedAt.erase(cell);
         }
-    }
 
     // Nobody moves while the owner looks: one index of who stands where serves every
     // cell it asks about.
@@ -157,7 +149,7 @@ void AiTargetMemory::update() {
             any = any || candidates[w] != 0;
         }
         if (!any) continue;
-        for (const IntVector2& cell : theirs) {
+        for (const IntVector2& cell : theirs.inOrder()) {
             const std::size_t index = SightingSet::bitOf(cell);
             if ((candidates[index / 64] >> (index % 64) & 1) == 0 || !worthTaking(cell)) continue;
             const auto stamp = other->ai.rememberedAt.find(cell);

@@ -176,9 +176,9 @@ TEST_F(FighterAi, ACellForgottenOnTheSpotIsTakenFromAFriendOnceTheCheckIsOld) {
     EXPECT_EQ(owner.ai.rememberedAt[seen], 7);
 }
 
-// The remembered cells keep a bit per field cell beside the hash set: after any mix
-// of changes both tell the same, and the set is walked in the order a plain hash set
-// given the same changes is walked in.
+// The remembered cells keep a bit per field cell and an array of the set's order
+// beside the hash set: after any mix of changes all tell the same, and the set is
+// walked in the order a plain hash set given the same changes is walked in.
 TEST(SightingSet, BitsAndOrderFollowEveryChange) {
     drav::SightingSet set;
     std::unordered_set<IntVector2, drav::IntVector2Hash> plain;
@@ -186,6 +186,7 @@ TEST(SightingSet, BitsAndOrderFollowEveryChange) {
         for (std::int32_t y = -2; y < 56; ++y)
             for (std::int32_t x = -2; x < 56; ++x) ASSERT_EQ(set.count({x, y}), plain.count({x, y})) << step << " " << x << "," << y;
         ASSERT_TRUE(std::equal(set.begin(), set.end(), plain.begin(), plain.end())) << step;
+        ASSERT_TRUE(std::equal(set.inOrder().begin(), set.inOrder().end(), plain.begin(), plain.end())) << step;
         std::size_t bits = 0;
         for (const std::uint64_t w : set.fieldBits()) bits += std::size_t(std::popcount(w));
         EXPECT_EQ(bits + set.offFieldCount(), plain.size()) << step;
