@@ -1,6 +1,7 @@
 #include "battle/FighterAI.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <iostream>
 #include <stdexcept>
@@ -114,11 +115,26 @@ void AiTargetMemory::update() {
     // cell it asks about.
     const FighterCellIndex occupants(*battle);
     // Whether a cell of a friend's memory may be taken; whether the owner remembers
-    // it already (or it is next to the owner) is asked of the bits before this.
+    // it already (or it is next to the owner) is asked of the bits before this. The
+    // answer holds for the whole look (nothing it depends on changes meanwhile), and
+    // friends remember much the same cells: each cell is asked once.
+    SightingSet::Bits asked{}, worth{};
     auto worthTaking = [&](IntVector2 cell) {
+        const std::size_t index = SightingSet::bitOf(cell);
+        const std::uint64_t bit = std::uint64_t(1) << (index % 64);
+        if (asked[index / 64] & bit) return (worth[index / 64] & bit) != 0;
+        asked[index / 64] |= bit;
         if (const auto checked = checkedAt.find(cell); checked != checkedAt.end() && round - checked->second < kRecheckRounds)
             return false;
-        return !(owner->vision && owner->vision->displayLevel(*battle, cell) >= 2 && !occupants.at(cell));
+        if (owner->vision && owner->vision->displayLevel(*battle, cell) >= 2 && !occupants.at(cell)) return false;
+        worth[index / 64] |= bit;
+        return true;
+    };
+    auto worthTakingOffField = [&](IntVector2 cell) {
+        // Off the field the owner's vision shows nothing: only the check counts.
+        const auto checked = checkedAt.find(cell);
+        return !(checked != checkedAt.end() && round - checked->second < kRecheckRounds) &&
+               !(owner->vision && owner->vision->displayLevel(*battle, cell) >= 2 && !occupants.at(cell));
     };
     for (const auto& [id, friendPtr] : battle->fighters) {
         Fighter* other = friendPtr.get();
@@ -128,7 +144,8 @@ void AiTargetMemory::update() {
         if (theirs.offFieldCount() != 0) {
             // Cells off the field have no bits: the friend's memory is walked as it is.
             for (const IntVector2& cell : theirs) {
-                if (rememberedEnemyCells.count(cell) || squaredDistance(cell, here) < 3 || !worthTaking(cell)) continue;
+                if (rememberedEnemyCells.count(cell) || squaredDistance(cell, here) < 3) continue;
+                if (SightingSet::onField(cell) ? !worthTaking(cell) : !worthTakingOffField(cell)) continue;
                 const auto stamp = other->ai.rememberedAt.find(cell);
                 rememberedEnemyCells.insert(cell);
                 rememberedAt[cell] = stamp != other->ai.rememberedAt.end() ? stamp->second : round;
@@ -149,6 +166,16 @@ void AiTargetMemory::update() {
             any = any || candidates[w] != 0;
         }
         if (!any) continue;
+        // Is any of them worth taking at all? Most turns none is, and the friend's
+        // memory is not walked.
+        bool worthWalking = false;
+        for (std::size_t w = 0; w < SightingSet::kWords && !worthWalking; ++w)
+            for (std::uint64_t left = candidates[w]; left != 0 && !worthWalking; left &= left - 1) {
+                const std::size_t index = w * 64 + std::size_t(std::countr_zero(left));
+                worthWalking = worthTaking({std::int32_t(index % SightingSet::kFieldSize),
+                                            std::int32_t(index / SightingSet::kFieldSize)});
+            }
+        if (!worthWalking) continue;
         for (const IntVector2& cell : theirs.inOrder()) {
             const std::size_t index = SightingSet::bitOf(cell);
             if ((candidates[index / 64] >> (index % 64) & 1) == 0 || !worthTaking(cell)) continue;
