@@ -55,9 +55,15 @@ bool Fighter::planMove(IntVector2 goal, bool faceStep) {
     const PathFinder::CostFunction cost = makeStepCostFunction(goal, false, &occupants);
     bool enterable = false;
     for (const IntVector2& d : kNeighbours) enterable = enterable || finite(cost(goal + d));
-    PathFinder finder(cost);
-    PathFinder::Path path;
-    if (!finder.findPath(p, goal, path, enterable ? 1024u : 32u) || path.cells.empty()) return false;
+    // One finder serves every step: a new one would allocate and clear its buffers
+    // for each step of each fighter. Its cost function holds on to this call's
+    // index, so it is let go of before returning.
+    thread_local PathFinder finder(nullptr);
+    thread_local PathFinder::Path path;
+    finder.setCostFunction(cost);
+    const bool found = finder.findPath(p, goal, path, enterable ? 1024u : 32u);
+    finder.setCostFunction(nullptr);
+    if (!found || path.cells.empty()) return false;
     const IntVector2 s = path.cells.back();
     if (faceStep) battle->queueUpdateFighterFacing(id, s);
 
@@ -258,8 +264,24 @@ void Fighter::wakeUp(IntVector2 target) {
 
 std::vector<std::int32_t> Battle::neighbouringEnemyIds(const Fighter& fighter, bool includeFriends) const {
     std::vector<std::int32_t> ids;
-    for (RingWalker r(fighter.rect()); !r.done(); r.next()) {
-        const Fighter* other = fighterAt(r.cell());
+    // Scripts ask this many times a turn: one walk over the fighters picks the few
+    // that touch the ring (in map order, so each ring cell still gets the first
+    // fighter covering it, as fighterAt answers) instead of a walk per ring cell.
+    const Rect own = fighter.rect();
+    std::vector<const Fighter*> near;
+    for (const auto& [id, f] : fighters) {
+        if (!f) continue;
+        const Rect r = f->rect();
+        if (r.x > own.x + own.w || r.x + r.w < own.x || r.y > own.y + own.h || r.y + r.h < own.y) continue;
+        if (f->present && f->inBattle()) near.push_back(f.get());
+    }
+    for (RingWalker r(own); !r.done(); r.next()) {
+        const Fighter* other = nullptr;
+        for (const Fighter* f : near)
+            if (f->rect().contains(r.cell())) {
+                other = f;
+                break;
+            }
         if (other && other != &fighter && (includeFriends || fighter.isHostileTo(*other)) && fighter.canSee(*other))
             ids.push_back(other->id);
     }

@@ -50,11 +50,88 @@ struct FighterTurn {
     std::vector<std::unique_ptr<BattleAction>> actions;
 };
 
+// The cells where a fighter remembers enemies: a hash set, walked in its own order
+// (which the rules read), with a bit per battle-field cell beside it, so that "does
+// this friend remember anything I do not" is a few dozen word operations instead of
+// a walk over the friend's whole memory. Cells off the field are only counted.
+class SightingSet {
+public:
+    static constexpr std::int32_t kFieldSize = 54;
+    static constexpr std::size_t kWords = (std::size_t(kFieldSize) * std::size_t(kFieldSize) + 63) / 64;
+    using Cells = std::unordered_set<IntVector2, IntVector2Hash>;
+    using const_iterator = Cells::const_iterator;
+    using Bits = std::array<std::uint64_t, kWords>;
+
+    const_iterator begin() const { return cells_.begin(); }
+    const_iterator end() const { return cells_.end(); }
+    std::size_t size() const { return cells_.size(); }
+    bool empty() const { return cells_.empty(); }
+    std::size_t count(IntVector2 cell) const {
+        return onField(cell) ? std::size_t(bits_[bitOf(cell) / 64] >> (bitOf(cell) % 64) & 1) : cells_.count(cell);
+    }
+    std::pair<const_iterator, bool> insert(IntVector2 cell) {
+        auto result = cells_.insert(cell);
+        if (result.second) mark(cell, true);
+        return result;
+    }
+    const_iterator erase(const_iterator it) {
+        mark(*it, false);
+        return cells_.erase(it);
+    }
+    std::size_t erase(IntVector2 cell) {
+        if (cells_.erase(cell) == 0) return 0;
+        mark(cell, false);
+        return 1;
+    }
+    void clear() {
+        cells_.clear();
+        bits_.fill(0);
+        offField_ = 0;
+        orderKept_ = false;
+    }
+    // The cells in the set's own order, as one array: a set is read by every friend
+    // at each of their turns and changes far less often, and the array is walked
+    // without chasing a pointer per cell. Made again after any change.
+    const std::vector<IntVector2>& inOrder() const {
+        if (!orderKept_) {
+            order_.clear();
+            order_.reserve(cells_.size());  // one walk over the set, not one to count and one to copy
+            for (const IntVector2& cell : cells_) order_.push_back(cell);
+            orderKept_ = true;
+        }
+        return order_;
+    }
+    // The field cells of the set, a bit each (row by row); cells off the field are
+    // not among them.
+    const Bits& fieldBits() const { return bits_; }
+    std::size_t offFieldCount() const { return offField_; }
+
+    static bool onField(IntVector2 c) { return c.x >= 0 && c.y >= 0 && c.x < kFieldSize && c.y < kFieldSize; }
+    static std::size_t bitOf(IntVector2 c) { return std::size_t(c.y) * std::size_t(kFieldSize) + std::size_t(c.x); }
+
+private:
+    void mark(IntVector2 cell, bool in) {
+        orderKept_ = false;  // an insertion may rehash, and so reorder, the whole set
+        if (!onField(cell)) {
+            offField_ = in ? offField_ + 1 : offField_ - 1;
+            return;
+        }
+        const std::uint64_t bit = std::uint64_t(1) << (bitOf(cell) % 64);
+        std::uint64_t& word = bits_[bitOf(cell) / 64];
+        word = in ? word | bit : word & ~bit;
+    }
+    Cells cells_;
+    Bits bits_{};
+    std::size_t offField_ = 0;
+    mutable std::vector<IntVector2> order_;
+    mutable bool orderKept_ = false;
+};
+
 // What a fighter remembers of the others.
 struct AiTargetMemory {
     std::int32_t targetId = 0;
     std::int32_t ownerId = 0;
-    std::unordered_set<IntVector2, IntVector2Hash> rememberedEnemyCells;
+    SightingSet rememberedEnemyCells;
     std::unordered_map<IntVector2, std::int32_t, IntVector2Hash> rememberedAt;  // cell -> round
     std::unordered_map<IntVector2, std::int32_t, IntVector2Hash> checkedAt;     // cell -> round stood next to it
     std::int32_t targetChosenAt = 0;

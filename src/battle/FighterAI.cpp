@@ -1,6 +1,7 @@
 #include "battle/FighterAI.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <iostream>
 #include <stdexcept>
@@ -34,9 +35,7 @@ std::int32_t squaredDistance(IntVector2 a, IntVector2 b) {
 
 std::int32_t currentRound() { return currentBattle ? currentBattle->round : 0; }
 
-constexpr std::size_t kKnownWords = (std::size_t(kBattleGridSize) * std::size_t(kBattleGridSize) + 63) / 64;
-bool onField(IntVector2 c) { return c.x >= 0 && c.y >= 0 && c.x < kBattleGridSize && c.y < kBattleGridSize; }
-std::size_t bitOf(IntVector2 c) { return std::size_t(c.y) * std::size_t(kBattleGridSize) + std::size_t(c.x); }
+static_assert(SightingSet::kFieldSize == kBattleGridSize, "a sighting's bit is a cell of the battle field");
 
 }  // namespace
 
@@ -93,45 +92,95 @@ void AiTargetMemory::update() {
     const std::int32_t round = battle->round;
     const IntVector2 here = owner->cell();
 
-    // Cells next to the owner have been looked at: whoever stood there is gone or seen.
-    for (auto it = rememberedEnemyCells.begin(); it != rememberedEnemyCells.end();) {
-        if (squaredDistance(*it, here) < 3) {
-            checkedAt[*it] = round;
-            rememberedAt.erase(*it);
-            it = rememberedEnemyCells.erase(it);
-        } else {
-            ++it;
+    // The owner's cell and its eight neighbours, as bits of the field.
+    SightingSet::Bits nearby{};
+    for (std::int32_t dy = -1; dy <= 1; ++dy)
+        for (std::int32_t dx = -1; dx <= 1; ++dx) {
+            const IntVector2 c{here.x + dx, here.y + dy};
+            if (SightingSet::onField(c)) nearby[SightingSet::bitOf(c) / 64] |= std::uint64_t(1) << (SightingSet::bitOf(c) % 64);
         }
-    }
+
+    // Cells next to the owner have been looked at: whoever stood there is gone or seen.
+    // Only those nine cells are looked up: erasing from a hash set leaves the order of
+    // the rest as it was, whichever order the nine go in.
+    for (std::int32_t dy = -1; dy <= 1; ++dy)
+        for (std::int32_t dx = -1; dx <= 1; ++dx) {
+            const IntVector2 cell{here.x + dx, here.y + dy};
+            if (!rememberedEnemyCells.count(cell) || rememberedEnemyCells.erase(cell) == 0) continue;
+            checkedAt[cell] = round;
+            rememberedAt.erase(cell);
+        }
 
     // Nobody moves while the owner looks: one index of who stands where serves every
-    // cell it asks about. What the owner remembers is asked of every cell of every
-    // friend's memory: a bit per field cell answers that without hashing.
+    // cell it asks about.
     const FighterCellIndex occupants(*battle);
-    std::array<std::uint64_t, kKnownWords> known{};
-    for (const IntVector2& cell : rememberedEnemyCells)
-        if (onField(cell)) known[bitOf(cell) / 64] |= std::uint64_t(1) << (bitOf(cell) % 64);
-    auto remembered = [&](IntVector2 cell) {
-        return onField(cell) ? (known[bitOf(cell) / 64] >> (bitOf(cell) % 64) & 1) != 0
-                             : rememberedEnemyCells.count(cell) != 0;
+    // Whether a cell of a friend's memory may be taken; whether the owner remembers
+    // it already (or it is next to the owner) is asked of the bits before this. The
+    // answer holds for the whole look (nothing it depends on changes meanwhile), and
+    // friends remember much the same cells: each cell is asked once.
+    SightingSet::Bits asked{}, worth{};
+    auto worthTaking = [&](IntVector2 cell) {
+        const std::size_t index = SightingSet::bitOf(cell);
+        const std::uint64_t bit = std::uint64_t(1) << (index % 64);
+        if (asked[index / 64] & bit) return (worth[index / 64] & bit) != 0;
+        asked[index / 64] |= bit;
+        if (const auto checked = checkedAt.find(cell); checked != checkedAt.end() && round - checked->second < kRecheckRounds)
+            return false;
+        if (owner->vision && owner->vision->displayLevel(*battle, cell) >= 2 && !occupants.at(cell)) return false;
+        worth[index / 64] |= bit;
+        return true;
+    };
+    auto worthTakingOffField = [&](IntVector2 cell) {
+        // Off the field the owner's vision shows nothing: only the check counts.
+        const auto checked = checkedAt.find(cell);
+        return !(checked != checkedAt.end() && round - checked->second < kRecheckRounds) &&
+               !(owner->vision && owner->vision->displayLevel(*battle, cell) >= 2 && !occupants.at(cell));
     };
     for (const auto& [id, friendPtr] : battle->fighters) {
         Fighter* other = friendPtr.get();
         if (!other || other == owner || !other->inBattle() || owner->isHostileTo(*other) || !owner->canSee(*other))
             continue;
-        for (const IntVector2& cell : other->ai.rememberedEnemyCells) {
-            // Friends mostly remember what the owner remembers already: that answer
-            // is the cheapest, so it is asked first (the vision's answers do not
-            // depend on the order they are asked in).
-            if (remembered(cell)) continue;
-            if (squaredDistance(cell, here) < 3) continue;
-            if (const auto checked = checkedAt.find(cell);
-                checked != checkedAt.end() && round - checked->second < kRecheckRounds)
-                continue;
-            if (owner->vision && owner->vision->displayLevel(*battle, cell) >= 2 && !occupants.at(cell)) continue;
+        const SightingSet& theirs = other->ai.rememberedEnemyCells;
+        if (theirs.offFieldCount() != 0) {
+            // Cells off the field have no bits: the friend's memory is walked as it is.
+            for (const IntVector2& cell : theirs) {
+                if (rememberedEnemyCells.count(cell) || squaredDistance(cell, here) < 3) continue;
+                if (SightingSet::onField(cell) ? !worthTaking(cell) : !worthTakingOffField(cell)) continue;
+                const auto stamp = other->ai.rememberedAt.find(cell);
+                rememberedEnemyCells.insert(cell);
+                rememberedAt[cell] = stamp != other->ai.rememberedAt.end() ? stamp->second : round;
+                break;
+            }
+            continue;
+        }
+        // The friend's sightings the owner could take: the friend's memory grows every
+        // round and is mostly what the owner knows already, so the bits tell first
+        // whether anything is left, and only then is it walked, in its own order
+        // (which decides what is taken), asking the costlier questions of those cells.
+        SightingSet::Bits candidates{};
+        bool any = false;
+        const SightingSet::Bits& mine = rememberedEnemyCells.fieldBits();
+        const SightingSet::Bits& seen = theirs.fieldBits();
+        for (std::size_t w = 0; w < SightingSet::kWords; ++w) {
+            candidates[w] = seen[w] & ~mine[w] & ~nearby[w];
+            any = any || candidates[w] != 0;
+        }
+        if (!any) continue;
+        // Is any of them worth taking at all? Most turns none is, and the friend's
+        // memory is not walked.
+        bool worthWalking = false;
+        for (std::size_t w = 0; w < SightingSet::kWords && !worthWalking; ++w)
+            for (std::uint64_t left = candidates[w]; left != 0 && !worthWalking; left &= left - 1) {
+                const std::size_t index = w * 64 + std::size_t(std::countr_zero(left));
+                worthWalking = worthTaking({std::int32_t(index % SightingSet::kFieldSize),
+                                            std::int32_t(index / SightingSet::kFieldSize)});
+            }
+        if (!worthWalking) continue;
+        for (const IntVector2& cell : theirs.inOrder()) {
+            const std::size_t index = SightingSet::bitOf(cell);
+            if ((candidates[index / 64] >> (index % 64) & 1) == 0 || !worthTaking(cell)) continue;
             const auto stamp = other->ai.rememberedAt.find(cell);
             rememberedEnemyCells.insert(cell);
-            if (onField(cell)) known[bitOf(cell) / 64] |= std::uint64_t(1) << (bitOf(cell) % 64);
             rememberedAt[cell] = stamp != other->ai.rememberedAt.end() ? stamp->second : round;
             break;
         }

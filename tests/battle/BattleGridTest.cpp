@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "GridTestSupport.h"
 #include "battle/BattleAction.h"
 #include "battle/BattleGrid.h"
+#include "core/LineOfSight.h"
 
 namespace {
 
@@ -87,6 +89,38 @@ TEST_F(GridTest, LineOfFireAndSightAroundWallsWindowsAndFighters) {
     // Fighters block neither: the grid knows only blocks and walls.
     EXPECT_TRUE(field().traceLineOfFire({25, 5}, {35, 5}, nullptr));
     EXPECT_TRUE(field().hasLineOfSight({25, 5}, {35, 5}));
+}
+
+// The field keeps its sight answers from one question to the next: after a wall
+// goes up, and again after it comes down, every answer is the one a search that has
+// never answered anything gives for the field as it now is.
+TEST_F(GridTest, SightAnswersFollowWallsBuiltAndTornDownAfterThem) {
+    const IntVector2 viewers[] = {{5, 5}, {20, 12}, {30, 30}};
+    auto answers = [&](auto&& sees) {
+        std::vector<bool> all;
+        for (IntVector2 v : viewers)
+            for (IntVector2 c : field().rect) all.push_back(sees(v, c));
+        return all;
+    };
+    auto cached = [&] { return answers([&](IntVector2 v, IntVector2 c) { return field().hasLineOfSight(v, c); }); };
+    auto fresh = [&] {
+        drav::LineOfSight search(field().rect, [&](const IntVector2& c) { return field().sightClassAt(c) != 1; });
+        return answers([&](IntVector2 v, IntVector2 c) { return search.isVisible(v, c, false); });
+    };
+
+    const std::vector<bool> open = cached();
+    EXPECT_TRUE(field().hasLineOfSight({5, 5}, {20, 12}));
+    for (std::int32_t y = 0; y < 54; ++y) field().setBlock({12, y}, kWall);
+    field().updatePassability();
+    const std::vector<bool> walled = cached();
+    EXPECT_EQ(walled, fresh());
+    EXPECT_FALSE(field().hasLineOfSight({5, 5}, {20, 12}));  // the wall stands between them
+    EXPECT_NE(walled, open);
+
+    for (std::int32_t y = 0; y < 54; ++y) field().setBlock({12, y}, kFloor);
+    field().updatePassability();
+    EXPECT_EQ(cached(), fresh());
+    EXPECT_EQ(cached(), open);
 }
 
 TEST_F(GridTest, ReachabilityIsCachedUntilPassabilityChanges) {

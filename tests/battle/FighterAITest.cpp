@@ -4,7 +4,10 @@
 // world's scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <string>
+#include <unordered_set>
 
 #include "FighterAITestSupport.h"
 #include "battle/BattleEvents.h"
@@ -141,6 +144,74 @@ TEST_F(FighterAi, FriendsShareASightingUnlessTheOwnerCheckedItLately) {
     owner.ai.update();
     EXPECT_FALSE(owner.ai.rememberedEnemyCells.count(IntVector2(11, 11)));
     EXPECT_EQ(owner.ai.checkedAt[IntVector2(11, 11)], 20);
+}
+
+TEST_F(FighterAi, ACellForgottenOnTheSpotIsTakenFromAFriendOnceTheCheckIsOld) {
+    drav::Fighter& owner = fighter("Owner", {10, 10});
+    drav::Fighter& friendly = fighter("Friend", {12, 10});
+    setBlocks({{20, 9}, {20, 10}, {20, 11}}, gridtest::kWall);  // the shared cell lies out of sight
+    look();
+    owner.ai.ownerId = owner.id;
+    const IntVector2 seen{25, 10};
+    friendly.ai.rememberedEnemyCells.insert(seen);
+    friendly.ai.rememberedAt[seen] = 7;
+
+    // The owner stands next to the cell it remembers, and forgets it.
+    battle().round = 20;
+    owner.ai.rememberEnemyAt(seen);
+    owner.x = 24;
+    owner.ai.update();
+    ASSERT_FALSE(owner.ai.rememberedEnemyCells.count(seen));
+    ASSERT_EQ(owner.ai.checkedAt[seen], 20);
+
+    // Back at its place: the friend's sighting is worth nothing for five rounds, then
+    // it is taken with the friend's stamp.
+    owner.x = 10;
+    battle().round = 25;
+    owner.ai.update();
+    EXPECT_FALSE(owner.ai.rememberedEnemyCells.count(seen));
+    battle().round = 26;
+    owner.ai.update();
+    EXPECT_TRUE(owner.ai.rememberedEnemyCells.count(seen));
+    EXPECT_EQ(owner.ai.rememberedAt[seen], 7);
+}
+
+// The remembered cells keep a bit per field cell and an array of the set's order
+// beside the hash set: after any mix of changes all tell the same, and the set is
+// walked in the order a plain hash set given the same changes is walked in.
+TEST(SightingSet, BitsAndOrderFollowEveryChange) {
+    drav::SightingSet set;
+    std::unordered_set<IntVector2, drav::IntVector2Hash> plain;
+    auto same = [&](const char* step) {
+        for (std::int32_t y = -2; y < 56; ++y)
+            for (std::int32_t x = -2; x < 56; ++x) ASSERT_EQ(set.count({x, y}), plain.count({x, y})) << step << " " << x << "," << y;
+        ASSERT_TRUE(std::equal(set.begin(), set.end(), plain.begin(), plain.end())) << step;
+        ASSERT_TRUE(std::equal(set.inOrder().begin(), set.inOrder().end(), plain.begin(), plain.end())) << step;
+        std::size_t bits = 0;
+        for (const std::uint64_t w : set.fieldBits()) bits += std::size_t(std::popcount(w));
+        EXPECT_EQ(bits + set.offFieldCount(), plain.size()) << step;
+    };
+    for (std::int32_t i = 0; i < 200; ++i) {
+        const IntVector2 c{(i * 7) % 58 - 2, (i * 13) % 57 - 1};
+        set.insert(c);
+        plain.insert(c);
+    }
+    same("inserted");
+    for (std::int32_t i = 0; i < 200; i += 3) {
+        const IntVector2 c{(i * 7) % 58 - 2, (i * 13) % 57 - 1};
+        EXPECT_EQ(set.erase(c), plain.erase(c));
+    }
+    EXPECT_EQ(set.erase(IntVector2{60, 60}), 0u);
+    same("erased by cell");
+    for (auto it = set.begin(); it != set.end();) it = (it->x + it->y) % 2 == 0 ? set.erase(it) : std::next(it);
+    for (auto it = plain.begin(); it != plain.end();) it = (it->x + it->y) % 2 == 0 ? plain.erase(it) : std::next(it);
+    same("erased while walking");
+    set.clear();
+    plain.clear();
+    same("cleared");
+    set.insert({53, 53});
+    plain.insert({53, 53});
+    same("after clearing");
 }
 
 TEST_F(FighterAi, ASightingInPlainViewIsSharedOnlyWhileSomeoneStandsThere) {
