@@ -145,4 +145,5 @@ grep '^battle: ' "$tmp/err" | head -n 40
 grep -q '^battle: .*dart hits' "$tmp/err" || die "the mage's dart hit no rat"
 [[ "$end_screen" == "MainView" || "$end_screen" == GameOver* ]] || die "after the battle the screen on top is $end_screen"
 grep -q "AddressSanitizer\|runtime error" "$tmp/err" && { cat "$tmp/err"; fail "a sanitizer report during the battle"; }
+leave_game_and_quit
 exit 0

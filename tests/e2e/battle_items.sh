@@ -145,4 +145,6 @@ done
 [[ $picked -eq 1 ]] || die "no other member had a turn"
 echo "$member dropped $item and picked it up again from the ground page"
 grep -q "AddressSanitizer\|runtime error" "$tmp/err" && { cat "$tmp/err"; fail "a sanitizer report during the battle"; }
+# Still in the battle: its own quit question leads back to the menu.
+leave_game_and_quit
 exit 0

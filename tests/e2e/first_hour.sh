@@ -177,4 +177,5 @@ shot cellars-again
 log_wait '^message: Stairs lead up' 10 || die "the steps the reeve named did not lead down into the cellars"
 grep -q "AddressSanitizer\|runtime error" "$tmp/err" && { cat "$tmp/err"; fail "a sanitizer report"; }
 echo "first hour played: the rats are gone and the errand is under way"
+leave_game_and_quit
 exit 0
