@@ -7,7 +7,9 @@
 # next member's turn that member drops the first item of its backpack ('d'), turns to
 # the ground page (','), picks the item up again (Enter) and turns back (','): the
 # screen log's inventory lines show the item on the ground and then back in the
-# backpack. Screenshots are left in the build folder (e2e-battle-items*.png).
+# backpack. The game then ends from the battle through its own menu, so that the leak
+# checker runs at its exit. Screenshots are left in the build folder
+# (e2e-battle-items*.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"

@@ -6,7 +6,8 @@
 # while the party walks the room. Then back up to the village, where the reeve's words
 # give the errand's first step and the quest list (q) shows it; the party follows it
 # down the steps north of the square. The screen log (DRAV_LOG_SCREENS=1) says which
-# screen is on top, whose turn it is, where the rats stand and what is said.
+# screen is on top, whose turn it is, where the rats stand and what is said. The game
+# ends through its own menu, so that the leak checker runs at its exit.
 # Screenshots are left in the build folder (e2e-first-hour-*.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
