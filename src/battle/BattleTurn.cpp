@@ -15,6 +15,7 @@
 #include "battle/Damage.h"
 #include "battle/Fighter.h"
 #include "core/Config.h"
+#include "core/EffectsRandom.h"
 #include "core/Random.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
@@ -369,9 +370,11 @@ void Battle::applyTurnStartEffects(Fighter& f) {
         queueBleeding(f);
         queueCheckDeathWithText(f.id, 3, true, formatString(gameText(turnid::kBledToDeathText), f.displayName(0, true, false)));
         const bool dropsShow = isCellFree(f.cell(), false) && field.blockAt(f.cell()) != gridid::kWaterBlock;
+        // The drops on the floor are only drawn: the effects' generator places them.
+        Random& drawn = effectsRandom();
         for (std::int32_t i = 0; i < f.bleeding; ++i) {
-            const float a = float(std::rand() % 100000) / 99999.0f * 3.14159f * 2.0f;
-            const float r = float(std::rand() % 100000) / 99999.0f * 10.0f;
+            const float a = float(drawn.drawInt24() % 100000) / 99999.0f * 3.14159f * 2.0f;
+            const float r = float(drawn.drawInt24() % 100000) / 99999.0f * 10.0f;
             if (!dropsShow || !field.effects.floorBlood) continue;
             const IntVector2 pixel{std::int32_t(float(f.x * 32) + 16.5f + r * std::cos(a)),
                                    std::int32_t(float(f.y * 32) + 16.5f + r * std::sin(a))};

@@ -12,6 +12,7 @@
 #include "battle/Damage.h"
 #include "battle/BattleVision.h"
 #include "core/Config.h"
+#include "core/EffectsRandom.h"
 #include "core/Random.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
@@ -227,10 +228,11 @@ void Fighter::spillBloodParticles(float amount) {
     if (has(&c, gridid::kPetrifyEffect)) return;
     if (c.race == gridid::kGolemRace || power(&c, gridid::kPowerGolemPieces)) {
         std::vector<Color32> colours;
+        Random& drawn = effectsRandom();
         if (image && image->width() > 0 && image->height() > 0) {
             // Only opaque pixels count; give up on a picture that has too few.
             for (std::int32_t tries = 0; colours.size() < 6 && tries < 10000; ++tries) {
-                const Color32 px = image->pixel(std::rand() % image->width(), std::rand() % image->height());
+                const Color32 px = image->pixel(drawn.drawInt24() % image->width(), drawn.drawInt24() % image->height());
                 if ((px >> 24) != 0) colours.push_back(px);
             }
         }
@@ -245,7 +247,8 @@ void Fighter::spillBloodParticles(float amount) {
 void splatterBlood(BattleField& field, vec2 centre, bool small, Color32 colour, bool stretch, float scale, float amount) {
     const std::int32_t drops = std::int32_t(std::clamp((small ? 160.0f : 220.0f) * amount, 0.0f, 100000.0f));
     const float radii[2] = {small ? 12.0f : 15.0f, small ? 20.0f : 24.0f};
-    Random& random = sharedRandom();
+    // Blood on the floor is only drawn: its draws never move the rules' rolls.
+    Random& random = effectsRandom();
     for (float radius : radii)
         for (std::int32_t i = 0; i < drops; ++i) {
             const double angle = random.drawUnit() * 6.28318;
@@ -282,9 +285,10 @@ void Fighter::spillBlood() {
     const std::int32_t columns = c.size == 2 || c.size == 3 ? 11 : 5;
     const std::int32_t rows = c.size == 2 ? 11 : 5;
     const std::int32_t spread = (wide ? 64 : 32) - 6;
+    Random& random = effectsRandom();
     for (std::int32_t j = 0; j < rows; ++j)
         for (std::int32_t i = 0; i < columns; ++i) {
-            const IntVector2 at{x * 32 + std::rand() % spread, y * 32 + 10 + std::rand() % 16};
+            const IntVector2 at{x * 32 + random.drawInt24() % spread, y * 32 + 10 + random.drawInt24() % 16};
             const IntVector2 landed{at.x / 32, at.y / 32};
             if (landed != cell() && (!field.isFreeOfObstacles(landed) || field.blockAt(landed) == gridid::kWaterBlock))
                 continue;
@@ -298,13 +302,13 @@ void Fighter::splashBloodOnWall(IntVector2 wall) {
     BattleField& field = battle->field;
     if (!field.effects.wallBlood) return;
     const double cx = wall.x * 32 + 16.5, cy = wall.y * 32 + 16.5;
-    Random& random = sharedRandom();
+    Random& random = effectsRandom();
     // Only the blocked cells around the wall take blood, never the open floor.
     std::int32_t painted = 0;
     for (std::int32_t attempt = 0; attempt < 2049 && painted < 240; ++attempt) {
         const double g = random.normal();
-        const double theta = double(std::rand() % 100000) / 99999.0 * 3.14159 * 2.0;
-        const double r = double(std::rand() % 100000) / 99999.0 * std::trunc(g * 5.0 + 13.0);
+        const double theta = double(random.drawInt24() % 100000) / 99999.0 * 3.14159 * 2.0;
+        const double r = double(random.drawInt24() % 100000) / 99999.0 * std::trunc(g * 5.0 + 13.0);
         const IntVector2 px{std::int32_t(cx + std::cos(theta) * r), std::int32_t(cy + std::sin(theta) * r)};
         if (px.x < 0 || px.y < 0) continue;
         const IntVector2 at{px.x / 32, px.y / 32};

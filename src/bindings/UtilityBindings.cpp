@@ -1,5 +1,6 @@
 #include "bindings/UtilityBindings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -93,18 +94,21 @@ void registerMathBindings(lua_State* L) {
         const std::int64_t dx = std::int64_t{a.x} - b.x, dy = std::int64_t{a.y} - b.y;
         return dx * dx + dy * dy;
     });
-    // Drawn from a generator of its own: the draw never disturbs the game's sequence.
+    // A script's choice is a rule: drawn from the shared generator (one of its own,
+    // seeded from the device, would make the same seed play a different battle), over
+    // the keys in ascending order (the order a table is walked in depends on how it was
+    // built, so the same weights could pick differently).
     setGlobal(L, "rndDiscreteIntegerDistribution", [](const Table& weights) {
-        std::vector<std::int32_t> keys;
-        std::vector<double> w;
+        std::vector<std::pair<std::int32_t, double>> entries;
         weights.forEach([&](const Object& key, const Object& value) {
-            keys.push_back(key.as<std::int32_t>());
-            w.push_back(static_cast<float>(value.as<double>()));
+            entries.emplace_back(key.as<std::int32_t>(), static_cast<float>(value.as<double>()));
         });
-        if (keys.empty()) throw std::runtime_error("rndDiscreteIntegerDistribution: the table of weights is empty");
-        if (keys.size() == 1) return keys.front();
-        Random random;
-        return keys[static_cast<std::size_t>(random.weightedIndex(w))];
+        if (entries.empty()) throw std::runtime_error("rndDiscreteIntegerDistribution: the table of weights is empty");
+        if (entries.size() == 1) return entries.front().first;
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<double> w;
+        for (const auto& e : entries) w.push_back(e.second);
+        return entries[static_cast<std::size_t>(sharedRandom().weightedIndex(w))].first;
     });
 }
 

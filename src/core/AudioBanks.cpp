@@ -7,7 +7,9 @@
 
 #include "core/Crc32.h"
 #include "core/Datapack.h"
+#include "core/EffectsRandom.h"
 #include "core/JsonRead.h"
+#include "core/Random.h"
 #include "core/ResourceManager.h"
 
 namespace drav {
@@ -70,7 +72,8 @@ Sample* AudioBanks::pickSample(std::uint32_t bankId) {
         return nullptr;
     }
     if (!resources_) return nullptr;
-    const std::uint32_t sampleId = (*samples)[std::size_t(std::rand()) % samples->size()];
+    // Which sample of a bank plays is no rule: drawn apart from the rules' generators.
+    const std::uint32_t sampleId = (*samples)[std::size_t(effectsRandom().drawInt24()) % samples->size()];
     return resources_->getSample(sampleId);
 }
 

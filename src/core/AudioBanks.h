@@ -25,7 +25,7 @@ public:
     // start-up loader task).
     void loadConfig();
 
-    // A random sample of the bank (rand() % count), fetched from the resource
+    // A random sample of the bank (the effects' generator picks), fetched from the resource
     // manager like ResourceManager::getSample (loaded on first use; its errors are
     // thrown). A bank that does not exist or is empty gives null and is reported
     // once on standard error.

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/JsonRead.h"
+#include "core/EffectsRandom.h"
 #include "core/Random.h"
 
 namespace drav {
@@ -23,7 +24,7 @@ float angleOf(float y, float x) {
 }
 
 Color32 jitterColor(std::int32_t rgb) {
-    Random& random = sharedRandom();
+    Random& random = effectsRandom();
     const auto jitter = [&](int shift) -> Color32 {
         const double moved = double((std::uint32_t(rgb) >> shift) & 0xFFu) + 14.0 * random.normal();
         // Truncated toward zero, then clamped (a NaN cannot come from a normal draw).

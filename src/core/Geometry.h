@@ -144,7 +144,8 @@ float absFloat(float v);
 float angleOf(float y, float x);
 
 // A colour 0xRRGGBB with each channel moved by 14 x a standard normal draw of the
-// shared generator (red, green, blue in that order), clamped to 0..255; alpha 255.
+// effects' generator (effectsRandom(): a drawn colour moves no rule's roll; red, green,
+// blue in that order), clamped to 0..255; alpha 255.
 Color32 jitterColor(std::int32_t rgb);
 
 }  // namespace drav

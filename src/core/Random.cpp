@@ -90,7 +90,9 @@ Random& sharedRandom() {
 void setSharedRandom(Random* random) { installedShared().store(random, std::memory_order_release); }
 
 Random& fighterRendererRandom() {
-    static Random random;
+    // Re-seeded before each use, so its first seed is a constant: it takes none from
+    // makeRandomSeed(), whose sequence the rules replay.
+    static Random random(0u);
     return random;
 }
 
@@ -105,25 +107,37 @@ FixedSeeds& fixedSeeds() {
 }
 }  // namespace
 
-void fixRandomSeeds(std::optional<std::uint32_t> seed) {
-    FixedSeeds& f = fixedSeeds();
-    std::lock_guard<std::mutex> lock(f.mutex);
-    if (seed) f.source.emplace(*seed);
-    else f.source.reset();
-}
+namespace {
+// What the effects' generator starts from in a replayed game: apart from the seed
+// itself, which the rules' generator takes.
+constexpr std::uint32_t kEffectsSeedMix = 0x5EED0FFEu;
 
-Random& effectsRandom() {
-    static Random own(0x5EEDu);
-    bool fixed = false;
+std::uint32_t deviceSeed() {
+    std::random_device device;
+    std::mt19937 local(device());
+    return std::uint32_t(local());
+}
+}  // namespace
+
+void fixRandomSeeds(std::optional<std::uint32_t> seed) {
     {
         FixedSeeds& f = fixedSeeds();
         std::lock_guard<std::mutex> lock(f.mutex);
-        fixed = f.source.has_value();
+        if (seed) f.source.emplace(*seed);
+        else f.source.reset();
     }
-    // Outside the lock: the first call of sharedRandom() makes its generator, whose
-    // seed is taken under the same lock.
-    return fixed ? own : sharedRandom();
+    // A replayed game draws the same pictures too (reference pictures compare them).
+    if (seed) effectsRandom().seed(*seed ^ kEffectsSeedMix);
 }
+
+Random& effectsRandom() {
+    // Seeded from the device directly: taking a seed from makeRandomSeed() would move
+    // every seed the rules take after it, by when the first effect was drawn.
+    static Random own(deviceSeed());
+    return own;
+}
+
+std::uint32_t effectsSeed() { return std::uint32_t(effectsRandom().engine()()); }
 
 std::optional<std::uint32_t> fixedSeedFromEnvironment() {
     const char* text = std::getenv("DRAV_SEED");
@@ -141,9 +155,7 @@ std::uint32_t makeRandomSeed() {
         std::lock_guard<std::mutex> lock(f.mutex);
         if (f.source) return std::uint32_t((*f.source)());
     }
-    std::random_device device;
-    std::mt19937 local(device());
-    return std::uint32_t(local());
+    return deviceSeed();
 }
 
 std::int32_t randomBelow(std::int32_t n) {

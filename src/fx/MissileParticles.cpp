@@ -145,7 +145,7 @@ float makeBoulderEffect(ParticleSystem& system, float fromX, float fromY, float 
     chips.generator = [rock](const Emitter& from) {
         Particle p;
         p.position = from.position;
-        p.velocity = normalPair(sharedRandom(), 45.0f);
+        p.velocity = normalPair(effectRandom(), 45.0f);
         p.lifetime = 0.4f;
         p.color = 0xFFFFFFFFu;
         p.kind = kParticleSprite;
@@ -169,11 +169,11 @@ float makeSporeBoltEffect(ParticleSystem& system, float fromX, float fromY, floa
     e.generator = [](const Emitter& from) {
         Particle p;
         p.position = from.position;
-        const vec2 n = normalPair(sharedRandom(), 25.0f);
+        const vec2 n = normalPair(effectRandom(), 25.0f);
         p.velocity = {n.x + 0.1f * from.velocity.x, n.y + 0.1f * from.velocity.y};
         p.velocityDamp = 0.35f;
         p.lifetime = 0.6f;
-        p.color = kSporeColours[std::rand() % 5];
+        p.color = kSporeColours[effectRandomBelow(5)];
         p.alphaFunction = linearFade0_6;
         return p;
     };
@@ -186,9 +186,9 @@ float makeSporeBoltEffect(ParticleSystem& system, float fromX, float fromY, floa
     burst.generator = [](const Emitter& from) {
         Particle p;
         p.position = from.position;
-        p.velocity = normalPair(sharedRandom(), 43.0f);
+        p.velocity = normalPair(effectRandom(), 43.0f);
         p.lifetime = 1.0f;
-        p.color = kSporeColours[std::rand() % 5];
+        p.color = kSporeColours[effectRandomBelow(5)];
         p.alphaFunction = fade0_7To1;
         p.velocityDamp = 0.4f;
         return p;

@@ -97,8 +97,7 @@ float numberArgument(lua_State* L, int index) { return float(lua_tonumber(L, ind
 void registerRandomPointFunctions(lua_State* L, Random& random) {
     Random* r = &random;
     // The system's own generator serves every draw except randomInsideRect's, which
-    // uses the program's shared one (effectsRandom(), which keeps it apart while seeds
-    // are fixed).
+    // uses the effects' generator (effectsRandom()); neither is ever the rules'.
     lua::setGlobal(L, "randomGaussian2D", [r](lua_State* S) {
         const vec2 centre = pointArgument(S, 1, "randomGaussian2D");
         const float sigma = numberArgument(S, 2);
@@ -108,9 +107,9 @@ void registerRandomPointFunctions(lua_State* L, Random& random) {
     });
     lua::setGlobal(L, "randomInsideRect", [](lua_State* S) {
         const vec2 size = pointArgument(S, 1, "randomInsideRect");
-        Random& shared = effectsRandom();
-        const float x = shared.uniformReal(0.0f, size.x);
-        const float y = shared.uniformReal(0.0f, size.y);
+        Random& effects = effectsRandom();
+        const float x = effects.uniformReal(0.0f, size.x);
+        const float y = effects.uniformReal(0.0f, size.y);
         return vec2(x - size.x / 2.0f, y - size.y / 2.0f);
     });
     lua::setGlobal(L, "randomOnCircle", [r](lua_State* S) {
@@ -131,6 +130,32 @@ void registerRandomPointFunctions(lua_State* L, Random& random) {
         const float distance = float(r->drawUnit()) * radius;
         return vec2(centre.x + std::cos(a) * distance, centre.y + std::sin(a) * distance);
     });
+}
+
+// Lua's math.random and math.randomseed work on the C library's generator, which the
+// rules draw from: in the particle host they work on the effects' generator instead
+// (same arguments and results as Lua's own), so an effect file cannot move a rule's roll.
+int effectsMathRandom(lua_State* L) {
+    const double u = effectsRandom().drawUnit();
+    lua_Integer low = 1, up = 1;
+    switch (lua_gettop(L)) {
+        case 0: lua_pushnumber(L, lua_Number(u)); return 1;
+        case 1: up = luaL_checkinteger(L, 1); break;
+        case 2:
+            low = luaL_checkinteger(L, 1);
+            up = luaL_checkinteger(L, 2);
+            break;
+        default: return luaL_error(L, "wrong number of arguments");
+    }
+    luaL_argcheck(L, low <= up, 1, "interval is empty");
+    luaL_argcheck(L, low >= 0 || up <= LUA_MAXINTEGER + low, 1, "interval too large");
+    lua_pushinteger(L, lua_Integer(u * (lua_Number(up) - lua_Number(low) + 1.0)) + low);
+    return 1;
+}
+
+int effectsMathRandomSeed(lua_State* L) {
+    effectsRandom().seed(std::uint32_t(lua_Integer(luaL_checknumber(L, 1))));
+    return 0;
 }
 
 int gcStep(lua_State* L) {
@@ -412,6 +437,15 @@ void ParticleSystem::initLua() {
         throw e.withContext(std::string("while running ") + kHostScript);
     }
     registerRandomPointFunctions(c.lua->get(), c.random);
+    lua_State* L = c.lua->get();
+    lua::detail::StackGuard guard(L);
+    lua::detail::ensureStack(L, 2);
+    if (lua_getglobal(L, "math") == LUA_TTABLE) {
+        lua_pushcfunction(L, &effectsMathRandom);
+        lua_setfield(L, -2, "random");
+        lua_pushcfunction(L, &effectsMathRandomSeed);
+        lua_setfield(L, -2, "randomseed");
+    }
 }
 
 void ParticleSystem::afterUpdate() {

@@ -1,5 +1,7 @@
 #include "fx/ParticleSystem.h"
 
+#include "core/EffectsRandom.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
@@ -18,10 +20,6 @@ std::atomic<std::uint32_t> particleSerialCounter{0};
 // Particle frames of every system, counted (main thread only).
 std::uint64_t particleFrames = 0;
 
-Random& brownianRandom() {
-    static Random random;
-    return random;
-}
 
 // value x 255 truncated, kept inside a byte (curves may overshoot 0..1).
 std::uint32_t alphaByte(float value) {
@@ -57,7 +55,7 @@ Particle& Particle::operator=(Particle&&) noexcept = default;
 Particle::~Particle() = default;
 
 void BrownianMotionParticleUpdater::update(Particle& particle, float dt) {
-    Random& random = brownianRandom();
+    Random& random = effectsRandom();
     particle.position.x += strength * dt * float(random.normal());
     particle.position.y += strength * dt * float(random.normal());
 }
@@ -72,7 +70,10 @@ Emitter* EmitterList::find(std::int32_t id) {
     return nullptr;
 }
 
-ParticleContext::ParticleContext() : instanceMatrices(std::size_t(kMaxInstances) * 16, 0.0f), instanceColors(kMaxInstances, 0) {
+// The system's generator starts from the effects' one: a default-made generator would
+// take one of the seeds the rules replay, at whatever moment a screen made its system.
+ParticleContext::ParticleContext()
+    : random(effectsSeed()), instanceMatrices(std::size_t(kMaxInstances) * 16, 0.0f), instanceColors(kMaxInstances, 0) {
     for (int i = 0; i < kMaxInstances; ++i) {
         float* m = &instanceMatrices[std::size_t(i) * 16];
         m[0] = m[5] = m[10] = m[15] = 1.0f;

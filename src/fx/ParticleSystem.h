@@ -240,7 +240,8 @@ struct ParticleContext {
     // The system's own Lua state, prepared like every script host's, running
     // "ParticleFX/PS.lua" and offering the random-point functions.
     lua::StatePtr lua;
-    // Draws for generators: normal(), uniformInt, uniformReal.
+    // Draws for generators: normal(), uniformInt, uniformReal. Seeded from the
+    // effects' generator and, like it, never drawn from by the rules.
     Random random;
     // 1024 column-major 4 x 4 matrices (identity where a draw does not write) and
     // 1024 colours.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/Crc32.h"
+#include "core/EffectsRandom.h"
 #include "core/Random.h"
 #include "fx/Bouncer.h"
 #include "fx/ParticleSystem.h"
@@ -72,10 +73,9 @@ ParticleGenerator lightGenerator(ParticleSystem& system, std::uint32_t spellId, 
 
 }  // namespace
 
-Random& effectRandom() {
-    static Random random;
-    return random;
-}
+Random& effectRandom() { return effectsRandom(); }
+
+std::int32_t effectRandomBelow(std::int32_t n) { return n > 0 ? effectsRandom().drawInt24() % n : 0; }
 
 Color32 randomFlameColor() {
     Random& r = effectRandom();
@@ -124,7 +124,7 @@ Color32 spellLightColor(std::uint32_t spellId, bool trail) {
     if (spellId == kColdBall || spellId == kAngledColdBall) return randomFrostColor();
     if (spellId == kShockBall) return randomSparkColor();
     if (spellId == kFireball) return randomFlameColor();
-    if (!trail && spellId == kPoisoningExplosion) return 0xFF000000u | std::uint32_t(128 + randomBelow(128)) << 8;
+    if (!trail && spellId == kPoisoningExplosion) return 0xFF000000u | std::uint32_t(128 + effectRandomBelow(128)) << 8;
     return 0xFFFFFFFFu;
 }
 
@@ -175,7 +175,7 @@ void addGolemChips(ParticleSystem& system, IntVector2 point, const std::vector<C
     const float s = std::sqrt(float(amount));
     const float kx = s / 10.0f + 4.0f;
     const float ky = s / 5.0f + 8.0f;
-    Random& random = sharedRandom();
+    Random& random = effectRandom();
     for (int i = 0; i < n; ++i) {
         Particle p;
         p.kind = kParticleSprite;
@@ -186,8 +186,8 @@ void addGolemChips(ParticleSystem& system, IntVector2 point, const std::vector<C
         p.acceleration = {0.0f, 240.0f};
         p.lifetime = 1000.0f;
         p.velocityDamp = 1.0f;
-        p.color = colours[std::size_t(randomBelow(std::int32_t(colours.size())))];
-        p.updater = std::make_unique<Bouncer>(float(point.y), unsigned(1 + randomBelow(2)));
+        p.color = colours[std::size_t(effectRandomBelow(std::int32_t(colours.size())))];
+        p.updater = std::make_unique<Bouncer>(float(point.y), unsigned(1 + effectRandomBelow(2)));
         system.addParticle(std::move(p));
     }
 }
@@ -205,7 +205,7 @@ void addColourSpray(ParticleSystem& system, IntVector2 point, int height, int am
                                                    {1748, 35}, {1752, 35}, {1744, 39}, {1748, 39}};
         static constexpr IntVector2 kGreenDrops[] = {{1756, 30}, {1760, 30}, {1764, 30},
                                                      {1756, 34}, {1760, 34}, {1764, 34}};
-        Random& random = sharedRandom();
+        Random& random = effectRandom();
         Particle p;
         p.position.x = em.position.x + 3.0f * float(random.normal());
         p.position.y = em.position.y + 3.0f * float(random.normal());
@@ -216,8 +216,8 @@ void addColourSpray(ParticleSystem& system, IntVector2 point, int height, int am
         p.velocityDamp = 1.0f;
         p.clipRect = {point.x - 128, point.y - 256, 256, 256};
         p.color = jitterColor(std::int32_t(colour & 0xFFFFFFu));
-        if (colourClass != 0 && randomBelow(9) == 5) {
-            const IntVector2 cell = colourClass == 1 ? kRedDrops[randomBelow(8)] : kGreenDrops[randomBelow(6)];
+        if (colourClass != 0 && effectRandomBelow(9) == 5) {
+            const IntVector2 cell = colourClass == 1 ? kRedDrops[effectRandomBelow(8)] : kGreenDrops[effectRandomBelow(6)];
             p.kind = kParticleSprite;
             p.color = 0xFFFFFFFFu;
             p.sprite = SpriteDef{.textureIndex = 0, .x = cell.x, .y = cell.y, .w = 4, .h = 4};
@@ -233,17 +233,17 @@ void addHitSparks(ParticleSystem& system, IntVector2 point, float strength) {
         e.emitRate = 120.0f * strength;
         e.delay = 0.075f * float(i);
         e.lifetime = 0.2f;
-        e.position = sharedRandom().pointInCircle(16.0f, float(point.x), float(point.y));
+        e.position = effectRandom().pointInCircle(16.0f, float(point.x), float(point.y));
         e.generator = [strength](const Emitter& em) {
-            Random& random = sharedRandom();
+            Random& random = effectRandom();
             Particle p;
             p.position = em.position;
             p.velocity.x = 25.0f * strength * float(random.normal());
             p.velocity.y = 25.0f * strength * float(random.normal());
             p.lifetime = 0.5f;
             p.alphaFunction = &rootFade0_5;
-            const std::uint32_t green = std::uint32_t(randomBelow(255));
-            const std::uint32_t red = std::uint32_t(randomBelow(255));
+            const std::uint32_t green = std::uint32_t(effectRandomBelow(255));
+            const std::uint32_t red = std::uint32_t(effectRandomBelow(255));
             p.color = 0xFF0000FFu | red << 16 | green << 8;
             return p;
         };
@@ -259,7 +259,7 @@ void addImpactRings(ParticleSystem& system, IntVector2 point, float strength) {
         e.emitRate = rate;
         e.delay = 0.06f * float(i);
         e.lifetime = 0.2f;
-        e.position = sharedRandom().pointInCircle(8.0f, float(point.x), float(point.y));
+        e.position = effectRandom().pointInCircle(8.0f, float(point.x), float(point.y));
         e.generator = [sparkle](const Emitter& em) {
             Particle p;
             p.position = em.position;
@@ -269,7 +269,7 @@ void addImpactRings(ParticleSystem& system, IntVector2 point, float strength) {
             }
             p.lifetime = 0.66f;
             p.alphaFunction = &rootFade0_66;
-            const std::uint32_t tone = std::uint32_t(200 + randomBelow(56));
+            const std::uint32_t tone = std::uint32_t(200 + effectRandomBelow(56));
             p.color = 0xFF000000u | tone << 16 | tone;
             p.updater = std::make_unique<BrownianMotionParticleUpdater>(120.0f);
             return p;
@@ -301,7 +301,7 @@ void addSpellAura(ParticleSystem& system, IntVector2 point) {
     e.position = {float(point.x), float(point.y)};
     e.generator = [rare = glow(kAuraGlowRare), common = glow(kAuraGlowCommon)](const Emitter& em) {
         static constexpr Color32 kColours[] = {0xFFFF0000u, 0xFF0000FFu, 0xFFFF00FFu};
-        Random& random = sharedRandom();
+        Random& random = effectRandom();
         Particle p;
         p.position.x = em.position.x + 13.0f * float(random.normal());
         p.position.y = em.position.y + 13.0f * float(random.normal());
@@ -322,7 +322,7 @@ void addSpellAura(ParticleSystem& system, IntVector2 point) {
 
 void addCrumblingImage(ParticleSystem& system, const std::uint32_t* pixels, int width, int height, IntVector2 cell) {
     if (!pixels) return;
-    Random& random = sharedRandom();
+    Random& random = effectRandom();
     const Rect kill{cell.x * 32 - 32, cell.y * 32, 96, 32};
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width; ++c) {
@@ -345,7 +345,7 @@ void addCrumblingImage(ParticleSystem& system, const std::uint32_t* pixels, int 
 
 void addDissolvingImage(ParticleSystem& system, const std::uint32_t* pixels, int width, int height, IntVector2 cell) {
     if (!pixels) return;
-    Random& random = sharedRandom();
+    Random& random = effectRandom();
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width; ++c) {
             const std::uint32_t colour = pixels[std::size_t(r) * std::size_t(width) + std::size_t(c)];

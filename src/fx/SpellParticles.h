@@ -43,9 +43,12 @@ using ParticleGenerator = std::function<Particle(const Emitter&)>;
 // ---------------------------------------------------------------------------------
 // Random source and colours
 
-// The effects' own generator, made on first use and used only by effect builders
-// (colour pickers, missile particles), so their draws do not shift the rules' dice.
+// The effects' own generator (effectsRandom()): every draw of what is only drawn comes
+// from it, never from the rules' generators (sharedRandom(), the C library's rand()), so
+// that the number of frames drawn never shifts the rules' dice.
 Random& effectRandom();
+// A draw of effectRandom() in [0, n); 0 when n is not positive.
+std::int32_t effectRandomBelow(std::int32_t n);
 
 // Orange-yellow flame: red 225 + 30N, then green 128 + 15N (clamped, truncated),
 // blue 0, opaque.

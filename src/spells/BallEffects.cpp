@@ -140,8 +140,7 @@ void battleExplosion(Fighter* caster, std::uint32_t spellId, IntVector2 point, s
         double base = 50.0 * double(level);
         if (level != 0) {
             const std::int64_t span = 15 * std::int64_t(level) + 1;
-            // The map's particle random source, the game's shared one without a map.
-            base += double(std::int64_t(elemental::draw(battleParticleSystem())) % span);
+            base += double(std::int64_t(elemental::draw()) % span);
         }
         Damage damage;
         if (harms) {

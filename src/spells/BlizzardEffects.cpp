@@ -17,6 +17,7 @@
 #include "render/SpriteIndex.h"
 #include "spells/BallEffects.h"
 #include "spells/ElementalEffects.h"
+#include "fx/SpellParticles.h"
 
 namespace drav::fx {
 
@@ -48,7 +49,7 @@ std::function<Particle(const Emitter&)> trailParticle(ParticleSystem& system) {
         p.lifetime = 0.6f;
         p.kind = elemental::spriteKind(light);
         p.sprite = light;
-        p.color = kColdColours[std::rand() % 3];
+        p.color = kColdColours[effectRandomBelow(3)];
         p.alphaFunction = blizzardTrailFade;
         return p;
     };
@@ -66,12 +67,12 @@ std::function<Particle(const Emitter&)> burstParticle(ParticleSystem& system) {
         p.velocityDamp = 0.55f;
         p.lifetime = 0.5f;
         p.alphaFunction = blizzardBurstFade;
-        if (std::rand() % 20 == 0) {
+        if (effectRandomBelow(20) == 0) {
             p.color = 0xFFFFFFFFu;
             p.sprite = shard;
             p.kind = kParticleSprite;
         } else {
-            p.color = kColdColours[std::rand() % 3];
+            p.color = kColdColours[effectRandomBelow(3)];
             p.sprite = light;
             p.kind = elemental::spriteKind(light);
         }

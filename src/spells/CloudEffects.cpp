@@ -22,6 +22,7 @@
 #include "rpg/Character.h"
 #include "spells/BattleParticles.h"
 #include "spells/BattleSpells.h"
+#include "fx/SpellParticles.h"
 
 namespace drav {
 
@@ -94,7 +95,7 @@ void addInfernoFlames(ParticleSystem& system, IntVector2 target) {
     e.position = spl::cellCentre(target);
     const SpriteDef flame{.textureIndex = 0, .x = 2016, .y = 512, .w = 32, .h = 32};
     e.generator = [flame](const Emitter& from) {
-        Random& r = sharedRandom();
+        Random& r = effectRandom();
         Particle p;
         p.position = from.position;
         p.velocity = {float(160.0 * r.normal()), float(160.0 * r.normal())};
@@ -105,7 +106,7 @@ void addInfernoFlames(ParticleSystem& system, IntVector2 target) {
             p.color = 0xFFFFFFFFu;
             p.alphaFunction = infernoFlameFade;
         } else {
-            p.color = kInfernoColours[std::rand() & 3];
+            p.color = kInfernoColours[effectRandomBelow(4)];
         }
         return p;
     };
@@ -127,7 +128,7 @@ void addBloodBurst(ParticleSystem& system, const Fighter& target) {
     e.lifetime = 0.05f;
     e.position = {point.x, point.y - float(a / 2)};
     e.generator = [point, blood, drop, haveDrop](const Emitter& from) {
-        Random& r = sharedRandom();
+        Random& r = effectRandom();
         Particle p;
         p.position = {from.position.x + float(3.0 * r.normal()), from.position.y + float(3.0 * r.normal())};
         p.velocity = {float(30.0 * r.normal()), -float(std::fabs(60.0 * r.normal()))};

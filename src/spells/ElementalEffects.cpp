@@ -22,14 +22,11 @@ namespace fx::elemental {
 
 ParticleSystem* battleParticles(const Battle& battle) { return spl::battleParticles(battle); }
 
-std::int32_t draw(ParticleSystem* system) {
-    Random& r = system ? system->context().random : sharedRandom();
-    return r.drawInt24();
-}
+std::int32_t draw() { return sharedRandom().drawInt24(); }
 
-std::int32_t rollAmount(ParticleSystem* system, std::int32_t base, std::int32_t spread) {
+std::int32_t rollAmount(std::int32_t base, std::int32_t spread) {
     if (spread <= 0) return base;
-    return base + draw(system) % (spread + 1);
+    return base + draw() % (spread + 1);
 }
 
 SpriteDef sprite(ParticleSystem& system, const char* name) { return spl::spriteOrNone(system, name); }

@@ -25,11 +25,12 @@ namespace fx::elemental {
 // (quick combat on its own, headless tests): effects then queue their rule events
 // and add no particles.
 ParticleSystem* battleParticles(const Battle& battle);
-// A uniform draw in [0, 0xFFFFFF] from the particle system's generator, or from the
-// shared generator without one.
-std::int32_t draw(ParticleSystem* system);
+// A uniform draw in [0, 0xFFFFFF] of the shared generator: amounts are rules, so they
+// never come from the particle system's generator, whose draws depend on how many
+// frames were drawn (and which a battle without a screen does not have).
+std::int32_t draw();
 // base + (a draw mod (spread + 1)); exactly base when spread is 0.
-std::int32_t rollAmount(ParticleSystem* system, std::int32_t base, std::int32_t spread);
+std::int32_t rollAmount(std::int32_t base, std::int32_t spread);
 // A sprite of the particle system's index by name; none (width 0) when the world
 // lacks it, and the effect then draws plain dots.
 SpriteDef sprite(ParticleSystem& system, const char* name);

@@ -99,7 +99,7 @@ void heatburstEffect(Fighter& caster, std::int32_t level) {
     b.queueClearMessage();
     const double gap = victims.empty() ? 0.0 : 1.0 / double(victims.size());
     for (std::int32_t id : victims) {
-        const std::int32_t amount = elemental::rollAmount(ps, 50 * level, 120 * level);
+        const std::int32_t amount = elemental::rollAmount(50 * level, 120 * level);
         b.queueWait(gap);
         b.queueApplyDamage(caster.id, id, Damage(DamageKind::Fire, amount), false, {});
         b.queueCheckDeathWithText(id, 0, false, {});
@@ -139,7 +139,7 @@ void flameWaveEffect(Fighter& caster, IntVector2 casterCell, std::int32_t direct
             // second one) do not burn.
             Fighter* f = b.fighterAt(casterCell + o + IntVector2{d.x * k, d.y * k});
             if (!f || f == &caster) continue;
-            const double amount = double(elemental::rollAmount(ps, 50 * level, 100 * level)) * multiplier;
+            const double amount = double(elemental::rollAmount(50 * level, 100 * level)) * multiplier;
             b.queueApplyDamage(caster.id, f->id, Damage(DamageKind::Fire, amount), false, {});
             b.queueCheckDeathWithText(f->id, 0, false, {});
         }

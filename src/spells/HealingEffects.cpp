@@ -81,7 +81,6 @@ void healingEffect(Character* caster, std::int32_t level) {
     Battle& b = *bp;
     Fighter* self = b.findFighterOfCharacter(caster);
     if (!self) return;
-    ParticleSystem* ps = elemental::battleParticles(b);
 
     std::vector<Fighter*> friends;
     for (Fighter* f : b.fighterRange(false))
@@ -94,7 +93,7 @@ void healingEffect(Character* caster, std::int32_t level) {
     int healed = 0;
     for (Fighter* f : friends) {
         if (!f->character || !wounded(*f->character)) continue;
-        const std::int32_t amount = elemental::rollAmount(ps, 45 * level, 15 * level);
+        const std::int32_t amount = elemental::rollAmount(45 * level, 15 * level);
         b.queueEvent(std::make_unique<spl::HealingBattleEvent>(*f, amount));
         b.queueCenterView(f->cell(), true, true);
         if (healed % 4 == 0) b.queuePlaySound(kHealSound);

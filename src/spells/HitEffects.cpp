@@ -86,7 +86,7 @@ void teleportEffect(const IntVector2& cell) {
     column.lifetime = 0.45f;
     column.position = centre;
     column.generator = [light](const Emitter& em) {
-        Random& random = sharedRandom();
+        Random& random = effectRandom();
         Particle p;
         const float shrink = 1.0f - std::clamp(em.age / 0.45f, 0.0f, 1.0f) * 0.6f;
         const float angle = float(random.drawUnit()) * 6.2831853f;

@@ -143,7 +143,7 @@ Emitter& addLightRay(ParticleSystem& system, IntVector2 a, IntVector2 b, float d
 }
 
 void gazeRay(IntVector2 from, ParticleSystem& system, IntVector2 to) {
-    Random points;
+    Random& points = effectRandom();
     for (int i = 0; i <= 12; ++i)
         for (int k = 0; k < 2; ++k) {
             const vec2 p = points.pointInCircle(float(24 - i), float(to.x), float(to.y));

@@ -64,7 +64,7 @@ float makeBreathEffect(ParticleSystem* system, const Fighter& fighter, IntVector
     SpriteDef light;
     const bool haveLight = spl::findSprite(*system, "Particles1/WhiteLight3x3", light);
     e.generator = [fast, light, haveLight](const Emitter& from) {
-        Random& r = sharedRandom();
+        Random& r = effectRandom();
         Particle p;
         p.position = from.position;
         const auto red = std::uint32_t(std::clamp(225.0 + 30.0 * r.normal(), 0.0, 255.0));

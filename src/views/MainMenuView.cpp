@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "core/Version.h"
+#include "core/EffectsRandom.h"
 #include "core/Random.h"
 #include "core/Sound.h"
 #include "core/StringTable.h"
@@ -69,7 +70,7 @@ MainMenuView::MainMenuView(UIEngine& engine, std::int32_t selectedEntry, SpriteI
     particles = std::make_unique<fx::ParticleSystem>(sprites);
     // Looked up once: a missing ember sheet stops the menu here, not mid-frame.
     const SpriteDef ember = engine.platform().sprite(kEmberSprite);
-    random = std::make_unique<Random>();
+    random = std::make_unique<Random>(effectsSeed());
     const IntVector2 window = engine.windowSize();
     const float scale = window.y > 0 ? 600.0f / float(window.y) : 1.0f;
     for (const vec2& point : emberPoints) {
@@ -92,7 +93,7 @@ MainMenuView::~MainMenuView() {
 
 fx::Particle MainMenuView::makeEmber(vec2 point, Random& random, float scale, const SpriteDef& sprite) {
     fx::Particle p;
-    if (std::rand() % 10 != 0) {
+    if (random.drawInt24() % 10 != 0) {
         p.lifetime = 0.0f;  // removed at once
         return p;
     }
@@ -102,7 +103,7 @@ fx::Particle MainMenuView::makeEmber(vec2 point, Random& random, float scale, co
     p.velocity = vec2{float(random.normal()) * 6.0f * scale, -(24.0f + std::fabs(float(random.normal())) * 10.0f) * scale};
     p.acceleration = vec2{0.0f, -18.0f * scale};
     p.velocityDamp = 0.9f;
-    p.color = kSparkColours[std::rand() % 4];
+    p.color = kSparkColours[random.drawInt24() % 4];
     p.lifetime = kSparkLifetime;
     p.sprite = sprite;
     p.kind = fx::kParticleSprite;

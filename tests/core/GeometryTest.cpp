@@ -10,6 +10,7 @@
 #include "core/Directions.h"
 #include "core/Geometry.h"
 #include "core/JsonRead.h"
+#include "core/EffectsRandom.h"
 #include "core/Random.h"
 
 namespace {
@@ -254,8 +255,7 @@ TEST(FloatAndColour, Helpers) {
 }
 
 TEST(FloatAndColour, JitterColorClampsAndIsOpaque) {
-    drav::Random own(77);
-    drav::setSharedRandom(&own);
+    drav::effectsRandom().seed(77);
     // At the ends of the range the channels clamp instead of spilling into their
     // neighbours.
     for (int i = 0; i < 300; ++i) {
@@ -276,13 +276,16 @@ TEST(FloatAndColour, JitterColorClampsAndIsOpaque) {
             EXPECT_TRUE(v > 128 - 14 * 7 && v < 128 + 14 * 7) << v;
         }
     }
-    // Drawn from the shared generator: the same seed repeats the colours.
-    drav::Random a(5), b(5);
-    drav::setSharedRandom(&a);
+    // Drawn from the effects' generator, never the rules': the same seed repeats the
+    // colours, and the shared generator is left where it was.
+    drav::Random rules(5), untouched(5);
+    drav::setSharedRandom(&rules);
+    drav::effectsRandom().seed(5);
     const drav::Color32 first[] = {drav::jitterColor(0x406080), drav::jitterColor(0x406080)};
-    drav::setSharedRandom(&b);
+    drav::effectsRandom().seed(5);
     EXPECT_EQ(drav::jitterColor(0x406080), first[0]);
     EXPECT_EQ(drav::jitterColor(0x406080), first[1]);
+    EXPECT_EQ(rules.drawInt24(), untouched.drawInt24());
     drav::setSharedRandom(nullptr);
 }
 

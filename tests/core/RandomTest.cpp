@@ -156,18 +156,35 @@ TEST(Random, AFixedSeedRepeatsEverySystemSeed) {
     EXPECT_FALSE(allEqual);
 }
 
-// Drawn effects share the game's generator, except in a replayed game, where their
-// frame-by-frame draws must not move the rules' rolls.
-TEST(Random, EffectsDrawApartFromTheSharedGeneratorOnlyWhileSeedsAreFixed) {
-    EXPECT_EQ(&drav::effectsRandom(), &drav::sharedRandom());
-    drav::fixRandomSeeds(5u);
+// Drawn effects have a generator of their own: their frame-by-frame draws move neither
+// the rules' generator nor the seeds a replayed game hands out, and with a fixed seed
+// they repeat too.
+TEST(Random, EffectsDrawApartFromTheRulesAndRepeatWithAFixedSeed) {
     EXPECT_NE(&drav::effectsRandom(), &drav::sharedRandom());
+    const auto run = [](int effectDraws) {
+        drav::fixRandomSeeds(77u);
+        Random rules(3u);
+        std::vector<std::uint32_t> out;
+        for (int i = 0; i < effectDraws; ++i) drav::effectsRandom().drawUnit();
+        Random particles(drav::effectsSeed());  // a particle system's own generator
+        out.push_back(drav::makeRandomSeed());
+        out.push_back(std::uint32_t(rules.drawInt24()));
+        out.push_back(std::uint32_t(drav::sharedRandom().drawInt24()));
+        out.push_back(std::uint32_t(particles.drawInt24()));
+        return out;
+    };
+    drav::sharedRandom().seed(9u);
+    const auto none = run(0);
+    drav::sharedRandom().seed(9u);
+    const auto many = run(500);
+    drav::sharedRandom().seed(9u);
+    EXPECT_EQ(run(0), none);  // the effects repeat with the seed
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(many[i], none[i]) << i;
+    EXPECT_NE(many[3], none[3]);  // while the effects themselves did draw
     drav::fixRandomSeeds(std::nullopt);
-    EXPECT_EQ(&drav::effectsRandom(), &drav::sharedRandom());
 }
 
-// In a fresh process the effects' generator may be the first one asked for, and it
-// then makes the shared generator, whose seed is taken under the same lock.
+// In a fresh process the effects' generator may be the first one asked for.
 TEST(Random, TheEffectsGeneratorCanBeTheFirstAskedFor) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

@@ -5,7 +5,8 @@
 # chooser, a dart, at the nearest rat (m, Enter, the cursor keys, Enter) and the
 # battle's messages show the rat hurt; another member walks by a mouse click; then
 # the party fights on by itself ('q', 'y', 'o') until one side is gone and the
-# exploration screen is back (or the game-over screen). The game's screen log
+# exploration screen is back (or the game-over screen), and the game ends through its
+# own menu (the leak checker runs at its exit). The game's screen log
 # (DRAV_LOG_SCREENS=1) says which screen is on top, whose turn it is and where the
 # rats stand. The first turn is compared with its reference picture (DRAV_SEED fixes
 # the party, the rats and their places). Screenshots are left in the build folder
@@ -145,4 +146,5 @@ grep '^battle: ' "$tmp/err" | head -n 40
 grep -q '^battle: .*dart hits' "$tmp/err" || die "the mage's dart hit no rat"
 [[ "$end_screen" == "MainView" || "$end_screen" == GameOver* ]] || die "after the battle the screen on top is $end_screen"
 grep -q "AddressSanitizer\|runtime error" "$tmp/err" && { cat "$tmp/err"; fail "a sanitizer report during the battle"; }
+leave_game_and_quit
 exit 0

@@ -7,7 +7,9 @@
 # next member's turn that member drops the first item of its backpack ('d'), turns to
 # the ground page (','), picks the item up again (Enter) and turns back (','): the
 # screen log's inventory lines show the item on the ground and then back in the
-# backpack. Screenshots are left in the build folder (e2e-battle-items*.png).
+# backpack. The game then ends from the battle through its own menu, so that the leak
+# checker runs at its exit. Screenshots are left in the build folder
+# (e2e-battle-items*.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -145,4 +147,6 @@ done
 [[ $picked -eq 1 ]] || die "no other member had a turn"
 echo "$member dropped $item and picked it up again from the ground page"
 grep -q "AddressSanitizer\|runtime error" "$tmp/err" && { cat "$tmp/err"; fail "a sanitizer report during the battle"; }
+# Still in the battle: its own quit question leads back to the menu.
+leave_game_and_quit
 exit 0

@@ -407,6 +407,37 @@ quit_by_mouse() {
     if grep -q "AddressSanitizer\|runtime error:" "$tmp/err"; then fail "sanitizer report"; fi
 }
 
+# Ends a game the way a player does, so that the game exits by itself and the leak
+# checker runs at its exit (a killed game never gets that far): from the map or a
+# battle Ctrl+Q and "y" lead back to the menu, the summary at the end of a game closes
+# with a key; then Quit on the menu (quit_by_mouse). Needs the screen log.
+leave_game_and_quit() {
+    case "$(top_screen_line)" in
+        "screen: GameOver"*) press Return ;;
+        "screen: BattleUI")
+            # A battle asks only at a member's turn that waits for a command: Ctrl+Q
+            # again until the question shows.
+            local asked=0
+            for _ in $(seq 30); do
+                log_mark
+                press ctrl+q
+                if log_wait '^battle: Leave the game' 2; then
+                    asked=1
+                    break
+                fi
+            done
+            [[ $asked -eq 1 ]] || fail "the battle never asked whether to leave the game"
+            press y
+            ;;
+        *)
+            press ctrl+q
+            press y
+            ;;
+    esac
+    sleep 0.5
+    quit_by_mouse
+}
+
 # From the village's start, after a new game: down the stairs to the cellars, through
 # their two doors (and the text between them) to (24, 9) in the first room.
 walk_into_first_cellar_room() {

@@ -6,7 +6,8 @@
 # while the party walks the room. Then back up to the village, where the reeve's words
 # give the errand's first step and the quest list (q) shows it; the party follows it
 # down the steps north of the square. The screen log (DRAV_LOG_SCREENS=1) says which
-# screen is on top, whose turn it is, where the rats stand and what is said.
+# screen is on top, whose turn it is, where the rats stand and what is said. The game
+# ends through its own menu, so that the leak checker runs at its exit.
 # Screenshots are left in the build folder (e2e-first-hour-*.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
@@ -177,4 +178,5 @@ shot cellars-again
 log_wait '^message: Stairs lead up' 10 || die "the steps the reeve named did not lead down into the cellars"
 grep -q "AddressSanitizer\|runtime error" "$tmp/err" && { cat "$tmp/err"; fail "a sanitizer report"; }
 echo "first hour played: the rats are gone and the errand is under way"
+leave_game_and_quit
 exit 0

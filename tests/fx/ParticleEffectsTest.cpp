@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -413,6 +414,33 @@ TEST_F(ParticleEffectsTest, RandomPointFunctions) {
     lua_pop(state.get(), 1);
     // A wrong argument is a script error, not a crash.
     EXPECT_THROW(state.run("randomInsideRect('wide')"), lua::Error);
+}
+
+// An effect's script may roll Lua's dice: in the particle host they are the effects'
+// own, with Lua's ranges, and the C library's generator that the rules draw from does
+// not move (a reseed there cannot reach the rules either).
+TEST_F(ParticleEffectsTest, MathRandomInEffectsLeavesTheRulesGeneratorAlone) {
+    ParticleSystem ps(*sprites);
+    std::srand(17);
+    const int expected = std::rand();
+    std::srand(17);
+    ps.context().lua->run(R"J(
+        ok = true
+        math.randomseed(3)
+        for i = 1, 300 do
+            local u, d, r = math.random(), math.random(6), math.random(-2, 2)
+            if u < 0 or u >= 1 or d < 1 or d > 6 or r < -2 or r > 2 or math.type(d) ~= "integer" then ok = false end
+        end
+        math.randomseed(3)
+        first = math.random(1000000)
+    )J");
+    EXPECT_EQ(std::rand(), expected);
+    lua_getglobal(L(ps), "ok");
+    EXPECT_TRUE(lua_toboolean(L(ps), -1));
+    lua_pop(L(ps), 1);
+    ps.context().lua->run("math.randomseed(3) again = math.random(1000000)");
+    EXPECT_EQ(globalNumber(ps, "again"), globalNumber(ps, "first"));
+    EXPECT_THROW(ps.context().lua->run("math.random(5, 1)"), lua::Error);
 }
 
 // Every effect we ship loads with the shipped host script and runs for a while.

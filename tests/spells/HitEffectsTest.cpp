@@ -10,6 +10,7 @@
 #include "battle/FieldEffects.h"
 #include "battle/TurnTestSupport.h"
 #include "spells/EffectQueueSupport.h"
+#include "core/EffectsRandom.h"
 #include "core/Random.h"
 #include "fx/Bouncer.h"
 #include "fx/ParticleSystem.h"
@@ -30,6 +31,7 @@ protected:
         fx::installHitEffects();
         attachParticles(sprites_);
         std::srand(3);
+        drav::effectsRandom().seed(3);  // what the effects draw repeats
     }
     void TearDown() override {
         fx::uninstallHitEffects();
