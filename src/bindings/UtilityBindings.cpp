@@ -94,10 +94,11 @@ void registerMathBindings(lua_State* L) {
         const std::int64_t dx = std::int64_t{a.x} - b.x, dy = std::int64_t{a.y} - b.y;
         return dx * dx + dy * dy;
     });
-    // A script's choice is a rule: drawn from the shared generator (one of its own,
-    // seeded from the device, would make the same seed play a different battle), over
-    // the keys in ascending order (the order a table is walked in depends on how it was
-    // built, so the same weights could pick differently).
+    // Drawn from a generator of its own, so the draw never disturbs the game's
+    // sequence; its seed comes from the device, or from the fixed seeds of a replayed
+    // game. The keys are taken in ascending order: the order Lua walks a table in
+    // depends on how the table was built and changed, so the same weights could
+    // otherwise pick differently under the same seed.
     setGlobal(L, "rndDiscreteIntegerDistribution", [](const Table& weights) {
         std::vector<std::pair<std::int32_t, double>> entries;
         weights.forEach([&](const Object& key, const Object& value) {
@@ -108,7 +109,8 @@ void registerMathBindings(lua_State* L) {
         std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<double> w;
         for (const auto& e : entries) w.push_back(e.second);
-        return entries[static_cast<std::size_t>(sharedRandom().weightedIndex(w))].first;
+        Random random;
+        return entries[static_cast<std::size_t>(random.weightedIndex(w))].first;
     });
 }
 

@@ -117,6 +117,8 @@ protected:
         // A new party with a known seed: the creatures' belongings are drawn from it.
         setParty(std::make_unique<PartyData>());
         getParty().seed = 4242u;
+        // A replayed game: seeds fixed, as the game does with a seed given.
+        fixRandomSeeds(99u);
         Random rules(99);
         setSharedRandom(&rules);
         std::srand(5);
@@ -152,6 +154,7 @@ protected:
         out.log.push_back("round " + std::to_string(battle().round) + (battle().state.over ? " over" : ""));
         battle().mapView->camera.particles.reset();
         setSharedRandom(nullptr);
+        fixRandomSeeds(std::nullopt);
         return out;
     }
 

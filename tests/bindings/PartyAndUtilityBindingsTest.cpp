@@ -145,17 +145,17 @@ TEST_F(PartyAndUtilityBindingsTest, MathsSoundAndGraphics) {
     EXPECT_GT(twos, 240);
     EXPECT_LT(twos, 360);
     EXPECT_NE(errorOf("rndDiscreteIntegerDistribution({})").find("empty"), std::string::npos);
-    // A choice is a rule: the game's seed repeats it, whichever way the table was built
-    // (these two walk in different orders).
+    // The choice's own generator takes its seed from the fixed seeds of a replayed
+    // game, so the same seed repeats the same picks, whichever way the table was built
+    // (these two are walked in different orders).
     const char* built[] = {"local t = {} for k = 1, 40 do t[k * 7] = k end return rndDiscreteIntegerDistribution(t)",
                            "local t = {} for k = 40, 1, -1 do t[k * 7] = k end return rndDiscreteIntegerDistribution(t)"};
     std::vector<std::string> picks[2];
     for (int b = 0; b < 2; ++b) {
-        drav::Random seeded(31);
-        drav::setSharedRandom(&seeded);
+        drav::fixRandomSeeds(31u);
         for (int i = 0; i < 8; ++i) picks[b].push_back(eval(built[b]));
-        drav::setSharedRandom(nullptr);
     }
+    drav::fixRandomSeeds(std::nullopt);
     EXPECT_EQ(picks[1], picks[0]);
     EXPECT_NE(std::set<std::string>(picks[0].begin(), picks[0].end()).size(), 1u) << "the picks do not vary";
     EXPECT_NE(errorOf("getDistanceBetween(1, 2)").find("IntVector2 expected"), std::string::npos);

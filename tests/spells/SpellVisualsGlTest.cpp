@@ -139,10 +139,14 @@ TEST_F(SpellVisualsGlTest, TeleportationShimmersWhereTheFighterStoodThenMovesIt)
         return true;
     };
     const std::vector<Color32> calm = frame(view);
+    const IntVector2 calmView = currentBattle->mapView->camera.topLeft;
     currentBattle->setTargetCells({from});
     castBattleSpell(mage, crc32("Teleportation"), nullptr, 1);
     // The shimmer starts after the view and a short wait, as the goblin goes.
     playUntilParticles(0.25f);
+    // The view may scroll towards where the goblin lands; the frames are compared over
+    // the same cells.
+    currentBattle->mapView->camera.topLeft = calmView;
     const std::vector<Color32> shimmer = frame(view, "teleport.png");
     auto paleBlue = [](int r, int g, int b) { return b > 150 && b >= r + 20 && g > 100; };
     // Motes around and above the goblin's cell (they rise), none by the mage.
