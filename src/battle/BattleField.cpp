@@ -1,6 +1,5 @@
 #include "battle/BattleField.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
@@ -132,9 +131,6 @@ void BattleField::updatePassability() {
         if (!openNeighbour) sightClass_[columnIndex(c)] = 2;
     }
     lineOfSight_->clearMaps();
-    const std::size_t rowBytes = (std::size_t(rect.w) * std::size_t(rect.h) + 3) / 4;
-    for (const auto& row : sightRows_)
-        if (row) std::fill_n(row.get(), rowBytes, std::uint8_t(0));
     passabilityStamps()[this] = ++lastPassabilityStamp;
     lineOfFireDirty = true;
     effects.reachability.clear();
@@ -163,19 +159,7 @@ bool BattleField::traceLineOfFire(IntVector2 from, IntVector2 to, vec2* blockedA
 
 bool BattleField::hasLineOfSight(IntVector2 from, IntVector2 to) const {
     if (!contains(from) || !contains(to)) return false;
-    const std::size_t cells = std::size_t(rect.w) * std::size_t(rect.h);
-    const std::size_t rowBytes = (cells + 3) / 4;
-    if (sightRows_.size() != cells) sightRows_.resize(cells);
-    std::unique_ptr<std::uint8_t[]>& row = sightRows_[rowIndex(from)];
-    if (!row) row = std::make_unique<std::uint8_t[]>(rowBytes);  // zeroed: nothing asked
-    const std::size_t target = rowIndex(to);
-    std::uint8_t& byte = row[target / 4];
-    const unsigned shift = unsigned(target % 4) * 2;
-    const unsigned known = (byte >> shift) & 3u;
-    if (known != 0) return known == 2;
-    const bool seen = lineOfSight_->isVisible(from, to, false);
-    byte = std::uint8_t(byte | ((seen ? 2u : 1u) << shift));
-    return seen;
+    return lineOfSight_->isVisible(from, to, false);
 }
 
 bool BattleField::isFreeOfObstacles(IntVector2 cell) const {

@@ -123,9 +123,6 @@ public:
     // True when a missile flies from one cell centre to the other; otherwise false
     // with the point (in cells) where it was stopped.
     bool traceLineOfFire(IntVector2 from, IntVector2 to, vec2* blockedAt);
-    // Whether the cells see each other over the sight classes. Answers are kept by
-    // (from, to) until the next updatePassability: every fighter asks about the same
-    // few cells turn after turn, and the rays are the costly part of a battle round.
     bool hasLineOfSight(IntVector2 from, IntVector2 to) const;
     // Whether a path leads from one cell to the other; with fightersBlock the
     // fighters of the battle owning this field stand in the way (not cached).
@@ -173,10 +170,6 @@ private:
     std::vector<std::int32_t> blocks_;      // column by column
     std::unique_ptr<LineOfSight> lineOfSight_;
     std::unique_ptr<PathFinder> pathFinder_;
-    // hasLineOfSight's answers by the viewer's cell (row by row): two bits per target
-    // cell, 0 not asked yet, 1 hidden, 2 seen. A row is made when its viewer first
-    // asks and emptied by updatePassability.
-    mutable std::vector<std::unique_ptr<std::uint8_t[]>> sightRows_;
 };
 
 }  // namespace drav
