@@ -59,8 +59,8 @@ report() {
     grep -E '^(Opened|Handed|Frame times of)' "$tmp/err" | tee -a "$tmp/all" || true
 }
 await_screen() { log_wait "^screen: $1\$" 30 || { report "failed"; fail "no $1 screen"; }; }
-# The saved game of slot 0 (the new party, on the square) from the menu's chooser.
-continue_game() {
+# A fresh start of the game, on to the saved-game chooser from its menu.
+open_chooser() {
     start_game_to_menu "$tmp/game/dravimoor"
     find_menu_layout
     xdotool key Down
@@ -70,6 +70,10 @@ continue_game() {
     await_screen ContinueGame
     sleep 0.5
     log_mark
+}
+# The saved game of slot 0 (the new party, on the square) from the menu's chooser.
+continue_game() {
+    open_chooser
     xdotool key Return
     await_screen MainView
     sleep 0.5
@@ -145,15 +149,7 @@ for run in $(seq "$runs"); do
     # The chooser with twenty saves, opened, closed and opened again, then the game
     # continued.
     fill_save_slots 20
-    start_game_to_menu "$tmp/game/dravimoor"
-    find_menu_layout
-    xdotool key Down
-    sleep 0.3
-    log_mark
-    xdotool key Return
-    await_screen ContinueGame
-    sleep 0.5
-    log_mark
+    open_chooser
     xdotool key Escape
     await_screen MainMenu
     sleep 0.5

@@ -497,16 +497,9 @@ void Game::startUp() {
     // The inventory screen opens from the character sheets, the pick-up rules and
     // item use; a key asks the exploration screen for a direction.
     installInventoryScreenServices();
-    // Special weapons, instruments and creature abilities resolve spells in battle.
-    installBattleSpellServices();
-    fx::installBallEffects();
-    fx::installHitEffects();
-    installFlareEffects();
-    installCloudEffects();
-    installMissileEffects();
-    installRaysEffects();
-    // Blizzard, the fire spells around the caster, Mass Heal, lightning, Mass Confusion.
-    installElementalEffects();
+    // Special weapons, instruments and creature abilities resolve spells in battle, and
+    // every spell shows its effect.
+    installBattleSpellsAndEffects();
     // A battle that starts opens the battle screen.
     installBattleScreenServices();
     // Talking opens the conversation screen, and its end the shops and services.

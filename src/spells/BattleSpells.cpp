@@ -27,8 +27,15 @@
 #include "rpg/Item.h"
 #include "rpg/Party.h"
 #include "script/ScriptEnvironment.h"
+#include "spells/BallEffects.h"
 #include "spells/BattleSpellIds.h"
 #include "spells/BattleSpellsInternal.h"
+#include "spells/CloudEffects.h"
+#include "spells/ElementalEffects.h"
+#include "spells/FlareEffects.h"
+#include "spells/HitEffects.h"
+#include "spells/LightEffects.h"
+#include "spells/MissileEffects.h"
 #include "spells/SpellCallbacks.h"
 #include "spells/SpellCasting.h"
 #include "spells/SpellDatabase.h"
@@ -536,6 +543,18 @@ bool applySpellToFighter(Fighter* target, std::int32_t casterSide, std::uint32_t
             static_cast<std::int32_t>(0.25 * (landed ? 0 : 100) + 0.75 * known[kMagicResistance]);
     }
     return landed;
+}
+
+void installBattleSpellsAndEffects() {
+    installBattleSpellServices();
+    fx::installBallEffects();
+    fx::installHitEffects();
+    installFlareEffects();
+    installCloudEffects();
+    installMissileEffects();
+    installRaysEffects();
+    // Blizzard, the fire spells around the caster, Mass Heal, lightning, Mass Confusion.
+    installElementalEffects();
 }
 
 void installBattleSpellServices() {

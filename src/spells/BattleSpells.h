@@ -64,6 +64,9 @@ void Apocalypse(Fighter& caster, std::int32_t level);
 // rules that cannot include the spell rules (special weapons, instruments, ability
 // routines). Called at start-up; tests call it too.
 void installBattleSpellServices();
+// The battle's spell services and every spell effect's pictures and sounds, as the game
+// has them from start-up.
+void installBattleSpellsAndEffects();
 
 namespace spl {
 // Strength 1, and the seconds started (when the effect was not running) or added.

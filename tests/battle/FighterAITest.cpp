@@ -45,6 +45,23 @@ protected:
     void look() {
         for (const auto& [id, f] : battle().fighters) f->vision->update(battle());
     }
+    struct OwnerAndSighting {
+        drav::Fighter& owner;
+        IntVector2 seen;
+    };
+    // An owner at (10, 10) and a friend beside it that remembers an enemy at (25, 10)
+    // from round 7, a cell the owner cannot see behind a wall.
+    OwnerAndSighting ownerWithAFriendsSighting() {
+        drav::Fighter& owner = fighter("Owner", {10, 10});
+        drav::Fighter& friendly = fighter("Friend", {12, 10});
+        setBlocks({{20, 9}, {20, 10}, {20, 11}}, gridtest::kWall);
+        look();
+        owner.ai.ownerId = owner.id;
+        const IntVector2 seen{25, 10};
+        friendly.ai.rememberedEnemyCells.insert(seen);
+        friendly.ai.rememberedAt[seen] = 7;
+        return {owner, seen};
+    }
     void setValue(drav::Fighter& chooser, const drav::Fighter& candidate, double value) {
         chooser.script->environment().get<drav::lua::Table>("values").set(candidate.id, value);
     }
@@ -113,14 +130,7 @@ TEST_F(FighterAi, WithoutATargetTheNewestSightingIsTheGuess) {
 }
 
 TEST_F(FighterAi, FriendsShareASightingUnlessTheOwnerCheckedItLately) {
-    drav::Fighter& owner = fighter("Owner", {10, 10});
-    drav::Fighter& friendly = fighter("Friend", {12, 10});
-    setBlocks({{20, 9}, {20, 10}, {20, 11}}, gridtest::kWall);  // the shared cell lies out of sight
-    look();
-    owner.ai.ownerId = owner.id;
-    const IntVector2 seen{25, 10};
-    friendly.ai.rememberedEnemyCells.insert(seen);
-    friendly.ai.rememberedAt[seen] = 7;
+    auto [owner, seen] = ownerWithAFriendsSighting();
 
     struct Case {
         int checkedRoundsAgo;  // -1: never
@@ -147,14 +157,7 @@ TEST_F(FighterAi, FriendsShareASightingUnlessTheOwnerCheckedItLately) {
 }
 
 TEST_F(FighterAi, ACellForgottenOnTheSpotIsTakenFromAFriendOnceTheCheckIsOld) {
-    drav::Fighter& owner = fighter("Owner", {10, 10});
-    drav::Fighter& friendly = fighter("Friend", {12, 10});
-    setBlocks({{20, 9}, {20, 10}, {20, 11}}, gridtest::kWall);  // the shared cell lies out of sight
-    look();
-    owner.ai.ownerId = owner.id;
-    const IntVector2 seen{25, 10};
-    friendly.ai.rememberedEnemyCells.insert(seen);
-    friendly.ai.rememberedAt[seen] = 7;
+    auto [owner, seen] = ownerWithAFriendsSighting();
 
     // The owner stands next to the cell it remembers, and forgets it.
     battle().round = 20;

@@ -58,14 +58,7 @@ protected:
         installFighterAi();
         CreatureDatabase::instance();
         // The effects the game installs at start-up.
-        installBattleSpellServices();
-        fx::installBallEffects();
-        fx::installHitEffects();
-        installFlareEffects();
-        installCloudEffects();
-        installMissileEffects();
-        installRaysEffects();
-        installElementalEffects();
+        installBattleSpellsAndEffects();
         sprites_ = std::make_unique<SpriteIndex>(nullptr, gamePack());
         sprites_->loadResourceTable(parseJson(gamePack()->readText("Configs/resources.json")));
     }
