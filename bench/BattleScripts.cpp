@@ -1,16 +1,19 @@
 // Battles played by the sample world's fighter scripts, without drawing: 4, 8, 16
 // and 32 fighters a side (the party's in quick combat with hired hands, creatures with
 // their own scripts) on an open field, run through the turn cycle frame by frame for
-// 50 rounds. The "per round" counter is the time of one round. Beside it, the cost of single hook calls into a
-// fighter script: an empty hook through our layer and through the raw C API, and the
-// brute's target rating, which asks the battle two questions.
+// up to 50 rounds, four battles by fixed seeds an iteration. The "per round" counter
+// is the time of one round. Beside it, the cost of single hook calls into a fighter
+// script: an empty hook through our layer and through the raw C API, and the brute's
+// target rating, which asks the battle two questions.
 #include <benchmark/benchmark.h>
 
 #include "BattleBenchSupport.h"
 
 #include <algorithm>
+#include <stdlib.h>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "core/Random.h"
 #include "rpg/Character.h"
 #include "rpg/CreatureType.h"
+#include "rpg/ItemGenerator.h"
 #include "rpg/NpcDatabase.h"
 #include "rpg/Party.h"
 #include "script/LuaState.h"
@@ -56,7 +60,9 @@ struct ScriptedBattle {
     std::unique_ptr<drav::Battle> battle;
     std::vector<std::unique_ptr<drav::Character>> characters;
 
-    explicit ScriptedBattle(int perSide) {
+    // With partyMembers, up to eight of the first side are the party's members; else
+    // every character belongs to the battle, so that it outlives any party.
+    explicit ScriptedBattle(int perSide, bool partyMembers = true) {
         battle = benchsupport::openFloorBattle();
         drav::NpcDatabase& npcs = drav::getNpcDatabase();
         for (int i = 0; i < perSide * 2; ++i) {
@@ -65,7 +71,7 @@ struct ScriptedBattle {
             drav::Character made = party ? npcs.createNpc(drav::crc32(kPartyKinds[i % 4]))
                                          : npcs.createNpc(drav::creatureTypes[std::size_t(type)].entityId);
             // Up to eight party members, hired hands beside them, creatures against them.
-            const bool member = party && i < 8;
+            const bool member = partyMembers && party && i < 8;
             drav::Character* c = nullptr;
             if (member) {
                 c = &drav::getParty().members->characters[std::size_t(i)];
@@ -95,6 +101,13 @@ struct ScriptedBattle {
     }
 };
 
+// The battles one iteration plays, by seed. Each is played alike in every iteration,
+// so the time of a round does not depend on how many iterations the library chose to
+// run: the shared generator, the C library's, every fresh generator's seeds and the
+// party (whose item counter seeds the fighters' random belongings) start afresh, and
+// no unique item is taken yet. Several battles, so that no single one sets the time.
+constexpr std::uint32_t kBattleSeeds[] = {99, 100, 101, 102};
+
 void BM_BattleScripts(benchmark::State& state) {
     installSampleWorld();
     drav::Random random(99);
@@ -104,18 +117,27 @@ void BM_BattleScripts(benchmark::State& state) {
     const int perSide = int(state.range(0));
     std::int64_t rounds = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        std::srand(5);
-        auto scripted = std::make_unique<ScriptedBattle>(perSide);
-        drav::Battle& battle = *scripted->battle;
-        state.ResumeTiming();
-        while (battle.round <= kRounds && !battle.state.over) battle.update(1.0f / 60.0f);
-        rounds += std::min(battle.round, kRounds);
-        state.PauseTiming();
-        scripted.reset();
-        state.ResumeTiming();
+        for (const std::uint32_t seed : kBattleSeeds) {
+            state.PauseTiming();
+            random = drav::Random(seed);
+            drav::fixRandomSeeds(seed);
+            std::srand(seed);
+            ::srandom(seed);
+            drav::setParty(std::make_unique<drav::PartyData>());
+            drav::getParty().seed = seed;
+            drav::generatedUniqueItems().clear();
+            auto scripted = std::make_unique<ScriptedBattle>(perSide);
+            drav::Battle& battle = *scripted->battle;
+            state.ResumeTiming();
+            while (battle.round <= kRounds && !battle.state.over) battle.update(1.0f / 60.0f);
+            rounds += std::min(battle.round, kRounds);
+            state.PauseTiming();
+            scripted.reset();
+            state.ResumeTiming();
+        }
     }
     benchsupport::reportRounds(state, rounds);
+    drav::fixRandomSeeds(std::nullopt);
     drav::config().messageDelay = savedDelay;
     drav::setSharedRandom(nullptr);
 }
@@ -129,10 +151,11 @@ struct HookFixture {
     drav::Random random{7};
     HookFixture() {
         installSampleWorld();
-        scripted = std::make_unique<ScriptedBattle>(16);
+        // Its characters are its own: the battle benchmark gives every battle a new party.
+        scripted = std::make_unique<ScriptedBattle>(16, false);
         for (const auto& [id, f] : scripted->battle->fighters) {
             if (!brute && f->script && f->script->path() == "Scripts/Creatures/Brute.lua") brute = f.get();
-            if (!other && f->side == drav::kSideParty) other = f.get();
+            if (!other && f->side == drav::kSideAlly) other = f.get();
         }
         // An empty hook of the kind the turn cycle calls with the fighter's id, in the
         // brute's own environment as a script's hooks are.
