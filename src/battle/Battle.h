@@ -136,6 +136,9 @@ public:
     Fighter* findFighter(std::int32_t id) const;
     // The first present fighter in battle whose rectangle covers the cell, or null.
     Fighter* fighterAt(IntVector2 cell) const;
+    // fighterAt of every cell of the ring around a rectangle, in RingWalker's order
+    // (null where nobody stands), from one walk over the fighters.
+    std::vector<Fighter*> fightersAround(const Rect& rect) const;
     // The round marker: summoned fighters that are out of the battle leave the
     // fighter map, and the round counter goes up.
     void beginRound();

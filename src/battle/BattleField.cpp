@@ -1,5 +1,6 @@
 #include "battle/BattleField.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
@@ -74,6 +75,7 @@ BattleField::BattleField(std::int32_t width, std::int32_t height) {
     sightClass_.assign(cells, 0);
     blocks_.assign(cells, 0);
     lineOfSight_ = std::make_unique<LineOfSight>(rect, [this](const IntVector2& c) { return sightClassAt(c) != 1; });
+    countOpaqueCells();
     pathFinder_ = std::make_unique<PathFinder>([](const IntVector2&) { return 1.0f; });
 }
 
@@ -131,6 +133,7 @@ void BattleField::updatePassability() {
         if (!openNeighbour) sightClass_[columnIndex(c)] = 2;
     }
     lineOfSight_->clearMaps();
+    countOpaqueCells();
     passabilityStamps()[this] = ++lastPassabilityStamp;
     lineOfFireDirty = true;
     effects.reachability.clear();
@@ -157,8 +160,35 @@ bool BattleField::traceLineOfFire(IntVector2 from, IntVector2 to, vec2* blockedA
     });
 }
 
+void BattleField::countOpaqueCells() {
+    const std::size_t stride = std::size_t(rect.w) + 1;
+    opaqueSums_.assign(stride * (std::size_t(rect.h) + 1), 0);
+    for (std::int32_t y = 0; y < rect.h; ++y) {
+        std::int32_t row = 0;
+        for (std::int32_t x = 0; x < rect.w; ++x) {
+            row += sightClass_[columnIndex({x, y})] != 1 ? 1 : 0;
+            const std::size_t at = std::size_t(y + 1) * stride + std::size_t(x + 1);
+            opaqueSums_[at] = opaqueSums_[at - stride] + row;
+        }
+    }
+}
+
+std::int32_t BattleField::opaqueCellsIn(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const {
+    const std::size_t stride = std::size_t(rect.w) + 1;
+    auto sum = [&](std::int32_t x, std::int32_t y) { return opaqueSums_[std::size_t(y) * stride + std::size_t(x)]; };
+    return sum(x1 + 1, y1 + 1) - sum(x0, y1 + 1) - sum(x1 + 1, y0) + sum(x0, y0);
+}
+
 bool BattleField::hasLineOfSight(IntVector2 from, IntVector2 to) const {
     if (!contains(from) || !contains(to)) return false;
+    // Every cell the sight test walks lies in the box the two cells span, and the
+    // target's own cell never hides it: with nothing else in the box that blocks
+    // sight, the answer is yes without walking. Battles are fought mostly in the open,
+    // and every fighter asks about every enemy at each step.
+    const std::int32_t blockers = opaqueCellsIn(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
+                                                 std::max(from.y, to.y)) -
+                                  (sightClass_[columnIndex(to)] != 1 ? 1 : 0);
+    if (blockers == 0) return true;
     return lineOfSight_->isVisible(from, to, false);
 }
 

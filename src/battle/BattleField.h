@@ -163,10 +163,17 @@ private:
     std::size_t rowIndex(IntVector2 c) const { return std::size_t(c.y) * std::size_t(rect.w) + std::size_t(c.x); }
     void requireInside(IntVector2 cell, const char* what) const;
     bool searchPath(IntVector2 from, IntVector2 to, bool fightersBlock);
+    void countOpaqueCells();
+    // Cells that block sight in the box from (x0, y0) to (x1, y1), both corners included.
+    std::int32_t opaqueCellsIn(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const;
 
     const BlockDefinitions* blockTable_ = nullptr;
     std::vector<std::uint8_t> lineOfFire_;  // row by row
     std::vector<std::int32_t> sightClass_;  // column by column
+    // Running counts of the cells that block sight: entry (x + 1, y + 1), row by row
+    // over a grid one wider and higher, counts those with both coordinates at most
+    // (x, y).
+    std::vector<std::int32_t> opaqueSums_;
     std::vector<std::int32_t> blocks_;      // column by column
     std::unique_ptr<LineOfSight> lineOfSight_;
     std::unique_ptr<PathFinder> pathFinder_;

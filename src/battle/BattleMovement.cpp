@@ -264,27 +264,9 @@ void Fighter::wakeUp(IntVector2 target) {
 
 std::vector<std::int32_t> Battle::neighbouringEnemyIds(const Fighter& fighter, bool includeFriends) const {
     std::vector<std::int32_t> ids;
-    // Scripts ask this many times a turn: one walk over the fighters picks the few
-    // that touch the ring (in map order, so each ring cell still gets the first
-    // fighter covering it, as fighterAt answers) instead of a walk per ring cell.
-    const Rect own = fighter.rect();
-    std::vector<const Fighter*> near;
-    for (const auto& [id, f] : fighters) {
-        if (!f) continue;
-        const Rect r = f->rect();
-        if (r.x > own.x + own.w || r.x + r.w < own.x || r.y > own.y + own.h || r.y + r.h < own.y) continue;
-        if (f->present && f->inBattle()) near.push_back(f.get());
-    }
-    for (RingWalker r(own); !r.done(); r.next()) {
-        const Fighter* other = nullptr;
-        for (const Fighter* f : near)
-            if (f->rect().contains(r.cell())) {
-                other = f;
-                break;
-            }
+    for (const Fighter* other : fightersAround(fighter.rect()))
         if (other && other != &fighter && (includeFriends || fighter.isHostileTo(*other)) && fighter.canSee(*other))
             ids.push_back(other->id);
-    }
     return ids;
 }
 

@@ -138,6 +138,12 @@ void BattleVision::update(const Battle& battle) {
                              std::equal(viewers.begin(), viewers.begin() + viewerCount, memo_.viewers.begin(),
                                         [](const Viewer& a, const Viewer& b) { return a.cell == b.cell && a.radius == b.radius; });
 
+    // Nothing the cells depend on moved (a cast makes every fighter look again, most
+    // of them from where they stood): they stand as they are, sight answers included.
+    if (sameViewers && sameLight && !memo_.cleared && !lightAddedSince_) {
+        memo_.lights.swap(lights_);
+        return;
+    }
     std::fill(secondLayer.begin(), secondLayer.end(), 0);
     // The sight answers hold while the same eyes look at the same walls (whatever
     // the light does, and through a clear() in between).
@@ -169,10 +175,12 @@ void BattleVision::update(const Battle& battle) {
     memo_.lights.swap(lights_);
     memo_.viewerCount = viewerCount;
     memo_.viewers = viewers;
+    lightAddedSince_ = false;
 }
 
 void BattleVision::addLight(const Battle& battle, IntVector2 centre, std::int32_t radius) {
     if (radius <= 0) return;
+    lightAddedSince_ = true;
     const float r = float(radius);
     for (std::int32_t y = centre.y - radius; y <= centre.y + radius; ++y)
         for (std::int32_t x = centre.x - radius; x <= centre.x + radius; ++x) {

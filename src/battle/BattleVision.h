@@ -91,6 +91,9 @@ private:
     };
     Memo memo_;
     std::vector<LightRecord> lights_;  // scratch of update
+    // Light was added to the cells outside an update since the last one: the cells no
+    // longer hold just what that update made.
+    bool lightAddedSince_ = false;
     // The walls the sight answers in the cells were worked out against: answers made
     // before a wall changed are dropped when the next question comes, so that an
     // answer never depends on whether it was asked before or after the change.

@@ -301,8 +301,7 @@ std::vector<Fighter*> Fighter::neighbouringConsciousEnemies() const {
     std::vector<Fighter*> found;
     const Battle* battle = currentBattle;
     if (!battle) return found;
-    for (RingWalker r(rect()); !r.done(); r.next()) {
-        Fighter* other = battle->fighterAt(r.cell());
+    for (Fighter* other : battle->fightersAround(rect())) {
         if (!other || !isHostileTo(*other)) continue;
         const Character* c = other->character;
         if (has(c, gridid::kParalysisEffect) || !other->canAct() || has(c, gridid::kConfuseMonsterEffect) ||

@@ -8,6 +8,7 @@
 #include "GridTestSupport.h"
 #include "battle/BattleAction.h"
 #include "battle/BattleGrid.h"
+#include "core/Directions.h"
 #include "core/LineOfSight.h"
 
 namespace {
@@ -123,6 +124,29 @@ TEST_F(GridTest, SightAnswersFollowWallsBuiltAndTornDownAfterThem) {
     EXPECT_EQ(cached(), open);
 }
 
+// Scattered pillars, so that most pairs of cells have a blocker somewhere near the
+// box they span: every answer is a full search's, whether a pillar stands just inside
+// the box, on its edge, on the target (which does not hide itself) or under the viewer
+// (which a viewer on a straight line does not see past).
+TEST_F(GridTest, SightAnswersAmongScatteredPillarsAreAFullSearchs) {
+    for (IntVector2 c : field().rect)
+        if ((c.x * 7 + c.y * 13) % 23 == 0) field().setBlock(c, kWall);
+    field().updatePassability();
+    drav::LineOfSight search(field().rect, [&](const IntVector2& c) { return field().sightClassAt(c) != 1; });
+    const IntVector2 viewers[] = {{0, 0}, {5, 5}, {20, 12}, {23, 0}, {30, 30}, {53, 53}, {1, 1}};
+    ASSERT_NE(field().sightClassAt({23, 0}), 1);  // a viewer inside a pillar
+    int seen = 0, hidden = 0;
+    for (IntVector2 v : viewers)
+        for (IntVector2 c : field().rect) {
+            const bool expected = search.isVisible(v, c, false);
+            ASSERT_EQ(field().hasLineOfSight(v, c), expected) << v.x << "," << v.y << " to " << c.x << "," << c.y;
+            (expected ? seen : hidden) += 1;
+        }
+    // Both answers are common, so neither one alone passes.
+    EXPECT_GT(seen, 1000);
+    EXPECT_GT(hidden, 1000);
+}
+
 TEST_F(GridTest, ReachabilityIsCachedUntilPassabilityChanges) {
     EXPECT_TRUE(field().isReachable({2, 2}, {40, 40}, false));
     EXPECT_EQ(field().effects.reachability.size(), 1u);
@@ -153,6 +177,15 @@ void expectIndexAnswersAsTheBattle(const drav::Battle& battle, const char* when)
     for (std::int32_t y = -1; y <= 54; ++y)
         for (std::int32_t x = -1; x <= 54; ++x)
             ASSERT_EQ(index.at({x, y}), battle.fighterAt({x, y})) << when << " at " << x << "," << y;
+    // The ring around a body (one cell, a wide one, one at or off the edge) answers
+    // cell by cell as fighterAt does, in the ring's order.
+    for (const drav::Rect body : {drav::Rect{4, 4, 1, 1}, drav::Rect{6, 5, 1, 1}, drav::Rect{19, 4, 1, 1},
+                                  drav::Rect{52, 9, 2, 1}, drav::Rect{53, 10, 1, 1}, drav::Rect{-1, -1, 1, 1},
+                                  drav::Rect{0, 9, 2, 1}, drav::Rect{1, 10, 1, 1}}) {
+        std::vector<drav::Fighter*> expected;
+        for (drav::RingWalker r(body); !r.done(); r.next()) expected.push_back(battle.fighterAt(r.cell()));
+        ASSERT_EQ(battle.fightersAround(body), expected) << when << " around " << body.x << "," << body.y;
+    }
 }
 
 TEST_F(GridTest, AFreshFighterIndexAnswersAsTheBattleAfterEveryChange) {
