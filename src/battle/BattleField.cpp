@@ -6,7 +6,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 
 #include "battle/Battle.h"
 #include "battle/BattleGrid.h"
@@ -55,13 +54,9 @@ FieldEffectSet::~FieldEffectSet() = default;
 
 namespace {
 
-// The stamp of every field that has had its passability worked out: kept in a
-// table of its own rather than in the field, as only battle vision asks for it.
+// Stamps are handed out in one sequence over all fields, so that a field made where
+// another was (the same address) never shows that one's stamp.
 std::uint64_t lastPassabilityStamp = 0;
-std::unordered_map<const BattleField*, std::uint64_t>& passabilityStamps() {
-    static std::unordered_map<const BattleField*, std::uint64_t> stamps;
-    return stamps;
-}
 
 }  // namespace
 
@@ -79,13 +74,9 @@ BattleField::BattleField(std::int32_t width, std::int32_t height) {
     pathFinder_ = std::make_unique<PathFinder>([](const IntVector2&) { return 1.0f; });
 }
 
-BattleField::~BattleField() { passabilityStamps().erase(this); }
+BattleField::~BattleField() = default;
 
-std::uint64_t passabilityStamp(const BattleField& field) {
-    const auto& stamps = passabilityStamps();
-    const auto it = stamps.find(&field);
-    return it == stamps.end() ? 0 : it->second;
-}
+std::uint64_t passabilityStamp(const BattleField& field) { return field.passabilityStamp_; }
 
 const BlockDefinition& BattleField::blockDefinition(std::int32_t blockId) const {
     return (blockTable_ ? *blockTable_ : getBlockDefinitions()).at(blockId);
@@ -134,7 +125,7 @@ void BattleField::updatePassability() {
     }
     lineOfSight_->clearMaps();
     countOpaqueCells();
-    passabilityStamps()[this] = ++lastPassabilityStamp;
+    passabilityStamp_ = ++lastPassabilityStamp;
     lineOfFireDirty = true;
     effects.reachability.clear();
     effects.reachability.rehash(8);

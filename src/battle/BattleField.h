@@ -176,6 +176,10 @@ private:
     std::vector<std::int32_t> opaqueSums_;
     std::vector<std::int32_t> blocks_;      // column by column
     std::unique_ptr<LineOfSight> lineOfSight_;
+    // Changes with every updatePassability (0 before the first); read through
+    // passabilityStamp, which every sight question of battle vision asks.
+    std::uint64_t passabilityStamp_ = 0;
+    friend std::uint64_t passabilityStamp(const BattleField& field);
     std::unique_ptr<PathFinder> pathFinder_;
 };
 
