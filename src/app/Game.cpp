@@ -554,13 +554,16 @@ void Game::openWindow(const std::atomic<bool>& loadersDone) {
     Renderer& renderer = Renderer::create(*window, datapack.get(), saved.empty() ? std::string() : saved + "ShaderCache.bin");
     traceStartup("renderer");
     renderer.bindRenderTarget(RenderTarget::window());
-    // While the loaders read the packs this thread would only wait: the driver's
-    // first-draw work goes here instead of into the first frames of the menu, the
-    // chooser and the battle screen. Only while they read: the menu's first frame
-    // must not wait for it. What is left is drawn a little a frame once the menu is up.
+    // The driver's first-draw work goes here instead of into the first frames of the
+    // menu, the chooser and the battle screen. The menu's own kinds of draw always:
+    // its first frames would do the same work, and must not take long. The rest only
+    // while the loaders read the packs and this thread would only wait, so that the
+    // menu's first frame does not wait for it; what is left then is drawn a little a
+    // frame once the menu is up.
     warmUp_ = std::make_unique<RendererWarmUp>(renderer);
     const auto warmStart = std::chrono::steady_clock::now();
     std::size_t pieces = 0;
+    while (!warmUp_->menuDrawn() && warmUp_->step()) ++pieces;
     while (!loadersDone.load() && warmUp_->step()) ++pieces;
     if (processFrameStats())
         std::fprintf(stderr, "Warmed the renderer up at start-up: %zu of %zu pieces in %.2f ms\n", pieces,

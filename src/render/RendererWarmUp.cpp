@@ -22,13 +22,17 @@ struct Piece {
 constexpr Piece window(std::int32_t blend, Kind kind) { return {false, blend, kind}; }
 constexpr Piece canvas(std::int32_t blend, Kind kind) { return {true, blend, kind}; }
 
-// The main menu's first frame draws its pictures with alpha blending and its embers as
-// additive particle instances, all into the window: those first, in case start-up has
-// time for only a few. Then the rest of the window's, then the render texture's
-// (screens draw into one only for a map or a minimap).
+// The main menu draws its pictures with alpha blending and its embers as additive
+// particle instances, all into the window: those first (kMenuGroups), and sprites into
+// a render texture with them: with these three drawn before it (measured), the menu's
+// first frame takes about as long as with every piece drawn, and without, up to twice
+// as long. Then the rest of the window's, then the render texture's (screens draw into
+// one only for a map or a minimap).
+constexpr std::size_t kMenuGroups = 3;
 constexpr std::array kPieces = {
     window(kBlendAlpha, Kind::Sprites),
     window(kBlendAdditive, Kind::ParticleInstances),
+    canvas(kBlendAlpha, Kind::Sprites),
     window(kBlendAlpha, Kind::Lines),
     window(kBlendAlpha, Kind::Batch),
     window(kBlendAlpha, Kind::ParticleInstances),
@@ -45,7 +49,6 @@ constexpr std::array kPieces = {
     window(kBlendNone, Kind::ParticleInstances),
     window(kBlendNone, Kind::ParticleQuads),
     window(kBlendNone, Kind::ParticlePoints),
-    canvas(kBlendAlpha, Kind::Sprites),
     canvas(kBlendAlpha, Kind::Lines),
     canvas(kBlendAlpha, Kind::Batch),
     canvas(kBlendAlpha, Kind::ParticleInstances),
@@ -104,8 +107,7 @@ struct RendererWarmUp::Pictures {
     Texture oddLinear{3, 3};
 };
 
-RendererWarmUp::RendererWarmUp(Renderer& renderer)
-    : renderer_(renderer), pictures_(std::make_unique<Pictures>()), canvas_(std::make_unique<RenderTexture>(3, 3)) {}
+RendererWarmUp::RendererWarmUp(Renderer& renderer) : renderer_(renderer) {}
 
 RendererWarmUp::~RendererWarmUp() = default;
 
@@ -123,18 +125,24 @@ constexpr std::size_t drawsOf(Kind kind) {
     }
 }
 
-constexpr std::size_t countPieces() {
+constexpr std::size_t countPieces(std::size_t groups) {
     std::size_t n = 0;
-    for (const Piece& piece : kPieces) n += drawsOf(piece.kind);
+    for (std::size_t i = 0; i < groups; ++i) n += drawsOf(kPieces[i].kind);
     return n;
 }
 
 }  // namespace
 
-std::size_t RendererWarmUp::pieceCount() { return countPieces(); }
+std::size_t RendererWarmUp::pieceCount() { return countPieces(kPieces.size()); }
+
+std::size_t RendererWarmUp::menuPieceCount() { return countPieces(kMenuGroups); }
 
 bool RendererWarmUp::step() {
     if (done()) return false;
+    if (!pictures_) {
+        pictures_ = std::make_unique<Pictures>();
+        canvas_ = std::make_unique<RenderTexture>(3, 3);
+    }
     // The group and the draw within it of piece next_.
     std::size_t group = 0, draw = next_;
     while (draw >= drawsOf(kPieces[group].kind)) draw -= drawsOf(kPieces[group++].kind);

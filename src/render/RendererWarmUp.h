@@ -5,7 +5,9 @@
 // once with each kind of draw the screens use, so that the menu's, the chooser's and
 // the battle screen's first frames do not. It comes in small pieces: the shell draws
 // some while start-up would only wait and the rest one piece a frame once the menu is
-// up, so that neither the first menu frame nor any later one waits long for it.
+// up, so that neither the first menu frame nor any later one waits long for it (the
+// menu's own kinds always come before it: it would make the driver's code for them
+// itself, in frames that must not take long).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,8 +20,9 @@ class Texture;
 
 class RendererWarmUp {
 public:
-    // Nothing is drawn yet; the pictures and the small render texture drawn into are
-    // made here (the renderer's GL context must be current, now and at every step).
+    // Nothing is drawn or made yet: the pictures and the small render texture drawn
+    // into are made at the first step (the renderer's GL context must be current at
+    // every step and when the warm-up is destroyed).
     explicit RendererWarmUp(Renderer& renderer);
     RendererWarmUp(const RendererWarmUp&) = delete;
     RendererWarmUp& operator=(const RendererWarmUp&) = delete;
@@ -38,6 +41,10 @@ public:
     bool done() const { return next_ >= pieceCount(); }
     std::size_t piecesLeft() const { return done() ? 0 : pieceCount() - next_; }
     static std::size_t pieceCount();
+    // The first pieces, those the main menu needs: its first frame (the pictures) and
+    // the first with embers would otherwise wait for the driver's code.
+    static std::size_t menuPieceCount();
+    bool menuDrawn() const { return next_ >= menuPieceCount(); }
 
 private:
     struct Pictures;
