@@ -139,19 +139,19 @@ std::size_t RendererWarmUp::menuPieceCount() { return countPieces(kMenuGroups); 
 
 bool RendererWarmUp::step() {
     if (done()) return false;
-    if (!pictures_) {
-        pictures_ = std::make_unique<Pictures>();
-        canvas_ = std::make_unique<RenderTexture>(3, 3);
-    }
     // The group and the draw within it of piece next_.
     std::size_t group = 0, draw = next_;
     while (draw >= drawsOf(kPieces[group].kind)) draw -= drawsOf(kPieces[group++].kind);
     ++next_;
     const Piece& piece = kPieces[group];
     Renderer& r = renderer_;
-    const RenderTarget target = piece.canvas ? RenderTarget::of(*canvas_) : RenderTarget::window();
     // Only a speed-up: whatever fails here fails again where a screen draws that way.
     try {
+        if (!pictures_) {
+            canvas_ = std::make_unique<RenderTexture>(3, 3);
+            pictures_ = std::make_unique<Pictures>();
+        }
+        const RenderTarget target = piece.canvas ? RenderTarget::of(*canvas_) : RenderTarget::window();
         // The particle points draw with the particles' program bound too.
         const bool drawable = usable(r, kShaderDefault) && usable(r, programOf(piece.kind)) &&
                               (piece.kind != Kind::ParticlePoints || usable(r, kShaderParticles));
@@ -195,8 +195,11 @@ bool RendererWarmUp::step() {
         }
     } catch (const std::exception&) {
     }
-    r.bindRenderTarget(target);
-    r.clear(0xFF000000u);
+    // Nothing drawn stays, even after a draw that failed half way.
+    if (!piece.canvas || canvas_) {
+        r.bindRenderTarget(piece.canvas ? RenderTarget::of(*canvas_) : RenderTarget::window());
+        r.clear(0xFF000000u);
+    }
     r.bindRenderTarget(RenderTarget::window());
     if (usable(r, kShaderDefault)) r.useShader(kShaderDefault);
     r.setBlendMode(kBlendAlpha);

@@ -3,11 +3,9 @@
 // program, blend mode, texture kind and target at its first draw: tens of
 // milliseconds each, paid by whichever screen first draws that way. The warm-up draws
 // once with each kind of draw the screens use, so that the menu's, the chooser's and
-// the battle screen's first frames do not. It comes in small pieces: the shell draws
-// some while start-up would only wait and the rest one piece a frame once the menu is
-// up, so that neither the first menu frame nor any later one waits long for it (the
-// menu's own kinds always come before it: it would make the driver's code for them
-// itself, in frames that must not take long).
+// the battle screen's first frames do not. It comes in small pieces, so that the shell
+// can draw before the menu only those the menu needs and those that fit while start-up
+// would wait anyway, and the rest a few at a time between the menu's frames.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,9 +18,8 @@ class Texture;
 
 class RendererWarmUp {
 public:
-    // Nothing is drawn or made yet: the pictures and the small render texture drawn
-    // into are made at the first step (the renderer's GL context must be current at
-    // every step and when the warm-up is destroyed).
+    // Nothing is drawn or made yet (the renderer's GL context must be current at every
+    // step and when the warm-up is destroyed).
     explicit RendererWarmUp(Renderer& renderer);
     RendererWarmUp(const RendererWarmUp&) = delete;
     RendererWarmUp& operator=(const RendererWarmUp&) = delete;
@@ -31,8 +28,9 @@ public:
     // Draws the next piece: one kind of draw (sprites, the sprite batch, particles as
     // quads, instances and points, or lines and points) under one blend mode into one
     // target (the window's back buffer, at its top-left corner, or a small render
-    // texture), then clears that target to opaque black. The window's pieces come
-    // first, and of those the ones the main menu draws with. The programs a piece uses
+    // texture), then clears that target to opaque black. The main menu's pieces come
+    // first (see menuPieceCount), then the window's, then the render texture's. The
+    // pictures and the render texture are made at the first piece. The programs a piece uses
     // are built (from the binary cache when it has them); a program that fails to
     // build is left to fail where it is used, and its pieces draw nothing. Leaves the
     // window bound, "Default" current and alpha blending on. Answers false, drawing
