@@ -7,6 +7,8 @@
 #   bench/startup.sh [build dir] [runs]
 #
 # Defaults: build-bench (a Release build made there when missing), 7 runs each.
+# DRAV_BENCH_BUILD=0 takes the folder's programs as they are (a copy kept for
+# comparison: dravimoor, data/*.dat and tools/drav_emptywindow).
 # Prints every run and the medians. The game quits through its menu each time and
 # must exit with status 0. To see where the time goes, run the game with
 # DRAV_TRACE_STARTUP=1: it prints when each start-up step ends (ns since the epoch).
@@ -14,10 +16,12 @@ set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$src/build-bench}"
 runs="${2:-7}"
-if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAV_TESTS=OFF >/dev/null
+if [[ "${DRAV_BENCH_BUILD:-1}" != 0 ]]; then
+    if [[ ! -f "$build/build.ninja" ]]; then
+        cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAV_TESTS=OFF >/dev/null
+    fi
+    cmake --build "$build" -j "${DRAV_JOBS:-4}" --target dravimoor drav_emptywindow packs >/dev/null
 fi
-cmake --build "$build" -j "${DRAV_JOBS:-4}" --target dravimoor drav_emptywindow packs >/dev/null
 build="$(cd "$build" && pwd)"
 
 tmp="$(mktemp -d)"

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -233,6 +234,23 @@ MenuDecision decideMenuResult(std::int32_t result) {
         d.selection = (result >= 0 && result < kMenuEntryCount) ? result : kMenuNewGame;
     }
     return d;
+}
+
+namespace {
+
+void sliceAfterFrame(UIEngine& engine, int framesToPass, std::shared_ptr<std::function<bool()>> slice) {
+    engine.afterPresent([&engine, framesToPass, slice] {
+        if (framesToPass > 0)
+            sliceAfterFrame(engine, framesToPass - 1, slice);
+        else if ((*slice)())
+            sliceAfterFrame(engine, 0, slice);
+    });
+}
+
+}  // namespace
+
+void afterEachFrameUntilDone(UIEngine& engine, int framesToPass, std::function<bool()> slice) {
+    sliceAfterFrame(engine, framesToPass, std::make_shared<std::function<bool()>>(std::move(slice)));
 }
 
 void runMainMenuLoop(const MainMenuHooks& hooks) {
@@ -536,13 +554,20 @@ void Game::openWindow(const std::atomic<bool>& loadersDone) {
     Renderer& renderer = Renderer::create(*window, datapack.get(), saved.empty() ? std::string() : saved + "ShaderCache.bin");
     traceStartup("renderer");
     renderer.bindRenderTarget(RenderTarget::window());
-    // While the loaders read the packs this thread would only wait: the driver's
-    // first-draw work goes here instead of into the first frames of the menu, the
-    // chooser and the battle screen.
+    // The driver's first-draw work goes here instead of into the first frames of the
+    // menu, the chooser and the battle screen. The menu's own kinds of draw always:
+    // its first frames would do the same work, and must not take long. The rest only
+    // while the loaders read the packs and this thread would only wait, so that the
+    // menu's first frame does not wait for it; what is left then is drawn a little a
+    // frame once the menu is up.
+    warmUp_ = std::make_unique<RendererWarmUp>(renderer);
     const auto warmStart = std::chrono::steady_clock::now();
-    warmUpRenderer(renderer);
+    std::size_t pieces = 0;
+    while (!warmUp_->menuDrawn() && warmUp_->step()) ++pieces;
+    while (!loadersDone.load() && warmUp_->step()) ++pieces;
     if (processFrameStats())
-        std::fprintf(stderr, "Warmed the renderer up in %.2f ms\n",
+        std::fprintf(stderr, "Warmed the renderer up at start-up: %zu of %zu pieces in %.2f ms\n", pieces,
+                     RendererWarmUp::pieceCount(),
                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - warmStart).count());
     traceStartup("renderer warmed up");
     // A frame presented costs as much as a menu frame; it is worth it only while the
@@ -738,6 +763,12 @@ void Game::mainMenuLoop() {
         // the frame that follows the first, so that nothing the first frame reports
         // waits for them).
         engine.afterPresent([this, &engine] { engine.afterPresent([this] { openDevices(); }); });
+        // The renderer's warm-up goes on from the third frame (the second opens the
+        // devices), a few milliseconds of it a frame, on whatever screen is shown then.
+        if (warmUp_ && !warmUpScheduled_) {
+            warmUpScheduled_ = true;
+            afterEachFrameUntilDone(engine, 2, [this] { return warmUpSlice(); });
+        }
         // A pack that is missing or damaged but held nothing the start-up needed (the
         // sounds, say) is told once, over the first menu; the game goes on without it.
         if (!packProblemsShown && datapack && !datapack->errors().empty()) {
@@ -861,7 +892,32 @@ void Game::runGame(UIEngine& engine) {
     engine.reset();
 }
 
+bool Game::warmUpSlice() {
+    if (!warmUp_) return false;
+    // A few milliseconds a frame: the menu's own work is a few more, so its embers
+    // keep their pace (a frame is 16.7 ms at 60 a second), and the whole is drawn
+    // in a fraction of a second, before a player can have reached another screen.
+    constexpr double kFrameShareMs = 4.0;
+    const auto start = std::chrono::steady_clock::now();
+    double ms = 0.0;
+    do {
+        warmUp_->step();
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    } while (!warmUp_->done() && ms < kFrameShareMs);
+    warmUpLongestFrame_ = std::max(warmUpLongestFrame_, ms);
+    ++warmUpFrames_;
+    if (!warmUp_->done()) return true;
+    // Its pictures and render texture are freed with it.
+    warmUp_.reset();
+    if (processFrameStats())
+        std::fprintf(stderr, "Warmed the renderer up after the menu's first frames: in %zu frames, at most %.2f ms a frame\n",
+                     warmUpFrames_, warmUpLongestFrame_);
+    return false;
+}
+
 void Game::releaseDisplay() {
+    // Its textures belong to the renderer's context.
+    warmUp_.reset();
     Renderer::destroy();
     if (window) {
         if (mainWindow() == window.get()) setMainWindow(nullptr);

@@ -31,6 +31,7 @@ class SpriteIndex;
 class UIEngine;
 class ResourceManager;
 class Random;
+class RendererWarmUp;
 class SaveFolderLock;
 class SavedScreenshots;
 class SoundPlayer;
@@ -130,6 +131,12 @@ inline constexpr int kMenuFailuresBeforeGivingUp = 3;
 // shown again, unless the menu keeps failing (see above) or no one reports errors.
 void runMainMenuLoop(const MainMenuHooks& hooks);
 
+// Work spread over frames: after each frame the engine shows, from the one after the
+// first `framesToPass` on, runs `slice` once, until it answers false (nothing left).
+// It goes on over later runs of the engine (the screens after the menu), and stops
+// with the engine.
+void afterEachFrameUntilDone(UIEngine& engine, int framesToPass, std::function<bool()> slice);
+
 // ---------------------------------------------------------------------------
 
 class Game {
@@ -200,11 +207,19 @@ private:
     // A party made by the creation screens enters the world: listed in the saved
     // games, on level 1, saved once, then played.
     void enterNewWorld(UIEngine& engine);
+    // Draws the next pieces of the renderer's warm-up, a few milliseconds' worth;
+    // frees it once none is left. Answers whether any is left.
+    bool warmUpSlice();
     // Releases the renderer and the window (before a start-up error is shown, and at
     // shutdown).
     void releaseDisplay();
 
     std::unique_ptr<UIEngine> ui_;
+    // The renderer's warm-up while pieces of it are left (see openWindow).
+    std::unique_ptr<RendererWarmUp> warmUp_;
+    bool warmUpScheduled_ = false;
+    std::size_t warmUpFrames_ = 0;
+    double warmUpLongestFrame_ = 0.0;
     // The saved games' screenshots, decoded while the menu is up (see SavedScreenshots).
     std::unique_ptr<SavedScreenshots> screenshots_;
     // Held from start-up to the end of the process (see SaveFolderLock).

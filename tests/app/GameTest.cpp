@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/Game.h"
+#include "ui/UITestSupport.h"
 
 namespace drav {
 namespace {
@@ -208,6 +209,39 @@ TEST(MainMenuResult, Decisions) {
         EXPECT_EQ(d.slot, c.slot) << c.result;
         EXPECT_EQ(d.selection, c.selection) << c.result;
     }
+}
+
+// A screen that ends its run after the given number of frames.
+class FramesView : public UIView {
+public:
+    FramesView(UIEngine& engine, int frames) : UIView(engine), left_(frames) {}
+    void draw(UICanvas&) override {
+        if (--left_ == 0) engine().state->quitRequested = true;
+    }
+
+private:
+    int left_;
+};
+
+TEST(FrameSlices, OneAfterEachFrameFromTheThirdUntilDoneOverLaterRunsToo) {
+    test::EngineFixture f;
+    UIEngine& engine = *f.engine;
+    std::vector<int> ranAfter;  // the frame each slice followed
+    int left = 6;
+    afterEachFrameUntilDone(engine, 2, [&] {
+        ranAfter.push_back(f.platform->presents);
+        return --left > 0;
+    });
+    // A player quick to choose: the menu's run ends after four frames, slices still to do.
+    engine.pushView(std::make_unique<FramesView>(engine, 4));
+    engine.run(60);
+    EXPECT_EQ(ranAfter, (std::vector<int>{3, 4}));
+    // The next screen's frames carry on with them until none is left, then run no more.
+    engine.reset();
+    engine.pushView(std::make_unique<FramesView>(engine, 10));
+    engine.run(60);
+    EXPECT_EQ(ranAfter, (std::vector<int>{3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(f.platform->presents, 14);
 }
 
 TEST(MainMenuLoop, DispatchesEachAnswerAndStartsTheNextMenuOnTheRightEntry) {

@@ -327,6 +327,36 @@ TEST_F(GlTest, AWarmUpLeavesNothingDrawnAndTheStateDrawingExpects) {
     EXPECT_EQ(at(200, 200), kBlack);  // transparent in the render texture
 }
 
+TEST_F(GlTest, EachPieceOfAWarmUpDrawsAndLeavesTheStateDrawingExpects) {
+    // Pieces run between a screen's frames, after whatever that screen left bound,
+    // current and on.
+    RenderTexture screens(4, 4);
+    screens.clearTo(kBlue);
+    RendererWarmUp warmUp(*r);
+    std::size_t pieces = 0;
+    while (!warmUp.done()) {
+        r->bindRenderTarget(RenderTarget::of(screens));
+        r->useShader(kShaderLines);
+        r->setBlendMode(kBlendAdditive);
+        r->resetStats();
+        ASSERT_TRUE(warmUp.step());
+        ++pieces;
+        EXPECT_GE(r->stats().drawCalls, 1u) << "piece " << pieces;
+        EXPECT_EQ(r->currentShaderId(), kShaderDefault) << "piece " << pieces;
+        EXPECT_EQ(r->blendMode(), kBlendAlpha) << "piece " << pieces;
+        EXPECT_EQ(r->boundTarget().texture, nullptr) << "piece " << pieces;
+        // Nothing it drew stays in the window.
+        const auto corner = r->readPixels({}, Rect(0, 0, 8, 8));
+        EXPECT_EQ(std::count(corner.begin(), corner.end(), kBlack), 64) << "piece " << pieces;
+    }
+    EXPECT_EQ(pieces, RendererWarmUp::pieceCount());
+    EXPECT_EQ(warmUp.piecesLeft(), 0u);
+    EXPECT_FALSE(warmUp.step());
+    // Nor in the screen's render texture.
+    const auto theirs = r->readPixels(RenderTarget::of(screens), Rect(0, 0, 4, 4));
+    EXPECT_EQ(std::count(theirs.begin(), theirs.end(), kBlue), 16);
+}
+
 TEST_F(GlTest, RenderTextureDestroyedWhileBound) {
     {
         RenderTexture small(4, 4);
