@@ -80,27 +80,17 @@ std::vector<Fighter*> Battle::fightersAround(const Rect& own) const {
     // Scripts and every step ask this many times a turn: one walk over the fighters
     // picks the few that touch the ring (in map order, so each ring cell still gets the
     // first fighter covering it) instead of a walk per ring cell.
-    Fighter* near[16];
-    std::vector<Fighter*> overflow;
-    std::size_t nearCount = 0;
+    std::vector<Fighter*> near;
     for (const auto& [id, f] : fighters) {
         if (!f) continue;
         const Rect r = f->rect();
         if (r.x > own.x + own.w || r.x + r.w < own.x || r.y > own.y + own.h || r.y + r.h < own.y) continue;
-        if (!f->present || !f->inBattle()) continue;
-        if (nearCount < std::size(near))
-            near[nearCount++] = f.get();
-        else
-            overflow.push_back(f.get());
+        if (f->present && f->inBattle()) near.push_back(f.get());
     }
     std::vector<Fighter*> found;
     for (RingWalker r(own); !r.done(); r.next()) {
-        Fighter* at = nullptr;
-        for (std::size_t i = 0; i < nearCount && !at; ++i)
-            if (near[i]->rect().contains(r.cell())) at = near[i];
-        for (std::size_t i = 0; i < overflow.size() && !at; ++i)
-            if (overflow[i]->rect().contains(r.cell())) at = overflow[i];
-        found.push_back(at);
+        const auto at = std::find_if(near.begin(), near.end(), [&](const Fighter* f) { return f->rect().contains(r.cell()); });
+        found.push_back(at == near.end() ? nullptr : *at);
     }
     return found;
 }

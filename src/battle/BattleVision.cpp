@@ -140,10 +140,7 @@ void BattleVision::update(const Battle& battle) {
 
     // Nothing the cells depend on moved (a cast makes every fighter look again, most
     // of them from where they stood): they stand as they are, sight answers included.
-    if (sameViewers && sameLight && !memo_.cleared && !lightAddedSince_) {
-        memo_.lights.swap(lights_);
-        return;
-    }
+    if (sameViewers && sameLight && !memo_.cleared && !lightAddedSince_) return;
     std::fill(secondLayer.begin(), secondLayer.end(), 0);
     // The sight answers hold while the same eyes look at the same walls (whatever
     // the light does, and through a clear() in between).
