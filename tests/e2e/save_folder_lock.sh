@@ -12,8 +12,18 @@ e2e_start "$@"
 make_game_with_packs "$tmp/game"
 printf '{"Graphics": {"DesiredFPS": 30}}' >"$tmp/game/Saved/config.json"
 
+# The first copy goes on drawing its renderer's warm-up for a few frames after the
+# menu is up, and stores each new shader in the folder's shader cache: the folder is
+# looked at only once that is over (the frame report says when).
+export DRAV_FRAME_TIMES=1
 start_game_to_menu "$tmp/game/dravimoor"
+unset DRAV_FRAME_TIMES
 first_pid="$game_pid"
+for _ in $(seq 600); do
+    grep -q "^Warmed the renderer up after the menu's first frames" "$tmp/err" && break
+    sleep 0.1
+done
+grep -q "^Warmed the renderer up after the menu's first frames" "$tmp/err" || fail "the first copy did not finish warming up within 60 s"
 find_menu_layout
 before="$(ls -l --time-style=+%s.%N "$tmp/game/Saved")"
 
