@@ -116,7 +116,9 @@ const char* kOther = "[Other]\nLine80=Other file.\nAChoice80=done\nGoto80=FINISH
 class ConversationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::loadSampleTables();
+        // The gifts' talk gives and takes items: the item tables must be there
+        // whichever test ran before.
+        test::loadSampleTables(true);
         setParty(std::make_unique<PartyData>());
         deleteWorld();
         MessageLog::instance().clear();
