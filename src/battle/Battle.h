@@ -102,8 +102,11 @@ public:
 private:
     void fill() const;
     const Battle* battle_;
-    mutable bool filled_ = false;
-    mutable std::array<Fighter*, std::size_t(kBattleGridSize) * std::size_t(kBattleGridSize)> cells_;
+    // The cells live in one table per thread, stamped by the fill that wrote them, so
+    // a fill writes only the fighters' own cells instead of clearing the whole field
+    // (a turn takes a few indexes). An index whose stamp is no longer the table's
+    // (another index filled it since) fills it again on its next question.
+    mutable std::uint32_t stamp_ = 0;
 };
 
 class Battle {

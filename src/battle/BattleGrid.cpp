@@ -1,6 +1,8 @@
 #include "battle/BattleGrid.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 
 #include "battle/Battle.h"
@@ -95,8 +97,30 @@ std::vector<Fighter*> Battle::fightersAround(const Rect& own) const {
     return found;
 }
 
+namespace {
+
+struct CellTable {
+    static constexpr std::size_t kCells = std::size_t(kBattleGridSize) * std::size_t(kBattleGridSize);
+    std::uint32_t current = 0;  // the stamp of the last fill
+    std::array<std::uint32_t, kCells> stamps{};
+    std::array<Fighter*, kCells> fighters{};
+};
+
+CellTable& cellTable() {
+    thread_local CellTable table;
+    return table;
+}
+
+}  // namespace
+
 void FighterCellIndex::fill() const {
-    cells_.fill(nullptr);
+    CellTable& table = cellTable();
+    if (++table.current == 0) {
+        // The stamps wrapped: none written before may look current.
+        table.stamps.fill(0);
+        table.current = 1;
+    }
+    const std::uint32_t stamp = table.current;
     const Rect field{0, 0, kBattleGridSize, kBattleGridSize};
     // In map order, and a cell keeps the first fighter that covers it, as fighterAt
     // answers.
@@ -105,18 +129,22 @@ void FighterCellIndex::fill() const {
         const Rect covered = f->rect().intersect(field);
         for (std::int32_t y = covered.y; y < covered.y + covered.h; ++y)
             for (std::int32_t x = covered.x; x < covered.x + covered.w; ++x) {
-                Fighter*& slot = cells_[std::size_t(y) * std::size_t(kBattleGridSize) + std::size_t(x)];
-                if (!slot) slot = f.get();
+                const std::size_t i = std::size_t(y) * std::size_t(kBattleGridSize) + std::size_t(x);
+                if (table.stamps[i] == stamp) continue;
+                table.stamps[i] = stamp;
+                table.fighters[i] = f.get();
             }
     }
-    filled_ = true;
+    stamp_ = stamp;
 }
 
 Fighter* FighterCellIndex::at(IntVector2 cell) const {
     if (cell.x < 0 || cell.y < 0 || cell.x >= kBattleGridSize || cell.y >= kBattleGridSize)
         return battle_->fighterAt(cell);
-    if (!filled_) fill();
-    return cells_[std::size_t(cell.y) * std::size_t(kBattleGridSize) + std::size_t(cell.x)];
+    const CellTable& table = cellTable();
+    if (stamp_ == 0 || stamp_ != table.current) fill();
+    const std::size_t i = std::size_t(cell.y) * std::size_t(kBattleGridSize) + std::size_t(cell.x);
+    return table.stamps[i] == stamp_ ? table.fighters[i] : nullptr;
 }
 
 bool Battle::isCellFree(IntVector2 cell, bool noFighter) const {

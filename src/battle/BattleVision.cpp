@@ -58,7 +58,6 @@ std::int32_t flareRadius(const FieldEffect& e) {
 BattleVision::BattleVision(const Level* level, bool exploredOnly, IntVector2 worldOrigin)
     : worldOrigin(worldOrigin), level(level), exploredOnly(exploredOnly) {
     cells.assign(std::size_t(width) * std::size_t(height), 0);
-    secondLayer.assign(std::size_t(width) * std::size_t(height), 0);
 }
 
 void BattleVision::clear() {
@@ -69,7 +68,6 @@ void BattleVision::clear() {
         memo_.cleared = true;
     }
     std::fill(cells.begin(), cells.end(), std::uint8_t(0));
-    std::fill(secondLayer.begin(), secondLayer.end(), 0);
 }
 
 void BattleVision::addSide(std::int32_t side) {
@@ -141,7 +139,6 @@ void BattleVision::update(const Battle& battle) {
     // Nothing the cells depend on moved (a cast makes every fighter look again, most
     // of them from where they stood): they stand as they are, sight answers included.
     if (sameViewers && sameLight && !memo_.cleared && !lightAddedSince_) return;
-    std::fill(secondLayer.begin(), secondLayer.end(), 0);
     // The sight answers hold while the same eyes look at the same walls (whatever
     // the light does, and through a clear() in between).
     if (sameViewers && memo_.cleared)

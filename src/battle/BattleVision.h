@@ -52,7 +52,6 @@ public:
     void addSide(std::int32_t side);
 
     std::vector<std::uint8_t> cells;       // row by row: light low nibble, sight cache high nibble
-    std::vector<std::int32_t> secondLayer; // cleared with the cells; nothing reads it
     std::vector<std::int32_t> fighterIds;  // fighters whose eyes this vision uses
     std::int32_t viewerCount = 0;
     std::array<Viewer, kMaxViewers> viewers{};

@@ -180,7 +180,7 @@ constexpr std::uint32_t SummonPending = 1u << 5;
 // anything outside 1..9.
 IntVector2 facingStep(std::int32_t direction);
 
-class Fighter {
+class alignas(64) Fighter {
 public:
     // Takes the next fighter id (ids start at 1 and are never reused in a run), and
     // makes its vision, for the running battle's world window when there is one.
@@ -189,19 +189,27 @@ public:
     Fighter(const Fighter&) = delete;
     Fighter& operator=(const Fighter&) = delete;
 
+    // What every walk over the battle's fighters asks (who, where, on which side,
+    // whether in the battle) comes first, in one cache line: a big battle walks all
+    // its fighters many times a turn, and the rest of a fighter is over a kilobyte.
+    std::int32_t id = 0;
+    std::int32_t x = -1, y = -1;         // top-left cell; (-1, -1) until placed
+    std::int32_t width = 1, height = 1;  // cells covered
+    std::int32_t side = kSideEnemy;
+    std::int32_t originalSide = kSideEnemy;
+    std::uint32_t flags = 0;             // FighterFlag bits
+    Character* character = nullptr;      // not owned
+    std::uint8_t present = 1;            // 0 while hidden
+
     FighterTurn turn;
     std::unique_ptr<lua::ScriptEnvironment> script;  // none for a fighter the player steers
     std::unique_ptr<BattleVision> vision;
     std::int32_t facing = 4;
-    std::int32_t id = 0;
     std::uint16_t animationCounter = 0;
     std::uint8_t animationBytes[2] = {0, 0};
     std::int32_t aiControlled = 0;
     std::array<std::unique_ptr<Texture>, 2> colorizedImages;  // grey copies of image
-    std::uint32_t flags = 0;  // FighterFlag bits
     std::uint8_t alpha = 255;
-    std::int32_t width = 1, height = 1;  // cells covered
-    std::uint8_t present = 1;            // 0 while hidden
     AiTargetMemory ai;
     std::int32_t lastShotTarget = 0;
     std::unique_ptr<Texture> image;
@@ -210,12 +218,8 @@ public:
     std::int32_t burnedThisTurn = 0;  // the fire marker: turn-start fire hurts once a turn
     std::int32_t guarding = 0;
     std::array<std::string, 3> creatureNames;  // name, indefinite and definite form (39 bytes each)
-    std::int32_t x = -1, y = -1;  // top-left cell; (-1, -1) until placed
     std::int32_t creatureType = -1;
-    std::int32_t side = kSideEnemy;
-    std::int32_t originalSide = kSideEnemy;
     std::int32_t bleeding = 0;  // each unit costs hit points at the fighter's turn start
-    Character* character = nullptr;  // not owned
     // Spells: the level at which the fighter's script casts (bhSetManaMultiplier);
     // 0 until a script sets it.
     std::int32_t manaMultiplier = 0;

@@ -177,6 +177,13 @@ void expectIndexAnswersAsTheBattle(const drav::Battle& battle, const char* when)
     for (std::int32_t y = -1; y <= 54; ++y)
         for (std::int32_t x = -1; x <= 54; ++x)
             ASSERT_EQ(index.at({x, y}), battle.fighterAt({x, y})) << when << " at " << x << "," << y;
+    // Two indexes asked in turn (the second fills after the first) both still answer.
+    const drav::FighterCellIndex other(battle);
+    for (std::int32_t y = 0; y < 54; ++y)
+        for (std::int32_t x = 0; x < 54; ++x) {
+            ASSERT_EQ(other.at({x, y}), battle.fighterAt({x, y})) << when << " at " << x << "," << y;
+            ASSERT_EQ(index.at({y, x}), battle.fighterAt({y, x})) << when << " at " << y << "," << x;
+        }
     // The ring around a body (one cell, a wide one, one at or off the edge) answers
     // cell by cell as fighterAt does, in the ring's order.
     for (const drav::Rect body : {drav::Rect{4, 4, 1, 1}, drav::Rect{6, 5, 1, 1}, drav::Rect{19, 4, 1, 1},
