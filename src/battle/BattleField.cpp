@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -198,6 +199,20 @@ bool BattleField::searchPath(IntVector2 from, IntVector2 to, bool fightersBlock)
     // index, made on the first question.
     std::optional<FighterCellIndex> occupants;
     if (battle) occupants.emplace(*battle);
+    if (fightersBlock && std::max(std::abs(from.x - to.x), std::abs(from.y - to.y)) > 1) {
+        // A way in or out must pass a cell next to the goal and one next to the start.
+        // In a crowded melee a fighter is often ringed by others, and the search
+        // would otherwise spend its whole limit finding that out.
+        auto ringed = [&](IntVector2 centre) {
+            for (std::int32_t dy = -1; dy <= 1; ++dy)
+                for (std::int32_t dx = -1; dx <= 1; ++dx) {
+                    const IntVector2 c{centre.x + dx, centre.y + dy};
+                    if ((dx != 0 || dy != 0) && isFreeOfObstacles(c) && !(occupants && occupants->at(c))) return false;
+                }
+            return true;
+        };
+        if (ringed(to) || ringed(from)) return false;
+    }
     pathFinder_->setCostFunction([this, to, fightersBlock, &occupants](const IntVector2& c) {
         if (fightersBlock) {
             if (c == to) return 1.0f;

@@ -138,10 +138,10 @@ void AiTargetMemory::update() {
     };
     for (const auto& [id, friendPtr] : battle->fighters) {
         Fighter* other = friendPtr.get();
-        if (!other || other == owner || !other->inBattle() || owner->isHostileTo(*other) || !owner->canSee(*other))
-            continue;
+        if (!other || other == owner || !other->inBattle() || owner->isHostileTo(*other)) continue;
         const SightingSet& theirs = other->ai.rememberedEnemyCells;
         if (theirs.offFieldCount() != 0) {
+            if (!owner->canSee(*other)) continue;
             // Cells off the field have no bits: the friend's memory is walked as it is.
             for (const IntVector2& cell : theirs) {
                 if (rememberedEnemyCells.count(cell) || squaredDistance(cell, here) < 3) continue;
@@ -166,6 +166,9 @@ void AiTargetMemory::update() {
             any = any || candidates[w] != 0;
         }
         if (!any) continue;
+        // Only a friend in sight shares what it saw. Asked after the bits: in a big
+        // battle most friends have nothing new, and sight is the dearer question.
+        if (!owner->canSee(*other)) continue;
         // Is any of them worth taking at all? Most turns none is, and the friend's
         // memory is not walked.
         bool worthWalking = false;

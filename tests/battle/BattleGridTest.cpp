@@ -171,6 +171,32 @@ TEST_F(GridTest, FightersBlockReachabilityOnlyWhenAsked) {
     EXPECT_TRUE(field().isReachable({2, 5}, {12, 5}, true));
 }
 
+TEST_F(GridTest, AFighterRingedByOthersOrWallsCannotBeReachedButFromTheRing) {
+    // The goal at (20, 20) ringed by seven fighters and a wall; the walker far off.
+    field().setBlock({21, 21}, kWall);
+    field().updatePassability();
+    std::vector<drav::Fighter*> ring;
+    for (const IntVector2 c : {IntVector2{19, 19}, {20, 19}, {21, 19}, {19, 20}, {21, 20}, {19, 21}, {20, 21}})
+        ring.push_back(&fighter("ring", c));
+    fighter("goal", {20, 20});
+    EXPECT_FALSE(field().isReachable({5, 5}, {20, 20}, true));
+    EXPECT_FALSE(field().isReachable({20, 20}, {5, 5}, true));  // nor can it get out
+    EXPECT_TRUE(field().isReachable({5, 5}, {20, 20}, false));  // fighters aside, it can
+    // One of the ring may step in: it stands next to the goal.
+    EXPECT_TRUE(field().isReachable({19, 19}, {20, 20}, true));
+    // A gap in the ring lets the walker through.
+    ring[1]->x = 30;
+    EXPECT_TRUE(field().isReachable({5, 5}, {20, 20}, true));
+    // In a corner of the field three cells ring a fighter.
+    fighter("cornered", {0, 0});
+    fighter("c1", {1, 0});
+    fighter("c2", {0, 1});
+    drav::Fighter& c3 = fighter("c3", {1, 1});
+    EXPECT_FALSE(field().isReachable({5, 5}, {0, 0}, true));
+    c3.character->deadOrAbsent = 1;  // the dead no longer stand in the way
+    EXPECT_TRUE(field().isReachable({5, 5}, {0, 0}, true));
+}
+
 // Every cell of the field and the ring just outside it.
 void expectIndexAnswersAsTheBattle(const drav::Battle& battle, const char* when) {
     const drav::FighterCellIndex index(battle);
