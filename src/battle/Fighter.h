@@ -3,6 +3,7 @@
 // its own view of the field and, for fighters the game steers, a script and a memory
 // of where enemies were seen. The battle owns its fighters; other code holds them by
 // id or by a pointer from the battle's map.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -86,6 +87,7 @@ public:
     void clear() {
         cells_.clear();
         bits_.fill(0);
+        wordsBegin_ = wordsEnd_ = 0;
         offField_ = 0;
         orderKept_ = false;
     }
@@ -104,6 +106,11 @@ public:
     // The field cells of the set, a bit each (row by row); cells off the field are
     // not among them.
     const Bits& fieldBits() const { return bits_; }
+    // Every set bit lies in the words [wordsBegin, wordsEnd) of fieldBits (some of
+    // those may be clear): a memory is mostly a few rows of the field, and a friend's
+    // is compared with the owner's at every turn start.
+    std::size_t wordsBegin() const { return wordsBegin_; }
+    std::size_t wordsEnd() const { return wordsEnd_; }
     std::size_t offFieldCount() const { return offField_; }
 
     static bool onField(IntVector2 c) { return c.x >= 0 && c.y >= 0 && c.x < kFieldSize && c.y < kFieldSize; }
@@ -116,12 +123,22 @@ private:
             offField_ = in ? offField_ + 1 : offField_ - 1;
             return;
         }
+        const std::size_t index = bitOf(cell) / 64;
         const std::uint64_t bit = std::uint64_t(1) << (bitOf(cell) % 64);
-        std::uint64_t& word = bits_[bitOf(cell) / 64];
+        std::uint64_t& word = bits_[index];
         word = in ? word | bit : word & ~bit;
+        if (!in) return;
+        if (wordsBegin_ == wordsEnd_) {
+            wordsBegin_ = index;
+            wordsEnd_ = index + 1;
+        } else {
+            wordsBegin_ = std::min(wordsBegin_, index);
+            wordsEnd_ = std::max(wordsEnd_, index + 1);
+        }
     }
     Cells cells_;
     Bits bits_{};
+    std::size_t wordsBegin_ = 0, wordsEnd_ = 0;
     std::size_t offField_ = 0;
     mutable std::vector<IntVector2> order_;
     mutable bool orderKept_ = false;

@@ -161,7 +161,7 @@ void AiTargetMemory::update() {
         bool any = false;
         const SightingSet::Bits& mine = rememberedEnemyCells.fieldBits();
         const SightingSet::Bits& seen = theirs.fieldBits();
-        for (std::size_t w = 0; w < SightingSet::kWords; ++w) {
+        for (std::size_t w = theirs.wordsBegin(); w < theirs.wordsEnd(); ++w) {
             candidates[w] = seen[w] & ~mine[w] & ~nearby[w];
             any = any || candidates[w] != 0;
         }
@@ -172,7 +172,7 @@ void AiTargetMemory::update() {
         // Is any of them worth taking at all? Most turns none is, and the friend's
         // memory is not walked.
         bool worthWalking = false;
-        for (std::size_t w = 0; w < SightingSet::kWords && !worthWalking; ++w)
+        for (std::size_t w = theirs.wordsBegin(); w < theirs.wordsEnd() && !worthWalking; ++w)
             for (std::uint64_t left = candidates[w]; left != 0 && !worthWalking; left &= left - 1) {
                 const std::size_t index = w * 64 + std::size_t(std::countr_zero(left));
                 worthWalking = worthTaking({std::int32_t(index % SightingSet::kFieldSize),
