@@ -89,19 +89,6 @@ public:
         bits_.fill(0);
         wordsBegin_ = wordsEnd_ = 0;
         offField_ = 0;
-        orderKept_ = false;
-    }
-    // The cells in the set's own order, as one array: a set is read by every friend
-    // at each of their turns and changes far less often, and the array is walked
-    // without chasing a pointer per cell. Made again after any change.
-    const std::vector<IntVector2>& inOrder() const {
-        if (!orderKept_) {
-            order_.clear();
-            order_.reserve(cells_.size());  // one walk over the set, not one to count and one to copy
-            for (const IntVector2& cell : cells_) order_.push_back(cell);
-            orderKept_ = true;
-        }
-        return order_;
     }
     // The field cells of the set, a bit each (row by row); cells off the field are
     // not among them.
@@ -118,7 +105,6 @@ public:
 
 private:
     void mark(IntVector2 cell, bool in) {
-        orderKept_ = false;  // an insertion may rehash, and so reorder, the whole set
         if (!onField(cell)) {
             offField_ = in ? offField_ + 1 : offField_ - 1;
             return;
@@ -140,8 +126,6 @@ private:
     Bits bits_{};
     std::size_t wordsBegin_ = 0, wordsEnd_ = 0;
     std::size_t offField_ = 0;
-    mutable std::vector<IntVector2> order_;
-    mutable bool orderKept_ = false;
 };
 
 // What a fighter remembers of the others.

@@ -169,24 +169,28 @@ void AiTargetMemory::update() {
         // Only a friend in sight shares what it saw. Asked after the bits: in a big
         // battle most friends have nothing new, and sight is the dearer question.
         if (!owner->canSee(*other)) continue;
-        // Is any of them worth taking at all? Most turns none is, and the friend's
-        // memory is not walked.
-        bool worthWalking = false;
-        for (std::size_t w = theirs.wordsBegin(); w < theirs.wordsEnd() && !worthWalking; ++w)
-            for (std::uint64_t left = candidates[w]; left != 0 && !worthWalking; left &= left - 1) {
+        // Which of them are worth taking? Most turns none is, and the friend's memory
+        // is not walked; when just one is, it is the one the walk would find.
+        std::int32_t worthy = 0;
+        IntVector2 taken{};
+        for (std::size_t w = theirs.wordsBegin(); w < theirs.wordsEnd() && worthy < 2; ++w)
+            for (std::uint64_t left = candidates[w]; left != 0 && worthy < 2; left &= left - 1) {
                 const std::size_t index = w * 64 + std::size_t(std::countr_zero(left));
-                worthWalking = worthTaking({std::int32_t(index % SightingSet::kFieldSize),
-                                            std::int32_t(index / SightingSet::kFieldSize)});
+                const IntVector2 cell{std::int32_t(index % SightingSet::kFieldSize), std::int32_t(index / SightingSet::kFieldSize)};
+                if (worthTaking(cell) && ++worthy == 1) taken = cell;
             }
-        if (!worthWalking) continue;
-        for (const IntVector2& cell : theirs.inOrder()) {
-            const std::size_t index = SightingSet::bitOf(cell);
-            if ((candidates[index / 64] >> (index % 64) & 1) == 0 || !worthTaking(cell)) continue;
-            const auto stamp = other->ai.rememberedAt.find(cell);
-            rememberedEnemyCells.insert(cell);
-            rememberedAt[cell] = stamp != other->ai.rememberedAt.end() ? stamp->second : round;
-            break;
-        }
+        if (worthy == 0) continue;
+        if (worthy > 1)
+            // The first in the friend's own order.
+            for (const IntVector2& cell : theirs) {
+                const std::size_t index = SightingSet::bitOf(cell);
+                if ((candidates[index / 64] >> (index % 64) & 1) == 0 || !worthTaking(cell)) continue;
+                taken = cell;
+                break;
+            }
+        const auto stamp = other->ai.rememberedAt.find(taken);
+        rememberedEnemyCells.insert(taken);
+        rememberedAt[taken] = stamp != other->ai.rememberedAt.end() ? stamp->second : round;
     }
 }
 

@@ -156,6 +156,34 @@ TEST_F(FighterAi, FriendsShareASightingUnlessTheOwnerCheckedItLately) {
     EXPECT_EQ(owner.ai.checkedAt[IntVector2(11, 11)], 20);
 }
 
+// A friend remembering several cells the owner may take gives one a turn: the first
+// in the friend's own memory's order, or the only one the owner has not checked lately.
+TEST_F(FighterAi, OfSeveralSightingsTheFirstInTheFriendsOrderIsTaken) {
+    auto [owner, first] = ownerWithAFriendsSighting();
+    drav::Fighter& friendly = *battle().findFighter(owner.id + 1);
+    for (const IntVector2 c : {IntVector2{30, 10}, {40, 10}, {25, 9}, {33, 11}, {45, 10}}) {
+        friendly.ai.rememberedEnemyCells.insert(c);
+        friendly.ai.rememberedAt[c] = 8;
+    }
+    std::vector<IntVector2> order(friendly.ai.rememberedEnemyCells.begin(), friendly.ai.rememberedEnemyCells.end());
+    for (const IntVector2 c : order) ASSERT_LT(owner.vision->displayLevel(battle(), c), 2) << "hidden behind the wall";
+    battle().round = 20;
+    // Cells checked lately, and the cells taken in return.
+    auto takes = [&](std::size_t checkedFromTheFront) {
+        owner.ai.rememberedEnemyCells.clear();
+        owner.ai.rememberedAt.clear();
+        owner.ai.checkedAt.clear();
+        for (std::size_t i = 0; i < checkedFromTheFront; ++i) owner.ai.checkedAt[order[i]] = 19;
+        owner.ai.update();
+        return std::vector<IntVector2>(owner.ai.rememberedEnemyCells.begin(), owner.ai.rememberedEnemyCells.end());
+    };
+    EXPECT_EQ(takes(0), std::vector<IntVector2>{order[0]});
+    EXPECT_EQ(takes(2), std::vector<IntVector2>{order[2]});
+    EXPECT_EQ(takes(order.size() - 1), std::vector<IntVector2>{order.back()});  // the only one left
+    EXPECT_TRUE(takes(order.size()).empty());
+    (void)first;
+}
+
 TEST_F(FighterAi, ACellForgottenOnTheSpotIsTakenFromAFriendOnceTheCheckIsOld) {
     auto [owner, seen] = ownerWithAFriendsSighting();
 
@@ -179,9 +207,9 @@ TEST_F(FighterAi, ACellForgottenOnTheSpotIsTakenFromAFriendOnceTheCheckIsOld) {
     EXPECT_EQ(owner.ai.rememberedAt[seen], 7);
 }
 
-// The remembered cells keep a bit per field cell and an array of the set's order
-// beside the hash set: after any mix of changes all tell the same, and the set is
-// walked in the order a plain hash set given the same changes is walked in.
+// The remembered cells keep a bit per field cell beside the hash set: after any mix
+// of changes both tell the same, and the set is walked in the order a plain hash set
+// given the same changes is walked in.
 TEST(SightingSet, BitsAndOrderFollowEveryChange) {
     drav::SightingSet set;
     std::unordered_set<IntVector2, drav::IntVector2Hash> plain;
@@ -189,7 +217,6 @@ TEST(SightingSet, BitsAndOrderFollowEveryChange) {
         for (std::int32_t y = -2; y < 56; ++y)
             for (std::int32_t x = -2; x < 56; ++x) ASSERT_EQ(set.count({x, y}), plain.count({x, y})) << step << " " << x << "," << y;
         ASSERT_TRUE(std::equal(set.begin(), set.end(), plain.begin(), plain.end())) << step;
-        ASSERT_TRUE(std::equal(set.inOrder().begin(), set.inOrder().end(), plain.begin(), plain.end())) << step;
         std::size_t bits = 0;
         for (const std::uint64_t w : set.fieldBits()) bits += std::size_t(std::popcount(w));
         EXPECT_EQ(bits + set.offFieldCount(), plain.size()) << step;
