@@ -221,9 +221,11 @@ TEST(SightingSet, BitsAndOrderFollowEveryChange) {
         for (const std::uint64_t w : set.fieldBits()) bits += std::size_t(std::popcount(w));
         EXPECT_EQ(bits + set.offFieldCount(), plain.size()) << step;
         // Every set bit lies in the words the set names.
-        for (std::size_t w = 0; w < drav::SightingSet::kWords; ++w)
-            if (set.fieldBits()[w] != 0)
+        for (std::size_t w = 0; w < drav::SightingSet::kWords; ++w) {
+            if (set.fieldBits()[w] != 0) {
                 ASSERT_TRUE(w >= set.wordsBegin() && w < set.wordsEnd()) << step << " word " << w;
+            }
+        }
     };
     for (std::int32_t i = 0; i < 200; ++i) {
         const IntVector2 c{(i * 7) % 58 - 2, (i * 13) % 57 - 1};
