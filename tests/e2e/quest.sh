@@ -413,6 +413,9 @@ for fighter in 1 2 3 4; do
     log_mark
     press Return  # "Our fighter is ready."
     log_wait '^screen: BattleUI$' 15 || { shot "no-ring"; fail "no arena fight"; }
+    # The map shows for a moment between her words and the ring: only the map after
+    # the battle screen is the fight's end.
+    log_mark
     sleep 0.5
     shot ring
     press Return  # the fight begins
@@ -420,9 +423,9 @@ for fighter in 1 2 3 4; do
     press y
     press o
     log_wait '^screen: MainView$' 120 || { shot "ring-stuck"; fail "the arena fight did not end"; }
-    # A win brings Hrodna's words at once; a loss leaves the party on the map.
+    # A win brings Hrodna's words on the next turn; a loss leaves the party on the map.
     won=0
-    if log_wait '^screen: Conversation$' 3; then won=1; break; fi
+    if log_wait '^screen: Conversation$' 10; then won=1; break; fi
 done
 [[ $won -eq 1 ]] || fail "four fighters lost in the ring"
 sleep 0.3
