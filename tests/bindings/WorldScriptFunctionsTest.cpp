@@ -225,4 +225,24 @@ TEST_F(WorldScriptFunctions, TheVillagesLawfulWatchRemembersAFight) {
     EXPECT_EQ(drav::MessageLog::instance().messages()[0].text.rfind("The watch has not forgotten you.", 0), 0u);
 }
 
+// After a lost fight in Hrodna's ring the harbour tells whether the fighter fell or
+// left the ring: the talk counts the living as the fighter goes in.
+TEST_F(WorldScriptFunctions, TheHarbourTellsWhetherTheRingsLoserFellOrLeft) {
+    drav::Level harbour(10, 10);
+    harbour.loadScript("Buglurji.lua", drav::getWorld().scriptHost());
+    const int living = std::stoi(eval("return #ptyGetPlayerCharactersAlive()"));
+    ASSERT_GT(living, 1);
+    drav::getParty().questData[422] = living;
+    auto said = [&](bool beaten) {
+        drav::MessageLog::instance().clear();
+        harbour.script->call("onBattleFinished", beaten);
+        return drav::MessageLog::instance().empty() ? std::string() : drav::MessageLog::instance().messages()[0].text;
+    };
+    EXPECT_EQ(said(true), "");  // a win is Hrodna's to speak of
+    EXPECT_EQ(said(false).rfind("Your fighter leaves the ring beaten", 0), 0u) << said(false);
+    drav::getParty().member(1).deadOrAbsent = 1;
+    EXPECT_EQ(said(false).rfind("Your fighter does not get up.", 0), 0u) << said(false);
+    EXPECT_NE(said(false).find("priest"), std::string::npos);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 -- Hrodna's arena: every win makes the next gladiator stronger and the purse fatter.
 local WINS = 420          -- quest data: fights won in this ring
+local STANDING = 422      -- and the members alive as the fighter goes in (Scripts/Levels/Buglurji.lua)
 local GLADIATOR = 354     -- the creature type gladiators fight as
 local MASTER = 120        -- Hrodna's creature type, who speaks after a won fight
 local AFTER_WIN = 31      -- the node she speaks from then
@@ -45,6 +46,8 @@ end
 
 function onFinish(code)
     if code == 1 then
+        -- So that the harbour can tell a fighter who fell from one who ran.
+        quSetQuestData(STANDING, #ptyGetPlayerCharactersAlive())
         arnAttemptToFight(GLADIATOR, MASTER, WINS, purse(), AFTER_WIN)
         return -1
     end
