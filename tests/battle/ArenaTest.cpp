@@ -225,4 +225,20 @@ TEST_F(ArenaTest, TheBattleEndHandsTheOutcomeToTheArena) {
     EXPECT_EQ(getParty().flag(700), 1);
 }
 
+// A challenge that reaches the ring with a dead fighter (the talk itself refuses a
+// dead member, but a script may call it from anywhere): the body takes no turn, and
+// the fight is lost at once rather than never ending.
+TEST_F(ArenaTest, ADeadFighterLosesAtOnceAndTheFightEnds) {
+    Arena::generateNextOpponent(kGladiatorCreatureType, 5, 1.0f);
+    getParty().member(2).deadOrAbsent = 1;
+    getParty().members->activeMember = 2;
+    Arena::attemptToFight(kGladiatorCreatureType, 120, 700, 250, 41);
+    Battle* battle = drav::startBattle(WorldEventQueue::instance().pop().battle);
+    ASSERT_NE(battle, nullptr);
+    for (int frame = 0; frame < 2000 && !battle->state.over; ++frame) battle->update(0.05f);
+    EXPECT_TRUE(battle->state.over);
+    EXPECT_TRUE(battleOutcome.partyDefeated);
+    EXPECT_FALSE(battleOutcome.enemiesBeaten);
+}
+
 }  // namespace
