@@ -95,10 +95,14 @@ talk_to() {
     for dir in "$@"; do
         press t
         press "$dir"
-        if not_exploring; then
-            sleep 0.3
-            return 0
-        fi
+        # A loaded machine can take a few seconds to open the talk.
+        for _ in $(seq 25); do
+            if not_exploring; then
+                sleep 0.3
+                return 0
+            fi
+            sleep 0.2
+        done
     done
     shot "no-talk"
     fail "nobody to talk to ($*)"
@@ -180,7 +184,12 @@ quest_step() {
     local step="$1"
     press q
     local now
-    now="$(quests_hash)"
+    # Polled: on a loaded machine the list can take a moment to open.
+    for _ in $(seq 25); do
+        now="$(quests_hash)"
+        [[ "$now" == "$last_quests" ]] || break
+        sleep 0.2
+    done
     shot "step$step"
     [[ "$now" != "$last_quests" ]] || fail "the quest list did not change at step $step"
     last_quests="$now"
