@@ -50,7 +50,7 @@ village="$(map_hash)"
 # --- Tab: the village's map -------------------------------------------------------------
 press Tab
 sleep 0.5
-[[ "$(map_hash)" != "$village" ]] || fail "Tab did not open the map"
+changes_from "$village" map_hash || fail "Tab did not open the map"
 screenshot "$build/e2e-automap.png"
 read -r grass black < <(count_colours "$build/e2e-automap.png" 4f8f3c)
 read -r cobbles _ < <(count_colours "$build/e2e-automap.png" 9291a0)
@@ -58,20 +58,20 @@ read -r cobbles _ < <(count_colours "$build/e2e-automap.png" 9291a0)
 (( black > 5000 )) || fail "the map shows no unexplored (black) cells"
 press Tab
 sleep 0.5
-[[ "$(map_hash)" == "$village" ]] || fail "Tab did not close the map"
+becomes "$village" map_hash || fail "Tab did not close the map"
 
 # --- q: the quest list ----------------------------------------------------------------
 press q
-[[ "$(map_hash)" != "$village" ]] || fail "'q' did not open the quest list"
+changes_from "$village" map_hash || fail "'q' did not open the quest list"
 press space
-[[ "$(map_hash)" == "$village" ]] || fail "a key did not close the quest list"
+becomes "$village" map_hash || fail "a key did not close the quest list"
 
 # --- Shift+T: the tactic chooser --------------------------------------------------------
 press shift+t
-[[ "$(map_hash)" != "$village" ]] || fail "'T' did not open the tactic chooser"
+changes_from "$village" map_hash || fail "'T' did not open the tactic chooser"
 press Right
 press Escape
-[[ "$(map_hash)" == "$village" ]] || fail "Esc did not close the tactic chooser"
+becomes "$village" map_hash || fail "Esc did not close the tactic chooser"
 
 press ctrl+q
 press y

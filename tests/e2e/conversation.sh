@@ -35,12 +35,11 @@ press Left
 village="$(window_hash)"
 press t
 press Left
-sleep 0.5
+changes_from "$village" window_hash || { cat "$tmp/err"; fail "talking to the reeve opened no conversation"; }
 talk="$(window_hash)"
-[[ "$talk" != "$village" ]] || { cat "$tmp/err"; fail "talking to the reeve opened no conversation"; }
 screenshot "$build/e2e-conversation.png"
 press Return  # "Is there any work for us here?"
-[[ "$(window_hash)" != "$talk" ]] || fail "the first answer did not lead on"
+changes_from "$talk" window_hash || fail "the first answer did not lead on"
 press Return  # "We will go."
 press Down
 press Return  # "We are on our way."
@@ -50,7 +49,7 @@ game_report | grep -q "failed" && { cat "$tmp/err"; fail "a conversation script 
 # --- After: the errand is in the quest list ---------------------------------------------
 press q
 sleep 0.3
-[[ "$(quests_hash)" != "$no_quests" ]] || fail "the quest list is still empty after taking the reeve's errand"
+changes_from "$no_quests" quests_hash || fail "the quest list is still empty after taking the reeve's errand"
 screenshot "$build/e2e-conversation-quests.png"
 press space
 

@@ -49,12 +49,11 @@ save_has_letter && fail "the party carries a letter before meeting Wendel"
 hill="$(window_hash)"
 press t
 press Left
-sleep 0.5
+changes_from "$hill" window_hash || { cat "$tmp/err"; fail "talking to Old Wendel opened no conversation"; }
 talk="$(window_hash)"
-[[ "$talk" != "$hill" ]] || { cat "$tmp/err"; fail "talking to Old Wendel opened no conversation"; }
 screenshot "$build/e2e-hollow-talk.png"
 press Return  # "Who are you, grandfather?"
-[[ "$(window_hash)" != "$talk" ]] || fail "the first answer did not lead on"
+changes_from "$talk" window_hash || fail "the first answer did not lead on"
 press Down
 press Return  # "Farewell, Wendel."
 sleep 0.5

@@ -291,7 +291,7 @@ talk_to Down
 before="$(top_hash)"
 press Return      # "Show us who is for hire."
 sleep 0.5
-[[ "$(top_hash)" != "$before" ]] || fail "Varro's broker screen did not open"
+changes_from "$before" top_hash || fail "Varro's broker screen did not open"
 shot "mercenaries"
 press Escape
 wait_for "the map after Varro" 5 exploring
