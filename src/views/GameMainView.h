@@ -33,6 +33,8 @@ inline constexpr std::uint32_t kMainDeadActorText = crc32("MAIN_DEAD_ACTOR");   
 inline constexpr std::uint32_t kMainNoLockPickText = crc32("MAIN_NO_LOCKPICK");        // "%s"
 inline constexpr std::uint32_t kMainCannotTalkText = crc32("MAIN_CANNOT_TALK");        // "%s"
 inline constexpr std::uint32_t kMainTalkPromptText = crc32("MAIN_TALK_PROMPT");
+// Any other key while a direction is asked for: how to answer.
+inline constexpr std::uint32_t kMainDirectionHintText = crc32("MAIN_DIRECTION_HINT");
 inline constexpr std::uint32_t kMainNoSpellsText = crc32("MAIN_NO_SPELLS");            // "%s"
 inline constexpr std::uint32_t kMainNoBrewableSpellText = crc32("MAIN_NO_BREWABLE_SPELL");  // "%s"
 inline constexpr std::uint32_t kMainGameSavedText = crc32("MAIN_GAME_SAVED");

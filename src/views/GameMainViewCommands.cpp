@@ -358,6 +358,9 @@ void GameMainView::keyInMode(const KeyboardResult& key, bool& evaded) {
             } else {
                 const IntVector2 offset = stepForKey(k);
                 if (offset.x != 0 || offset.y != 0) answerDirection(offset);
+                // Any other key would otherwise vanish without a word while the
+                // prompt stays open.
+                else if (!isModifierOrLockKey(k)) setMessageLine(text(kMainDirectionHintText));
             }
             break;
         case Mode::Encounter:

@@ -164,6 +164,12 @@ TEST_F(CommandsTest, DeadMembersCannotOpenButMayAskToAttack) {
     EXPECT_EQ(mode(), Mode::AskDirection);
     EXPECT_EQ(line(), "Which direction? (Attack) ");
     EXPECT_EQ(v().mapView->state.cursorMode, 1);
+    // Another key says how to answer and leaves the prompt open; Shift alone does not.
+    v().onKeyDown(code(SDLK_LSHIFT));
+    EXPECT_EQ(line(), "Which direction? (Attack) ");
+    v().onKeyDown(key('p'));
+    EXPECT_EQ(line(), text(kMainDirectionHintText));
+    EXPECT_EQ(mode(), Mode::AskDirection);
     // Escape cancels: the line empties and the cursor follows the mouse again.
     v().onKeyDown(code(SDLK_ESCAPE));
     EXPECT_EQ(mode(), Mode::Normal);
