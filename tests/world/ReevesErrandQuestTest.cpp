@@ -14,6 +14,7 @@
 #include "app/NewGame.h"
 #include "bindings/GameBindings.h"
 #include "bindings/PartyBindings.h"
+#include "core/Crc32.h"
 #include "core/Datapack.h"
 #include "core/MessageLog.h"
 #include "rpg/Party.h"
@@ -396,6 +397,33 @@ TEST_F(ReevesErrandQuestTest, TheQuestListHasItsOwnWordsForEveryStep) {
     drav::lua::gameScriptParty().setQuestData(kErrand, 10);
     drav::lua::ScriptEnvironment last(kQuest, host);
     EXPECT_NE(last.call<std::string>("getQuestStatus").find("done"), std::string::npos);
+}
+
+// The letter the bandits' leader carried is an item the party can read, and the
+// reeve keeps it when she has read it.
+TEST_F(ReevesErrandQuestTest, TheBanditsLetterIsCarriedToTheReeveWhoKeepsIt) {
+    auto letters = [] {
+        int n = 0;
+        for (const drav::Character& c : drav::getParty().members->characters)
+            for (const drav::Item& item : c.inventory.backpack)
+                n += !item.empty() && item.descriptor.baseId == drav::crc32("Bandits' letter");
+        return n;
+    };
+    drav::startNewGame(true);
+    drav::levelStateFileWritten.clear();
+    goTo(kVale, {20, 25});
+    drav::lua::gameScriptParty().setQuestData(kErrand, 3);
+    beat(1);
+    battleFinished(true);
+    EXPECT_EQ(data(kErrand), 4);
+    EXPECT_EQ(letters(), 1);
+
+    auto host = drav::lua::newHost();
+    drav::lua::ScriptEnvironment talk("Configs/Talk/Reeve.lua", host);
+    talk.call<std::int32_t>("init", std::string("Reeve"), 1, 0);
+    EXPECT_EQ(talk.call<std::int32_t>("onConversation", 1), 61);
+    EXPECT_EQ(data(kErrand), 5);
+    EXPECT_EQ(letters(), 0);
 }
 
 }  // namespace

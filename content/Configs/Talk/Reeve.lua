@@ -9,6 +9,7 @@ local TOWER_STAIRS = IntVector2.new(21, 34)
 local CAMP = IntVector2.new(30, 26)
 local WEST_ROAD = IntVector2.new(20, 30)
 local LIGHT_SCROLL = "Scroll of light"
+local BANDITS_LETTER = "Bandits' letter"
 
 function init(name, node, groupId)
     return node
@@ -22,6 +23,8 @@ function onConversation(node)
     if node == 1 then
         if stage == 4 then
             quSetQuestData(ERRAND, 5)
+            -- She keeps the bandits' letter (Scripts/Levels/Overland.lua).
+            ptyConsumeUniqueItem(CRC32(BANDITS_LETTER))
             ptySetMoney(ptyGetMoney() + 150)
             return 61
         end

@@ -3,6 +3,7 @@ local ERRAND = 200         -- the reeve's errand (steps in Scripts/Quests/Reeves
 local BANDITS_BEATEN = 202 -- 1 once the bandits by the south road are gone
 local BANDITS = 1          -- the tag of their group
 local BANDITS_EXPERIENCE = 1100
+local LETTER = "Bandits' letter" -- the reeve keeps it when she has read it (Configs/Talk/Reeve.lua)
 
 local base = require("Scripts/Levels/LevelBase.lua")
 local say, groupGone = base.say, base.groupGone
@@ -12,10 +13,11 @@ function onBattleFinished(enemiesBeaten)
     base.routFled(enemiesBeaten)
     if not enemiesBeaten or quGetQuestData(BANDITS_BEATEN) == 1 or not groupGone(BANDITS) then return end
     quSetQuestData(BANDITS_BEATEN, 1)
+    ptyAddToInventory(LETTER, LETTER, 0)
     if quGetQuestData(ERRAND) == 3 then
         quSetQuestData(ERRAND, 4)
         say("The bandits' leader carried a letter: grain from Dravimoor, paid for at the harbour. " ..
-            "Reeve Aldmar will want to read it.")
+            "You take it (r reads it in the pack); Reeve Aldmar will want to see it.")
     else
         say("The bandits' leader carried a letter about grain and the harbour. You keep it.")
     end
