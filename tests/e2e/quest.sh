@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The reeve's errand played by real input, from the village to the game cleared,
 # with a fixed seed (DRAV_SEED) so every roll, stock and fight repeats:
-#   the reeve asks (her map shows the cellar steps) and gives a scroll of Light,
+#   the reeve asks (his map shows the cellar steps) and gives a scroll of Light,
 #   Varro offers his swords, Osric sells a torch; down in the dark cellars the
 #   scroll is read from the inventory (i, r) and its light shows, the goblins are
 #   beaten (the computer fights for the party); saved and continued from the main
@@ -231,7 +231,7 @@ press q
 last_quests="$(quests_hash)"
 press Escape
 
-# --- The reeve asks; her map shows the steps down ---------------------------------------------
+# --- The reeve asks; his map shows the steps down ---------------------------------------------
 walk Up 2
 walk Left 2       # (34, 25), beside the reeve
 talk_to Left

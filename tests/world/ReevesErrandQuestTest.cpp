@@ -400,7 +400,7 @@ TEST_F(ReevesErrandQuestTest, TheQuestListHasItsOwnWordsForEveryStep) {
 }
 
 // The letter the bandits' leader carried is an item the party can read, and the
-// reeve keeps it when she has read it.
+// reeve keeps it when he has read it.
 TEST_F(ReevesErrandQuestTest, TheBanditsLetterIsCarriedToTheReeveWhoKeepsIt) {
     auto letters = [] {
         int n = 0;

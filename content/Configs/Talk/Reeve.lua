@@ -1,4 +1,4 @@
--- Reeve Aldmar's conversation: what she says follows the party's progress with her
+-- Reeve Aldmar's conversation: what he says follows the party's progress with his
 -- errand, kept in the party's quest data under ERRAND (the steps are listed in the
 -- quest script).
 local ERRAND = 200

@@ -3,7 +3,7 @@ local ERRAND = 200         -- the reeve's errand (steps in Scripts/Quests/Reeves
 local BANDITS_BEATEN = 202 -- 1 once the bandits by the south road are gone
 local BANDITS = 1          -- the tag of their group
 local BANDITS_EXPERIENCE = 1100
-local LETTER = "Bandits' letter" -- the reeve keeps it when she has read it (Configs/Talk/Reeve.lua)
+local LETTER = "Bandits' letter" -- the reeve keeps it when he has read it (Configs/Talk/Reeve.lua)
 
 local base = require("Scripts/Levels/LevelBase.lua")
 local say, groupGone = base.say, base.groupGone
