@@ -226,6 +226,16 @@ TEST_F(ReevesErrandQuestTest, EveryWayFromTheCellarStairsToTheGoblinsPassesTheGr
             }
             EXPECT_TRUE(told);
         }
+
+    // With the goblins gone the door's sill no longer tells of voices beyond it.
+    beat(1);
+    drav::MessageLog::instance().clear();
+    drav::partyCell = {27, 21};
+    drav::onPartyStep(28, 21);
+    ASSERT_FALSE(drav::MessageLog::instance().empty());
+    const std::string sill = drav::MessageLog::instance().messages()[0].text;
+    EXPECT_EQ(sill.find("Voices"), std::string::npos) << sill;
+    EXPECT_NE(sill.find("quiet"), std::string::npos) << sill;
 }
 
 // On Ralos Isle: the landing in Dukhada, the warden's men in the chapel and its bell,

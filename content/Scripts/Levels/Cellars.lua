@@ -48,8 +48,13 @@ local TRAIL = {
                 "Voices jabber beyond it.",
 }
 
+-- Once the goblins are gone the door no longer promises voices.
+local QUIET_SILL = "Threads of sacking hang from the door's splinters and grain lies spilled on the sill. " ..
+                   "The rooms beyond are quiet now."
+
 function onPartySteppedTo(cell)
     local text = TRAIL[cell.x .. "," .. cell.y]
+    if text and cell.x == 28 and cell.y == 21 and groupGone(GOBLINS) then text = QUIET_SILL end
     if text then say(text, false) end
 end
 
