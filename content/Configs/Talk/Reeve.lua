@@ -23,7 +23,7 @@ function onConversation(node)
     if node == 1 then
         if stage == 4 then
             quSetQuestData(ERRAND, 5)
-            -- She keeps the bandits' letter (Scripts/Levels/Overland.lua).
+            -- He keeps the bandits' letter (Scripts/Levels/Overland.lua).
             ptyConsumeUniqueItem(CRC32(BANDITS_LETTER))
             ptySetMoney(ptyGetMoney() + 150)
             return 61

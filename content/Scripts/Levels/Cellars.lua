@@ -42,10 +42,11 @@ end
 
 -- The spilled grain on the "#grain" cells of the level (both ways east out of the
 -- stairs room), told every time the party steps there: a lead that cannot be missed.
+local SILL = "28,21"   -- before the door to the goblins' rooms
 local TRAIL = {
     ["28,24"] = "Spilled grain crunches underfoot. The trail runs on east, into the dark rooms beyond.",
-    ["28,21"] = "Threads of sacking hang from the door's splinters and grain lies spilled on the sill. " ..
-                "Voices jabber beyond it.",
+    [SILL] = "Threads of sacking hang from the door's splinters and grain lies spilled on the sill. " ..
+             "Voices jabber beyond it.",
 }
 
 -- Once the goblins are gone the door no longer promises voices.
@@ -53,8 +54,9 @@ local QUIET_SILL = "Threads of sacking hang from the door's splinters and grain 
                    "The rooms beyond are quiet now."
 
 function onPartySteppedTo(cell)
-    local text = TRAIL[cell.x .. "," .. cell.y]
-    if text and cell.x == 28 and cell.y == 21 and groupGone(GOBLINS) then text = QUIET_SILL end
+    local key = cell.x .. "," .. cell.y
+    local text = TRAIL[key]
+    if key == SILL and groupGone(GOBLINS) then text = QUIET_SILL end
     if text then say(text, false) end
 end
 
