@@ -157,15 +157,19 @@ void AiTargetMemory::update() {
         // round and is mostly what the owner knows already, so the bits tell first
         // whether anything is left, and only then is it walked, in its own order
         // (which decides what is taken), asking the costlier questions of those cells.
-        SightingSet::Bits candidates{};
-        bool any = false;
+        // Only the words of the friend's span are written and read: every cell of its
+        // memory lies in them. The loop has no branch, so that it runs a few words at
+        // once.
+        SightingSet::Bits candidates;
+        std::uint64_t any = 0;
         const SightingSet::Bits& mine = rememberedEnemyCells.fieldBits();
         const SightingSet::Bits& seen = theirs.fieldBits();
-        for (std::size_t w = theirs.wordsBegin(); w < theirs.wordsEnd(); ++w) {
+        const std::size_t wordsBegin = theirs.wordsBegin(), wordsEnd = theirs.wordsEnd();
+        for (std::size_t w = wordsBegin; w < wordsEnd; ++w) {
             candidates[w] = seen[w] & ~mine[w] & ~nearby[w];
-            any = any || candidates[w] != 0;
+            any |= candidates[w];
         }
-        if (!any) continue;
+        if (any == 0) continue;
         // Only a friend in sight shares what it saw. Asked after the bits: in a big
         // battle most friends have nothing new, and sight is the dearer question.
         if (!owner->canSee(*other)) continue;
@@ -173,7 +177,7 @@ void AiTargetMemory::update() {
         // is not walked; when just one is, it is the one the walk would find.
         std::int32_t worthy = 0;
         IntVector2 taken{};
-        for (std::size_t w = theirs.wordsBegin(); w < theirs.wordsEnd() && worthy < 2; ++w)
+        for (std::size_t w = wordsBegin; w < wordsEnd && worthy < 2; ++w)
             for (std::uint64_t left = candidates[w]; left != 0 && worthy < 2; left &= left - 1) {
                 const std::size_t index = w * 64 + std::size_t(std::countr_zero(left));
                 const IntVector2 cell{std::int32_t(index % SightingSet::kFieldSize), std::int32_t(index / SightingSet::kFieldSize)};
