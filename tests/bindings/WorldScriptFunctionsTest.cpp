@@ -242,7 +242,7 @@ TEST_F(WorldScriptFunctions, TheHarbourTellsWhetherTheRingsLoserFellOrLeft) {
     EXPECT_EQ(said(false).rfind("Your fighter leaves the ring beaten", 0), 0u) << said(false);
     drav::getParty().member(1).deadOrAbsent = 1;
     EXPECT_EQ(said(false).rfind("Your fighter does not get up.", 0), 0u) << said(false);
-    EXPECT_NE(said(false).find("priest"), std::string::npos);
+    EXPECT_NE(said(false).find("Father Cadoc"), std::string::npos);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ function onBattleFinished(enemiesBeaten)
     if enemiesBeaten then return end
     if #ptyGetPlayerCharactersAlive() < quGetQuestData(STANDING) then
         say("Your fighter does not get up. Hrodna's hands carry the body off the sand: " ..
-            "a temple's priest can still raise the dead.")
+            "Father Cadoc at Dravimoor's temple can still pray the dead back to life.")
     else
         say("Your fighter leaves the ring beaten, to the jeers of the benches. The purse stays with Hrodna.")
     end
