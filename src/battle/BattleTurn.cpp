@@ -209,6 +209,12 @@ bool BattleState::stepAfterTurn(float) {
                     anyFled = true;
             b.queueMessage(gameText(anyFled ? turnid::kEnemiesFledText : turnid::kVictoryText), 1.25);
             b.queueWaitUntilParticlesDone();
+        } else if (battleOutcome.partyDefeated) {
+            bool partyFled = false;
+            for (const auto& [id, f] : b.fighters)
+                if (f && (f->side == kSideParty || f->originalSide == kSideParty) && (f->flags & FighterFlag::Fled))
+                    partyFled = true;
+            if (partyFled) b.queueMessage(gameText(turnid::kPartyFledText), 1.25);
         }
         return true;
     }

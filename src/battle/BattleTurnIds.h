@@ -11,6 +11,9 @@ namespace drav::turnid {
 inline constexpr std::uint32_t kVictoryText = 0x15571B80u;       // no name
 // The end of a fight won because the last enemies ran: "beaten" would be untrue.
 inline constexpr std::uint32_t kEnemiesFledText = crc32("BATTLE_ENEMIES_FLED");  // no name
+// The end of a fight lost because the party's last fighters ran: said so, or the
+// screen would close on the fallen without a word.
+inline constexpr std::uint32_t kPartyFledText = crc32("BATTLE_PARTY_FLED");  // no name
 // Move points that go without the player asking: each says why (one %s, the name).
 inline constexpr std::uint32_t kStepBlockedText = crc32("BATTLE_STEP_BLOCKED");
 inline constexpr std::uint32_t kNoMovesLeftText = crc32("BATTLE_NO_MOVES_LEFT");

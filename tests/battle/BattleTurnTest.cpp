@@ -141,11 +141,16 @@ TEST_F(BattleTurnTest, TheBattleEndsWhenTheEnemiesAreGone) {
 }
 
 TEST_F(BattleTurnTest, APartyThatFledIsDefeatedAndHearsNoVictory) {
+    // Bob falls and Ann, the last one standing, runs: the fight is lost, and the
+    // screen says so before it closes on the fallen.
     Fighter& ann = member(0, "Ann", {5, 5});
+    Fighter& bob = member(1, "Bob", {5, 7});
     fighter("Orc", {30, 30});
     battle().quickCombat = true;
     decideWith([&](Fighter& f) {
-        if (f.side == drav::kSideParty) f.queueAction(std::make_unique<drav::FleeBattleAction>(f));
+        if (bob.inBattle()) bob.die();
+        if (&f == &ann) f.queueAction(std::make_unique<drav::FleeBattleAction>(f));
+        f.turn.movesLeft = 0;
     });
     startTurnOrder();
     ASSERT_GE(runUntilOver(2000), 0);
@@ -154,6 +159,8 @@ TEST_F(BattleTurnTest, APartyThatFledIsDefeatedAndHearsNoVictory) {
     EXPECT_TRUE(ann.flags & drav::FighterFlag::Fled);
     EXPECT_EQ(ann.character->deadOrAbsent, 1);
     EXPECT_NE(battle().message, drav::getStringTable().get(turnid::kVictoryText));
+    EXPECT_EQ(battle().message, drav::getStringTable().get(turnid::kPartyFledText));
+    EXPECT_TRUE(drav::getStringTable().has(turnid::kPartyFledText));
 }
 
 TEST_F(BattleTurnTest, EnemiesThatRanAreNotCalledBeaten) {
