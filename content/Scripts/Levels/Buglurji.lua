@@ -24,8 +24,8 @@ function onBattleFinished(enemiesBeaten)
     base.routFled(enemiesBeaten)
     if enemiesBeaten then return end
     if #ptyGetPlayerCharactersAlive() < quGetQuestData(STANDING) then
-        say("Your fighter does not get up. Hrodna's hands carry the body off the sand: " ..
-            "Father Cadoc at Dravimoor's temple can still pray the dead back to life.")
+        say("Your fighter does not get up. Hrodna's hands carry the body off the sand and leave " ..
+            "the belongings by the ring. Father Cadoc at Dravimoor's temple can still pray the dead back to life.")
     else
         say("Your fighter leaves the ring beaten, to the jeers of the benches. The purse stays with Hrodna.")
     end
