@@ -54,6 +54,8 @@ inline constexpr std::uint32_t kMainMercenaryDismissedText = crc32("MAIN_MERCENA
 inline constexpr std::uint32_t kEvadeSuccessText = 0x5804392Du;
 inline constexpr std::uint32_t kRestPartyHealedText = 0xE468C0E0u;
 inline constexpr std::uint32_t kRestInterruptedText = 0x6DF31FCFu;
+// A rest of a chosen length that ran its course: without it the map simply goes on.
+inline constexpr std::uint32_t kRestHoursDoneText = crc32("MAIN_REST_HOURS_DONE");  // "%d" hours
 inline constexpr std::uint32_t kLevelUpText = 0x68859F0Cu;  // "%s" the name, "%d" the new level
 inline constexpr std::uint32_t kBattleWarningText = 0x73BAE9DBu;
 // Character variables: when a mercenary was last paid (game seconds), the last spell
@@ -126,6 +128,7 @@ public:
         Stopwatch restClock;
         std::int32_t restSecondsGranted = 0;
         std::uint32_t restTarget = 0;
+        std::int32_t restHours = 0;  // of a rest of a chosen length
         // The group of the open encounter prompt, found again by its slot and id.
         CreatureGroupRef encounterGroup;
         bool encounterCanChat = false;

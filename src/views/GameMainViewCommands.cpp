@@ -327,6 +327,7 @@ void GameMainView::keyInMode(const KeyboardResult& key, bool& evaded) {
                 m.mode = Mode::Normal;
             } else if (c >= '1' && c <= '9') {
                 m.restTarget = party().time + std::uint32_t(c - '0') * 3600u;
+                m.restHours = c - '0';
                 startRest(Mode::RestUntilTime);
             }
             break;
@@ -514,6 +515,7 @@ void GameMainView::restStep() {
     bool finished = false;
     if (restMode == Mode::RestUntilTime) {
         finished = p.time >= m.restTarget;
+        if (finished) MessageLog::instance().add(formatString(text(kRestHoursDoneText), m.restHours), false, false);
     } else {
         bool someoneToHeal = false;
         for (int slot = 0; slot < p.membersEnd() && !someoneToHeal; ++slot) {

@@ -258,12 +258,13 @@ TEST_F(CommandsTest, RestHoursTakeOnlyOneToNine) {
     EXPECT_EQ(mode(), Mode::RestUntilTime);
     EXPECT_EQ(v().modeState->restTarget, 1000u + 8u * 3600u);
     EXPECT_TRUE(partyResting);
-    // The rest ends once the game time is there.
+    // The rest ends once the game time is there, and the message line says so.
     getParty().time = 1000 + 8 * 3600;
     v().restStep();
     EXPECT_FALSE(partyResting);
     EXPECT_FALSE(v().modeState->resting);
     EXPECT_EQ(mode(), Mode::Normal);
+    EXPECT_EQ(line(), "The party has rested for 8 hours. ");
 }
 
 TEST_F(CommandsTest, RestingPassesWholeTurnsAsRealTimeGoes) {
