@@ -202,19 +202,17 @@ bool BattleState::stepAfterTurn(float) {
     Battle& b = *owner;
     if (b.checkEnd()) {
         ended = true;
+        // Whether a fighter of the side (now or before a charm) left the field.
+        const auto someFled = [&b](std::int32_t side) {
+            for (const auto& [id, f] : b.fighters)
+                if (f && (f->side == side || f->originalSide == side) && (f->flags & FighterFlag::Fled)) return true;
+            return false;
+        };
         if (battleOutcome.enemiesBeaten && !battleOutcome.partyDefeated) {
-            bool anyFled = false;
-            for (const auto& [id, f] : b.fighters)
-                if (f && (f->side == kSideEnemy || f->originalSide == kSideEnemy) && (f->flags & FighterFlag::Fled))
-                    anyFled = true;
-            b.queueMessage(gameText(anyFled ? turnid::kEnemiesFledText : turnid::kVictoryText), 1.25);
+            b.queueMessage(gameText(someFled(kSideEnemy) ? turnid::kEnemiesFledText : turnid::kVictoryText), 1.25);
             b.queueWaitUntilParticlesDone();
-        } else if (battleOutcome.partyDefeated) {
-            bool partyFled = false;
-            for (const auto& [id, f] : b.fighters)
-                if (f && (f->side == kSideParty || f->originalSide == kSideParty) && (f->flags & FighterFlag::Fled))
-                    partyFled = true;
-            if (partyFled) b.queueMessage(gameText(turnid::kPartyFledText), 1.25);
+        } else if (battleOutcome.partyDefeated && someFled(kSideParty)) {
+            b.queueMessage(gameText(turnid::kPartyFledText), 1.25);
         }
         return true;
     }
