@@ -214,15 +214,25 @@ TEST_F(ArenaTest, AWinCountsPaysAndLetsTheMasterSpeakALossChangesNothing) {
 
 TEST_F(ArenaTest, TheBattleEndHandsTheOutcomeToTheArena) {
     Arena::install();
-    getParty().money = 0;
-    Arena::attemptToFight(kGladiatorCreatureType, 120, 700, 250, 41);
-    const WorldEvent e = WorldEventQueue::instance().pop();
-    ASSERT_NE(drav::startBattle(e.battle), nullptr);
-    battleOutcome.enemiesBeaten = true;
-    battleOutcome.partyDefeated = false;
-    endBattle();
-    EXPECT_EQ(getParty().money, 250);
-    EXPECT_EQ(getParty().flag(700), 1);
+    struct Case {
+        const char* what;
+        bool partyDefeated;
+        std::int32_t money, wins;
+    };
+    // A fight in which the party falls with its opponent is lost: no stake, no win.
+    for (const Case& c : {Case{"won", false, 250, 1}, Case{"both sides fall", true, 0, 0}}) {
+        SCOPED_TRACE(c.what);
+        getParty().money = 0;
+        getParty().questData.erase(700);
+        Arena::attemptToFight(kGladiatorCreatureType, 120, 700, 250, 41);
+        const WorldEvent e = WorldEventQueue::instance().pop();
+        ASSERT_NE(drav::startBattle(e.battle), nullptr);
+        battleOutcome.enemiesBeaten = true;
+        battleOutcome.partyDefeated = c.partyDefeated;
+        endBattle();
+        EXPECT_EQ(getParty().money, c.money);
+        EXPECT_EQ(getParty().flag(700), c.wins);
+    }
 }
 
 // A challenge that reaches the ring with a dead fighter (the talk itself refuses a

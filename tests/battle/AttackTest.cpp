@@ -262,6 +262,15 @@ TEST_F(AttackTest, DamageTermsOfSamplePairs) {
     EXPECT_DOUBLE_EQ(computeDamageTerms(skeleton, hero, 0, false, t).post, 0.8);
     setHitPoints(h, maxHp / 4 - 1);
     EXPECT_DOUBLE_EQ(computeDamageTerms(skeleton, hero, 0, false, t).post, 0.65);
+    // Exactly a half or a quarter left is not yet below it.
+    h.setVariableDouble(kMaxHitPointBonusProperty, 100 - maxHp % 4);
+    const std::int32_t roundHp = h.maxHitPoints();
+    ASSERT_EQ(roundHp % 4, 0);
+    setHitPoints(h, roundHp / 2);
+    EXPECT_DOUBLE_EQ(computeDamageTerms(skeleton, hero, 0, false, t).post, 1.0);
+    setHitPoints(h, roundHp / 4);
+    EXPECT_DOUBLE_EQ(computeDamageTerms(skeleton, hero, 0, false, t).post, 0.8);
+    h.setVariableDouble(kMaxHitPointBonusProperty, 0);
     setHitPoints(h, maxHp);
 
     // Only enchanted weapons harm it: a +0 sword does nothing, a +1 one does.
@@ -300,6 +309,9 @@ TEST_F(AttackTest, KnockbackStrength) {
     EXPECT_EQ(knockbackCells(a, d, &sword, false, false), 1 + kb);
     // A third: k = 0 + the sword's.
     setUp(m / 3 + 1, 80, 80);
+    EXPECT_EQ(knockbackCells(a, d, &sword, false, false), kb);
+    // Exactly half is not more than half.
+    setUp(m / 2, 80, 80);
     EXPECT_EQ(knockbackCells(a, d, &sword, false, false), kb);
     // A heavier, stronger attacker: more than 1000 pounds more (+1) and Very Hi Force (+2).
     setUp(m / 2 + 1, 600, 80);

@@ -10,6 +10,7 @@
 #include "battle/Battle.h"
 #include "core/Config.h"
 #include "rpg/Character.h"
+#include "rpg/DerivedStats.h"
 
 namespace {
 
@@ -62,6 +63,17 @@ protected:
     std::map<std::int32_t, std::string> names_;
     bool savedExperimental_ = false;
 };
+
+TEST_F(SchedulerTest, ClassicInitiativeIsDexterityAndHasteAddsThree) {
+    setExperimental(false);
+    drav::Character c;
+    Fighter f;
+    f.character = &c;
+    const std::int32_t calm = drav::fighterInitiative(f);
+    EXPECT_EQ(calm, c.attribute(drav::kDexterity));
+    c.addEffect(drav::kHasteEffect, 1, 60);
+    EXPECT_EQ(drav::fighterInitiative(f), calm + 3);
+}
 
 TEST_F(SchedulerTest, ClassicRoundsFollowInitiativeOnceThenRepeatWithLaterFightersAtTheBack) {
     setExperimental(false);

@@ -111,6 +111,14 @@ TEST_F(FighterBindings, QueriesAnswerForTheBattleAsItStands) {
     for (const Case& c : cases) EXPECT_EQ(eval(c.expr), c.expected) << c.expr;
 }
 
+// Blind rage turns the raging one against everybody, but nobody against it: the
+// question is asked from the first fighter's side.
+TEST_F(FighterBindings, EnmityIsAskedOfTheFirstFighter) {
+    ally->character->addEffect(drav::gridid::kBlindRageEffect, 1, 10);
+    EXPECT_EQ(eval("bhAreEnemies(ally, hero)"), "true");
+    EXPECT_EQ(eval("bhAreEnemies(hero, ally)"), "false");
+}
+
 // A script asking right after the ground changed must not get the answer the path
 // cache kept from before.
 TEST_F(FighterBindings, PathExistsSearchesTheFieldAsItIsNow) {

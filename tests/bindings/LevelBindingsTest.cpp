@@ -108,9 +108,11 @@ TEST_F(LevelBindingsTest, CreatureGroups) {
     EXPECT_EQ(g->members[0], 40);
     EXPECT_EQ(g->members[1], 12);
     EXPECT_EQ(g->members[2], 40);
+    EXPECT_EQ(g->memberCount, 3) << "the removed creature leaves no empty place in the group";
 
     eval("levRemoveCreatureGroupByGroupId(g) return 0");
     EXPECT_EQ(eval("return #levGetCreatureGroups()"), "0");
+    EXPECT_EQ(eval("return levCountCreatures(40)"), "0") << "a removed group's creatures are gone";
     EXPECT_NE(errorOf("levAddCreatureGroup(IntVector2.new(1, 1), {}, 1, false)").find("not a creature type"),
               std::string::npos);
 }

@@ -98,9 +98,13 @@ TEST_F(PartyAndUtilityBindingsTest, HealingAndDamage) {
     ASSERT_GT(c.maxHitPoints(), 0);
     c.hitPointFraction = 1000;
     c.addEffect(drav::crc32("Poison"), 3, 100);
+    drav::Character& dead = drav::getParty().member(2);
+    dead.deadOrAbsent = 1;
+    dead.hitPointFraction = 0;
     eval("ptyReceiveHealing() return 0");
     EXPECT_EQ(c.hitPointFraction, 65535);
     EXPECT_EQ(c.effectStrength(drav::crc32("Poison")), 0);
+    EXPECT_EQ(dead.hitPointFraction, 0) << "healing does not reach the dead";
     EXPECT_EQ(eval("local d = Damage.new() d.burning = 3 d.bashing = 2 return d.burning + d.bashing"), "5.0");
     const std::int32_t before = c.hitPoints();
     const std::string dealt = eval("local d = Damage.new() d.burning = 4 return ptyApplyDamage(1, d)");

@@ -146,7 +146,12 @@ TEST_F(DamageTest, ManaShieldTakesTheBlowFromManaFirst) {
     EXPECT_EQ(hitPoints(c), hp);
     EXPECT_TRUE(c.hasEffect(kManaShieldEffect));
 
-    changeMana(c, 2);  // 12 mana against 20 damage
+    c.loseHitPoints(10);  // exactly the mana left: the shield holds
+    EXPECT_EQ(mana(c), 0);
+    EXPECT_EQ(hitPoints(c), hp);
+    EXPECT_TRUE(c.hasEffect(kManaShieldEffect));
+
+    changeMana(c, 12);  // 12 mana against 20 damage
     c.loseHitPoints(20);
     EXPECT_EQ(mana(c), 0);
     EXPECT_FALSE(c.hasEffect(kManaShieldEffect));

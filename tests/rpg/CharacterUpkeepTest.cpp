@@ -303,6 +303,17 @@ TEST_F(UpkeepTest, HungerIsToldAtTwoThresholdsAndStarvationFadesWhenFed) {
     EXPECT_EQ(c.propertyValue(kStarvationProperty), 0.0);
 }
 
+TEST_F(UpkeepTest, StarvationKillsTheMomentItsTimeIsFull) {
+    Character c = member();
+    c.food = 0;
+    c.setVariableDouble(kStarvationProperty, kStarvationDeathSeconds - 600);
+    c.foodUpkeep(599);
+    EXPECT_EQ(c.deadOrAbsent, 0);
+    c.foodUpkeep(1);
+    EXPECT_EQ(c.deadOrAbsent, 1);
+    EXPECT_EQ(c.deathCause, kDeathByStarvation);
+}
+
 TEST_F(UpkeepTest, CarriedWeightSetsTheBurdenBits) {
     Character c = member();
     const float capacity = static_cast<float>(carryingCapacity(c));

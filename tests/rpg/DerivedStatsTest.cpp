@@ -541,6 +541,20 @@ TEST_F(StatsTest, AddItemSetsTheEncumbranceBits) {
     EXPECT_EQ(c.flags & both, 0u);
 }
 
+TEST_F(StatsTest, ALoadRightAtABoundStaysOnTheLighterSide) {
+    Character c = plain();
+    c.setVariableDouble(kCarryingCapacityBonusProperty, 4.0);
+    ASSERT_EQ(c.carryingCapacity(), 80);
+    const Item plate = item("Plate armour");  // 40 pounds
+    const std::uint32_t both = kCharacterBurdened | kCharacterOverloaded;
+
+    c.addItem(plate);
+    c.addItem(plate);
+    EXPECT_EQ(c.flags & both, 0u) << "80 of 80 pounds is no burden yet";
+    c.addItem(plate);
+    EXPECT_EQ(c.flags & both, kCharacterBurdened) << "120 pounds, exactly one and a half loads, is not overloaded";
+}
+
 // ---------------------------------------------------------------------------------
 // Hit points and mana
 

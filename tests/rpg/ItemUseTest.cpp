@@ -68,6 +68,12 @@ protected:
         i.setDescriptor(d);
         return i;
     }
+    static Item withBonus(Item i, std::int32_t bonus) {
+        auto d = i.descriptor;
+        d.bonus = static_cast<decltype(d.bonus)>(bonus);
+        i.setDescriptor(d);
+        return i;
+    }
     static Item holding(Item i, std::uint32_t spell) {
         auto d = i.descriptor;
         d.content = spell;
@@ -368,6 +374,14 @@ TEST_F(ItemUseTest, EachPotionHasItsEffectAndMessage) {
         {"life", withPost(item("Tonic"), drav::kLifeElixirPostAttribute),
          [](Character& c) { c.setVariableDouble(drav::kMaxHitPointBonusProperty, 4.0); },
          [g = withPost(item("Tonic"), drav::kLifeElixirPostAttribute).goodness()](const Character& c) {
+             EXPECT_DOUBLE_EQ(c.propertyValue(drav::kMaxHitPointBonusProperty), 14.0 + g * 5);
+         },
+         {"Mira's life increases."}},
+        // A better elixir gives five more points for each step of goodness.
+        {"life, a better elixir", withBonus(withPost(item("Tonic"), drav::kLifeElixirPostAttribute), 2),
+         [](Character& c) { c.setVariableDouble(drav::kMaxHitPointBonusProperty, 4.0); },
+         [g = withBonus(withPost(item("Tonic"), drav::kLifeElixirPostAttribute), 2).goodness()](const Character& c) {
+             ASSERT_GT(g, 0);
              EXPECT_DOUBLE_EQ(c.propertyValue(drav::kMaxHitPointBonusProperty), 14.0 + g * 5);
          },
          {"Mira's life increases."}},

@@ -504,6 +504,20 @@ TEST_F(BattleSpellsTest, CastingSpendsManaAndTheActionAndIsNoticed) {
     ASSERT_FALSE(mage->turn.actions.empty());
 }
 
+TEST_F(BattleSpellsTest, AHarderCastTeachesMore) {
+    struct Row {
+        float chance;
+        std::int64_t least;  // a draw below 5 comes on top
+    };
+    for (const Row& r : {Row{1.0f, 18}, Row{0.5f, 30}, Row{0.0f, 43}}) {
+        SCOPED_TRACE(r.chance);
+        Character c;  // no party member, so no bonus for the least experienced
+        gainCastingPractice(c, r.chance);
+        EXPECT_GE(c.experience, r.least);
+        EXPECT_LE(c.experience, r.least + 4);
+    }
+}
+
 TEST_F(BattleSpellsTest, FailedCastsBringMishapsByTheChance) {
     struct Row {
         float chance;

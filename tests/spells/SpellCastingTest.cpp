@@ -294,6 +294,14 @@ TEST_F(SpellCastingTest, ACastCostsManaAndAFailureSaysSo) {
     EXPECT_TRUE(p.hasEffect(id("Light")));
     EXPECT_EQ(p.mana(), mana - 8);
 
+    // Mana for exactly one cast is enough, and all of it goes.
+    p.removeEffect(id("Light"));
+    drav::changeMana(p, 8 - p.mana());
+    ASSERT_EQ(p.mana(), 8);
+    drav::castSpell(&p, id("Light"), 2, false);
+    EXPECT_TRUE(p.hasEffect(id("Light")));
+    EXPECT_EQ(p.mana(), 0);
+
     // Without the mana for one cast nothing happens at all.
     p.manaFraction = 1;
     drav::messageBuffer().clear();

@@ -55,5 +55,24 @@ TEST(RepairItem, AHighRollMendsAndTeachesALowOneFails) {
     MessageLog::instance().clear();
 }
 
+TEST(RepairItem, TheRepairNeedsMoreThanOneHundred) {
+    Character smith;
+    smith.name = "Bree";
+    // A smith of skill 100 adds nothing to the roll.
+    bool skilled = false;
+    for (double raw = 0; raw < 3000 && !skilled; raw += 1) {
+        smith.skills[kSkillBlacksmith] = raw;
+        skilled = smith.skillValue(kSkillBlacksmith) == 100;
+    }
+    ASSERT_TRUE(skilled);
+    for (const auto& [roll, mended] : {std::pair{100, false}, std::pair{101, true}}) {
+        Item sword = marked(3);
+        sword.setStatus(kStatusBroken, true);
+        repairItem(smith, sword, roll);
+        EXPECT_EQ(sword.hasStatus(kStatusBroken), !mended) << "roll " << roll;
+    }
+    MessageLog::instance().clear();
+}
+
 }  // namespace
 }  // namespace drav

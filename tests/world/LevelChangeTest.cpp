@@ -51,6 +51,23 @@ TEST_F(LevelChangeTest, FirstVisitAndReturnTellTheScriptWhatHappened) {
     EXPECT_EQ(level().script->call<int>("loadedLog"), 1);  // "onLoaded" on every build
 }
 
+// Once the quest has the village destroyed, a first visit reads the ruins instead.
+TEST_F(LevelChangeTest, TheVillageIsReadInRuinsFromItsQuestStepOn) {
+    addLevelFile("village.al3", *makeLevel(8, 6));
+    addLevelFile("odreraze.al3", *makeLevel(5, 4));
+    install(levelEntry(1, "village.al3"));
+    drav::PartyData& party = drav::getParty();
+    constexpr std::int32_t kVillageRuinedFlag = 62;
+    for (const auto& [step, ruined] : std::vector<std::pair<int, bool>>{{-1, false}, {29, false}, {30, true}, {31, true}}) {
+        SCOPED_TRACE(step);
+        party.levelVisits.clear();
+        party.questData.clear();
+        if (step >= 0) party.setFlag(kVillageRuinedFlag, step);
+        drav::changeLevel(1, false);
+        EXPECT_EQ(level().width, ruined ? 5 : 8);
+    }
+}
+
 // The state a revisit reads: the "lvl" file when the level was left since the last
 // save, else the "Saved" one.
 TEST_F(LevelChangeTest, RevisitReadsTheNewerStateFile) {

@@ -84,6 +84,7 @@ function onStayOverBlock(p, s) stayed = s end
 function onDetection(p, s) detected = (detected or 0) + 1 end
 function onPartyBumpedTo(p) bumped = (bumped or 0) + 1; return bumpAnswer end
 function onSearch(slot, p, s) searched = slot; return searchAnswer end
+function onUseKey(item, p) return keyAnswer or 0 end
 )";
 // A level script that answers none of the hooks.
 inline constexpr const char* kBareScript = "BareTest.lua";

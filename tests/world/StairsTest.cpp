@@ -101,11 +101,14 @@ TEST_F(StairsTest, GoingDownLandsOnStairsUpOrOnTheAscentMarker) {
         EXPECT_EQ(drav::currentLevelId, 6);
         EXPECT_EQ(drav::partyCell, c.expected);
     }
+    // Placed on stairs, the level remembers the cell at once (the map shows it there).
+    EXPECT_EQ(drav::getParty().savedPosition(6), (IntVector2{4, 4}));
 
     // Going up from level 6 (no "Up" link) leads to level 5's last stairs down.
     drav::ascendStairs();
     EXPECT_EQ(drav::currentLevelId, 5);
     EXPECT_EQ(drav::partyCell, (IntVector2{1, 1}));
+    EXPECT_EQ(drav::getParty().savedPosition(5), (IntVector2{1, 1}));
 }
 
 TEST_F(StairsTest, LinksOfTheLevelTableAndFixedLinks) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PartyStepSupport.h"
+#include "bindings/GameBindings.h"
 #include "core/TextUtil.h"
 #include "rpg/DerivedStats.h"
 #include "rpg/ItemType.h"
@@ -120,6 +121,34 @@ TEST_F(ActionTest, KeysOpenTheLocksTheirTagNames) {
     run(std::make_unique<UseKeyWorldAction>(&ayla(), &key, IntVector2{3, 4}));
     EXPECT_EQ(logged(), std::vector<std::string>{text(kNothingToUnlockText)});
     EXPECT_EQ(getWorld().turnsToPass, 2);
+}
+
+// A key that fits no tag goes to the level script: 2 takes the key, another answer
+// keeps it, and 0 leaves the answer to the game.
+TEST_F(ActionTest, TheLevelScriptDecidesAboutAKeyThatFitsNoTag) {
+    // The script is handed the key, so its host needs the game's item type.
+    lua::installGameBindings();
+    struct Uninstall {
+        ~Uninstall() { lua::uninstallGameBindings(); }
+    } uninstall;
+    useScript(steptest::kHookScript);
+    put(5, 4, steptest::kLockedDoor);
+    struct Case {
+        int answer;
+        bool kept;
+        std::vector<std::string> log;
+    };
+    for (const Case& c : {Case{2, false, {}}, Case{1, true, {}}, Case{0, true, {text(kKeyDoesNotFitText)}}}) {
+        SCOPED_TRACE(c.answer);
+        Item key("Potion");
+        key.tag = 7;
+        MessageLog::instance().clear();
+        level().script->environment().set("keyAnswer", c.answer);
+        run(std::make_unique<UseKeyWorldAction>(&ayla(), &key, IntVector2{5, 4}));
+        EXPECT_EQ(key.empty(), !c.kept);
+        EXPECT_EQ(logged(), c.log);
+        EXPECT_EQ(at(5, 4), steptest::kLockedDoor);
+    }
 }
 
 TEST_F(ActionTest, TalkingToASleeperFindsNobody) {
