@@ -318,9 +318,29 @@ void InventoryView::giveToMember(std::int32_t slot, bool refreshAfter) {
     PartyData& party = getParty();
     if (!item || item->empty() || slot < 0 || slot >= party.membersEnd()) return;
     Character& receiver = party.member(slot);
+    if (character == &receiver) {
+        // The receiver is chosen apart from the page shown, and starts as its owner:
+        // say how to choose, instead of moving the item to the end of its own list.
+        message(formatString("%s carries it already. Choose who receives it under \"Give to\" with Left and "
+                             "Right, then press t.",
+                             receiver.name.c_str()));
+        return;
+    }
     if (!receiverCanTake(receiver)) return;
     const std::int32_t row = itemList->selectedIndex;
-    if (!character) reportPickUp(receiver, *item);  // from the ground page
+    if (!character) {
+        reportPickUp(receiver, *item);  // from the ground page
+    } else if (character != &receiver) {
+        // The item leaves the list at once: the log says where it went, in the words
+        // a pick-up uses.
+        const bool purse = (receiver.flags & kCharacterIsPartyMember) != 0 && item->type() == kItemTypeMoney;
+        const std::string given =
+            item->type() == kItemTypeMoney
+                ? formatText(purse ? "%s puts %d gold pieces in the party's purse." : "%s gives %d gold pieces to %s.",
+                             {character->name, item->descriptor.count, receiver.name})
+                : formatText("%s gives %s to %s.", {character->name, item->nameWithColorCoding(), receiver.name});
+        MessageLog::instance().add(given, false, false);
+    }
     if ((receiver.flags & kCharacterIsPartyMember) != 0 && item->type() == kItemTypeMoney) {
         addMoney(item->descriptor.count);
         item->clear();

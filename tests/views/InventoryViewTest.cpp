@@ -290,14 +290,27 @@ TEST_F(InventoryTest, GiveChecksTheReceiver) {
     member(2).inventory.addToBackpack(stack("Arrows", 100000));  // far beyond twice the capacity
     screen->giveToMember(2, true);
     EXPECT_EQ(topMessage(), formatString(text(invtext::kOverloaded), member(2).name));
+    // The target starts as the page's owner: giving to it only says how to choose.
+    ASSERT_EQ(screen->targetMember, 0);
+    screen->onKeyDown(key('t'));
+    EXPECT_NE(topMessage().find("Left and Right"), std::string::npos) << topMessage();
+    EXPECT_EQ(rows().size(), 1u);
     // 't' gives to the target member, chosen with the arrows.
     screen->onKeyDown(code(SDLK_RIGHT));
     screen->onKeyDown(code(SDLK_RIGHT));
     screen->onKeyDown(code(SDLK_RIGHT));
     EXPECT_EQ(screen->targetMember, 3);
+    MessageLog::instance().clear();
     screen->onKeyDown(key('t'));
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(std::string(member(3).inventory.backpack.front().name()), "Dagger");
+    // The item left the list at once: the log says who has it now.
+    ASSERT_EQ(MessageLog::instance().messages().size(), 1u);
+    const std::string& told = MessageLog::instance().messages().front().text;
+    EXPECT_EQ(told.rfind(member().name + " gives ", 0), 0u) << told;
+    EXPECT_NE(told.find("Dagger"), std::string::npos) << told;
+    EXPECT_NE(told.find(" to " + member(3).name + "."), std::string::npos) << told;
+    MessageLog::instance().clear();
 }
 
 TEST_F(InventoryTest, GoldGoesToThePurseOfPlayerCharactersOnly) {
@@ -310,10 +323,15 @@ TEST_F(InventoryTest, GoldGoesToThePurseOfPlayerCharactersOnly) {
     screen->giveToMember(1, true);
     EXPECT_EQ(getParty().money, 5);
     EXPECT_EQ(member(1).inventory.backpack.front().descriptor.count, 30);
+    MessageLog::instance().clear();
     selectRow(rows().front());
     screen->giveToMember(2, true);
     EXPECT_EQ(getParty().money, 45);
     EXPECT_TRUE(rows().empty());
+    ASSERT_EQ(MessageLog::instance().messages().size(), 1u);
+    EXPECT_EQ(MessageLog::instance().messages().front().text,
+              member().name + " puts 40 gold pieces in the party's purse.");
+    MessageLog::instance().clear();
 }
 
 TEST_F(InventoryTest, DropThenPickUpFromTheGroundPage) {

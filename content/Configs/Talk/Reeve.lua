@@ -33,7 +33,7 @@ function onConversation(node)
         quSetQuestData(ERRAND, 1)
         ptyAddQuest(QUEST)
         -- The cellars are dark: a scroll of Light sees the party through them even
-        -- without a torch or a priest.
+        -- when nobody knows the spell.
         ptyAddToInventory(LIGHT_SCROLL, LIGHT_SCROLL, 0)
     elseif node == 51 then
         convShowMap(VILLAGE, CELLAR_STEPS, "The steps down to the old cellars")

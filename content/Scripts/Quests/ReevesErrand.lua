@@ -28,7 +28,7 @@ local status = {
     [1] = "Grain keeps vanishing from Dravimoor's store. Reeve Aldmar wants to know who takes it. " ..
           "Go down the steps north of the square into the old cellars and follow the spilled " ..
           "grain from the foot of the stairs: it leads east, to whoever carries the sacks. It is " ..
-          "dark down there: read the reeve's scroll of Light, or take a torch from Osric's store.",
+          "dark down there: read the reeve's scroll of Light (r in the inventory), or cast Light (m) if one of you knows it.",
     [2] = "Goblins were carrying the grain out of the cellars. Their scrap of hide shows the " ..
           "watchtower with an arrow pointing out into the vale. Climb the tower (its stairs are " ..
           "in the stone house just south-west of the square, west of the south road; the reeve " ..
