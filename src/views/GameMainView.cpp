@@ -272,7 +272,9 @@ bool GameMainView::update(float dt) {
             statusContainer->visible = true;
             statusLabel->setLineHeight(kLineHeight);
             statusLabel->setWrap(true);
-            statusLabel->setText(describeCharacterStatus(*member));
+            // An empty panel looks like a fault: say that nothing ails the member.
+            const std::string status = describeCharacterStatus(*member);
+            statusLabel->setText(status.empty() ? "No conditions. (v shows the statistics again.)" : status);
         } else {
             statisticsContainer->visible = true;
             statusContainer->visible = false;

@@ -255,8 +255,14 @@ TEST_F(MainScreenTest, StatisticsOrStatusOfTheSelectedMember) {
     const std::int32_t maxHp = getParty().member(1).maxHitPoints();
     EXPECT_EQ(v.hitPointsLabel->getText(), formatText(getStringTable().get(kMainHitPointsText), {0, maxHp}));
 
-    getParty().member(1).deadOrAbsent = 1;
+    // Fed, and under no effect: the panel says so instead of staying blank.
+    getParty().member(1).maxFood = 100.0;
+    getParty().member(1).food = 60.0;
     v.statusToggle = 1;
+    v.update(0.01f);
+    EXPECT_NE(v.statusLabel->getText().find("No conditions"), std::string::npos) << v.statusLabel->getText();
+
+    getParty().member(1).deadOrAbsent = 1;
     v.update(0.01f);
     EXPECT_FALSE(v.statisticsContainer->visible);
     EXPECT_TRUE(v.statusContainer->visible);
