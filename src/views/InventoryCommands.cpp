@@ -328,20 +328,21 @@ void InventoryView::giveToMember(std::int32_t slot, bool refreshAfter) {
     }
     if (!receiverCanTake(receiver)) return;
     const std::int32_t row = itemList->selectedIndex;
+    // A party member's gold goes to the common purse; anyone else keeps the coins.
+    const bool toPurse = (receiver.flags & kCharacterIsPartyMember) != 0 && item->type() == kItemTypeMoney;
     if (!character) {
         reportPickUp(receiver, *item);  // from the ground page
-    } else if (character != &receiver) {
+    } else {
         // The item leaves the list at once: the log says where it went, in the words
         // a pick-up uses.
-        const bool purse = (receiver.flags & kCharacterIsPartyMember) != 0 && item->type() == kItemTypeMoney;
         const std::string given =
             item->type() == kItemTypeMoney
-                ? formatText(purse ? "%s puts %d gold pieces in the party's purse." : "%s gives %d gold pieces to %s.",
+                ? formatText(toPurse ? "%s puts %d gold pieces in the party's purse." : "%s gives %d gold pieces to %s.",
                              {character->name, item->descriptor.count, receiver.name})
                 : formatText("%s gives %s to %s.", {character->name, item->nameWithColorCoding(), receiver.name});
         MessageLog::instance().add(given, false, false);
     }
-    if ((receiver.flags & kCharacterIsPartyMember) != 0 && item->type() == kItemTypeMoney) {
+    if (toPurse) {
         addMoney(item->descriptor.count);
         item->clear();
     } else {
