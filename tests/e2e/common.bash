@@ -502,6 +502,22 @@ wait_top_screen() {
     done
     return 1
 }
+# A key that opens the screen logged as $1 from the screen now on top. A key that
+# reaches the game while it still moves a screen (a drag just ended, a box closing)
+# is dropped by design, so when the top screen has not changed after a few seconds
+# the key is pressed once more.
+press_for_screen() {
+    local want="$1" from
+    shift
+    from="$(top_screen_line)"
+    press "$@"
+    for _ in $(seq 40); do
+        [[ "$(top_screen_line)" == "$want" ]] && { sleep 0.2; return 0; }
+        sleep 0.1
+    done
+    [[ "$(top_screen_line)" == "$from" ]] && press "$@"
+    wait_top_screen "$want"
+}
 
 # The game's screen log: a game started with DRAV_LOG_SCREENS=1 (exported before
 # start_game_to_menu) writes a line to $tmp/err for each new top screen

@@ -114,8 +114,7 @@ done
 [[ $wielded -eq 1 ]] || { shot inventory-wielded; fail "dragging the weapon onto the right hand left the backpack as it was"; }
 sleep 0.5
 shot inventory-wielded
-press x
-wait_top_screen "$stats_screen" || fail "x did not open the statistics"
+press_for_screen "$stats_screen" x || fail "x did not open the statistics"
 changes_from "$before" stats_hash || { shot stats-after; fail "the statistics screen shows no change after wielding the weapon"; }
 # The weapon in the right hand and the attack it gives, as the rules have them for this
 # member (the seed fixes the party and the chest's loot).
