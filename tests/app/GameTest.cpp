@@ -299,6 +299,13 @@ TEST(MainMenuLoop, AFailingScreenOrGameIsReportedAndTheMenuComesBack) {
                                                        "Resource not found: UI/Views/Help.json", "the game failed"}));
 }
 
+TEST(MainMenuLoop, OnlyFailuresInARowEndTheLoop) {
+    ScriptedMenu menu{{"throw", "2", "throw", "2", "throw", "2", "5"}, {}};
+    EXPECT_NO_THROW(runMainMenuLoop(menu.hooks()));
+    EXPECT_TRUE(menu.runs.empty());
+    EXPECT_EQ(menu.reported.size(), 3u);
+}
+
 TEST(MainMenuLoop, AMenuThatKeepsFailingEndsTheLoopWithItsError) {
     ScriptedMenu menu{{"throw", "throw", "throw", "5"}, {}};
     EXPECT_THROW(runMainMenuLoop(menu.hooks()), std::runtime_error);

@@ -18,6 +18,10 @@ TEST(ConfigScriptMemory, TheLimitIsReadWhenSaneAndWrittenOnlyWhenChanged) {
         {R"({})", 256},
         {R"({"Misc": {"ScriptMemoryLimitMB": 64}})", 64},
         {R"({"Misc": {"ScriptMemoryLimitMB": 4096}})", 4096},
+        {R"({"Misc": {"ScriptMemoryLimitMB": 16}})", 16},        // the bounds themselves are sane
+        {R"({"Misc": {"ScriptMemoryLimitMB": 65536}})", 65536},
+        {R"({"Misc": {"ScriptMemoryLimitMB": 15}})", 256},
+        {R"({"Misc": {"ScriptMemoryLimitMB": 65537}})", 256},
         {R"({"Misc": {"ScriptMemoryLimitMB": 8}})", 256},       // too little to start a host
         {R"({"Misc": {"ScriptMemoryLimitMB": -1}})", 256},
         {R"({"Misc": {"ScriptMemoryLimitMB": 1000000}})", 256},  // more than there is

@@ -234,6 +234,20 @@ TEST(Config, FailedSaveIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// A save goes through a new file, which takes the old file's permissions, not the
+// usual ones the first file gets.
+TEST(Config, SavingAgainKeepsThePermissionsOfTheFile) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string file = dir.file("config.json");
+    const auto permissions = [&] { return fs::status(file).permissions() & fs::perms::all; };
+    ASSERT_TRUE(Config{}.save(file));
+    EXPECT_EQ(permissions(), fs::perms(0644));
+    fs::permissions(file, fs::perms(0600));
+    ASSERT_TRUE(changed().save(file));
+    EXPECT_EQ(permissions(), fs::perms(0600));
+}
+
 TEST(Config, WindowSizePresets) {
     const std::pair<int, drav::WindowSize> cases[] = {
         {0, {960, 600}}, {1, {1024, 768}}, {2, {1280, 720}}, {3, {1280, 800}}, {4, {960, 600}}, {-1, {960, 600}},

@@ -335,13 +335,17 @@ TEST(ScriptHost, RunawayCallsAreStoppedNamingScriptAndFunctionAndTheHostGoesOn) 
     PackScope pack({{"Scripts/Levels/Spin.lua", "function onLoaded() local n = 0\n while true do n = n + 1 end end\n"
                                                 "function guarded() while true do pcall(function() while true do end end) end end\n"
                                                 "function viaGlobal() spinForever() end\n"
-                                                "function fine() local n = 0 for i = 1, 1000 do n = n + i end return n end\n"},
-                    {"Scripts/Levels/Plain.lua", "function spinForever() while true do end end\n"}});
+                                                "function fine() local n = 0 for i = 1, 1000 do n = n + i end return n end\n"
+                                                "function tooLong() local n = 0 for i = 1, 1000000 do n = n + i end return n end\n"
+                                                "function viaTheGame() for i = 1, 100000 do callPlain() end return 'done' end\n"},
+                    {"Scripts/Levels/Plain.lua", "function spinForever() while true do end end\n"
+                                                 "function step() return 1 end\n"}});
     InstructionLimitScope limit(200'000);
     StatePtr host = newHost();
     ScriptEnvironment script("Scripts/Levels/Spin.lua", host);
     ScriptEnvironment plain("Scripts/Levels/Plain.lua", host);
     host->run("spinForever = environments[" + std::to_string(plain.number()) + "].spinForever");
+    setGlobal(host->get(), "callPlain", [&plain]() { return plain.call<int>("step"); });
 
     const std::string direct = errorOf([&] { script.call("onLoaded"); });
     EXPECT_NE(direct.find(kRunawayMessage), std::string::npos) << direct;
@@ -359,6 +363,21 @@ TEST(ScriptHost, RunawayCallsAreStoppedNamingScriptAndFunctionAndTheHostGoesOn) 
 
     // Every call gets the whole bound afresh.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(script.call<int>("fine"), 500500);
+    // A finite loop far over the bound is stopped too, not only an endless one; and
+    // the game calling back into a script does not renew the bound of the call that
+    // is still running.
+    for (const char* hook : {"tooLong", "viaTheGame"})
+        EXPECT_NE(errorOf([&] { script.call(hook); }).find(kRunawayMessage), std::string::npos) << hook;
+}
+
+// A script taken out of its host leaves nothing there that keeps its globals alive.
+TEST(ScriptHost, AnUnloadedScriptIsCollected) {
+    PackScope pack({{"Scripts/Levels/Passing.lua",
+                     "keepsake = setmetatable({}, {__gc = function() _G.collected = (_G.collected or 0) + 1 end})\n"}});
+    StatePtr host = newHost();
+    for (int i = 0; i < 3; ++i) ScriptEnvironment passing("Scripts/Levels/Passing.lua", host);
+    host->collectGarbage();
+    EXPECT_EQ(globals(host->get()).get<int>("collected"), 3);
 }
 
 TEST(ScriptHost, TypedCallsConvertArgumentsAndResults) {

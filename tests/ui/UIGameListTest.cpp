@@ -172,6 +172,10 @@ TEST_F(GameListTest, PressingTheSelectedEntryAgainActivatesIt) {
     view->onMouseRelease(a.x, a.y, kMouseLeft);
     EXPECT_EQ(view->activations.size(), 1u);
     EXPECT_EQ(list->selected, 4);
+    // Nor when released on the list under its entries.
+    view->onMousePress(700, 500, kMouseLeft);
+    view->onMouseRelease(20 + 50, 10 + 250, kMouseLeft);
+    EXPECT_EQ(view->activations.size(), 1u);
     // A second release without a press activates nothing either.
     click(4);
     view->onMouseRelease(a.x, a.y, kMouseLeft);

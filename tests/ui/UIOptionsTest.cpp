@@ -135,6 +135,10 @@ TEST_F(OptionsTest, ClicksSelectThenActivate) {
     EXPECT_EQ(option(5).number, 1);
     click(5);
     EXPECT_EQ(option(5).number, 0);
+    click(6);  // inside the list, under its last row: nothing is selected or changed
+    EXPECT_EQ(list->selectedRow, 5);
+    EXPECT_EQ(list->selectionBar->position(), IntVector2(0, 105));
+    EXPECT_EQ(option(5).number, 0);
 }
 
 TEST_F(OptionsTest, SidewaysDragsStepOncePer25Pixels) {

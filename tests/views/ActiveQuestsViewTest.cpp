@@ -41,7 +41,7 @@ protected:
             std::map<std::string, std::string>{
                 {"Quests/Alpha.lua", "function getQuestTitle() return 'Alpha' end\n"
                                      "function getQuestStatus() return 'Alpha status' end\n"},
-                {"Quests/Broken.lua", "function getQuestTitle() return 'Broken' end\n"},
+                {"Quests/Bad.lua", "function getQuestTitle() return 'Broken' end\n"},
                 {"Quests/Beta.lua", "function getQuestTitle() return 'Beta' end\n"
                                     "function getQuestStatus() return 'key 7 is ' .. quGetQuestData(7) end\n"}},
             test::contentFile("Configs/Strings.json"));
@@ -132,15 +132,16 @@ TEST_F(QuestsTest, BuiltInsThenScriptsThenKeyedThenTheIdol) {
     party().members->questNames.insert("Quests/Beta.lua");
     party().members->questNames.insert("Quests/Alpha.lua");
     party().members->questNames.insert("Quests/Alpha.lua");  // a set holds it once
-    party().members->questNames.insert("Quests/Broken.lua");
+    party().members->questNames.insert("Quests/Bad.lua");
     const auto list = activeQuests(party(), nullptr);
     EXPECT_EQ(titles(list), (std::vector<std::string>{"Slay Samebi", "Alpha", "Beta", "Destroy the icemen",
                                                       "Find The Idol of Ra"}));
     EXPECT_EQ(list[1].body, "Alpha status");
     EXPECT_EQ(list[2].body, "key 7 is 3");
-    // The broken script is reported by name, and the rest of the list still shows.
+    // The broken script is reported by name, and the rest of the list still shows,
+    // the scripts after it (in name order) included.
     ASSERT_EQ(MessageLog::instance().messages().size(), 1u);
-    EXPECT_NE(MessageLog::instance().messages().front().text.find("Quests/Broken.lua"), std::string::npos);
+    EXPECT_NE(MessageLog::instance().messages().front().text.find("Quests/Bad.lua"), std::string::npos);
 }
 
 TEST_F(QuestsTest, TheScreenListsTitleAndTextAndClosesOnAnyKey) {

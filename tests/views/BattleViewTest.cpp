@@ -296,12 +296,38 @@ TEST_F(BattleViewTest, RefusedCommandsSayWhy) {
 TEST_F(BattleViewTest, AStepOffTheFieldAsksToFlee) {
     startCommands();
     hero().setPosition({0, 10});
+    // No: the fighter stays and may still act.
+    view->onKeyDown(code(SDLK_LEFT));
+    view->onKeyDown(chr('n'));
+    EXPECT_TRUE(hero().turn.actions.empty());
+    EXPECT_EQ(view->modeCount(), 1u);
     view->onKeyDown(code(SDLK_LEFT));
     ASSERT_NE(top<drav::ConfirmActionBattleUIMode>(), nullptr);
     EXPECT_EQ(message(), text(drav::kFleeQuestionText));
     view->onKeyDown(chr('y'));
     ASSERT_FALSE(hero().turn.actions.empty());
     EXPECT_NE(dynamic_cast<drav::FleeBattleAction*>(hero().turn.actions.back().get()), nullptr);
+}
+
+TEST_F(BattleViewTest, StandingDownAsksFirstThenEndsTheTurnOfTheWholeParty) {
+    startCommands();
+    const auto standingDown = [&] {
+        std::vector<bool> out;
+        for (drav::Fighter* f : {&hero(), &second()})
+            out.push_back((f->flags & drav::FighterFlag::LoseMovesNextTurn) != 0u);
+        return out;
+    };
+    const std::size_t events = battle().state.events.size();
+    view->onKeyDown(chr('s'));
+    EXPECT_EQ(message(), text(drav::kStandDownQuestionText));
+    view->onKeyDown(chr('n'));
+    EXPECT_EQ(standingDown(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(battle().state.events.size(), events);
+    view->onKeyDown(chr('s'));
+    view->onKeyDown(chr('y'));
+    EXPECT_EQ(standingDown(), (std::vector<bool>{true, true}));
+    ASSERT_EQ(battle().state.events.size(), events + 1);
+    EXPECT_NE(dynamic_cast<drav::LoseAllMovesBattleEvent*>(battle().state.events.back().get()), nullptr);
 }
 
 TEST_F(BattleViewTest, ComputerControlAsksTwiceOnlyForPartyMembersAndNeverWithCtrl) {

@@ -130,6 +130,21 @@ TEST_F(SkillsScreen, ASkillRisesThreeTimesAtMostAndLosesItsSuffix) {
     EXPECT_EQ(view.upgradePoints, 8);
 }
 
+// The bound is the row's own, also while another skill may still take the point.
+TEST_F(SkillsScreen, AFourthRaiseIsRefusedWhileAnotherSkillCanStillRise) {
+    hero().attributes[drav::kLearning] = 14;
+    classDef().levelUpSkillIncrements[drav::kSkillSword] = 2;
+    classDef().levelUpSkillIncrements[drav::kSkillAxe] = 1;
+    setShownValue(hero(), drav::kSkillSword, 10);
+    setShownValue(hero(), drav::kSkillAxe, 10);
+    auto& view = open(2);
+    ASSERT_EQ(view.rows[0][0].skill, drav::kSkillSword);
+    for (int i = 0; i < 4; ++i) press(SDLK_RETURN);
+    EXPECT_EQ(hero().skillValue(drav::kSkillSword), 116);
+    EXPECT_EQ(view.upgradePoints, 8);
+    EXPECT_EQ(fixture.ui().pendingPops, 0);
+}
+
 TEST_F(SkillsScreen, AnIncrementOfZeroStillCostsAPoint) {
     hero().attributes[drav::kLearning] = 14;
     classDef().levelUpSkillIncrements[drav::kSkillSword] = 0;
@@ -227,6 +242,15 @@ TEST_F(SkillsScreen, TrainingTakesThePriceOrRefusesWhenThePartyCannotPay) {
     EXPECT_EQ(fixture.ui().views.size() + fixture.ui().state->pendingPushes.size(), 1u);
     press(SDLK_ESCAPE);
     EXPECT_EQ(fixture.ui().pendingPops, 1);
+}
+
+TEST_F(SkillsScreen, TrainingMayTakeTheWholePurse) {
+    setShownValue(hero(), drav::kSkillSword, 10);
+    party().money = 938;
+    open(3);
+    press(SDLK_SPACE);
+    EXPECT_EQ(party().money, 0);
+    EXPECT_EQ(hero().skillValue(drav::kSkillSword), 111);
 }
 
 TEST_F(SkillsScreen, TrainingWithNothingToTeach) {

@@ -479,6 +479,25 @@ TEST_F(CommandsTest, QuittingClosesTheScreenWithoutAnyoneDying) {
     EXPECT_EQ(getParty().member(0).deadOrAbsent, 0);
 }
 
+// Closing the window asks on the map only when nothing covers it: a question under
+// another screen could be neither seen nor answered.
+TEST_F(CommandsTest, TheQuestionToLeaveWaitsForTheScreensAboveTheMap) {
+    UIEngine& ui = fixture->ui();
+    GameMainView& main = *screen;
+    ui.pushView(std::move(screen));
+    main.modeState->mode = Mode::Normal;
+    ui.pushView(std::make_unique<ViewQuestsView>(ui, getParty()));
+    int answers = 0;
+    EXPECT_FALSE(main.askToLeave([&](bool) { ++answers; }));
+    EXPECT_EQ(main.modeState->mode, Mode::Normal);
+    ui.views.pop_back();
+    ASSERT_TRUE(main.askToLeave([&](bool) { ++answers; }));
+    EXPECT_EQ(main.modeState->mode, Mode::YesNo);
+    main.onKeyDown(code(SDLK_ESCAPE));
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(leaveGameRequested);
+}
+
 TEST_F(CommandsTest, InventoryKeysOpenTheInventoryAndRunTheTurnAfterIt) {
     test::loadSampleTables(true);  // the screen shows armour figures from the item tables
     // As in the running game: the screen goes on the stack at the end of the frame, and

@@ -192,6 +192,17 @@ TEST(GameOptions, BackAndEscapeDiscardTheChanges) {
     }
 }
 
+TEST(GameOptions, ARepeatingKeyNeitherAcceptsNorCloses) {
+    OptionsFixture o;
+    GameOptionsView& view = o.open();
+    for (const SDL_Keycode k : {SDLK_RETURN, SDLK_ESCAPE}) view.onKeyDown(keyOf(k, 0, true));
+    EXPECT_EQ(o.f.ui().pendingPops, 0);
+    EXPECT_FALSE(std::filesystem::exists(o.file));
+    view.onKeyDown(keyOf(SDLK_RETURN));
+    EXPECT_EQ(o.f.ui().pendingPops, 1);
+    EXPECT_TRUE(std::filesystem::exists(o.file));
+}
+
 TEST(GameOptions, ASaveThatFailsKeepsTheOldFileAndSaysSo) {
     OptionsFixture o;
     // A name so long that no temporary file can be made beside it: the save fails

@@ -146,6 +146,61 @@ TEST_F(InventoryTest, IdenticalItemsShareARowAndAmmunitionNeverDoes) {
     EXPECT_EQ(screen->entries[3].items.size(), 1u);
 }
 
+// Only items alike in every way share a row: a row stands for any of its items.
+TEST_F(InventoryTest, ItemsThatDifferShareNoRow) {
+    Item cursed("Dagger");
+    cursed.descriptor.cursed = 1;
+    Item unknown("Dagger");
+    unknown.identified = !unknown.identified;
+    for (const Item& other : {cursed, unknown}) {
+        member().inventory.backpack.clear();
+        member().inventory.addToBackpack(Item("Dagger"));
+        member().inventory.addToBackpack(other);
+        openFor();
+        ASSERT_EQ(screen->entries.size(), 2u) << rows().front();
+        EXPECT_EQ(screen->entries[0].items.size(), 1u);
+    }
+}
+
+// The selection stays in the list when the row it was on goes: on the new last row.
+TEST_F(InventoryTest, DroppingTheLastRowSelectsTheRowBeforeIt) {
+    member().inventory.addToBackpack(Item("Dagger"));
+    member().inventory.addToBackpack(Item("Helm"));
+    openFor();
+    selectRow("Helm");
+    screen->onKeyDown(key('d'));
+    ASSERT_EQ(rows(), std::vector<std::string>{"Dagger"});
+    EXPECT_EQ(screen->itemList->selectedIndex, 0);
+    screen->onKeyDown(key('d'));
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(groundCountAt(partyCell), 2u);
+}
+
+TEST_F(InventoryTest, UpFromTheFirstRowReachesTheLastSlotAndDownComesBack) {
+    member().inventory.addToBackpack(Item("Dagger"));
+    member().inventory.addToBackpack(Item("Helm"));
+    openFor();
+    selectRow("Helm");
+    screen->onKeyDown(code(SDLK_UP));
+    EXPECT_EQ(screen->focus, 0);
+    EXPECT_EQ(screen->itemList->selectedIndex, 0);
+    screen->onKeyDown(code(SDLK_UP));
+    EXPECT_EQ(screen->focus, 1);
+    EXPECT_EQ(screen->slots->list()->selectedIndex, 9);
+    screen->onKeyDown(code(SDLK_DOWN));
+    EXPECT_EQ(screen->focus, 0);
+    EXPECT_EQ(screen->itemList->selectedIndex, 0);
+}
+
+TEST_F(InventoryTest, TheArrowsChooseTheReceiverRoundTheParty) {
+    openFor();
+    ASSERT_EQ(screen->targetMember, 0);
+    screen->onKeyDown(code(SDLK_LEFT));
+    EXPECT_EQ(screen->targetMember, 7);
+    screen->onKeyDown(code(SDLK_KP_6));
+    EXPECT_EQ(screen->targetMember, 0);
+}
+
 TEST_F(InventoryTest, SortByKindPutsHelmetsBeforeArrowsAndNamesInByteOrder) {
     config().sortType = 1;
     for (const Item& i : {stack("Arrows", 5), Item("Helm"), Item("Leather cap"), Item("Great helm")})

@@ -122,6 +122,16 @@ TEST_F(HiringScreenTest, HKeyHiresForTheFeeOrIsRefused) {
     EXPECT_TRUE(hired->inventory.equipment[kSlotRightHand].descriptor.cursed);
 }
 
+TEST_F(HiringScreenTest, HiringFromTheLastRowShowsTheRowBeforeIt) {
+    select(4);
+    getParty().money = 500;
+    screen->onKeyDown(key('h'));
+    ASSERT_EQ(screen->mercenaryList->itemCount(), 4);
+    EXPECT_EQ(screen->mercenaryList->selectedIndex, 3);
+    EXPECT_TRUE(visible("MercenaryName"));
+    EXPECT_EQ(labelText("MercenaryName"), "Merc 3");
+}
+
 TEST_F(HiringScreenTest, HiringTheLastMercenaryHidesTheDetails) {
     stock.mercenaries.resize(1);
     screen->fillList();

@@ -67,6 +67,23 @@ TEST(SavedScreenshots, KeepsAPictureUntilItsFileChanges) {
     EXPECT_EQ(store.pictures({a, b})[0], nullptr);
 }
 
+// A screenshot saved again may well be as long as the old one: its time tells.
+TEST(SavedScreenshots, ARewriteOfTheSameLengthIsSeenByItsTime) {
+    TempDir dir;
+    const std::string a = dir.file("Savegame0.png");
+    writePicture(a, 3, 2, 0xFF102030u);
+    SavedScreenshots store;
+    ASSERT_NE(store.pictures({a})[0], nullptr);
+    const auto length = std::filesystem::file_size(a);
+    const auto time = std::filesystem::last_write_time(a);
+    writePicture(a, 3, 2, 0xFF302010u);
+    ASSERT_EQ(std::filesystem::file_size(a), length);
+    std::filesystem::last_write_time(a, time + std::chrono::seconds(2));
+    const auto after = store.pictures({a});
+    ASSERT_NE(after[0], nullptr);
+    EXPECT_EQ(after[0]->pixel(0, 0), 0xFF302010u);
+}
+
 TEST(SavedScreenshots, APrefetchIsWhatTheChooserTakes) {
     TempDir dir;
     std::vector<std::string> paths;

@@ -276,6 +276,16 @@ TEST_F(SpellChooser, AnswersAndCancels) {
     }
 }
 
+// Casting on the whole party counts only those who still need the spell.
+TEST_F(SpellChooser, APartyCastNobodyNeedsIsRefused) {
+    for (int i = 0; i < drav::kPartySlotCount; ++i) party().member(i).addEffect(id("Haste"), 1, 600);
+    open(drav::kSelectSpellCast);
+    view_->spellTable()->selectSpell(id("Haste"));
+    press(SDLK_a, 'A');
+    EXPECT_EQ(refusal(), text(drav::kSelectSpellNobodyNeedsItText));
+    EXPECT_TRUE(answers.empty());
+}
+
 TEST_F(SpellChooser, InBattleTheWholePartyAndGateTravelAreNotOffered) {
     drav::Battle battle;
     drav::currentBattle = &battle;

@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +184,30 @@ TEST_F(TradingTest, BuyingOneOrAllOfARow) {
     EXPECT_EQ(backpackCount(member(0), "Dagger"), 3);
     EXPECT_EQ(stockCount("Dagger"), 0);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Short sword"}));
+}
+
+// What changes hands counts toward the carrier's burden at once, a whole row too.
+TEST_F(TradingTest, BuyingOrSellingAWholeRowChangesTheBurdenAtOnce) {
+    constexpr std::uint32_t kLoaded = kCharacterBurdened | kCharacterOverloaded;
+    Character& buyer = member(0);
+    // Room for what the buyer carries and one more unit: three daggers are too much.
+    const double room = std::ceil(buyer.inventory.totalWeight()) + 1.0;
+    buyer.setVariableDouble(kCarryingCapacityBonusProperty, room - buyer.carryingCapacity());
+    buyer.updateEncumbrance();
+    ASSERT_EQ(buyer.flags & kLoaded, 0u);
+    getParty().money = 1000;
+    openShopPage();
+    selectRow("(3) Dagger");
+    screen->onKeyDown(code(SDLK_RETURN));
+    answer('a');
+    ASSERT_EQ(backpackCount(buyer, "Dagger"), 3);
+    EXPECT_NE(buyer.flags & kLoaded, 0u);
+    screen->onKeyDown(key('1'));
+    selectRow("(3) Dagger");
+    screen->onKeyDown(key('s'));
+    answer('a');
+    ASSERT_EQ(backpackCount(buyer, "Dagger"), 0);
+    EXPECT_EQ(buyer.flags & kLoaded, 0u);
 }
 
 TEST_F(TradingTest, WhatThePurseAllowsDecidesTheQuestion) {
