@@ -23,7 +23,7 @@ bool readU32(std::istream& in, std::uint32_t& value) {
 }
 
 template <class Out>
-void inflateInto(const std::vector<char>& stored, Out& out) {
+void inflateInto(const std::vector<char>& stored, Out& out, std::size_t limit) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) throw std::runtime_error("inflateInit failed while decompressing.");
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.data()));
@@ -42,7 +42,7 @@ void inflateInto(const std::vector<char>& stored, Out& out) {
             throw std::runtime_error(msg);
         }
         std::size_t produced = sizeof chunk - zs.avail_out;
-        if (out.size() + produced > Datapack::kMaxInflatedSize) {
+        if (out.size() + produced > limit) {
             inflateEnd(&zs);
             throw std::runtime_error("Exception during zlib decompression: entry inflates past the size limit");
         }
@@ -186,7 +186,7 @@ void Datapack::readEntry(std::uint32_t id, Out& out) const {
     if (e.storedSize) readRaw(e, stored.data(), e.storedSize, e.offset);
     Out result;
     try {
-        inflateInto(stored, result);
+        inflateInto(stored, result, maxInflatedSize);
     } catch (const std::runtime_error& err) {
         std::fprintf(stderr, "Data pack %s: entry %s: %s\n", e.pack->path.c_str(), e.name.c_str(), err.what());
         throw;

@@ -56,6 +56,9 @@ public:
 
     // Largest size an entry may inflate to; guards against hostile zlib streams.
     static constexpr std::size_t kMaxInflatedSize = 256u * 1024u * 1024u;
+    // The bound this pack applies; tests lower it to see it hold without inflating
+    // hundreds of megabytes.
+    std::size_t maxInflatedSize = kMaxInflatedSize;
 
 private:
     template <class Out>

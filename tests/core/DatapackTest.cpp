@@ -205,6 +205,22 @@ TEST(Datapack, DamagedCompressedEntriesThrowZlibErrors) {
     EXPECT_EQ(pack.readText("fine.txt"), text);
 }
 
+// A small stream that inflates past the bound (a "zip bomb") is refused, whichever way
+// it is read; an entry exactly at the bound still reads.
+TEST(Datapack, AnEntryInflatingPastTheBoundIsRefused) {
+    TempDir dir;
+    PackWriter w;
+    w.add("bomb", std::string(100000, 'z'));
+    w.add("exact", std::string(40000, 'y'));
+    w.writeTo(dir.file("p.dat"));
+    Datapack pack({dir.file("p.dat")});
+    pack.maxInflatedSize = 40000;
+    const std::string refused = "Exception during zlib decompression: entry inflates past the size limit";
+    EXPECT_EQ(what([&] { pack.readText("bomb"); }), refused);
+    EXPECT_EQ(what([&] { pack.readBytes("bomb"); }), refused);
+    EXPECT_EQ(pack.readText("exact").size(), 40000u);
+}
+
 // A pack that shrinks after it was opened must not hand out zero-filled data.
 TEST(Datapack, ShortReadIsAnError) {
     TempDir dir;
