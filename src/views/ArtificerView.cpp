@@ -232,7 +232,14 @@ void ArtificerView::onKeyDown(const KeyboardResult& key) {
         return;
     }
     if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && !key.ctrl) {
-        if (page == 0)
+        if (page == 0 && (itemList->selectedIndex < 0 || itemList->selectedIndex >= itemList->itemCount())) {
+            // No base item chosen yet: Enter goes on to the list of the chosen kind, as
+            // the footer says, instead of doing nothing.
+            if (itemList->itemCount() > 0) {
+                setFocus(itemList);
+                itemList->select(0);
+            }
+        } else if (page == 0)
             startDesign();
         else
             orderItem();

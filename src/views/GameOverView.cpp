@@ -1,5 +1,6 @@
 #include "views/GameOverView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/StringTable.h"
@@ -84,12 +85,26 @@ GameOverView::GameOverView(UIEngine& engine, const PartyData& party) : UIView(en
     if (auto* label = findComponentAs<UILabel>("MainText")) label->setText(gameOverText(party));
 }
 
+bool GameOverView::update(float dt) {
+    shownFor_ += std::min(dt, 0.1f);
+    return UIView::update(dt);
+}
+
+void GameOverView::close() {
+    if (closed_ || shownFor_ < kSettleSeconds) return;
+    closed_ = true;
+    engine().pendingPops += 1;
+}
+
 void GameOverView::onKeyDown(const KeyboardResult& key) {
     // A key still repeating from the last move of the game must not close the summary
     // before the player has seen it.
-    if (closed_ || key.repeat) return;
-    closed_ = true;
-    engine().pendingPops += 1;
+    if (!key.repeat) close();
+}
+
+void GameOverView::onMousePress(std::int32_t x, std::int32_t y, std::int32_t button) {
+    UIView::onMousePress(x, y, button);
+    if (button == 0) close();
 }
 
 }  // namespace drav

@@ -46,11 +46,22 @@ public:
     // The summary of the given party.
     GameOverView(UIEngine& engine, const PartyData& party);
 
-    // Any key closes the screen (once); an auto-repeated key does not.
+    // Any key or a left click closes the screen (once); an auto-repeated key does
+    // not, nor does anything in its first moments on screen.
     void onKeyDown(const KeyboardResult& key) override;
+    void onMousePress(std::int32_t x, std::int32_t y, std::int32_t button) override;
+    bool update(float dt) override;
+
+    // How long the screen ignores keys after it opens: a player still pressing Space
+    // to end the last turns must not skip the summary before it is drawn.
+    static constexpr float kSettleSeconds = 0.6f;
 
 private:
+    void close();
     bool closed_ = false;
+    // Time on screen, counting at most a tenth of a second a frame: the first frame
+    // of a new loop can bring the whole pause before it as its step.
+    float shownFor_ = 0.0f;
 };
 
 }  // namespace drav

@@ -134,6 +134,22 @@ TEST_F(ArtificerTest, TheFirstPageOffersTaggedBaseItemsOfTheChosenType) {
     EXPECT_FALSE(contains(rowsOf(*screen->itemList), "Short sword"));
 }
 
+// Enter on the list of kinds goes on to that kind's items, then to the design.
+TEST_F(ArtificerTest, EnterGoesFromTheKindToItsItemsAndThenToTheDesign) {
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(screen->focused(), screen->itemTypeList) << "no kind chosen: nowhere to go";
+    choose(screen->itemTypeList, getStringTable().get(crc32("ITEM_TYPE_5")));
+    screen->onKeyDown(code(SDLK_RETURN));
+    EXPECT_EQ(screen->page, 0);
+    EXPECT_EQ(screen->focused(), screen->itemList);
+    EXPECT_EQ(screen->itemList->selectedIndex, 0);
+    screen->onKeyDown(code(SDLK_RETURN));
+    screen->lateUpdate(0.0f);
+    EXPECT_EQ(screen->page, 1);
+    EXPECT_EQ(screen->item.descriptor.baseId,
+              static_cast<std::uint32_t>(screen->itemList->items[0]->value));
+}
+
 TEST_F(ArtificerTest, TheSecondPageOffersWhatFitsAndDescribesTheDesign) {
     design(getStringTable().get(crc32("ITEM_TYPE_4")), "Dagger");
     EXPECT_FALSE(screen->findComponent("ContentArea_0")->visible);

@@ -132,10 +132,28 @@ TEST(GameOver, TheScreenShowsTheSummaryAndAnyKeyClosesItOnce) {
     auto party = partyWithKills({1, 2, 3, 4, 5, 6, 7, 8});
     GameOverView view(f.ui(), *party);
     EXPECT_EQ(view.findComponentAs<UILabel>("MainText")->getText(), gameOverText(*party));
+    // Keys and clicks in its first moments are the last turns' presses, not answers.
+    view.onKeyDown(keyOf(' ', ' '));
+    view.onMousePress(10, 10, 0);
+    view.update(5.0f);  // one long first step is one frame, not five seconds
+    view.onKeyDown(keyOf(' ', ' '));
+    EXPECT_EQ(f.ui().pendingPops, 0);
+    for (int frame = 0; frame < 7; ++frame) view.update(0.1f);
     view.onKeyDown(keyOf(SDLK_RETURN, 13, true));  // still repeating from the game
+    view.onMousePress(10, 10, 2);                 // not a right click either
     EXPECT_EQ(f.ui().pendingPops, 0);
     view.onKeyDown(keyOf(SDLK_F5));
     view.onKeyDown(keyOf('q', 'q'));
+    view.onMousePress(10, 10, 0);
+    EXPECT_EQ(f.ui().pendingPops, 1);
+}
+
+TEST(GameOver, ALeftClickClosesItToo) {
+    test::ViewsFixture f;
+    auto party = partyWithKills({1, 0, 0, 0, 0, 0, 0, 0});
+    GameOverView view(f.ui(), *party);
+    for (int frame = 0; frame < 60; ++frame) view.update(1.0f / 60.0f);
+    view.onMousePress(400, 300, 0);
     EXPECT_EQ(f.ui().pendingPops, 1);
 }
 
