@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/MessageLog.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
 #include "core/Vocabulary.h"
@@ -119,8 +120,14 @@ void HireMercenaryView::onKeyDown(const KeyboardResult& key) {
 }
 
 void HireMercenaryView::hireSelected() {
-    if (!selectedMercenary()) return;
+    const Character* chosen = selectedMercenary();
+    if (!chosen) return;
     PartyData& party = getParty();
+    // What the log says is taken before the hire, which moves the mercenary out of
+    // the stock.
+    const std::string name = chosen->name;
+    const std::int32_t fee = mercenaryHiringFee(*chosen);
+    const std::int32_t wage = mercenaryWage(*chosen);
     switch (hireMercenary(*stock, static_cast<std::size_t>(shownRow), party)) {
         case HireResult::CannotPay:
             pushMessageBox(engine(), text(mercenarytext::kCannotPay));
@@ -131,6 +138,9 @@ void HireMercenaryView::hireSelected() {
         case HireResult::NoMercenary:
             return;
         case HireResult::Hired:
+            MessageLog::instance().add(
+                formatText("%s joins the party for %d gold pieces and will be paid %d gold pieces a day.", {name, fee, wage}),
+                false, false);
             break;
     }
     fillList();

@@ -160,6 +160,8 @@ log_wait '^screen: (MainView|Conversation)$' 20 || die "the hiring screen did no
 sleep 0.5
 shot trade-panels
 [[ "$(hired_row_hash)" != "$row_before" ]] || die "no panel shows the hired mercenary"
+log_wait '^message: .* joins the party for [0-9]+ gold pieces and will be paid [0-9]+ gold pieces a day\.' 20 ||
+    die "the message line did not tell of the hire"
 
 press ctrl+q
 press y

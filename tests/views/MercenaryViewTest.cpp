@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Datapack.h"
+#include "core/MessageLog.h"
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
 #include "core/Vocabulary.h"
@@ -115,6 +116,10 @@ TEST_F(HiringScreenTest, HKeyHiresForTheFeeOrIsRefused) {
     EXPECT_EQ(getParty().money, 0);
     ASSERT_EQ(getParty().hiredCharacters().size(), 1u);
     EXPECT_EQ(getParty().hiredCharacters()[0].get(), hired);
+    ASSERT_FALSE(MessageLog::instance().messages().empty());
+    EXPECT_EQ(MessageLog::instance().messages().back().text,
+              formatText("%s joins the party for %d gold pieces and will be paid %d gold pieces a day.",
+                         {hired->name, std::int32_t(72), mercenaryWage(*hired)}));
     // The third row stays selected and now shows the next mercenary.
     EXPECT_EQ(screen->mercenaryList->itemCount(), 4);
     EXPECT_EQ(screen->mercenaryList->selectedIndex, 2);
