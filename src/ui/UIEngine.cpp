@@ -359,8 +359,17 @@ void UIEngine::handleEvent(const SDL_Event& event, UIView* rememberedTop) {
                                         : event.button.button == SDL_BUTTON_RIGHT ? kMouseRight
                                                                                   : kMouseOther;
             if (event.type == SDL_MOUSEBUTTONDOWN) {
+                if (event.button.clicks >= 2 && topView() != state->lastPressView) {
+                    state->droppedButton = event.button.button;
+                    break;
+                }
+                state->lastPressView = topView();
                 topView()->onMousePress(event.button.x, event.button.y, button);
             } else {
+                if (state->droppedButton != 0 && state->droppedButton == event.button.button) {
+                    state->droppedButton = 0;
+                    break;
+                }
                 topView()->onMouseRelease(event.button.x, event.button.y, button);
             }
             break;

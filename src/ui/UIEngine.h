@@ -79,6 +79,13 @@ struct UIEngineState {
     };
     std::map<std::int32_t, KeyState> keyStates;
 
+    // The screen that took the last mouse press. The second press of a double click
+    // whose first press went to another screen (a chooser that loaded a game on the
+    // first click, a box the first click closed) is no click on the new screen: it is
+    // dropped, and so is its release (droppedButton, 0 when none).
+    const UIView* lastPressView = nullptr;
+    std::uint8_t droppedButton = 0;
+
     // Closing the window (see UIEngine::handleWindowClose). onWindowClose, when set,
     // takes a close by asking the player (true), or answers false when it cannot ask
     // now: the close then stays pending and is offered again every frame.

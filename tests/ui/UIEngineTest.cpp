@@ -568,6 +568,34 @@ TEST_F(EngineTest, EventsAreDroppedWhileBusy) {
     engine().pendingPops = 0;
 }
 
+// A double click whose first click went to the screen below (it closed, or loaded a
+// game) does not click the screen that came up: its press and release are dropped.
+// On one screen a double click reaches it whole.
+TEST_F(EngineTest, TheSecondClickOfADoubleClickStaysWithItsScreen) {
+    push("A");
+    auto click = [&](int clicks) {
+        platform().button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5);
+        platform().events.back().button.clicks = Uint8(clicks);
+        platform().button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 5, 5);
+        platform().events.back().button.clicks = Uint8(clicks);
+        engine().handleEvents();
+    };
+    click(1);
+    click(2);
+    EXPECT_EQ(countOf("press 5,5 0"), 2u);
+    EXPECT_EQ(countOf("release 5,5 0"), 2u);
+    push("B");
+    click(2);  // the double click began on A
+    EXPECT_EQ(countOf("press 5,5 0"), 2u);
+    EXPECT_EQ(countOf("release 5,5 0"), 2u);
+    click(3);  // and the third of a triple click too
+    EXPECT_EQ(countOf("press 5,5 0"), 2u);
+    click(1);  // a new click on B is B's
+    click(2);
+    EXPECT_EQ(countOf("press 5,5 0"), 4u);
+    EXPECT_EQ(countOf("release 5,5 0"), 4u);
+}
+
 TEST_F(EngineTest, FindViewAndImmediatePush) {
     push("Main");
     engine().state->running = true;
