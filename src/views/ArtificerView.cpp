@@ -232,17 +232,17 @@ void ArtificerView::onKeyDown(const KeyboardResult& key) {
         return;
     }
     if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && !key.ctrl) {
-        if (page == 0 && (itemList->selectedIndex < 0 || itemList->selectedIndex >= itemList->itemCount())) {
+        const bool baseChosen = itemList->selectedIndex >= 0 && itemList->selectedIndex < itemList->itemCount();
+        if (page != 0) {
+            orderItem();
+        } else if (baseChosen) {
+            startDesign();
+        } else if (itemList->itemCount() > 0) {
             // No base item chosen yet: Enter goes on to the list of the chosen kind, as
             // the footer says, instead of doing nothing.
-            if (itemList->itemCount() > 0) {
-                setFocus(itemList);
-                itemList->select(0);
-            }
-        } else if (page == 0)
-            startDesign();
-        else
-            orderItem();
+            setFocus(itemList);
+            itemList->select(0);
+        }
         return;
     }
     UIComponent* f = focused();

@@ -52,7 +52,7 @@ public:
     void onMousePress(std::int32_t x, std::int32_t y, std::int32_t button) override;
     bool update(float dt) override;
 
-    // How long the screen ignores keys after it opens: a player still pressing Space
+    // How long the screen ignores keys and clicks after it opens: a player still pressing Space
     // to end the last turns must not skip the summary before it is drawn.
     static constexpr float kSettleSeconds = 0.6f;
 
