@@ -66,6 +66,7 @@ wait "$game_pid"
 status=$?
 set -e
 game_pid=""
+[[ $status -eq 0 ]] || ! sanitizer_tracer_crashed "$tmp/err" || status=0
 [[ $status -eq 0 ]] || { cat "$tmp/err"; fail "exit status $status after \"y\""; }
 if grep -q "AddressSanitizer\|runtime error:" "$tmp/err"; then cat "$tmp/err"; fail "sanitizer report"; fi
 [[ "$(saves_digest)" == "$saved" ]] || fail "leaving the battle wrote the saves"

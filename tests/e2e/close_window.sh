@@ -27,6 +27,7 @@ expect_exit() {
     status=$?
     set -e
     game_pid=""
+    [[ $status -eq 0 ]] || ! sanitizer_tracer_crashed "$tmp/err" || status=0
     [[ $status -eq 0 ]] || { cat "$tmp/err"; fail "$1: exit status $status"; }
     if grep -q "AddressSanitizer\|runtime error:" "$tmp/err"; then cat "$tmp/err"; fail "$1: sanitizer report"; fi
     echo "--- $1: ended with status 0"

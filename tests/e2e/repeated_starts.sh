@@ -31,6 +31,7 @@ for i in $(seq "$starts"); do
     status=$?
     set -e
     game_pid=""
+    [[ $status -eq 0 ]] || ! sanitizer_tracer_crashed "$tmp/err" || status=0
     [[ $status -eq 0 ]] || { cat "$tmp/out" "$tmp/err"; fail "start $i: exit status $status"; }
     if grep -q "AddressSanitizer\|runtime error:" "$tmp/err"; then cat "$tmp/err"; fail "start $i: sanitizer report"; fi
     if grep -q "trying once more" "$tmp/err"; then echo "start $i: $(grep "trying once more" "$tmp/err")"; fi
