@@ -412,7 +412,12 @@ void GameMainView::onClick(const UIClickEvent& click) {
             }
     }
     if (click.component != mapView.get()) return;
-    if (m.mode == Mode::Normal) {
+    if (m.mode == Mode::WaitForKey) {
+        // A player who is shown "(space)" often clicks the map instead: the click reads
+        // on as the key does, and does not walk the party as well.
+        m.mode = Mode::RunTurn;
+        if (!engine().isBusy()) processTurn();
+    } else if (m.mode == Mode::Normal) {
         const Rect visible = mapView->visibleTileRect();
         walkToward({visible.x + click.x / kMapCellSize, visible.y + click.y / kMapCellSize});
     } else if (m.mode == Mode::AskDirection) {

@@ -87,7 +87,9 @@ press i
 wait_top_screen "$inventory_screen" || fail "i did not open the inventory"
 shot inventory-with-loot
 # The weapon, first of the sorted list, onto the right hand. A drag whose press comes
-# before the screen takes the mouse leaves the list as it was; it is made again.
+# before the screen takes the mouse leaves the list as it was; it is made again, but
+# only after a long wait: a second drag made while a loaded machine still redraws the
+# first one's drop grabs the next row, and the screen takes no key while it is held.
 drag_first_item_to_hand() {
     xdotool mousemove --window "$window" $((list_x + 60)) 85
     sleep 0.3
@@ -105,7 +107,7 @@ with_loot="$(list_hash)"
 wielded=0
 for _ in 1 2 3; do
     drag_first_item_to_hand
-    for _ in $(seq 15); do
+    for _ in $(seq 40); do
         if [[ "$(list_hash)" != "$with_loot" ]]; then wielded=1; break; fi
         sleep 0.2
     done

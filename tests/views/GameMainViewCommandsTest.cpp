@@ -438,6 +438,25 @@ TEST_F(CommandsTest, TwoLevelUpsQueueTwoSkillScreensAfterTheirMessages) {
     EXPECT_NE(line().find("(space)"), std::string::npos);
 }
 
+TEST_F(CommandsTest, AClickOnTheMapReadsOnAWaitingMessageAndTakesNoStep) {
+    partyCell = {4, 4};
+    MessageLog::instance().add("A bell tolls.", false, true);
+    v().modeState->mode = Mode::RunTurn;
+    v().processTurn();
+    ASSERT_EQ(mode(), Mode::WaitForKey);
+    // A click two cells east of the party: read on, but no walk there.
+    const Rect visible = v().mapView->visibleTileRect();
+    const std::int32_t x = (partyCell.x + 2 - visible.x) * kMapCellSize + 1;
+    const std::int32_t y = (partyCell.y - visible.y) * kMapCellSize + 1;
+    const std::int32_t turns = getWorld().turnsToPass;
+    v().onClick(UIClickEvent{v().mapView.get(), x, y});
+    EXPECT_EQ(mode(), Mode::Normal);
+    EXPECT_EQ(line().find("(space)"), std::string::npos) << line();
+    EXPECT_EQ(getWorld().turnsToPass, turns);
+    EXPECT_EQ(partyCell, (IntVector2{4, 4}));
+    EXPECT_EQ(getWorld().popAction(), nullptr);
+}
+
 TEST_F(CommandsTest, ABattleFirstInTheQueueIsAnnouncedAfterAnImportantMessage) {
     for (bool battleFirst : {false, true}) {
         MessageLog::instance().clear();
