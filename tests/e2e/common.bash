@@ -505,11 +505,11 @@ becomes() {
     return 1
 }
 
-# With the screen log on: the last "screen: <name>" line, and a wait (at most 15 s,
-# then one frame more) until it is the given one.
+# With the screen log on: the last "screen: <name>" line, and a wait (at most $2
+# tenths of a second, 150 when not given, then one frame more) until it is the given one.
 top_screen_line() { grep '^screen: ' "$tmp/err" | tail -n1; }
 wait_top_screen() {
-    for _ in $(seq 150); do
+    for _ in $(seq "${2:-150}"); do
         if [[ "$(top_screen_line)" == "$1" ]]; then sleep 0.2; return 0; fi
         sleep 0.1
     done
@@ -524,10 +524,7 @@ press_for_screen() {
     shift
     from="$(top_screen_line)"
     press "$@"
-    for _ in $(seq 40); do
-        [[ "$(top_screen_line)" == "$want" ]] && { sleep 0.2; return 0; }
-        sleep 0.1
-    done
+    wait_top_screen "$want" 40 && return 0
     [[ "$(top_screen_line)" == "$from" ]] && press "$@"
     wait_top_screen "$want"
 }
