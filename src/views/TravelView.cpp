@@ -103,19 +103,50 @@ void TravelView::refresh() {
     }
 }
 
+void TravelView::sailToSelected() {
+    const std::int32_t level = travelDestinations[std::size_t(state.selectedRow)].level;
+    if (level == state.currentHarbour) return;
+    closing_ = true;
+    ++engine().pendingPops;
+    travelByShip(level);
+}
+
+std::int32_t TravelView::harbourAt(IntVector2 point) const {
+    for (std::int32_t row = 0; row < kRows; ++row) {
+        const RowRect r = rowRect(row);
+        if (float(point.x) >= r.position.x && float(point.x) < r.position.x + r.size.x &&
+            float(point.y) >= r.position.y && float(point.y) < r.position.y + r.size.y)
+            return row;
+        if (const UIComponent* tag = findComponent("HarbourTag" + std::to_string(row));
+            tag && tag->containsLocal(point.x - tag->x, point.y - tag->y))
+            return row;
+    }
+    return -1;
+}
+
+// A click on a harbour's spot or name frames it, a click on the framed one sails, as
+// a list takes its clicks. Every component under the mouse reports the click; the
+// root's report alone is taken, so that one click is one step.
+void TravelView::onClick(const UIClickEvent& click) {
+    if (closing_ || !root || click.component != root.get()) return;
+    const std::int32_t row = harbourAt({click.x, click.y});
+    if (row < 0) return;
+    if (row == state.selectedRow) {
+        sailToSelected();
+    } else {
+        state.selectedRow = row;
+        refresh();
+    }
+}
+
 void TravelView::onKeyDown(const KeyboardResult& key) {
     if (closing_) return;
     switch (key.keyCode) {
         case SDLK_RETURN:
         case SDLK_SPACE:
-        case SDLK_KP_ENTER: {
-            const std::int32_t level = travelDestinations[std::size_t(state.selectedRow)].level;
-            if (level == state.currentHarbour) break;
-            closing_ = true;
-            ++engine().pendingPops;
-            travelByShip(level);
+        case SDLK_KP_ENTER:
+            sailToSelected();
             break;
-        }
         case SDLK_ESCAPE:
             closing_ = true;
             ++engine().pendingPops;

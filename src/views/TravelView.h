@@ -22,7 +22,10 @@ public:
     explicit TravelView(UIEngine& engine);
 
     void onKeyDown(const KeyboardResult& key) override;
+    void onClick(const UIClickEvent& click) override;
 
+    // The row whose spot or name tag holds the point (the root's coordinates), or -1.
+    std::int32_t harbourAt(IntVector2 point) const;
     // The row's spot on the screen: the chart corners mapped as the background draws
     // its picture; the first corner and the size.
     struct RowRect {
@@ -41,6 +44,8 @@ public:
 private:
     // A name tag under each harbour's spot.
     void nameHarbours();
+    // Sails to the framed harbour, unless the party is in it, and closes the screen.
+    void sailToSelected();
 
     bool closing_ = false;
 };

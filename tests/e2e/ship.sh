@@ -2,8 +2,8 @@
 # Ship passage by real input: a new party stands on the pier of Buglurji (a test-only
 # village script sends it there with 5000 gold as the game begins), talks to harbour
 # master Oswin ('t', Left), asks for passage, picks Fort Glomwon on the chart (Right)
-# and sails (Return); there it talks to harbour master Tamsin and sails back (Left,
-# Return). Each landing is saved with Ctrl+S: the save must hold the harbour's
+# and sails (Return); there it talks to harbour master Tamsin and sails back by the
+# mouse (a click frames Buglurji on the chart, a second click sails). Each landing is saved with Ctrl+S: the save must hold the harbour's
 # level state. Screenshots are left in the build folder (e2e-ship-chart.png,
 # e2e-ship-glomwon.png, e2e-ship-back.png).
 # Arguments: build dir, source dir.
@@ -60,11 +60,17 @@ press space   # the landing's messages, if they wait
 saved_on 34 "after sailing to Fort Glomwon"
 shot glomwon
 
-# --- and back ---------------------------------------------------------------------------------
+# --- and back, by the mouse -------------------------------------------------------------------
+# Buglurji's spot, (451, 141) to (521, 164) on the 1024 x 640 chart, which the screen
+# draws the window's height high and centred.
+read -r bx by < <(awk -v w="$W" -v h="$H" 'BEGIN { s = h / 640; printf "%d %d\n", (w - 1024 * s) / 2 + 486 * s, 152 * s }')
 ask_for_passage "Fort Glomwon"
-press Left    # Buglurji
-press Return
-sleep 0.5
+chart="$(window_hash)"
+xdotool mousemove --window "$window" "$bx" "$by" click 1   # frames Buglurji
+sleep 0.8
+[[ "$(window_hash)" != "$chart" ]] || fail "a click on Buglurji did not frame it"
+xdotool click 1   # and sails there
+sleep 1.3
 press space
 saved_on 4 "after sailing back to Buglurji"
 shot back

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "rpg/Party.h"
+#include "ui/UIContainer.h"
 #include "ui/UIText.h"
 #include "views/TravelView.h"
 #include "views/ViewsTestSupport.h"
@@ -88,6 +89,34 @@ TEST_F(TravelViewTest, OpensOnTheHarbourItIsInAndCyclesThroughTheRows) {
     }
     EXPECT_EQ(f.ui().pendingPops, 0);
     view.onKeyDown(keyOf(SDLK_ESCAPE));
+    EXPECT_EQ(f.ui().pendingPops, 1);
+}
+
+// A click through the component tree (the root fills the window): each component under
+// the mouse reports it to the screen, and one click must still be one step.
+void clickAt(TravelView& view, IntVector2 p) {
+    view.root->onMousePress(p.x, p.y, SDL_BUTTON_LEFT);
+    view.root->onMouseRelease(p.x, p.y, SDL_BUTTON_LEFT);
+}
+
+TEST_F(TravelViewTest, AClickFramesAHarbourAndASecondOneSailsThere) {
+    TravelFixture f;
+    currentLevelId = 4;  // Buglurji
+    getParty().money = 100;
+    TravelView view(f.ui());
+    ASSERT_EQ(view.state.selectedRow, 1);
+    clickAt(view, {5, 590});  // open sea: nothing
+    EXPECT_EQ(view.state.selectedRow, 1);
+    // Fort Glomwon's name tag, then its spot.
+    const UIComponent* tag = view.findComponent("HarbourTag2");
+    clickAt(view, {tag->x + 3, tag->y + 3});
+    EXPECT_EQ(view.state.selectedRow, 2);
+    EXPECT_EQ(labelText(view, "TravelPrice"), "Passage: 200 gold");
+    EXPECT_EQ(f.ui().pendingPops, 0);
+    clickAt(view, {560, 290});
+    EXPECT_EQ(f.ui().pendingPops, 1);
+    EXPECT_EQ(messageBuffer(), "You don't have enough money! ");
+    clickAt(view, {560, 290});  // closing: nothing more
     EXPECT_EQ(f.ui().pendingPops, 1);
 }
 
