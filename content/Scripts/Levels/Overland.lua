@@ -47,6 +47,16 @@ function onPartySteppedTo(cell)
     end
 end
 
+-- The first time out of the gates the player learns how to get back in: the places
+-- on the vale are marks that E enters, the village's own among them.
+function onEnter(firstVisit, elapsedSeconds)
+    if firstVisit then
+        say("The vale around Dravimoor. You stand on the village's mark: E takes you back in, " ..
+            "as it enters every place marked on the vale. The south road runs down the vale; " ..
+            "far to the east a lone hill rises from the moor.")
+    end
+end
+
 -- Encounters come from the land itself; the vale forces none.
 function shouldForceRandomEncounter(cell)
     return false
