@@ -17,7 +17,7 @@ using bindingstest::BindingWorld;
 TEST_F(BindingWorld, EveryLevelScriptOfTheSampleWorldRunsItsHooks) {
     const std::filesystem::path folder = std::filesystem::path(DRAV_SOURCE_DIR) / "content/Scripts/Levels";
     const std::set<std::string> greeters{"Village.lua", "Cellars.lua", "Watchtower.lua", "Chapel.lua", "Dukhada.lua",
-                                         "Hollow.lua"};
+                                         "Hollow.lua", "Overland.lua"};
     int scripts = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".lua") continue;
