@@ -386,8 +386,6 @@ check_reference() {
 # The screen settles one frame after the input that changed it.
 settle() { sleep 0.4; }
 
-# A click on the menu's last row chooses Quit: the program must end with status 0
-# and no sanitizer report.
 # True when the leak check at exit failed in the sanitizer itself: its tracer thread
 # crashed while stopping the program's threads (seen under heavy load with the
 # driver's worker threads still ending). That is the tool's fault, not the game's: the
@@ -397,6 +395,8 @@ sanitizer_tracer_crashed() {
         ! grep -q -E 'ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:' "$1"
 }
 
+# A click on the menu's last row chooses Quit: the program must end with status 0
+# and no sanitizer report.
 # Back from a game, the menu is waited for first (by the screen log, when it is on): on a
 # busy machine it can take longer to come back than a fixed pause.
 quit_by_mouse() {
