@@ -15,6 +15,7 @@
 #include "core/StringTable.h"
 #include "core/TextUtil.h"
 #include "fx/ParticleSystem.h"
+#include "render/Renderer.h"
 #include "render/SpriteIndex.h"
 #include "rpg/Character.h"
 #include "rpg/Item.h"
@@ -195,9 +196,15 @@ bool ShootArrowBattleEvent::segment(vec2& a, vec2& b) const {
     return true;
 }
 
-void ShootArrowBattleEvent::render(const RenderTarget&) {
-    // The battle screen draws segment() in kArrowColour, shifted by the view; there
-    // is no battle screen to draw on yet.
+void ShootArrowBattleEvent::render(const RenderTarget& target) {
+    Renderer* renderer = Renderer::instance();
+    vec2 a, b;
+    if (!renderer || !battle || !battle->mapView || !segment(a, b)) return;
+    // The segment is in map pixels; the screen shows the map from the view's corner.
+    const IntVector2 corner = battle->mapView->camera.topLeft;
+    const float sx = static_cast<float>(corner.x * 32), sy = static_cast<float>(corner.y * 32);
+    const float points[4] = {a.x - sx, a.y - sy, b.x - sx, b.y - sy};
+    renderer->drawLines(false, target, false, points, 2, kArrowColour);
 }
 
 // --- damage and death ----------------------------------------------------------------

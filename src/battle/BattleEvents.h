@@ -165,7 +165,8 @@ class ShootArrowBattleEvent : public BattleEvent {
 public:
     ShootArrowBattleEvent(IntVector2 from, IntVector2 to);
     bool update(float dt) override;
-    // The battle screen draws the arrow; until it exists there is nothing to draw on.
+    // Draws the segment over the battle map in kArrowColour (nothing without a
+    // renderer, a map view or a flight).
     void render(const RenderTarget& target) override;
     // The arrow now: a 7-pixel segment in map pixels. False when there is none
     // (zero flight time).
