@@ -45,6 +45,11 @@ void refresh_arena(Battle& battle, UICanvas& target, UIPlatform& content, float 
 // whose turn it is sees it.
 void drawFighterAt(Battle& battle, Fighter& fighter, UICanvas& target, UIPlatform& content, IntVector2 position);
 
+// Only the fighter's picture, placed as drawFighterAt places it, without its marks
+// and regardless of who sees it: for a figure on its way into place (a divided
+// creature's new half). Nothing before its pictures are built.
+void drawFighterPicture(Fighter& fighter, UICanvas& target, IntVector2 position);
+
 // The panel under the map for a fighter.
 void drawFighterInfo(Battle& battle, Fighter& fighter, UICanvas& target, UIPlatform& content);
 // The status letters of the panel, from the origin to the right.

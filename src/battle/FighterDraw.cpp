@@ -99,6 +99,21 @@ const Character* hallucinationDisguise(const Battle& battle, const Fighter& figh
     return nullptr;
 }
 
+// The part of a fighter's picture that shows, by the character's body size, and how
+// far it is moved from the top-left cell: taller figures stand on the bottom of their
+// first row of cells and reach above it.
+Rect bodySource(const Character& c, IntVector2& shift) {
+    switch (c.size) {
+        case 0: return Rect(0, 0, 32, 32);
+        case 3: return Rect(0, 0, 64, 32);
+        default: {
+            const auto h = std::clamp(std::int32_t(c.propertyValue(gridid::kVisibleHeightProperty)), 0, 64);
+            shift.y = 32 - h;
+            return Rect(0, 64 - h, c.size == 2 ? 64 : 32, h);
+        }
+    }
+}
+
 struct FighterDrawParams {
     Texture* texture = nullptr;
     Rect source;
@@ -178,16 +193,7 @@ void drawFighterAt(Battle& battle, Fighter& f, UICanvas& target, UIPlatform& con
     if (drawBodyToo) {
         FighterDrawParams p;
         IntVector2 shift{0, 0};
-        switch (c->size) {
-            case 0: p.source = Rect(0, 0, 32, 32); break;
-            case 3: p.source = Rect(0, 0, 64, 32); break;
-            default: {
-                const auto h = std::clamp(std::int32_t(c->propertyValue(gridid::kVisibleHeightProperty)), 0, 64);
-                p.source = Rect(0, 64 - h, c->size == 2 ? 64 : 32, h);
-                shift.y = 32 - h;
-                break;
-            }
-        }
+        p.source = bodySource(*c, shift);
         const std::uint32_t factor = (!f.canAct() || has(c, gridid::kParalysisEffect)) ? 160u : 255u;
         const Color32 tint = f.tintColor();
         p.tint = (std::uint32_t(f.alpha) * factor / 255u) << 24 | (tint & 0xFFFFFFu);
@@ -235,6 +241,17 @@ void drawFighterAt(Battle& battle, Fighter& f, UICanvas& target, UIPlatform& con
             if (std::int32_t(m) > 0) target.fillRect(Rect(position.x + 1, position.y + 1 + om, std::int32_t(m), 2), kManaBlue);
         }
     }
+}
+
+void drawFighterPicture(Fighter& f, UICanvas& target, IntVector2 position) {
+    if (!f.character || !f.image) return;
+    IntVector2 shift{0, 0};
+    const Rect source = bodySource(*f.character, shift);
+    const Color32 tint = f.tintColor();
+    SpriteDrawParams sp = SpriteDrawParams::region(source, {position.x + shift.x, position.y + shift.y},
+                                                   std::uint32_t(f.alpha) << 24 | (tint & 0xFFFFFFu));
+    sp.flipX = f.turn.mirrored != 0;
+    target.drawSprite(*f.image, sp);
 }
 
 const char* woundWording(double p) {

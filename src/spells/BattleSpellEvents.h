@@ -11,6 +11,8 @@ namespace drav {
 class ApocFlashBattleEvent : public BattleEvent {
 public:
     bool update(float dt) override;
+    // White at the current opacity over the battle map's view.
+    void render(const RenderTarget& target) override;
     float duration = 0.1f;
     float remaining = 0.1f;
     std::int32_t opacity = 255;  // the white's alpha now
@@ -23,6 +25,9 @@ class DivideBattleEvent : public BattleEvent {
 public:
     explicit DivideBattleEvent(float duration) : duration(duration) {}
     bool update(float dt) override;
+    // The new half's picture at its cell moved by drawOffset(), when the vision the
+    // map is drawn with shows that cell.
+    void render(const RenderTarget& target) override;
     // Where the new half is drawn now, in cells from its own cell (towards the
     // original's): -(offset) x (1 - progress).
     vec2 drawOffset() const;

@@ -10,11 +10,13 @@
 
 #include "battle/Battle.h"
 #include "battle/BattleActions.h"
+#include "battle/BattleDraw.h"
 #include "battle/BattleEvents.h"
 #include "battle/BattleField.h"
 #include "battle/BattleGrid.h"
 #include "battle/BattleGridIds.h"
 #include "battle/BattleScreenServices.h"
+#include "battle/BattleVision.h"
 #include "battle/Damage.h"
 #include "battle/FieldEffects.h"
 #include "battle/InitiativeScheduler.h"
@@ -23,6 +25,7 @@
 #include "core/Random.h"
 #include "core/Sound.h"
 #include "core/TextUtil.h"
+#include "render/Renderer.h"
 #include "rpg/Character.h"
 #include "rpg/Item.h"
 #include "spells/BattleSpellEvents.h"
@@ -34,6 +37,7 @@
 #include "spells/SpellDatabase.h"
 #include "spells/SpellIds.h"
 #include "spells/SummonEffects.h"
+#include "ui/SdlPlatform.h"
 #include "world/BlockDefinitions.h"
 
 namespace drav {
@@ -718,9 +722,33 @@ bool DivideBattleEvent::update(float dt) {
     return true;
 }
 
+void ApocFlashBattleEvent::render(const RenderTarget& target) {
+    Renderer* renderer = Renderer::instance();
+    if (!renderer || !battle || !battle->mapView || opacity <= 0) return;
+    const BattleMapView& view = *battle->mapView;
+    renderer->fillRect(target, Rect(0, 0, view.columns * 32, view.rows * 32),
+                       std::uint32_t(opacity) << 24 | 0xFFFFFFu);
+}
+
 vec2 DivideBattleEvent::drawOffset() const {
     const float t = duration > 0.0f ? std::clamp(elapsed / duration, 0.0f, 1.0f) : 1.0f;
     return {-float(offset.x) * (1.0f - t), -float(offset.y) * (1.0f - t)};
+}
+
+void DivideBattleEvent::render(const RenderTarget& target) {
+    if (!started || !Renderer::instance() || !battle || !battle->mapView) return;
+    Fighter* half = battle->findFighter(fighterId);
+    if (!half || !half->character) return;
+    // The half is not on the field yet (the map leaves it out until it is present), so
+    // it is seen only as far as its cell is.
+    BattleVision* vision = decidingVision(*battle);
+    if (!vision || vision->lightAt(*battle, half->cell()) <= 0) return;
+    const vec2 slide = drawOffset();
+    const IntVector2 corner = battle->mapView->camera.topLeft;
+    const IntVector2 at{(half->x - corner.x) * 32 + static_cast<std::int32_t>(std::lround(slide.x * 32.0f)),
+                        (half->y - corner.y) * 32 + static_cast<std::int32_t>(std::lround(slide.y * 32.0f))};
+    GlCanvas canvas(target);
+    drawFighterPicture(*half, canvas, at);
 }
 
 void Divide(Fighter& fighter) {
@@ -783,6 +811,10 @@ void Divide(Fighter& fighter) {
         newFighter->x = chosen->x;
         newFighter->y = chosen->y;
         newFighter->present = 0;
+        // Its pictures and its size, as every fighter that joins a battle gets them:
+        // without them it would stay invisible on the field.
+        newFighter->fitToCharacter();
+        newFighter->buildTextures();
         const IntVector2 offset = *chosen - f->cell();
         bb->spawnedCharacters.push_back(std::move(half));
         Fighter& added = bb->addFighter(std::move(newFighter));

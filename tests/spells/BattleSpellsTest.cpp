@@ -20,6 +20,7 @@
 #include "spells/EffectQueueSupport.h"
 #include "core/Crc32.h"
 #include "core/Random.h"
+#include "render/Texture.h"
 #include "rpg/DerivedStats.h"
 #include "spells/BattleSpellIds.h"
 #include "spells/BattleSpells.h"
@@ -565,6 +566,7 @@ namespace {
 TEST_F(BattleSpellsTest, ADividingCreatureSplitsIntoTwoHalvesAfterItsSlide) {
     setHitPoints(*foe->character, 7);
     foe->character->addEffect(S("Haste"), 1, 50);
+    foe->character->defaultSprite = foe->character->activeSprite = SpriteDef{1, 0, 0, 32, 32};
     const std::size_t before = battle().fighters.size();
     Divide(*foe);
     // Nothing happens before the events run.
@@ -582,6 +584,11 @@ TEST_F(BattleSpellsTest, ADividingCreatureSplitsIntoTwoHalvesAfterItsSlide) {
     EXPECT_TRUE(shown(bsp::withName(bspellid::kDivideText, *foe)));
     EXPECT_TRUE(battle().state.damageResults.empty());
 
+    // The half joins the field as any creature does: with its pictures and its size.
+    ASSERT_NE(half->image, nullptr);
+    EXPECT_EQ(half->image->width(), 32);
+    ASSERT_NE(half->animationImage, nullptr);
+
     // Hemmed in on all four sides: nothing.
     setBlocks({{20, 21}, {22, 21}, {21, 20}, {21, 22}}, gridtest::kWall);
     foe->x = 21;
@@ -590,6 +597,26 @@ TEST_F(BattleSpellsTest, ADividingCreatureSplitsIntoTwoHalvesAfterItsSlide) {
     drain();
     EXPECT_EQ(battle().fighters.size(), before + 1);
     EXPECT_TRUE(battle().state.damageResults.empty());
+}
+
+TEST_F(BattleSpellsTest, TheHalfOfAWideCreatureCoversTwoCells) {
+    // A 64 x 32 figure on (14, 10) and (15, 10): the cell on its left walled up and
+    // the one on its right its own, the half goes to the cell above.
+    foe->character->size = 3;
+    foe->character->defaultSprite = foe->character->activeSprite = SpriteDef{1, 0, 0, 64, 32};
+    foe->fitToCharacter();
+    setHitPoints(*foe->character, 7);
+    setBlocks({{13, 10}}, gridtest::kWall);
+    Divide(*foe);
+    drain();
+    Fighter* half = battle().fighterAt({14, 9});
+    ASSERT_NE(half, nullptr);
+    ASSERT_NE(half, foe);
+    EXPECT_EQ(half->width, 2);
+    EXPECT_EQ(half->height, 1);
+    EXPECT_EQ(battle().fighterAt({15, 9}), half);
+    ASSERT_NE(half->image, nullptr);
+    EXPECT_EQ(half->image->width(), 64);
 }
 
 }  // namespace
