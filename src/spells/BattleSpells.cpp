@@ -187,19 +187,6 @@ void spellFailedInBattle(Fighter& caster, float chance) {
     }
 }
 
-namespace {
-// Set while castSpellOnChosenTarget runs: the target is in the battle's chosen cells.
-bool targetChosenBeforeCast = false;
-}  // namespace
-
-void castSpellOnChosenTarget(Character* caster, std::uint32_t spellId, std::int32_t level) {
-    struct Mark {
-        Mark() { targetChosenBeforeCast = true; }
-        ~Mark() { targetChosenBeforeCast = false; }
-    } mark;
-    castSpell(caster, spellId, level, false);
-}
-
 void performSpellInBattle(Fighter& caster, std::uint32_t spellId, std::int32_t level, bool onSelf,
                           std::function<void(bool)> done) {
     Battle* b = battle();
@@ -219,7 +206,7 @@ void performSpellInBattle(Fighter& caster, std::uint32_t spellId, std::int32_t l
         return;
     }
     const Spell& spell = SpellDatabase::instance().find(spellId);
-    if (spell.targeting.picksCell && caster.aiControlled == 0 && !targetChosenBeforeCast) {
+    if (spell.targeting.picksCell && caster.aiControlled == 0) {
         const std::int32_t casterId = caster.id;
         const std::uint32_t id = spell.id;
         caster.queueAction(std::make_unique<TargetingBattleAction>(

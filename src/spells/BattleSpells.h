@@ -51,11 +51,6 @@ void performSpellInBattle(Fighter& caster, std::uint32_t spellId, std::int32_t l
 void spellFailedInBattle(Fighter& caster, float chance);
 void massDispelInBattle();
 
-// A player's cast in battle whose target the battle screen has already asked for (the
-// battle's chosen cells): cost, roll and the spell, without asking a second time.
-// Asking first lets the player back out of a spell before mana and the turn are spent.
-void castSpellOnChosenTarget(Character* caster, std::uint32_t spellId, std::int32_t level);
-
 // Apocalypse: the caster's visible enemies, farthest first, each struck after a
 // white flash.
 void Apocalypse(Fighter& caster, std::int32_t level);

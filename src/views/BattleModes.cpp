@@ -22,7 +22,6 @@
 #include "rpg/Item.h"
 #include "rpg/ItemUse.h"
 #include "rpg/Party.h"
-#include "spells/BattleSpells.h"
 #include "spells/SpellCasting.h"
 #include "spells/SpellDatabase.h"
 #include "ui/UIContainer.h"
@@ -81,6 +80,12 @@ const Item* shootingWeapon(const Character& c) {
 
 // A fighter that waits for the player: the fighter currently at its turn.
 Fighter* currentFighter(const Battle& battle) { return battle.activeFighter; }
+
+// A target (dx, dy) from the source is within the range only when strictly nearer:
+// at exactly the range it is refused.
+bool withinRange(std::int64_t dx, std::int64_t dy, std::int32_t range) {
+    return dx * dx + dy * dy < std::int64_t(range) * range;
+}
 
 // Hands the cells of a finished choice to the battle: the waiting action reads them.
 void handOver(Battle* battle, const std::vector<IntVector2>& cells) {
@@ -610,26 +615,11 @@ void CombatUIMode::openSpellChooser(Fighter& fighter) {
     params.character = &c;
     params.mode = kSelectSpellCast;
     Character* caster = &c;
-    Battle* b = battle;
-    params.callback = [caster, b](const SelectSpellResult& r) {
+    params.callback = [caster](const SelectSpellResult& r) {
         if (r.cancelled) return;
         caster->setVariableDouble(kSpellPowerLevelProperty, double(r.powerLevel));
-        // A spell aimed at a cell asks for its target first and is cast (mana, roll,
-        // turn) only once one is chosen: backing out of the choice costs nothing.
-        const Spell& spell = SpellDatabase::instance().find(r.spellId);
-        Fighter* f = b ? b->findFighterOfCharacter(caster) : nullptr;
-        const std::int64_t cost = std::int64_t{spell.manaPerLevel} * std::max(r.powerLevel, 1) /
-                                  (caster->characterClass == kClassShaman && spell.kind == SpellKind::Summon ? 2 : 1);
-        if (f && spell.targeting.picksCell && f->aiControlled == 0 && caster->mana() >= cost) {
-            const std::uint32_t id = spell.id;
-            const std::int32_t level = r.powerLevel;
-            f->queueAction(std::make_unique<TargetingBattleAction>(*f, spell.targeting, [caster, id, level](const TargetingResult& chosen) {
-                if (chosen.isEmpty()) return;
-                castSpellOnChosenTarget(caster, id, level);
-                caster->setVariableUInt(kLastSpellCastProperty, id);
-            }));
-            return;
-        }
+        // The cast comes first (mana, roll, turn); a spell aimed at a cell asks for its
+        // target only once it succeeded, and backing out of that choice casts nothing.
         castSpell(caster, r.spellId, r.powerLevel, false);
         caster->setVariableUInt(kLastSpellCastProperty, r.spellId);
     };
@@ -724,11 +714,11 @@ void TargetingBattleUIViewMode::onKey(const KeyboardResult& key) {
         return;
     }
     if (p.shape == TargetShape::Adjacent) return;
-    // The range is the farthest allowed distance: a target exactly at it is taken, as
-    // the prompt (which says "Out of range!" only beyond it) promises.
+    // Only a target nearer than the range is taken; the prompt says "Out of range!"
+    // wherever a confirmation is refused for the distance.
     if (p.range != INT_MAX && impl->source) {
         const std::int64_t dx = impl->cursor.x - impl->source->x, dy = impl->cursor.y - impl->source->y;
-        if (dx * dx + dy * dy > std::int64_t(p.range) * p.range) return;
+        if (!withinRange(dx, dy, p.range)) return;
     }
     finishWith(resultCells());
 }
@@ -743,7 +733,7 @@ void TargetingBattleUIViewMode::updatePrompt() {
         prompt = text(p.promptTextId);
     else if (p.shape == TargetShape::Direction)
         prompt = "Choose target. Press SPACE to change direction.";
-    else if (p.range != INT_MAX && dx * dx + dy * dy > std::int64_t(p.range) * p.range)
+    else if (p.range != INT_MAX && !withinRange(dx, dy, p.range))
         prompt = "Out of range!";
     else if (p.lineOfFire)
         prompt = "Choose target (%DistanceAndLineOfFire)";

@@ -651,26 +651,31 @@ TEST_F(BattleSpellsTest, APlayersSpellLandsWhereTheTargetingChose) {
 
 namespace {
 
-// The battle screen asks a player for a spell's target before the spell is cast; the
-// cast that follows must use that choice, not ask (and wait) a second time.
-TEST_F(BattleSpellsTest, ASpellWhoseTargetWasChosenFirstIsCastWithoutAskingAgain) {
+// A player's spell aimed at a cell is cast before its target is asked for: the mana,
+// the action and the roll come first, so a cast that fails asks for no target at all,
+// and a cancelled choice (above) keeps what was spent.
+TEST_F(BattleSpellsTest, ACellSpellThatFailsAsksForNoTarget) {
     Character& c = *mage->character;
-    c.skills[kSkillMagic] = 300;
-    foe->character->resistBonus[bspellid::kMagicResistance] = -1000;
+    c.skills[kSkillMagic] = 0;  // chance 0: only a roll of 0 succeeds
+    ASSERT_EQ(c.spellSuccessChance(S("Slow Monster"), 1, false, false), 0.0f);
     c.manaFraction = 65535;
     const std::int32_t mana = c.mana();
-    answerTargetingWith([] { return cancelledTargeting(); });  // a second question would cancel
-    battle().setTargetCells({foe->cell()});
-    castSpellOnChosenTarget(&c, S("Slow Monster"), 1);
-    EXPECT_LT(c.mana(), mana);
-    EXPECT_EQ(mage->popAction(), nullptr);  // nothing asked
-    drain();
-    EXPECT_TRUE(foe->character->hasEffect(S("Slow Monster")));
-
-    // Later casts ask again as usual.
-    c.manaFraction = 65535;
+    mage->turn.movesLeft = 5;
+    for (unsigned seed = 1;; ++seed) {
+        std::srand(seed);
+        if (std::rand() % 100 != 0) {
+            std::srand(seed);
+            break;
+        }
+    }
+    answerTargetingWith([] { return TargetingResult{{{14, 10}}}; });
     castSpell(&c, S("Slow Monster"), 1, false);
-    EXPECT_NE(mage->popAction(), nullptr);
+    EXPECT_LT(c.mana(), mana);
+    EXPECT_EQ(mage->turn.movesLeft, 4);
+    EXPECT_EQ(mage->popAction(), nullptr);  // no target asked for
+    drain();
+    EXPECT_TRUE(shown(bsp::withName(spellid::kSpellFailedText, *mage)));
+    EXPECT_FALSE(foe->character->hasEffect(S("Slow Monster")));
 }
 
 TEST_F(BattleSpellsTest, AScrollIsUsedOnlyWhenItsTargetIsChosen) {

@@ -12,6 +12,7 @@
 #include "battle/BattleEvents.h"
 #include "battle/BattleGrid.h"
 #include "battle/GridTestSupport.h"
+#include "core/Crc32.h"
 #include "core/Directions.h"
 #include "core/GameFlags.h"
 #include "core/StringTable.h"
@@ -21,6 +22,8 @@
 #include "ui/UIText.h"
 #include "views/BattleModes.h"
 #include "views/BattleView.h"
+#include "views/SelectSpellView.h"
+#include "views/widgets/UISpellTable.h"
 #include "views/ViewsTestSupport.h"
 
 namespace {
@@ -73,6 +76,7 @@ protected:
         }
         ui = std::make_unique<drav::test::EngineFixture>(
             std::map<std::string, std::string>{{"UI/Views/Battle.json", drav::test::contentFile("UI/Views/Battle.json")},
+                                               {"UI/Views/SelectSpell.json", drav::test::contentFile("UI/Views/SelectSpell.json")},
                                                {"UI/Scripts/Screens.lua", drav::test::contentFile("UI/Scripts/Screens.lua")}},
             IntVector2{960, 600}, drav::test::contentFile("Configs/Strings.json"));
         ui->platform->sprites["Battle1/Cursor_1x1"] = drav::SpriteDef{3, 0, 0, 32, 32};
@@ -127,6 +131,7 @@ protected:
     }
 
     std::vector<std::string> modeLog;  // outlives the screen, whose modes write to it
+    drav::test::GameWidgetTypes widgetTypes;  // the spell chooser's own widgets
     std::unique_ptr<drav::test::EngineFixture> ui;
     drav::BattleUIView* view = nullptr;
     std::unique_ptr<drav::TargetingResult> result;
@@ -374,9 +379,58 @@ TEST_F(BattleViewTest, ABattleOverWhileTheEngineIsBusyEndsOnceWhenItIsIdle) {
     EXPECT_EQ(ui->engine->pendingPops, 1);
 }
 
+// --- spells ----------------------------------------------------------------------------------
+
+// 'm' and a spell aimed at a cell: the cast is paid first (mana, the action, the roll)
+// and the spell remembered as the last one cast; the target is asked for afterwards,
+// and Escape there casts nothing and gives nothing back, the turn included.
+TEST_F(BattleViewTest, ACellSpellIsPaidBeforeItsTargetAndEscapeThereCastsNothing) {
+    startCommands();
+    drav::Character& c = *hero().character;
+    const std::uint32_t dart = drav::crc32("Fire Dart");
+    c.knownSpells = {dart};
+    c.skills[drav::kSkillMagic] = 300.0;  // the cast never fails
+    c.skills[drav::kSkillExtraMana] = 1000.0;
+    c.manaFraction = 65535;
+    const std::int32_t mana = c.mana();
+    for (const char* font : {"TitleFont", "TimesRoman"})
+        ui->platform->fonts[font] = std::make_unique<drav::test::FakeFont>(7, 12);  // the chooser's
+    view->onKeyDown(chr('m'));
+    auto* chooser = dynamic_cast<drav::SelectSpellView*>(ui->engine->views.back().get());
+    ASSERT_NE(chooser, nullptr);
+    chooser->spellTable()->selectSpell(dart);
+    const std::int32_t power = chooser->powerLevel();
+    chooser->choose(false);
+
+    EXPECT_LT(c.mana(), mana);
+    EXPECT_EQ(hero().turn.movesLeft, 3);
+    EXPECT_EQ(hero().turn.initiativeDelay, 10000);
+    EXPECT_EQ(c.propertyValue(drav::kLastSpellCastProperty), double(dart));
+    EXPECT_EQ(c.propertyValue(drav::kSpellPowerLevelProperty), double(power));
+    const std::int32_t spent = c.mana();
+
+    // The target choice comes after, through the fighter's targeting action.
+    std::unique_ptr<drav::BattleAction> ask = hero().popAction();
+    ASSERT_NE(dynamic_cast<drav::TargetingBattleAction*>(ask.get()), nullptr);
+    EXPECT_EQ(hero().popAction(), nullptr);
+    ask->execute();
+    ASSERT_NE(top<drav::TargetingBattleUIViewMode>(), nullptr);
+    const std::size_t events = battle().state.events.size();
+    view->onKeyDown(code(27));
+    EXPECT_NE(top<drav::CombatUIMode>(), nullptr);
+    EXPECT_EQ(battle().state.events.size(), events);  // nothing of the spell is queued
+    EXPECT_EQ(hero().popAction(), nullptr);
+    for (int i = 0; i < 2000 && !battle().state.idle(); ++i) battle().state.runEvents(0.05f);
+    EXPECT_EQ(hero().turn.movesLeft, 0);  // the cast took the turn
+    EXPECT_EQ(c.mana(), spent);
+    EXPECT_EQ(c.propertyValue(drav::kLastSpellCastProperty), double(dart));
+}
+
 // --- target choice ---------------------------------------------------------------------------
 
-TEST_F(BattleViewTest, RangeAcceptsUpToItsLimitAndRefusesWhatThePromptCallsOutOfRange) {
+// Range 3: (2, 2) is taken (8 < 9); (3, 0) lies at the range itself (9 = 9) and is
+// refused like (3, 1) beyond it, and the prompt says so for both.
+TEST_F(BattleViewTest, RangeAcceptsOnlyBelowItsSquareAndThePromptSaysWhenItRefuses) {
     startCommands();
     drav::TargetingParams p;
     p.range = 3;
@@ -386,14 +440,26 @@ TEST_F(BattleViewTest, RangeAcceptsUpToItsLimitAndRefusesWhatThePromptCallsOutOf
         bool accepted;
         std::string prompt;
     };
-    for (const Case& c : {Case{{2, 2}, true, "Choose target (Distance: 3)"}, Case{{3, 0}, true, "Choose target (Distance: 3)"},
-                          Case{{3, 1}, false, "Out of range!"}}) {
+    for (const Case& c : {Case{{2, 2}, true, "Choose target (Distance: 3)"}, Case{{3, 0}, false, "Out of range!"},
+                          Case{{0, -3}, false, "Out of range!"}, Case{{3, 1}, false, "Out of range!"},
+                          Case{{2, -2}, true, "Choose target (Distance: 3)"}}) {
         drav::TargetingResult* r = target(p, {h.x + c.offset.x, h.y + c.offset.y});
         EXPECT_EQ(message(), c.prompt);
         view->onKeyDown(code(13));
         EXPECT_EQ(!r->cells.empty(), c.accepted) << c.offset.x << "," << c.offset.y;
         if (!c.accepted) view->onKeyDown(code(27));
     }
+    // The cursor walked onto the limit: the prompt changes there, not one cell later.
+    drav::TargetingResult* r = target(p, {h.x + 2, h.y});
+    EXPECT_EQ(message(), "Choose target (Distance: 2)");
+    view->onKeyDown(code(SDLK_RIGHT));
+    EXPECT_EQ(message(), "Out of range!");
+    view->onKeyDown(code(13));
+    EXPECT_TRUE(r->cells.empty());
+    view->onKeyDown(code(SDLK_LEFT));
+    EXPECT_EQ(message(), "Choose target (Distance: 2)");
+    view->onKeyDown(code(13));
+    EXPECT_EQ(r->cells, (std::vector<IntVector2>{{h.x + 2, h.y}}));
 }
 
 TEST_F(BattleViewTest, EscapeCancelsWithOneCellHandedToTheBattleBeforeTheCallback) {
