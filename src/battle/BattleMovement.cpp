@@ -67,15 +67,12 @@ bool Fighter::planMove(IntVector2 goal, bool faceStep) {
     const IntVector2 s = path.cells.back();
     if (faceStep) battle->queueUpdateFighterFacing(id, s);
 
-    // The player's own step is the one a player must understand: a step that cannot
-    // be taken (a friend stands there) costs nothing and says so. A computer fighter
-    // pays for it as before, so that its script cannot try the same step forever.
+    // A step that cannot be taken (a friend stands there) is paid all the same, by
+    // the player's fighter as by the computer's; the player is told why it stayed.
     const bool byPlayer = aiControlled == 0 && !battle->quickCombat;
     const bool canStep = finite(makeStepCostFunction(kOutsideGrid, false, &occupants)(s));
-    if (!canStep && byPlayer) {
+    if (!canStep && byPlayer)
         battle->queueMessage(formatString(gameText(turnid::kStepBlockedText), displayName(0, true, false)), 0.5);
-        return true;
-    }
 
     Character& c = *character;
     std::int32_t stepCost = 1;

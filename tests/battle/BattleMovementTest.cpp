@@ -8,6 +8,8 @@
 #include "battle/BattleEvents.h"
 #include "battle/BattleTurnIds.h"
 #include "battle/BattleVision.h"
+#include "battle/InitiativeScheduler.h"
+#include "core/Config.h"
 #include "core/Random.h"
 #include "rpg/DerivedStats.h"
 
@@ -59,23 +61,41 @@ TEST_F(BattleMovementTest, APlannedStepIsPaidAndQueuedAlongThePath) {
     EXPECT_EQ(orc.popAction(), nullptr);
 }
 
-// A step onto a cell a fighter holds is not taken. The computer's fighter pays for it
-// (its script would try the same step for ever); the player's costs nothing and the
-// player is told why.
-TEST_F(BattleMovementTest, AStepOntoAFighterIsNotTakenAndOnlyTheComputerPaysForIt) {
+// A step onto a cell a fighter holds is not taken, yet it is paid, by the player's
+// fighter as by the computer's (moves, or the time of a step with the experimental
+// mechanics); only the player is told why it stayed.
+TEST_F(BattleMovementTest, AStepOntoAFighterIsPaidButNotTaken) {
+    const bool experimental = drav::config().experimentalCombatMechanics;
     Fighter& orc = fighter("Orc", {10, 10});
     Fighter& ann = member(0, "Ann", {11, 10});
     Fighter& bob = member(1, "Bob", {12, 10});
     orc.aiControlled = 1;
-    for (Fighter* f : {&orc, &ann}) {
-        f->turn.movesLeft = 3;
-        battle().state.events.clear();
-        ASSERT_TRUE(f->planMove(f == &orc ? ann.cell() : bob.cell(), false));
-        EXPECT_EQ(f->popAction(), nullptr);
-        EXPECT_EQ(f->turn.movesLeft, f == &orc ? 2 : 3);
-        EXPECT_EQ(messages(), f == &orc ? std::vector<std::string>{}
-                                        : std::vector<std::string>{"Ann cannot step there: the way is blocked."});
+    const std::vector<std::string> told{"Ann cannot step there: the way is blocked."};
+    for (const bool exp : {false, true}) {
+        drav::config().experimentalCombatMechanics = exp;
+        for (Fighter* f : {&orc, &ann}) {
+            SCOPED_TRACE(std::string(f->character->name) + (exp ? " experimental" : ""));
+            f->turn.movesLeft = 3;
+            f->turn.initiativeDelay = 0;
+            battle().state.events.clear();
+            ASSERT_TRUE(f->planMove(f == &orc ? ann.cell() : bob.cell(), false));
+            EXPECT_EQ(f->popAction(), nullptr);
+            EXPECT_EQ(f->turn.movesLeft, exp ? 0 : 2);
+            EXPECT_EQ(f->turn.initiativeDelay, exp ? drav::stepInitiativeDelay(f->character->quickness()) : 0);
+            EXPECT_EQ(messages(), f == &orc ? std::vector<std::string>{} : told);
+        }
     }
+    drav::config().experimentalCombatMechanics = experimental;
+
+    // The player's direction key on a friend's cell walks towards it: the step is paid
+    // and not taken.
+    ann.turn.movesLeft = 3;
+    battle().state.events.clear();
+    EXPECT_EQ(ann.actTowardsCell(bob.cell(), true, false), 0);
+    EXPECT_EQ(ann.turn.movesLeft, 2);
+    EXPECT_EQ(ann.popAction(), nullptr);
+    EXPECT_EQ(ann.cell(), (IntVector2{11, 10}));
+    EXPECT_EQ(messages(), told);
 }
 
 // The player hears when a step took the last move, and when a wall is walked into.

@@ -96,12 +96,17 @@ while true; do
     fi
     key="$(step_key "$(sign $((ex - ax)))" "$(sign $((ey - ay)))")"
     xdotool key "$key"
-    # A step taken shows as the same fighter's turn again; a blocked one says so and
-    # costs nothing, so the fighter waits for the rats instead.
+    # A step taken shows as the same fighter's turn again. A blocked one says so and
+    # is paid like a step; when the fighter still has moves it would only walk into
+    # the same friend again, so it waits for the rats instead.
     if log_wait '^(turn: |screen: (MainView|GameOver)$|battle: .* cannot step there)' 30 &&
         [[ "$log_line" == battle:* ]]; then
-        log_mark
-        xdotool key space
+        log_wait '^(turn: |screen: (MainView|GameOver)$)' 60 || die "neither a turn nor the battle's end after a blocked step"
+        read -r _ _ next <<<"${log_line#turn: }"
+        if [[ "$log_line" == turn:* && "$next" == "$active" ]]; then
+            log_mark
+            xdotool key space
+        fi
     fi
 done
 if [[ $over -eq 0 ]]; then
