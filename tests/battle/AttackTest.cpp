@@ -287,6 +287,52 @@ TEST_F(AttackTest, DamageTermsOfSamplePairs) {
     EXPECT_FALSE(computeDamageTerms(skeleton, hero, 0, false, t).zeroed);
 }
 
+// Where the blow lands from and where it was aimed scale the damage: x1.6 from behind
+// (plus a quarter of the Backstabbing above 100), x1.4 from a rear diagonal (plus a
+// sixth of it), x1.2 from the side; an aimed blow x1.66, x1.5, x1.3 or x1.2 by the
+// location. A defender that neglects aimed hits takes none of these.
+TEST_F(AttackTest, DamageTermsOfPositionAndAim) {
+    Fighter& hero = fighter("Hero", {10, 10}, kSideParty);
+    Fighter& orc = fighter("Orc", {10, 9});
+    setHitPoints(*hero.character, hero.character->maxHitPoints());  // no wound factor
+    struct Case {
+        std::int32_t positionClass, backstabbing, aim;
+        bool neglectsAimed;
+        double position, backstabAdd, post;
+        bool backstabBonus;
+    };
+    const Case cases[] = {
+        {0, 200, 0, false, 1.0, 0.0, 1.0, false},     // in front: no position term
+        {1, 100, 0, false, 1.6, 0.0, 1.0, false},     // behind; Backstabbing not above 100
+        {1, 140, 0, false, 1.6, 10.0, 1.0, true},     // (140 - 100) x 0.25
+        {2, 100, 0, false, 1.4, 0.0, 1.0, false},     // a rear diagonal
+        {2, 112, 0, false, 1.4, 2.0, 1.0, true},      // (112 - 100) / 6
+        {3, 200, 0, false, 1.2, 0.0, 1.0, false},     // the side: no Backstabbing term
+        {0, 0, 1, false, 1.0, 0.0, 1.66, false},      // the aimed locations
+        {0, 0, 2, false, 1.0, 0.0, 1.5, false},
+        {0, 0, 3, false, 1.0, 0.0, 1.3, false},
+        {0, 0, 4, false, 1.0, 0.0, 1.2, false},
+        {1, 140, 1, false, 1.6, 10.0, 1.66, true},    // both together
+        {1, 140, 1, true, 1.0, 0.0, 1.0, false},      // Neglect Aimed Hits: none of them
+        {2, 112, 3, true, 1.0, 0.0, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.positionClass << ", Backstabbing " << c.backstabbing
+                                        << ", aim " << c.aim << (c.neglectsAimed ? ", neglected" : ""));
+        orc.character->specialPowers = 0;
+        if (c.neglectsAimed) orc.character->addSpecialPower(attackid::kPowerNeglectAimedHits);
+        hero.aimedLocation = c.aim;
+        HitTerms t;
+        t.positionClass = c.positionClass;
+        t.backstabbing = c.backstabbing;
+        const DamageTerms d = computeDamageTerms(orc, hero, 0, false, t);
+        EXPECT_DOUBLE_EQ(d.position, c.position);
+        EXPECT_DOUBLE_EQ(d.backstabAdd, c.backstabAdd);
+        EXPECT_DOUBLE_EQ(d.post, c.post);
+        EXPECT_EQ(d.backstabBonus, c.backstabBonus);
+    }
+}
+
 // ---- knockback -------------------------------------------------------------------------------
 
 TEST_F(AttackTest, KnockbackStrength) {
