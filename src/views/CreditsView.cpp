@@ -15,7 +15,9 @@ std::string creditsWithVersion(std::string text) {
     static constexpr const char kPlaceholder[] = "%VERSION";
     const auto at = text.find(kPlaceholder);
     if (at == std::string::npos) return text;
-    text.replace(at, sizeof kPlaceholder - 1, gameVersionText());
+    char version[32];
+    std::snprintf(version, sizeof version, "%.3f", double(float(kGameVersion)));
+    text.replace(at, sizeof kPlaceholder - 1, version);
     return text;
 }
 

@@ -807,7 +807,9 @@ void GameMainView::handleCommandKey(const KeyboardResult& key) {
         if (!deadCheck()) alchemyOrScribing(c == 'A');
     } else if (c == 'v') {
         if (ctrl) {
-            showMessage("Your version of Dravimoor is " + gameVersionText());
+            char version[64];
+            std::snprintf(version, sizeof version, "Your version of Dravimoor is %.03f", double(float(kGameVersion)));
+            showMessage(version);
         } else {
             statusToggle = statusToggle == 0 ? 1 : 0;
         }

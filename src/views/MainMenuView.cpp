@@ -49,7 +49,9 @@ constexpr Color32 kSparkColours[] = {0xFFFFD860u, 0xFFFF9A30u, 0xFFFF6A20u, 0xFF
 MainMenuView::MainMenuView(UIEngine& engine, std::int32_t selectedEntry, SpriteIndex& sprites) : UIView(engine) {
     loadFromJson(kLayout);
     if (auto* version = findComponentAs<UILabel>("VersionLabel")) {
-        version->setText("Version " + gameVersionText());
+        char text[32];
+        std::snprintf(text, sizeof text, "Version %.4f", double(float(kGameVersion)));
+        version->setText(text);
     }
     // The shell hands back the last exit code as the entry; one the menu does not
     // have would highlight a row outside the picture.

@@ -16,9 +16,9 @@ namespace {
 using test::keyOf;
 
 TEST(Credits, VersionFilledIn) {
-    EXPECT_EQ(creditsWithVersion("Version %VERSION"), "Version 2.1055");
+    EXPECT_EQ(creditsWithVersion("Version %VERSION"), "Version 2.105");
     EXPECT_EQ(creditsWithVersion("no version here"), "no version here");
-    EXPECT_EQ(creditsWithVersion("%VERSION and %VERSION"), "2.1055 and %VERSION");
+    EXPECT_EQ(creditsWithVersion("%VERSION and %VERSION"), "2.105 and %VERSION");
     EXPECT_EQ(creditsWithVersion("%VERSIO"), "%VERSIO");
 }
 
@@ -26,7 +26,8 @@ TEST(Credits, ShowsTheTextAndClosesOnAnyKeyOrTheBackButton) {
     test::ViewsFixture f;
     CreditsView credits(f.ui());
     const std::string text = credits.findComponentAs<UILabel>("CreditsText")->getText();
-    EXPECT_NE(text.find("Version 2.1055"), std::string::npos) << text;
+    EXPECT_NE(text.find("Version 2.105"), std::string::npos) << text;
+    EXPECT_EQ(text.find("2.1055"), std::string::npos) << text;  // three decimals, not the menu's four
     EXPECT_EQ(text.find("%VERSION"), std::string::npos);
     EXPECT_EQ(credits.findComponentAs<UILabel>("MenuHeader")->getText(), "Credits");
 

@@ -543,7 +543,8 @@ TEST_F(CommandsTest, InventoryKeysOpenTheInventoryAndRunTheTurnAfterIt) {
 
 TEST_F(CommandsTest, ShiftVTellsTheVersionAndVTogglesTheStatusLines) {
     v().onKeyDown(key('v', true));
-    EXPECT_EQ(line(), "Your version of Dravimoor is 2.1055 ");
+    // Three decimals of the single-precision version, as the credits show it.
+    EXPECT_EQ(line(), "Your version of Dravimoor is 2.105 ");
     v().onKeyDown(key('v'));
     EXPECT_EQ(v().statusToggle, 1);
 }

@@ -33,7 +33,7 @@ struct MenuFixture : test::ViewsFixture {
 TEST(MainMenu, ShowsTheVersionAndStartsOnAnEntryItHas) {
     MenuFixture f;
     MainMenuView menu(f.ui(), 3, f.sprites);
-    EXPECT_EQ(menu.findComponentAs<UILabel>("VersionLabel")->getText(), "Version 2.1055");
+    EXPECT_EQ(menu.findComponentAs<UILabel>("VersionLabel")->getText(), "Version 2.1055");  // four decimals, unlike the credits
     EXPECT_EQ(menu.selected, 3);
     for (std::int32_t odd : {-3, 6, 769}) EXPECT_EQ(MainMenuView(f.ui(), odd, f.sprites).selected, 0) << odd;
 }
