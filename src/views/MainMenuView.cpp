@@ -35,14 +35,8 @@ namespace drav {
 
 namespace {
 
-// A spark lives a little over a second: bright while it leaves the flame, then
-// fading as it cools.
-constexpr float kSparkLifetime = 1.25f;
-float emberAlpha(float age) { return std::clamp(1.0f - age / kSparkLifetime, 0.0f, 1.0f); }
-
-// Yellow, orange and the red of a cooling spark: a flame's colours, never a
-// blood-red drop.
-constexpr Color32 kSparkColours[] = {0xFFFFD860u, 0xFFFF9A30u, 0xFFFF6A20u, 0xFFE84818u};
+// Full until 3.75 s, then fading out over the last half second of 4.25.
+float emberAlpha(float age) { return std::clamp(1.0f - (age - 3.75f) * 2.0f, 0.0f, 1.0f); }
 
 }  // namespace
 
@@ -95,21 +89,20 @@ MainMenuView::~MainMenuView() {
 
 fx::Particle MainMenuView::makeEmber(vec2 point, Random& random, float scale, const SpriteDef& sprite) {
     fx::Particle p;
-    if (random.drawInt24() % 10 != 0) {
+    if (std::rand() % 10 != 0) {
         p.lifetime = 0.0f;  // removed at once
         return p;
     }
-    // Sparks rise from the torch's flame and drift apart, lighter than the air
-    // around them; red drops falling from a torch read as blood.
+    // A red drop leaves the brazier sideways and falls, slowed by the air.
     p.position = point;
-    p.velocity = vec2{float(random.normal()) * 6.0f * scale, -(24.0f + std::fabs(float(random.normal())) * 10.0f) * scale};
-    p.acceleration = vec2{0.0f, -18.0f * scale};
+    p.velocity = vec2{float(random.normal()) * 2.0f * scale, 0.0f};
+    p.acceleration = vec2{0.0f, 90.0f * scale};
     p.velocityDamp = 0.9f;
-    p.color = kSparkColours[random.drawInt24() % 4];
-    p.lifetime = kSparkLifetime;
+    p.color = 0xFFFF0000u;
+    p.lifetime = 4.25f;
     p.sprite = sprite;
     p.kind = fx::kParticleSprite;
-    p.blendMode = fx::kParticleBlendAdditive;
+    p.blendMode = fx::kParticleBlendAlpha;
     p.alphaFunction = &emberAlpha;
     return p;
 }

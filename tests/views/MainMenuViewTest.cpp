@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "app/Game.h"
@@ -147,7 +148,7 @@ TEST(MainMenu, DrawsThePictureAndTheSelectedRowHighlighted) {
     }
 }
 
-TEST(MainMenu, SparksNineInTenDieAtOnceTheRestRiseInFlameColoursAndFade) {
+TEST(MainMenu, EmbersNineInTenDieAtOnceTheRestFallAndFade) {
     MenuFixture f;
     MainMenuView menu(f.ui(), 0, f.sprites);
     ASSERT_EQ(menu.emberPoints.size(), 4u);
@@ -157,27 +158,34 @@ TEST(MainMenu, SparksNineInTenDieAtOnceTheRestRiseInFlameColoursAndFade) {
     std::srand(7);
     Random random(11);
     int live = 0;
+    bool leftward = false, rightward = false;
     for (int i = 0; i < 2000; ++i) {
         const fx::Particle p = MainMenuView::makeEmber(vec2{10.0f, 20.0f}, random, 0.5f, SpriteDef{1, 4, 4, 3, 3});
         if (p.lifetime == 0.0f) continue;
         ++live;
         EXPECT_FLOAT_EQ(p.position.x, 10.0f);
-        // Up the screen, and ever faster: a spark, not a drop.
-        EXPECT_LT(p.velocity.y, 0.0f);
-        EXPECT_LT(p.acceleration.y, 0.0f);
-        EXPECT_EQ(p.blendMode, fx::kParticleBlendAdditive);
-        // Flame colours: red at full, green at least a quarter, blue below green.
-        const std::uint32_t red = (p.color >> 16) & 0xFFu, green = (p.color >> 8) & 0xFFu, blue = p.color & 0xFFu;
-        EXPECT_GE(red, 0xE0u);
-        EXPECT_GE(green, 0x40u);
-        EXPECT_LT(blue, green);
-        EXPECT_LE(p.lifetime, 2.0f);
+        EXPECT_FLOAT_EQ(p.position.y, 20.0f);
+        // Thrown sideways (2 z s, a normal z) with no upward start, then pulled down at 90 s.
+        EXPECT_FLOAT_EQ(p.velocity.y, 0.0f);
+        EXPECT_LT(std::fabs(p.velocity.x), 2.0f * 0.5f * 6.0f);
+        leftward = leftward || p.velocity.x < 0.0f;
+        rightward = rightward || p.velocity.x > 0.0f;
+        EXPECT_FLOAT_EQ(p.acceleration.x, 0.0f);
+        EXPECT_FLOAT_EQ(p.acceleration.y, 45.0f);
+        EXPECT_FLOAT_EQ(p.velocityDamp, 0.9f);
+        EXPECT_EQ(p.color, 0xFFFF0000u);
+        EXPECT_EQ(p.blendMode, fx::kParticleBlendAlpha);
+        EXPECT_EQ(p.kind, fx::kParticleSprite);
+        EXPECT_FLOAT_EQ(p.lifetime, 4.25f);
         ASSERT_NE(p.alphaFunction, nullptr);
         EXPECT_FLOAT_EQ(p.alphaFunction(0.0f), 1.0f);
-        EXPECT_GT(p.alphaFunction(p.lifetime / 2.0f), 0.0f);
-        EXPECT_LT(p.alphaFunction(p.lifetime / 2.0f), 1.0f);
-        EXPECT_FLOAT_EQ(p.alphaFunction(p.lifetime), 0.0f);
+        EXPECT_FLOAT_EQ(p.alphaFunction(3.75f), 1.0f);
+        EXPECT_FLOAT_EQ(p.alphaFunction(4.0f), 0.5f);
+        EXPECT_FLOAT_EQ(p.alphaFunction(4.25f), 0.0f);
+        EXPECT_FLOAT_EQ(p.alphaFunction(5.0f), 0.0f);
     }
+    EXPECT_TRUE(leftward);
+    EXPECT_TRUE(rightward);
     EXPECT_GT(live, 140);
     EXPECT_LT(live, 260);
     // A minute of the menu keeps only the live embers: about 3.6 a second per brazier.
