@@ -402,9 +402,9 @@ std::vector<ItemDataFault> checkItemQueryContent(const ItemDatabase& db) {
     };
     const Adjective adjectives[] = {
         {kUndamageableMaterial, "Adamant", "Materials", "blows never harm items of this material"},
-        {kFireSpellPostAttribute, "of flames", "PostAttributes", "strengthens fire spells"},
-        {kIceSpellPostAttribute, "of frost", "PostAttributes", "strengthens ice spells"},
-        {kShockSpellPostAttribute, "of sparks", "PostAttributes", "strengthens shock spells"},
+        {kFireSpellPostAttribute, kFireSpellPostAttributeName, "PostAttributes", "strengthens fire spells"},
+        {kIceSpellPostAttribute, kIceSpellPostAttributeName, "PostAttributes", "strengthens ice spells"},
+        {kShockSpellPostAttribute, kShockSpellPostAttributeName, "PostAttributes", "strengthens shock spells"},
         {kArmourClassPostAttribute, "of warding", "PostAttributes", "adds 3 to the armour class"},
         {kDefensiveBonusPostAttribute, "of evasion", "PostAttributes", "adds 3 to the defensive bonus"},
         {kArmourFiveHalvesPreAttribute, "Reinforced", "PreAttributes", "multiplies the armour class by 5/2"},

@@ -140,10 +140,17 @@ inline constexpr std::uint32_t kTwoHandedBases[2] = {0x95409967u, 0xFD072AA5u};
 static_assert(crc32(kTwoHandedBaseNames[0]) == kTwoHandedBases[0]);
 static_assert(crc32(kTwoHandedBaseNames[1]) == kTwoHandedBases[1]);
 
-// Post-attributes that strengthen the wearer's spells of one element.
-inline constexpr std::uint32_t kFireSpellPostAttribute = crc32("of flames");
-inline constexpr std::uint32_t kIceSpellPostAttribute = crc32("of frost");
-inline constexpr std::uint32_t kShockSpellPostAttribute = crc32("of sparks");
+// Post-attributes that strengthen the wearer's spells of one element (fire, cold and
+// shock spells); the battle rules fix their numbers, so the names are forged.
+inline constexpr const char* kFireSpellPostAttributeName = "of flames HmjHNlNg";
+inline constexpr std::uint32_t kFireSpellPostAttribute = 0xFEE61F97u;
+static_assert(crc32(kFireSpellPostAttributeName) == kFireSpellPostAttribute);
+inline constexpr const char* kIceSpellPostAttributeName = "of frost mOhljhkC";
+inline constexpr std::uint32_t kIceSpellPostAttribute = 0x4A34AA39u;
+static_assert(crc32(kIceSpellPostAttributeName) == kIceSpellPostAttribute);
+inline constexpr const char* kShockSpellPostAttributeName = "of sparks lOmoLLIf";
+inline constexpr std::uint32_t kShockSpellPostAttribute = 0x08466516u;
+static_assert(crc32(kShockSpellPostAttributeName) == kShockSpellPostAttribute);
 // Post-attributes that add 3 to armour class and to defensive bonus.
 inline constexpr std::uint32_t kArmourClassPostAttribute = crc32("of warding");
 inline constexpr std::uint32_t kDefensiveBonusPostAttribute = crc32("of evasion");

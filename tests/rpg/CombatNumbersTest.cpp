@@ -397,10 +397,10 @@ TEST_F(StatsTest, SpellFactorsOfTheEquipment) {
     EXPECT_FLOAT_EQ(c.spellDamageMultiplier(cold.id), 1.0f);
     EXPECT_FLOAT_EQ(c.spellDamageMultiplier(heal.id), 1.0f);
     // The element's post-attribute: 1.1 + 0.05 g, times the other items' factors.
-    equip(c, kSlotLeftRing, "+2 Gold ring of flames");
+    equip(c, kSlotLeftRing, "+2 Gold ring of flames HmjHNlNg");
     EXPECT_FLOAT_EQ(c.spellDamageMultiplier(fire.id), 1.5f * 1.2f);
     EXPECT_FLOAT_EQ(c.spellDamageMultiplier(cold.id), 1.0f);
-    equip(c, kSlotRightRing, "Gold ring of frost");
+    equip(c, kSlotRightRing, "Gold ring of frost mOhljhkC");
     EXPECT_FLOAT_EQ(c.spellDamageMultiplier(cold.id), 1.1f);
     // Items in the backpack count not.
     c.inventory.backpack.push_back(item("Ember staff"));
@@ -414,6 +414,26 @@ TEST_F(StatsTest, SpellFactorsOfTheEquipment) {
     EXPECT_FLOAT_EQ(d.equipmentSpellDurationMultiplier(), 2.0f);
     equip(d, kSlotAmulet, "Amulet of lasting iNmiKOnB");
     EXPECT_FLOAT_EQ(d.equipmentSpellDurationMultiplier(), 4.0f);
+}
+
+TEST_F(StatsTest, TheElementPostAttributesGoByTheirFixedNumbers) {
+    // Each number strengthens its own element's spells only, by 1.1 + 0.05 g, and the
+    // sample world's item table has an entry under it (so items can carry it).
+    const struct {
+        std::uint32_t postAttribute;
+        const char* strengthened;
+    } cases[] = {{0xFEE61F97u, "Fire Dart"}, {0x4A34AA39u, "Cold Dart"}, {0x08466516u, "Shock Dart"}};
+    for (const auto& t : cases) {
+        Item ring = item("+2 Gold ring");
+        ring.descriptor.postAttribute = t.postAttribute;
+        EXPECT_NE(ItemDatabase::instance().postAttributeOf(ring), nullptr) << t.strengthened;
+        Character c = plain();
+        c.inventory.equipment[kSlotLeftRing] = ring;
+        const float expected = 1.1f + 0.05f * float(ring.goodness());
+        for (const char* dart : {"Fire Dart", "Cold Dart", "Shock Dart"})
+            EXPECT_FLOAT_EQ(c.spellDamageMultiplier(spell(dart).id), std::string(dart) == t.strengthened ? expected : 1.0f)
+                << t.strengthened << " ring, " << dart;
+    }
 }
 
 // ---------------------------------------------------------------------------------

@@ -11,8 +11,11 @@
 #include "battle/SpecialAbilities.h"
 #include "battle/TurnTestSupport.h"
 #include "core/Crc32.h"
+#include "core/Datapack.h"
 #include "fx/ParticleSystem.h"
 #include "render/SpriteIndex.h"
+#include "rpg/ItemDatabase.h"
+#include "rpg/PartyTestSupport.h"
 #include "spells/BattleSpells.h"
 #include "spells/EffectQueueSupport.h"
 #include "spells/LightEffects.h"
@@ -97,6 +100,49 @@ TEST_F(StormEffectsTest, TheSquareIsStruckFighterByFighterAndWebByWeb) {
     EXPECT_EQ(hitPoints(*outside.character), maxHitPoints(*outside.character));
     EXPECT_TRUE(particles().emitters.empty());
     EXPECT_TRUE(particles().particles.empty());
+}
+
+TEST_F(StormEffectsTest, AnElementPostAttributeRaisesItsOwnStormsDamageByItsFactor) {
+    // The sample world's item tables, for the ring the mage wears.
+    const std::shared_ptr<Datapack> savedPack = gamePack();
+    setGamePack(partytest::samplePack());
+    ItemDatabase::discard();
+    Fighter& target = fighter("Giant", {20, 20});
+    target.character->attributes.fill(200);
+    // The first hit on the giant of a storm cast with the C library's rolls seeded alike.
+    const auto hitOf = [&](std::uint32_t spellId, DamageKind kind) -> double {
+        const std::size_t before = battle().state.events.size();
+        std::srand(41);
+        fx::stormEffect(mage, spellId, {20, 20}, 2);
+        for (std::size_t i = before; i < battle().state.events.size(); ++i)
+            if (auto* hit = dynamic_cast<ApplyDamageBattleEvent*>(battle().state.events[i].get()))
+                return hit->damage[kind];
+        ADD_FAILURE() << "the storm struck nobody";
+        return 0.0;
+    };
+    const struct {
+        std::uint32_t postAttribute;  // by the number the rules give it
+        const char* spell;
+        DamageKind kind;
+        const char* otherSpell;
+        DamageKind otherKind;
+    } cases[] = {{0xFEE61F97u, "Fire Storm", DamageKind::Fire, "Ice Storm", DamageKind::Cold},
+                 {0x4A34AA39u, "Ice Storm", DamageKind::Cold, "Fire Storm", DamageKind::Fire}};
+    for (const auto& t : cases) {
+        Item& ring = mage->character->inventory.equipment[kSlotLeftRing];
+        ring = Item("+2 Gold ring");
+        const double plain = hitOf(crc32OfString(t.spell), t.kind);
+        const double plainOther = hitOf(crc32OfString(t.otherSpell), t.otherKind);
+        ring.descriptor.postAttribute = t.postAttribute;
+        // Raised by 1.1 + 0.05 x the ring's goodness (its bonus and the post-attribute's).
+        const double factor = double(1.1f + 0.05f * float(ring.goodness()));
+        EXPECT_GT(factor, 1.1);
+        EXPECT_NEAR(hitOf(crc32OfString(t.spell), t.kind), plain * factor, 1e-3 * plain) << t.spell;
+        EXPECT_DOUBLE_EQ(hitOf(crc32OfString(t.otherSpell), t.otherKind), plainOther) << t.otherSpell;
+        ring = Item();
+    }
+    ItemDatabase::discard();
+    setGamePack(savedPack);
 }
 
 TEST_F(StormEffectsTest, AnEmptySquareStillSwirlsAndAFighterGoneEarlyIsSpared) {
