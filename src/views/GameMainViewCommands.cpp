@@ -27,6 +27,8 @@
 #include "spells/SpellCasting.h"
 #include "spells/SpellDatabase.h"
 #include "ui/UIEngine.h"
+#include "ui/UIPlatform.h"
+#include "ui/UIText.h"
 #include "views/widgets/UIGameView.h"
 #include "views/widgets/UIPartyWidgets.h"
 #include "views/ActiveQuestsView.h"
@@ -183,6 +185,11 @@ void GameMainView::installWorldHooks() {
         mapView->centerOnParty();
         if (Level* level = getWorld().level.get()) level->updateFieldOfView(partyCell);
     });
+    // The look command names the items on the party's cell until the text, measured in
+    // the message line's font, runs past three window widths.
+    setMessageLineFits([this](const std::string& text) {
+        return uiTextWidth(engine().platform().font("MainFont"), text) <= 3 * engine().windowSize().x;
+    });
     // Spells cast outside battle ask here whom they go to, open the caster's inventory
     // for the item an item spell works on, and the map for gate travel's destination.
     // The spell is cast once its screen is open; what the player picks there is the
@@ -225,6 +232,7 @@ void GameMainView::removeWorldHooks(GameMainView* screen) {
     hookOwner = nullptr;
     setYesNoPrompt(nullptr);
     setMapRefresh(nullptr);
+    setMessageLineFits(nullptr);
     spellCastingServices().chooseMember = nullptr;
     spellCastingServices().chooseItem = nullptr;
     spellCastingServices().gateTravel = nullptr;

@@ -56,8 +56,10 @@ void pickUpItem(Character& character, GroundItem& item);
 // The inventory screen's pick list for the items on a cell; while none is installed,
 // several items on a cell are left lying.
 void setCellPickList(std::function<void(Character& picker, IntVector2 cell)> open);
-// Whether a text still fits the message line (the screen measures it in its font);
-// without one, a text fits while it holds at most 360 visible characters.
+// Whether a text is still short enough for the look command: the exploration screen
+// installs it while it is up (the text in "MainFont", markup left out, at most three
+// window widths); without a screen, a text fits while it holds at most 360 visible
+// characters.
 void setMessageLineFits(std::function<bool(const std::string& text)> fits);
 // The look command: the items on the party's cell.
 void announceItemsAtParty();

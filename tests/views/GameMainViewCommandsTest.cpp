@@ -36,7 +36,9 @@
 #include "world/GameTime.h"
 #include "world/Level.h"
 #include "world/Shops.h"
+#include "world/PartyBump.h"
 #include "world/World.h"
+#include "world/WorldIds.h"
 #include "world/WorldAction.h"
 #include "world/WorldEvent.h"
 
@@ -547,6 +549,42 @@ TEST_F(CommandsTest, ShiftVTellsTheVersionAndVTogglesTheStatusLines) {
     EXPECT_EQ(line(), "Your version of Dravimoor is 2.105 ");
     v().onKeyDown(key('v'));
     EXPECT_EQ(v().statusToggle, 1);
+}
+
+TEST_F(CommandsTest, LookingNamesTheItemsUpToThreeWindowWidthsOfTheMessageFont) {
+    // On the test platform "MainFont" is 8 pixels a character and the window 800 wide:
+    // the list runs to 2400 pixels, 300 characters (fewer than a count of 360 would
+    // allow), and the colour markup of the names takes no room.
+    test::loadSampleTables(true);
+    getWorld().level = std::make_unique<Level>(10, 8);
+    partyCell = {4, 4};
+    for (int i = 0; i < 60; ++i) getWorld().level->addItem(Item("Torch"), partyCell);
+    BitmapFont& font = fixture->platform().font("MainFont");
+    const std::int32_t limit = 3 * fixture->platform().windowSize().x;
+
+    v().onKeyDown(key('I'));
+    const std::string shown = line();
+    const std::string more = " (plus more). ";
+    ASSERT_GT(shown.size(), more.size());
+    ASSERT_EQ(shown.substr(shown.size() - more.size()), more) << shown;
+    const std::string list = shown.substr(0, shown.size() - more.size());
+    EXPECT_EQ(list.rfind(text(kItemsHereIntroText), 0), 0u) << list;
+    // The name that made it too wide is shown; without it the text still fitted.
+    const std::string name = Item("Torch").nameWithColorCoding();
+    ASSERT_EQ(list.substr(list.size() - name.size()), name);
+    EXPECT_GT(uiTextWidth(font, list), limit);
+    EXPECT_LE(uiTextWidth(font, list.substr(0, list.size() - name.size() - 2)), limit);
+
+    // A few items fit whole.
+    getWorld().level = std::make_unique<Level>(10, 8);
+    for (int i = 0; i < 3; ++i) getWorld().level->addItem(Item("Torch"), partyCell);
+    v().onKeyDown(key('I'));
+    EXPECT_EQ(line(), text(kItemsHereIntroText) + name + ", " + name + ", " + name + ". ");
+
+    // Without the screen the rules measure no more through it.
+    screen.reset();
+    announceItemsAtParty();
+    EXPECT_EQ(flushMessageBuffer(), text(kItemsHereIntroText) + name + ", " + name + ", " + name + ". ");
 }
 
 TEST_F(CommandsTest, TabQAndShiftTOpenTheMapTheQuestsAndTheTactic) {
