@@ -1,8 +1,11 @@
 #include "script/BoundedLibrary.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 
 #include "script/LuaState.h"
 
@@ -12,10 +15,23 @@ namespace {
 
 // ---- the work meter -------------------------------------------------------------------
 
+// What work costs, in steps of the instruction bound (a step is about as much time as
+// an instruction of the interpreter). Copying, comparing and searching bytes with the C
+// library is fast; our own loops over a text (a set in a pattern, a replacement text)
+// take a step for a few bytes; pushing a capture builds a Lua string.
+constexpr std::int64_t kBytesCopiedPerStep = 64;
+constexpr std::int64_t kBytesScannedPerStep = 4;
+constexpr std::int64_t kStepsPerCapture = 8;
+constexpr std::int64_t kStepsPerElement = 4;  // one element read and written by table.move
+constexpr std::int64_t kStepsPerComparison = 4;
+
+std::int64_t copyCost(std::size_t bytes) { return static_cast<std::int64_t>(bytes / kBytesCopiedPerStep); }
+std::int64_t scanCost(std::ptrdiff_t bytes) { return static_cast<std::int64_t>(bytes / kBytesScannedPerStep); }
+
 // Counts the steps of one library call against the bound of the running call from the
-// game (the same budget the instruction hook draws from), in batches so that a step
-// costs an increment. Outside every call from the game (a test driving the state
-// directly) the library call gets a bound of its own.
+// game (the same budget the instruction hook draws from, and its clock), in batches so
+// that a step costs an increment. Outside every call from the game (a test driving the
+// state directly) the library call gets a bound of its own.
 class WorkMeter {
 public:
     explicit WorkMeter(lua_State* L) : L_(L), state_(State::from(L)), shared_(state_.protectedCallDepth > 0) {
@@ -30,7 +46,8 @@ public:
         pending_ = 0;
         std::int64_t& left = shared_ ? state_.instructionsLeft : own_;
         left -= n;
-        if (left <= 0) detail::raiseRunaway(L_);
+        if (left <= 0) detail::raiseRunaway(L_, false);
+        if (shared_ && state_.pastDeadline()) detail::raiseRunaway(L_, true);
     }
 
 private:
@@ -90,12 +107,14 @@ const char* classEnd(MatchState& ms, const char* p) {
         return p + 1;
     }
     if (*(p - 1) == '[') {
+        const char* const start = p;
         if (p < ms.patEnd && *p == '^') p++;
         do {  // look for the closing ']'; the first character of the set may be one
             if (p == ms.patEnd) luaL_error(ms.L, "malformed pattern (missing ']')");
             const char c = *p++;
             if (c == kEsc && p < ms.patEnd) p++;
         } while (p == ms.patEnd || *p != ']');
+        ms.meter->step(scanCost(p - start));
         return p + 1;
     }
     return p;
@@ -147,7 +166,9 @@ bool singleMatch(MatchState& ms, const char* s, const char* p, const char* ep) {
     switch (*p) {
         case '.': return true;
         case kEsc: return matchClass(c, uc(*(p + 1)));
-        case '[': return matchBracketClass(c, p, ep - 1);
+        case '[':
+            ms.meter->step(scanCost(ep - p));
+            return matchBracketClass(c, p, ep - 1);
         default: return uc(*p) == c;
     }
 }
@@ -210,11 +231,13 @@ const char* endCapture(MatchState& ms, const char* s, const char* p) {
 
 const char* matchCapture(MatchState& ms, const char* s, int l) {
     l = checkCapture(ms, l);
+    // A position capture has no text to repeat: it never matches (Lua compares its
+    // marker, read as a length, with what is left of the subject).
+    if (ms.capture[l].len < 0) return nullptr;
     const std::size_t len = static_cast<std::size_t>(ms.capture[l].len);
-    ms.meter->step(1 + static_cast<std::int64_t>(len / 64));
-    if (static_cast<std::size_t>(ms.srcEnd - s) >= len && std::memcmp(ms.capture[l].init, s, len) == 0)
-        return s + len;
-    return nullptr;
+    if (static_cast<std::size_t>(ms.srcEnd - s) < len) return nullptr;
+    ms.meter->step(copyCost(len));
+    return std::memcmp(ms.capture[l].init, s, len) == 0 ? s + len : nullptr;
 }
 
 const char* doMatch(MatchState& ms, const char* s, const char* p) {
@@ -254,6 +277,7 @@ const char* doMatch(MatchState& ms, const char* s, const char* p) {
                     const char* ep = classEnd(ms, p);
                     const int previous = (s == ms.srcInit) ? '\0' : uc(*(s - 1));
                     const int current = (s < ms.srcEnd) ? uc(*s) : '\0';
+                    ms.meter->step(2 * scanCost(ep - p));
                     if (!matchBracketClass(previous, p, ep - 1) && matchBracketClass(current, p, ep - 1)) {
                         p = ep;
                         continue;
@@ -329,15 +353,19 @@ void resetState(MatchState& ms) {
 void pushOneCapture(MatchState& ms, int i, const char* s, const char* e) {
     if (i >= ms.level) {
         if (i != 0) luaL_error(ms.L, "invalid capture index %%%d", i + 1);
+        ms.meter->step(kStepsPerCapture + copyCost(static_cast<std::size_t>(e - s)));
         lua_pushlstring(ms.L, s, static_cast<std::size_t>(e - s));  // the whole match
         return;
     }
     const std::ptrdiff_t len = ms.capture[i].len;
     if (len == kCapUnfinished) luaL_error(ms.L, "unfinished capture");
-    if (len == kCapPosition)
+    ms.meter->step(kStepsPerCapture);
+    if (len == kCapPosition) {
         lua_pushinteger(ms.L, static_cast<lua_Integer>(ms.capture[i].init - ms.srcInit) + 1);
-    else
+    } else {
+        ms.meter->step(copyCost(static_cast<std::size_t>(len)));
         lua_pushlstring(ms.L, ms.capture[i].init, static_cast<std::size_t>(len));
+    }
 }
 
 int pushCaptures(MatchState& ms, const char* s, const char* e) {
@@ -360,17 +388,21 @@ std::size_t relativePosition(lua_Integer pos, std::size_t len) {
     return len + static_cast<std::size_t>(pos) + 1;
 }
 
-// Plain search, each candidate position a step (a long needle costs more).
+// Plain search: the bytes passed over and each candidate position (a long needle
+// costs more) are charged.
 const char* findPlain(WorkMeter& meter, const char* s, std::size_t ls, const char* p, std::size_t lp) {
     if (lp == 0) return s;
     if (lp > ls) return nullptr;
-    const std::int64_t perCandidate = 1 + static_cast<std::int64_t>(lp / 64);
+    const std::int64_t perCandidate = 1 + copyCost(lp);
     const char* const last = s + (ls - lp);
     while (s <= last) {
         const void* hit = std::memchr(s, *p, static_cast<std::size_t>(last - s) + 1);
-        if (!hit) return nullptr;
+        if (!hit) {
+            meter.step(copyCost(static_cast<std::size_t>(last - s)));
+            return nullptr;
+        }
         const char* at = static_cast<const char*>(hit);
-        meter.step(perCandidate);
+        meter.step(perCandidate + copyCost(static_cast<std::size_t>(at - s)));
         if (std::memcmp(at + 1, p + 1, lp - 1) == 0) return at;
         s = at + 1;
     }
@@ -408,13 +440,16 @@ int findAux(lua_State* L, bool find) {
         do {
             resetState(ms);
             if (const char* res = doMatch(ms, s1, p)) {
-                meter.flush();
+                int n = 0;
                 if (find) {
                     lua_pushinteger(L, static_cast<lua_Integer>(s1 - s) + 1);
                     lua_pushinteger(L, static_cast<lua_Integer>(res - s));
-                    return pushCaptures(ms, nullptr, nullptr) + 2;
+                    n = pushCaptures(ms, nullptr, nullptr) + 2;
+                } else {
+                    n = pushCaptures(ms, s1, res);
                 }
-                return pushCaptures(ms, s1, res);
+                meter.flush();
+                return n;
             }
         } while (s1++ < ms.srcEnd && !anchor);
         meter.flush();
@@ -445,9 +480,10 @@ int gmatchStep(lua_State* L) {
         const char* e = doMatch(gm->ms, src, gm->p);
         if (e && e != gm->lastMatch) {
             gm->src = gm->lastMatch = e;
+            const int n = pushCaptures(gm->ms, src, e);
             meter.flush();
             gm->ms.meter = nullptr;
-            return pushCaptures(gm->ms, src, e);
+            return n;
         }
     }
     meter.flush();
@@ -479,6 +515,8 @@ void addString(MatchState& ms, luaL_Buffer& b, const char* s, const char* e) {
     lua_State* L = ms.L;
     std::size_t l = 0;
     const char* news = lua_tolstring(L, 3, &l);
+    // The whole replacement text is read for each match, whatever it holds.
+    ms.meter->step(1 + scanCost(static_cast<std::ptrdiff_t>(l)));
     for (std::size_t i = 0; i < l; i++) {
         if (news[i] != kEsc) {
             luaL_addchar(&b, news[i]);
@@ -490,8 +528,10 @@ void addString(MatchState& ms, luaL_Buffer& b, const char* s, const char* e) {
             if (c != kEsc) luaL_error(L, "invalid use of '%c' in replacement string", kEsc);
             luaL_addchar(&b, c);
         } else if (c == '0') {
+            ms.meter->step(kStepsPerCapture + copyCost(static_cast<std::size_t>(e - s)));
             luaL_addlstring(&b, s, static_cast<std::size_t>(e - s));
         } else {
+            ms.meter->step(kStepsPerCapture);  // made a string and added
             pushOneCapture(ms, c - '1', s, e);
             luaL_tolstring(L, -1, nullptr);
             lua_remove(L, -2);
@@ -523,6 +563,9 @@ void addValue(MatchState& ms, luaL_Buffer& b, const char* s, const char* e, int 
     } else if (!lua_isstring(L, -1)) {
         luaL_error(L, "invalid replacement value (a %s)", luaL_typename(L, -1));
     }
+    std::size_t length = 0;
+    lua_tolstring(L, -1, &length);
+    ms.meter->step(copyCost(length));
     luaL_addvalue(&b);
 }
 
@@ -563,6 +606,7 @@ int strGsub(lua_State* L) {
         }
         if (anchor) break;
     }
+    meter.step(copyCost(static_cast<std::size_t>(ms.srcEnd - src)));
     meter.flush();
     luaL_addlstring(&b, src, static_cast<std::size_t>(ms.srcEnd - src));
     luaL_pushresult(&b);
@@ -572,75 +616,233 @@ int strGsub(lua_State* L) {
 
 // ---- other library calls ----------------------------------------------------------------
 
-// string.rep makes its result in one allocation (the memory cap bounds it), then copies
-// the pieces; with an empty text and separator the copying is all that is left, up to
-// 2^63 times.
+// Lua's string.rep, with its checks and errors. Lua copies the text once per repetition,
+// which makes an empty text repeated 2^62 times an endless loop; here the result is
+// filled by doubling what is already written, so the work follows the bytes built.
 int strRep(lua_State* L) {
     std::size_t l = 0, lsep = 0;
-    luaL_checklstring(L, 1, &l);
-    const lua_Integer count = luaL_checkinteger(L, 2);
-    luaL_optlstring(L, 3, "", &lsep);
-    if (count <= 0 || l + lsep == 0) {
+    const char* s = luaL_checklstring(L, 1, &l);
+    lua_Integer n = luaL_checkinteger(L, 2);
+    const char* sep = luaL_optlstring(L, 3, "", &lsep);
+    constexpr std::size_t kMaxSize = static_cast<std::size_t>(INT_MAX);  // Lua's limit for a result
+    if (n <= 0) {
         lua_pushliteral(L, "");
         return 1;
     }
-    // The original does the rest: its size checks, one allocation and the copies, a
-    // cost in proportion to the memory it was allowed to take.
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 1);
+    if (l + lsep < l || l + lsep > kMaxSize / static_cast<std::size_t>(n))
+        return luaL_error(L, "resulting string too large");
+    const std::size_t total = static_cast<std::size_t>(n) * l + static_cast<std::size_t>(n - 1) * lsep;
+    if (total == 0) {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    WorkMeter meter(L);
+    meter.step(1 + copyCost(total));
+    meter.flush();
+    luaL_Buffer b;
+    char* out = luaL_buffinitsize(L, &b, total);
+    // One text and its separator, then the written part copied onto its end until
+    // the result is full; the result ends with the text, not a separator.
+    std::size_t written = 0;
+    const std::size_t unit = l + lsep;
+    std::memcpy(out, s, l);
+    if (lsep > 0 && total > l) std::memcpy(out + l, sep, lsep);
+    written = std::min(unit, total);
+    while (written < total) {
+        const std::size_t chunk = std::min(written, total - written);
+        std::memcpy(out + written, out, chunk);
+        written += chunk;
+    }
+    luaL_pushresultsize(&b, total);
     return 1;
 }
 
-// Calls the original library function (upvalue 1) with the arguments as they are.
-int callOriginal(lua_State* L) {
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+// ---- table.move and table.sort, as Lua 5.3 has them ---------------------------------------
+
+constexpr int kTableRead = 1;
+constexpr int kTableWrite = 2;
+constexpr int kTableLength = 4;
+
+int checkField(lua_State* L, const char* key, int n) {
+    lua_pushstring(L, key);
+    return lua_rawget(L, -n) != LUA_TNIL;
 }
 
-// table.move(a1, f, e, t [, a2]) moves e - f + 1 elements one by one, even when none
-// of them exists.
+// A table, or anything whose metatable gives the access asked for.
+void checkTable(lua_State* L, int arg, int what) {
+    if (lua_type(L, arg) == LUA_TTABLE) return;
+    int n = 1;  // values to pop
+    if (lua_getmetatable(L, arg) && (!(what & kTableRead) || checkField(L, "__index", ++n)) &&
+        (!(what & kTableWrite) || checkField(L, "__newindex", ++n)) &&
+        (!(what & kTableLength) || checkField(L, "__len", ++n))) {
+        lua_pop(L, n);
+    } else {
+        luaL_checktype(L, arg, LUA_TTABLE);  // raises the usual error
+    }
+}
+
+// table.move(a1, f, e, t [, a2]): one step per element moved, even when none exists.
 int tabMove(lua_State* L) {
     const lua_Integer f = luaL_checkinteger(L, 2);
     const lua_Integer e = luaL_checkinteger(L, 3);
+    const lua_Integer t = luaL_checkinteger(L, 4);
+    const int tt = !lua_isnoneornil(L, 5) ? 5 : 1;  // the destination table
+    checkTable(L, 1, kTableRead);
+    checkTable(L, tt, kTableWrite);
     if (e >= f) {
-        // e - f may not fit: the original refuses those ranges with its own error.
-        const lua_Unsigned count = static_cast<lua_Unsigned>(e) - static_cast<lua_Unsigned>(f);
+        luaL_argcheck(L, f > 0 || e < LUA_MAXINTEGER + f, 3, "too many elements to move");
+        const lua_Integer n = e - f + 1;
+        luaL_argcheck(L, t <= LUA_MAXINTEGER - n + 1, 4, "destination wrap around");
         WorkMeter meter(L);
-        meter.step(count > static_cast<lua_Unsigned>(INT64_MAX / 2) ? INT64_MAX / 2 : static_cast<std::int64_t>(count));
+        if (t > e || t <= f || (tt != 1 && !lua_compare(L, 1, tt, LUA_OPEQ))) {
+            for (lua_Integer i = 0; i < n; i++) {
+                meter.step(kStepsPerElement);
+                lua_geti(L, 1, f + i);
+                lua_seti(L, tt, t + i);
+            }
+        } else {
+            for (lua_Integer i = n - 1; i >= 0; i--) {
+                meter.step(kStepsPerElement);
+                lua_geti(L, 1, f + i);
+                lua_seti(L, tt, t + i);
+            }
+        }
         meter.flush();
     }
-    return callOriginal(L);
+    lua_pushvalue(L, tt);
+    return 1;
 }
 
-// table.sort compares about n log2 n times in one call.
+using SortIndex = unsigned int;
+constexpr SortIndex kRandomLimit = 100;  // shorter ranges take the middle as pivot
+
+// A pivot seed from the clock, as Lua takes it, for ranges that partition badly.
+unsigned int randomizePivot() {
+    const std::clock_t c = std::clock();
+    const std::time_t t = std::time(nullptr);
+    unsigned int buffer[(sizeof c + sizeof t) / sizeof(unsigned int)];
+    std::memcpy(buffer, &c, sizeof c);
+    std::memcpy(reinterpret_cast<char*>(buffer) + sizeof c, &t, sizeof t);
+    unsigned int rnd = 0;
+    for (unsigned int word : buffer) rnd += word;
+    return rnd;
+}
+
+struct Sorter {
+    lua_State* L;
+    WorkMeter& meter;
+
+    void set2(SortIndex i, SortIndex j) {
+        lua_seti(L, 1, i);
+        lua_seti(L, 1, j);
+    }
+
+    // a < b for the values at the stack indices a and b (negative), by the order
+    // function when there is one. Two strings cost what comparing their bytes does.
+    bool less(int a, int b) {
+        meter.step(kStepsPerComparison);
+        if (lua_type(L, a) == LUA_TSTRING && lua_type(L, b) == LUA_TSTRING)
+            meter.step(copyCost(std::min(lua_rawlen(L, a), lua_rawlen(L, b))));
+        if (lua_isnil(L, 2)) return lua_compare(L, a, b, LUA_OPLT);
+        meter.flush();  // the order function's instructions come from the same budget
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, a - 1);
+        lua_pushvalue(L, b - 2);
+        lua_call(L, 2, 1);
+        const bool result = lua_toboolean(L, -1);
+        lua_pop(L, 1);
+        return result;
+    }
+
+    SortIndex partition(SortIndex lo, SortIndex up) {
+        SortIndex i = lo;      // incremented before first use
+        SortIndex j = up - 1;  // decremented before first use
+        // invariant: a[lo .. i] <= P <= a[j .. up], a[up - 1] == P
+        for (;;) {
+            while (lua_geti(L, 1, ++i), less(-1, -2)) {
+                if (i == up - 1) luaL_error(L, "invalid order function for sorting");
+                lua_pop(L, 1);
+            }
+            while (lua_geti(L, 1, --j), less(-3, -1)) {
+                if (j < i) luaL_error(L, "invalid order function for sorting");
+                lua_pop(L, 1);
+            }
+            if (j < i) {
+                lua_pop(L, 1);
+                set2(up - 1, i);  // the pivot goes between the two parts
+                return i;
+            }
+            set2(i, j);
+        }
+    }
+
+    static SortIndex choosePivot(SortIndex lo, SortIndex up, unsigned int rnd) {
+        const SortIndex r4 = (up - lo) / 4;
+        return rnd % (r4 * 2) + (lo + r4);
+    }
+
+    void sort(SortIndex lo, SortIndex up, unsigned int rnd) {
+        while (lo < up) {  // the loop stands for the tail call on the larger part
+            lua_geti(L, 1, lo);
+            lua_geti(L, 1, up);
+            if (less(-1, -2)) set2(lo, up);
+            else lua_pop(L, 2);
+            if (up - lo == 1) break;
+            SortIndex p = (up - lo < kRandomLimit || rnd == 0) ? (lo + up) / 2 : choosePivot(lo, up, rnd);
+            lua_geti(L, 1, p);
+            lua_geti(L, 1, lo);
+            if (less(-2, -1)) {
+                set2(p, lo);
+            } else {
+                lua_pop(L, 1);
+                lua_geti(L, 1, up);
+                if (less(-1, -2)) set2(p, up);
+                else lua_pop(L, 2);
+            }
+            if (up - lo == 2) break;
+            lua_geti(L, 1, p);  // the median, the pivot
+            lua_pushvalue(L, -1);
+            lua_geti(L, 1, up - 1);
+            set2(p, up - 1);
+            p = partition(lo, up);
+            SortIndex n;
+            if (p - lo < up - p) {
+                sort(lo, p - 1, rnd);
+                n = p - lo;
+                lo = p + 1;
+            } else {
+                sort(p + 1, up, rnd);
+                n = up - p;
+                up = p - 1;
+            }
+            if ((up - lo) / 128 > n) rnd = randomizePivot();  // too lopsided: pick pivots at random
+        }
+    }
+};
+
+// table.sort(list [, comp]): one step per comparison, as the comparisons of the
+// default order run no instruction the hook could count.
 int tabSort(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TTABLE);
+    checkTable(L, 1, kTableRead | kTableWrite | kTableLength);
     const lua_Integer n = luaL_len(L, 1);
     if (n > 1) {
-        std::int64_t log2n = 1;
-        for (lua_Integer m = n; m > 1; m >>= 1) ++log2n;
+        luaL_argcheck(L, n < INT_MAX, 1, "array too big");
+        if (!lua_isnoneornil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
+        lua_settop(L, 2);
         WorkMeter meter(L);
-        meter.step(static_cast<std::int64_t>(n) * log2n);
+        Sorter{L, meter}.sort(1, static_cast<SortIndex>(n), 0);
         meter.flush();
     }
-    return callOriginal(L);
+    return 0;
 }
 
-void replace(lua_State* L, const char* library, const char* name, lua_CFunction f, bool keepOriginal) {
+void replace(lua_State* L, const char* library, const char* name, lua_CFunction f) {
     lua_getglobal(L, library);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         return;
     }
-    if (keepOriginal) {
-        lua_getfield(L, -1, name);
-        lua_pushcclosure(L, f, 1);
-    } else {
-        lua_pushcfunction(L, f);
-    }
+    lua_pushcfunction(L, f);
     lua_setfield(L, -2, name);
     lua_pop(L, 1);
 }
@@ -648,13 +850,13 @@ void replace(lua_State* L, const char* library, const char* name, lua_CFunction 
 }  // namespace
 
 void installBoundedLibrary(lua_State* L) {
-    replace(L, LUA_STRLIBNAME, "find", &strFind, false);
-    replace(L, LUA_STRLIBNAME, "match", &strMatch, false);
-    replace(L, LUA_STRLIBNAME, "gmatch", &strGmatch, false);
-    replace(L, LUA_STRLIBNAME, "gsub", &strGsub, false);
-    replace(L, LUA_STRLIBNAME, "rep", &strRep, true);
-    replace(L, LUA_TABLIBNAME, "move", &tabMove, true);
-    replace(L, LUA_TABLIBNAME, "sort", &tabSort, true);
+    replace(L, LUA_STRLIBNAME, "find", &strFind);
+    replace(L, LUA_STRLIBNAME, "match", &strMatch);
+    replace(L, LUA_STRLIBNAME, "gmatch", &strGmatch);
+    replace(L, LUA_STRLIBNAME, "gsub", &strGsub);
+    replace(L, LUA_STRLIBNAME, "rep", &strRep);
+    replace(L, LUA_TABLIBNAME, "move", &tabMove);
+    replace(L, LUA_TABLIBNAME, "sort", &tabSort);
 }
 
 }  // namespace drav::lua

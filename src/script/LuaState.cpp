@@ -1,5 +1,6 @@
 #include "script/LuaState.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -30,11 +31,20 @@ int panicHandler(lua_State* L) {
     throw Error(message);
 }
 
-// How often the instruction hook runs while the bound is not used up.
+using Clock = std::chrono::steady_clock;
+
+// How often the instruction hook runs while instructions are quick (at most).
 constexpr int kHookPeriod = 1000;
+// The hook looks at the clock each time it runs. When a period of instructions took
+// longer than this (instructions that compare or copy long texts), the period
+// shrinks, down to a single instruction, so that the deadline is seen soon after it
+// passes; when they are quick again it grows back.
+constexpr Clock::duration kSlowPeriod = std::chrono::milliseconds(2);
+constexpr Clock::duration kQuickPeriod = std::chrono::microseconds(250);
 // About a second of solid work for the interpreter: far beyond any hook, expression
 // or script file of the game, and short enough that a stuck one is soon noticed.
 std::atomic<std::int64_t> gInstructionLimit{100'000'000};
+std::atomic<std::int64_t> gTimeLimitMs{kDefaultTimeLimit.count()};
 std::atomic<std::size_t> gMemoryLimit{kDefaultMemoryLimit};
 
 // The environment number a chunk's text gives, from the first line our loaders put
@@ -94,7 +104,7 @@ void instructionHook(lua_State* L, lua_Debug* ar);
 // Stops the running call from the game: from now on every instruction fails, so a
 // script's own pcall cannot keep the loop alive; the next call from the game gets a
 // fresh bound.
-[[noreturn]] void stopRunaway(lua_State* L, lua_Debug* ar) {
+[[noreturn]] void stopRunaway(lua_State* L, lua_Debug* ar, bool outOfTime) {
     State& state = State::from(L);
     lua_sethook(L, &instructionHook, LUA_MASKCOUNT, 1);
     state.hookQuickened = true;
@@ -102,8 +112,10 @@ void instructionHook(lua_State* L, lua_Debug* ar);
     char message[512];
     {
         const std::string where = ar ? describeFrame(L, ar) : std::string();
-        const std::string text = std::string(kRunawayMessage) + " in " + (where.empty() ? "a script" : where) +
-                                 " (more than " + std::to_string(instructionLimit()) + " instructions)";
+        const std::string bound = outOfTime ? "more than " + std::to_string(timeLimit().count()) + " ms"
+                                            : "more than " + std::to_string(instructionLimit()) + " instructions";
+        const std::string text =
+            std::string(kRunawayMessage) + " in " + (where.empty() ? "a script" : where) + " (" + bound + ")";
         std::snprintf(message, sizeof message, "%s", text.c_str());
     }
     lua_pushstring(L, message);
@@ -111,17 +123,22 @@ void instructionHook(lua_State* L, lua_Debug* ar);
     std::abort();  // lua_error does not return
 }
 
-// Runs every kHookPeriod instructions of every call from C++ into Lua; once the call
-// has used up its bound, it stops the script with an error naming it.
+// Runs every so many instructions (kHookPeriod at most) of every call from C++ into
+// Lua; once the call has used up its bound or reached its deadline, it stops the
+// script with an error naming it.
 void instructionHook(lua_State* L, lua_Debug* ar) {
     State& state = State::from(L);
     if (state.protectedCallDepth == 0) return;
-    state.instructionsLeft -= lua_gethookcount(L);
-    if (state.instructionsLeft > 0) {
-        if (lua_gethookcount(L) != kHookPeriod) lua_sethook(L, &instructionHook, LUA_MASKCOUNT, kHookPeriod);
-        return;
-    }
-    stopRunaway(L, ar);
+    const int period = lua_gethookcount(L);
+    state.instructionsLeft -= period;
+    const Clock::time_point now = Clock::now();
+    if (state.instructionsLeft <= 0 || now >= state.deadline) stopRunaway(L, ar, state.instructionsLeft > 0);
+    const Clock::duration took = now - state.lastHook;
+    state.lastHook = now;
+    int next = period;
+    if (took > kSlowPeriod) next = std::max(1, period / 16);
+    else if (took < kQuickPeriod && period < kHookPeriod) next = std::min(kHookPeriod, period * 2);
+    if (next != period) lua_sethook(L, &instructionHook, LUA_MASKCOUNT, next);
 }
 
 int protectedIndex(lua_State* L) {
@@ -247,6 +264,9 @@ void State::pushName(lua_State* L, std::string_view name) {
 std::int64_t instructionLimit() { return gInstructionLimit.load(); }
 void setInstructionLimit(std::int64_t limit) { gInstructionLimit.store(limit > 0 ? limit : 1); }
 
+std::chrono::milliseconds timeLimit() { return std::chrono::milliseconds(gTimeLimitMs.load()); }
+void setTimeLimit(std::chrono::milliseconds limit) { gTimeLimitMs.store(limit.count() > 0 ? limit.count() : 1); }
+
 std::size_t memoryLimit() { return gMemoryLimit.load(); }
 void setMemoryLimit(std::size_t bytes) { gMemoryLimit.store(bytes); }
 
@@ -283,9 +303,9 @@ void State::collectGarbage() {
 
 namespace detail {
 
-void raiseRunaway(lua_State* L) {
+void raiseRunaway(lua_State* L, bool outOfTime) {
     lua_Debug ar;
-    stopRunaway(L, findScriptFrame(L, 1, &ar) ? &ar : nullptr);
+    stopRunaway(L, findScriptFrame(L, 1, &ar) ? &ar : nullptr, outOfTime);
 }
 
 int messageHandler(lua_State* L) {
@@ -349,6 +369,8 @@ void protectedCallAt(lua_State* L, int handlerIndex, int nargs, int nresults) {
         // again after a runaway made it fire on every instruction. Only our own code
         // sets hooks (scripts have no debug library), so the flag tells when.
         state.instructionsLeft = instructionLimit();
+        state.lastHook = Clock::now();
+        state.deadline = state.lastHook + timeLimit();
         state.takeMemoryRefusal();  // a refusal that a collection made good is no news
         if (state.hookQuickened) {
             lua_sethook(L, &instructionHook, LUA_MASKCOUNT, kHookPeriod);

@@ -11,6 +11,7 @@
 //    swallow Lua's own errors), leaves its C++ scope and only then raises the Lua error.
 #include <lua.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -76,6 +77,14 @@ public:
     // bound covers the outermost call with everything it calls in turn.
     std::int64_t instructionsLeft = 0;
     int protectedCallDepth = 0;
+    // The same call also ends at a deadline: a single instruction can take long (two
+    // equal strings of many megabytes compared, a library function of the C library
+    // over a long text), so counting instructions alone lets a call run far past its
+    // second.
+    std::chrono::steady_clock::time_point deadline;
+    // When the instruction hook last ran, to see how long its period takes.
+    std::chrono::steady_clock::time_point lastHook;
+    bool pastDeadline() const { return std::chrono::steady_clock::now() >= deadline; }
     // The name a script function was called by from the game, while it runs (the
     // caller's text: it outlives the call).
     std::string_view enteredFunction;
@@ -130,6 +139,10 @@ private:
 // before it is stopped. Process-wide; tests lower it and put it back.
 std::int64_t instructionLimit();
 void setInstructionLimit(std::int64_t limit);
+// How long one call from C++ may run, whatever its instructions (process-wide).
+inline constexpr std::chrono::milliseconds kDefaultTimeLimit{1000};
+std::chrono::milliseconds timeLimit();
+void setTimeLimit(std::chrono::milliseconds limit);
 // The words the error of a stopped runaway starts with.
 inline constexpr const char* kRunawayMessage = "the script ran too long and was stopped";
 
@@ -146,9 +159,10 @@ std::string scriptLocation(lua_State* L);
 namespace detail {
 
 // Stops the running call from the game with the runaway error, naming the script
-// whose library call used up the bound (for library functions that do their own long
-// work in C, where the instruction hook cannot see it).
-[[noreturn]] void raiseRunaway(lua_State* L);
+// whose library call used up the bound or reached the deadline (outOfTime) (for
+// library functions that do their own long work in C, where the instruction hook
+// cannot see it).
+[[noreturn]] void raiseRunaway(lua_State* L, bool outOfTime);
 
 // Message handler for lua_pcall: turns the error object into a string and records
 // the traceback for protectedCall to pick up.

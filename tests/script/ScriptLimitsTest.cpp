@@ -1,11 +1,15 @@
 // What one script call may cost: string matching and the other long library calls
-// count against the instruction bound, and each host's memory is capped. Our pattern
-// matcher must answer exactly as Lua's own does, which the first test checks against
-// a plain Lua state with the standard library.
+// count against the instruction bound by the work they do, a call also ends at its
+// deadline, and each host's memory is capped. Our library functions must answer
+// exactly as Lua's own do, which the first tests check against a plain Lua state with
+// the standard library.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -18,6 +22,7 @@ namespace {
 
 using namespace drav;
 using namespace drav::lua;
+using namespace std::literals;
 
 // Shows every result with its type, or the error; the same text in both states.
 constexpr const char* kShow =
@@ -30,7 +35,25 @@ constexpr const char* kShow =
     "  local t = {}\n"
     "  for a, b in iter do t[#t + 1] = tostring(a) .. '|' .. tostring(b) end\n"
     "  return table.concat(t, ';')\n"
-    "end\n";
+    "end\n"
+    "function joined(...) return show(...) end\n"
+    "function nothing() end\n";
+
+// A plain Lua state with Lua's own library and the helpers above.
+class ReferenceState {
+public:
+    ReferenceState() : L_(luaL_newstate()) {
+        luaL_openlibs(L_);
+        if (luaL_dostring(L_, kShow) != LUA_OK) ADD_FAILURE() << lua_tostring(L_, -1);
+    }
+    ~ReferenceState() { lua_close(L_); }
+    ReferenceState(const ReferenceState&) = delete;
+    ReferenceState& operator=(const ReferenceState&) = delete;
+    lua_State* get() const { return L_; }
+
+private:
+    lua_State* L_;
+};
 
 std::string evalIn(lua_State* L, const std::string& expression) {
     const int top = lua_gettop(L);
@@ -45,10 +68,7 @@ std::string evalIn(lua_State* L, const std::string& expression) {
 }
 
 TEST(ScriptLimits, StringMatchingAnswersAsLuasOwnLibrary) {
-    lua_State* reference = luaL_newstate();
-    ASSERT_NE(reference, nullptr);
-    luaL_openlibs(reference);
-    ASSERT_EQ(luaL_dostring(reference, kShow), LUA_OK);
+    ReferenceState reference;
     StatePtr host = newHost();
     host->run(kShow);
 
@@ -85,16 +105,157 @@ TEST(ScriptLimits, StringMatchingAnswersAsLuasOwnLibrary) {
         "('abc'):gsub('b', '%2')", "('abc'):gsub('b', '%x')", "('abc'):gsub('(b)', function() return {} end)",
         "('abc'):gsub('b', true)", "string.find('abc')", "string.rep('a', 40):find(string.rep('(a)', 33))",
         "string.rep('a', 300):match(string.rep('a?', 250) .. string.rep('a', 250))",
+        // a back-reference to a position capture never matches
+        "string.match('b$', '()%-*%1', 2)", "('\\9'):match('(()%2%-%e1)', 2)", "('abc'):match('()()%2-()$')",
+        "('aa'):find('()a%1')", "collect(('abab'):gmatch('()%1'))", "('abab'):gsub('(a)()%2', 'x')",
         // the other replaced functions
         "('x'):rep(3, ',')", "('x'):rep(0)", "('ab'):rep(2)", "('x'):rep(-1, ',')", "(''):rep(5, '')",
+        "('abc'):rep(7, '--')", "(''):rep(4, 'ab')", "('xy'):rep(1, ',')", "('ab'):rep(5, '')",
+        "('x'):rep(2^31)", "('x'):rep(2^30, ',')", "('x'):rep(1.5)", "string.rep()", "('x'):rep(2, {})",
         "table.concat(table.move({1, 2, 3}, 1, 3, 2), ',')", "table.concat(table.move({1, 2, 3}, 1, 2, 1, {}), ',')",
+        "table.concat(table.move({1, 2, 3, 4, 5}, 2, 5, 1), ',')", "#table.move({1, 2}, 3, 2, 1)",
+        "table.concat(table.move(setmetatable({}, {__index = function(_, k) return k * 10 end}), 1, 3, 1, {}), ',')",
+        // table.move past its limits, and its argument errors
+        "table.move({}, -1, math.maxinteger, 1)", "table.move({}, math.mininteger, -1, 1)",
+        "table.move({}, 1, math.maxinteger, 2)", "table.move({}, 2, 3, math.maxinteger)",
+        "table.move(nil, 1, 2, 3)", "table.move({}, 1, 2)", "table.move({}, 1, 2, 3, 5)", "table.move({}, 'x', 2, 3)",
+        "table.move('text', 1, 2, 3)", "pcall(table.move, {}, -1, math.maxinteger, 1)",
         "(function() local t = {3, 1, 2} table.sort(t) return table.concat(t, ',') end)()",
         "(function() local t = {3, 1, 2} table.sort(t, function(a, b) return a > b end) "
         "return table.concat(t, ',') end)()",
-        "table.sort({1, 'a'})",
+        "(function() local t = {} for i = 1, 300 do t[i] = (i * 7919) % 1009 end table.sort(t) "
+        "return table.concat(t, ',') end)()",
+        "(function() local t = {'pear', 'fig', 'apple', 'Fig', 'fig'} table.sort(t) return table.concat(t, ',') end)()",
+        "table.sort({1, 'a'})", "table.sort({3, 1, 2}, 5)", "table.sort()", "table.sort({5, 4, 3, 2, 1, 0}, "
+        "function() return true end)", "table.sort(setmetatable({}, {__len = function() return math.maxinteger end}))",
+        "table.sort(setmetatable({}, {__len = function() return 2.5 end}))",
     };
-    for (const char* c : cases) EXPECT_EQ(evalIn(host->get(), c), evalIn(reference, c)) << c;
-    lua_close(reference);
+    for (const char* c : cases) EXPECT_EQ(evalIn(host->get(), c), evalIn(reference.get(), c)) << c;
+}
+
+// Random patterns: a piece of a Lua pattern, good or malformed, drawn from the
+// pattern language's every part. The subjects use the same few characters, so that
+// patterns match, half match and fail.
+class PatternMaker {
+public:
+    explicit PatternMaker(std::uint32_t seed) : random_(seed) {}
+
+    std::string subject() {
+        std::string s;
+        for (int n = pick(11); n > 0; --n) s += kSubjectChars[pick(sizeof kSubjectChars - 1)];
+        return s;
+    }
+
+    std::string pattern() {
+        std::string p;
+        if (pick(5) == 0) p += '^';
+        p += items(1 + pick(5), 0);
+        if (pick(5) == 0) p += '$';
+        return p;
+    }
+
+    std::string replacement() {
+        static const char* const pieces[] = {"%0", "%1", "%2", "%3", "x", "%%", "-", "%", "%a", "%9"};
+        std::string r;
+        for (int n = pick(4); n > 0; --n) r += pieces[pick(std::size(pieces) - (pick(8) == 0 ? 0 : 4))];
+        return r;
+    }
+
+    int pick(std::size_t n) { return static_cast<int>(random_() % n); }
+
+private:
+    static constexpr char kSubjectChars[] = "aab b()$%-.[]^\t\0xA1";
+
+    std::string single() {
+        static const char* const classes[] = {".", "%a", "%d", "%s", "%w", "%p", "%l", "%u", "%x", "%c", "%g",
+                                              "%z", "%A", "%S", "%W", "%P", "%%", "%.", "%(", "%]", "%-", "%e"};
+        switch (pick(4)) {
+            case 0: return std::string(1, kSubjectChars[pick(sizeof kSubjectChars - 1)]);
+            case 1: return classes[pick(std::size(classes))];
+            case 2: {
+                static const std::string_view members[] = {"a",  "b",   "a-b", "%a",   "%d",  "]", "^", "-", "%]",
+                                                           "(",  "$",   "x-a", "%",    "\0"sv, "A-Z", ".", "[", "%s"};
+                std::string set = "[";
+                if (pick(3) == 0) set += '^';
+                for (int n = 1 + pick(3); n > 0; --n) set += std::string(members[pick(std::size(members))]);
+                if (pick(12) != 0) set += ']';  // now and then left open
+                return set;
+            }
+            default: return std::string(1, "ab$"[pick(3)]);
+        }
+    }
+
+    std::string items(int count, int depth) {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            switch (pick(12)) {
+                case 0:
+                case 1:
+                    if (depth < 2) {
+                        out += '(' + items(pick(3), depth + 1);
+                        if (pick(10) != 0) out += ')';
+                        break;
+                    }
+                    [[fallthrough]];
+                case 2: out += "()"; break;
+                case 3: out += '%' + std::to_string(1 + pick(3)); break;
+                case 4: out += std::string("%b") + "()ab"[pick(4)] + "()ab"[pick(4)]; break;
+                case 5: out += "%f" + single(); break;
+                case 6: out += std::string(1, "%)(]"[pick(4)]); break;  // stray, often malformed
+                default: {
+                    out += single();
+                    if (pick(5) < 2) out += "*+-?"[pick(4)];
+                }
+            }
+        }
+        return out;
+    }
+
+    std::mt19937 random_;
+};
+
+void setString(lua_State* L, const char* name, const std::string& value) {
+    lua_pushlstring(L, value.data(), value.size());
+    lua_setglobal(L, name);
+}
+
+TEST(ScriptLimits, RandomPatternsAnswerAsLuasOwnLibrary) {
+    ReferenceState reference;
+    StatePtr host = newHost();
+    host->run(kShow);
+    PatternMaker maker(20261217u);
+    static const char* const calls[] = {
+        "S:find(P)", "S:find(P, I)", "S:find(P, I, true)", "S:match(P)", "S:match(P, I)", "collect(S:gmatch(P))",
+        "S:gsub(P, R)", "S:gsub(P, R, N)", "S:gsub(P, joined)", "S:gsub(P, nothing)", "S:gsub(P, {a = 'A', [1] = 'one'})",
+    };
+    int failures = 0;
+    for (int i = 0; i < 4000 && failures < 20; ++i) {
+        const std::string subject = maker.subject();
+        const std::string pattern = maker.pattern();
+        const std::string replacement = maker.replacement();
+        const int init = maker.pick(subject.size() + 6) - 3;
+        const int count = maker.pick(4);
+        const char* call = calls[maker.pick(std::size(calls))];
+        std::string results[2];
+        for (int which = 0; which < 2; ++which) {
+            lua_State* L = which == 0 ? host->get() : reference.get();
+            setString(L, "S", subject);
+            setString(L, "P", pattern);
+            setString(L, "R", replacement);
+            lua_pushinteger(L, init);
+            lua_setglobal(L, "I");
+            lua_pushinteger(L, count);
+            lua_setglobal(L, "N");
+            results[which] = evalIn(L, call);
+        }
+        if (results[0] != results[1]) {
+            ++failures;
+            ADD_FAILURE() << "case " << i << ": " << call << " with S = " << testing::PrintToString(subject)
+                          << ", P = " << testing::PrintToString(pattern) << ", R = " << testing::PrintToString(replacement)
+                          << ", I = " << init << ", N = " << count << "\n  ours: " << results[0]
+                          << "\n  Lua's: " << results[1];
+        }
+    }
 }
 
 // Installs a data pack with the given files as the game pack for one test.
@@ -124,6 +285,15 @@ public:
 
 private:
     std::int64_t saved_;
+};
+
+class TimeLimitScope {
+public:
+    explicit TimeLimitScope(std::chrono::milliseconds limit) : saved_(timeLimit()) { setTimeLimit(limit); }
+    ~TimeLimitScope() { setTimeLimit(saved_); }
+
+private:
+    std::chrono::milliseconds saved_;
 };
 
 std::string errorOf(const std::function<void()>& f) {
@@ -176,6 +346,58 @@ TEST(ScriptLimits, LongLibraryCallsEndWithTheRunawayErrorNamingTheScript) {
     EXPECT_EQ(script.call<int>("fine"), 4000);
 }
 
+// Calls whose work grows with the length of their texts, each of which froze the game
+// for many seconds from a level's step hook; with the game's own bounds each ends in
+// the error that names the script. The last one spends its time in single
+// instructions (3000 comparisons of two equal 64 MB strings take one each), which
+// only the call's deadline can stop.
+TEST(ScriptLimits, CallsThatWorkOnLongTextsStopAtTheBound) {
+    PackScope pack({{"Scripts/Levels/LongSet.lua",
+                     "function onPartySteppedTo(cell)\n"
+                     "  return string.find(string.rep('a', 1e5), '[' .. string.rep('b', 1e5) .. ']')\n"
+                     "end\n"},
+                    {"Scripts/Levels/LongReplacement.lua",
+                     "function onPartySteppedTo(cell)\n"
+                     "  return string.gsub(string.rep('a', 1000), '(a-)a', string.rep('%1', 1e6))\n"
+                     "end\n"},
+                    {"Scripts/Levels/LongCompare.lua",
+                     "function onPartySteppedTo(cell)\n"
+                     "  local a = string.rep('x', 64 * 1024 * 1024)\n"
+                     "  local b = a:sub(1, -2) .. 'x'\n"
+                     "  local same = 0\n"
+                     "  for i = 1, 3000 do if a == b then same = same + 1 end end\n"
+                     "  return same\n"
+                     "end\n"}});
+    ASSERT_EQ(instructionLimit(), 100'000'000);
+    ASSERT_EQ(timeLimit(), kDefaultTimeLimit);
+    StatePtr host = newHost();
+    const struct {
+        const char* script;
+        int line;
+        bool byClock;  // only the deadline can stop it
+    } cases[] = {
+        {"Scripts/Levels/LongSet.lua", 2, false},
+        {"Scripts/Levels/LongReplacement.lua", 2, false},
+        {"Scripts/Levels/LongCompare.lua", 5, true},
+    };
+    for (const auto& c : cases) {
+        ScriptEnvironment script(c.script, host);
+        const std::string error = errorOf([&] { script.callVoidWithPosition("onPartySteppedTo", IntVector2{3, 4}); });
+        EXPECT_NE(error.find(kRunawayMessage), std::string::npos) << c.script << ": " << error;
+        EXPECT_NE(error.find("function 'onPartySteppedTo' of script '" + std::string(c.script) + "', line " +
+                             std::to_string(c.line)),
+                  std::string::npos)
+            << error;
+        EXPECT_NE(error.find("while calling 'onPartySteppedTo' in script '" + std::string(c.script) + "'"),
+                  std::string::npos)
+            << error;
+        if (c.byClock) {
+            EXPECT_NE(error.find("(more than " + std::to_string(kDefaultTimeLimit.count()) + " ms)"), std::string::npos)
+                << error;
+        }
+    }
+}
+
 // Gives the states created in one test another cap.
 class MemoryLimitScope {
 public:
@@ -193,6 +415,9 @@ TEST(ScriptLimits, AHostOverItsCapFailsTheScriptWithNotEnoughMemoryAndGoesOn) {
                      "function caught() local ok, e = pcall(string.rep, 'x', 64 * 1024 * 1024) return e end\n"
                      "function small() keep = nil return #string.rep('y', 100000) end\n"}});
     MemoryLimitScope cap(32u << 20);
+    // Filling the memory keeps the collector busy; on a slow build that can take
+    // longer than a call's second, and this test is about the memory.
+    TimeLimitScope patience(std::chrono::minutes(1));
     StatePtr host = newHost();
     EXPECT_EQ(host->memoryLimit(), 32u << 20);
     ScriptEnvironment script("Scripts/Levels/Greedy.lua", host);
