@@ -636,11 +636,13 @@ int strRep(lua_State* L) {
         lua_pushliteral(L, "");
         return 1;
     }
+    // The memory first, as Lua's own does: a result over the host's cap fails as
+    // "not enough memory", whatever the bound has left.
+    luaL_Buffer b;
+    char* out = luaL_buffinitsize(L, &b, total);
     WorkMeter meter(L);
     meter.step(1 + copyCost(total));
     meter.flush();
-    luaL_Buffer b;
-    char* out = luaL_buffinitsize(L, &b, total);
     // One text and its separator, then the written part copied onto its end until
     // the result is full; the result ends with the text, not a separator.
     std::size_t written = 0;

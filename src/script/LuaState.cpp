@@ -33,8 +33,10 @@ int panicHandler(lua_State* L) {
 
 using Clock = std::chrono::steady_clock;
 
-// How often the instruction hook runs while instructions are quick (at most).
+// How often the instruction hook runs while instructions are quick (at most), and
+// how often at the start of a call, before it has seen how quick they are.
 constexpr int kHookPeriod = 1000;
+constexpr int kFirstHookPeriod = 50;
 // The hook looks at the clock each time it runs. When a period of instructions took
 // longer than this (instructions that compare or copy long texts), the period
 // shrinks, down to a single instruction, so that the deadline is seen soon after it
@@ -365,18 +367,18 @@ Error errorFromStatus(lua_State* L, int status) {
 void protectedCallAt(lua_State* L, int handlerIndex, int nargs, int nresults) {
     State& state = State::from(L);
     if (state.protectedCallDepth == 0) {
-        // A new bound for a new call from the game; the hook runs at its usual pace
-        // again after a runaway made it fire on every instruction. Only our own code
-        // sets hooks (scripts have no debug library), so the flag tells when.
+        // A new bound for a new call from the game. The hook starts at a short
+        // period, so that a call whose first instructions are already slow is seen
+        // soon, and lengthens it while they are quick (also after a runaway made it
+        // fire on every instruction). Only our own code sets hooks (scripts have no
+        // debug library).
         state.instructionsLeft = instructionLimit();
         state.lastHook = Clock::now();
         state.deadline = state.lastHook + timeLimit();
         state.takeMemoryRefusal();  // a refusal that a collection made good is no news
-        if (state.hookQuickened) {
-            lua_sethook(L, &instructionHook, LUA_MASKCOUNT, kHookPeriod);
-            if (state.get() != L) lua_sethook(state.get(), &instructionHook, LUA_MASKCOUNT, kHookPeriod);
-            state.hookQuickened = false;
-        }
+        lua_sethook(L, &instructionHook, LUA_MASKCOUNT, kFirstHookPeriod);
+        if (state.get() != L) lua_sethook(state.get(), &instructionHook, LUA_MASKCOUNT, kFirstHookPeriod);
+        state.hookQuickened = false;
     }
     ++state.protectedCallDepth;
     const int status = lua_pcall(L, nargs, nresults, handlerIndex);

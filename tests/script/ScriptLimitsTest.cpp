@@ -317,6 +317,7 @@ TEST(ScriptLimits, LongLibraryCallsEndWithTheRunawayErrorNamingTheScript) {
                      "function guarded() pcall(string.find, subject, '.-.-.-b') return 'went on' end\n"
                      "function moveNothing() table.move({}, 1, 1e15, 2) end\n"
                      "function repeatNothing() return #string.rep('', 1e15) + #string.rep('', 1e15, '') end\n"
+                     "function repeatHuge() return #string.rep('x', 1536 * 1024 * 1024) end\n"
                      "function fine() local text = string.rep('key = value\\n', 2000)\n"
                      "  local n = 0 for k, v in text:gmatch('(%w+) = (%w+)') do n = n + 1 end\n"
                      "  return n + select(2, text:gsub('value', 'v')) end\n"}});
@@ -342,6 +343,10 @@ TEST(ScriptLimits, LongLibraryCallsEndWithTheRunawayErrorNamingTheScript) {
         EXPECT_NE(error.find(c.where), std::string::npos) << c.hook << ": " << error;
     }
     EXPECT_EQ(script.call<int>("repeatNothing"), 0);
+    // A result over the memory cap fails for the memory, as in Lua, however little of
+    // the bound its copying would leave.
+    const std::string huge = errorOf([&] { script.call("repeatHuge"); });
+    EXPECT_NE(huge.find("not enough memory"), std::string::npos) << huge;
     // The host goes on, and ordinary text work fits the bound easily.
     EXPECT_EQ(script.call<int>("fine"), 4000);
 }
