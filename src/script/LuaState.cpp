@@ -134,7 +134,9 @@ void instructionHook(lua_State* L, lua_Debug* ar) {
     const int period = lua_gethookcount(L);
     state.instructionsLeft -= period;
     const Clock::time_point now = Clock::now();
-    if (state.instructionsLeft <= 0 || now >= state.deadline) stopRunaway(L, ar, state.instructionsLeft > 0);
+    // Past the deadline it is the time that is named, also on the instructions that
+    // fail one by one after a stop that the script caught with pcall.
+    if (state.instructionsLeft <= 0 || now >= state.deadline) stopRunaway(L, ar, now >= state.deadline);
     const Clock::duration took = now - state.lastHook;
     state.lastHook = now;
     int next = period;
