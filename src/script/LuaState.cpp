@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace drav::lua {
 
@@ -31,7 +32,7 @@ int panicHandler(lua_State* L) {
     throw Error(message);
 }
 
-using Clock = std::chrono::steady_clock;
+using Clock = WorkClock;
 
 // How often the instruction hook runs while instructions are quick (at most), and
 // how often at the start of a call, before it has seen how quick they are.
@@ -133,7 +134,7 @@ void instructionHook(lua_State* L, lua_Debug* ar) {
     if (state.protectedCallDepth == 0) return;
     const int period = lua_gethookcount(L);
     state.instructionsLeft -= period;
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = state.clockStarted ? Clock::now() : state.startClock();
     // Past the deadline it is the time that is named, also on the instructions that
     // fail one by one after a stop that the script caught with pcall.
     if (state.instructionsLeft <= 0 || now >= state.deadline) stopRunaway(L, ar, now >= state.deadline);
@@ -161,6 +162,27 @@ int protectedFullCollect(lua_State* L) {
 }
 
 }  // namespace
+
+WorkClock::time_point WorkClock::now() noexcept {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+}
+
+WorkClock::time_point State::startClock() {
+    lastHook = WorkClock::now();
+    deadline = lastHook + timeLimit();
+    clockStarted = true;
+    return lastHook;
+}
+
+bool State::pastDeadline() {
+    if (!clockStarted) {
+        startClock();
+        return false;
+    }
+    return WorkClock::now() >= deadline;
+}
 
 Error::Error(std::string luaMessage, std::string traceback, std::string context)
     : std::runtime_error(joinWhat(luaMessage, traceback, context)),
@@ -375,8 +397,7 @@ void protectedCallAt(lua_State* L, int handlerIndex, int nargs, int nresults) {
         // fire on every instruction). Only our own code sets hooks (scripts have no
         // debug library).
         state.instructionsLeft = instructionLimit();
-        state.lastHook = Clock::now();
-        state.deadline = state.lastHook + timeLimit();
+        state.clockStarted = false;
         state.takeMemoryRefusal();  // a refusal that a collection made good is no news
         lua_sethook(L, &instructionHook, LUA_MASKCOUNT, kFirstHookPeriod);
         if (state.get() != L) lua_sethook(state.get(), &instructionHook, LUA_MASKCOUNT, kFirstHookPeriod);

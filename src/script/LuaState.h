@@ -44,6 +44,17 @@ private:
 class State;
 using StatePtr = std::shared_ptr<State>;
 
+// The processor time the calling thread has used: what a script call's time bound
+// counts.
+struct WorkClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<WorkClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() noexcept;
+};
+
 // One Lua state, closed with the object. The state's extra space points back here so
 // that code holding only a lua_State* (a bound function) finds its State.
 class State {
@@ -81,10 +92,16 @@ public:
     // equal strings of many megabytes compared, a library function of the C library
     // over a long text), so counting instructions alone lets a call run far past its
     // second.
-    std::chrono::steady_clock::time_point deadline;
+    // The clock is the thread's processor time: a busy machine that gives the game
+    // less of its time must not stop a script that did no more than its usual work.
+    // It starts at the call's first look at it, so a short hook never pays for a
+    // reading.
+    WorkClock::time_point deadline;
     // When the instruction hook last ran, to see how long its period takes.
-    std::chrono::steady_clock::time_point lastHook;
-    bool pastDeadline() const { return std::chrono::steady_clock::now() >= deadline; }
+    WorkClock::time_point lastHook;
+    bool clockStarted = false;
+    WorkClock::time_point startClock();
+    bool pastDeadline();
     // The name a script function was called by from the game, while it runs (the
     // caller's text: it outlives the call).
     std::string_view enteredFunction;
@@ -139,7 +156,8 @@ private:
 // before it is stopped. Process-wide; tests lower it and put it back.
 std::int64_t instructionLimit();
 void setInstructionLimit(std::int64_t limit);
-// How long one call from C++ may run, whatever its instructions (process-wide).
+// How much processor time one call from C++ may take, whatever its instructions
+// (process-wide).
 inline constexpr std::chrono::milliseconds kDefaultTimeLimit{1000};
 std::chrono::milliseconds timeLimit();
 void setTimeLimit(std::chrono::milliseconds limit);
