@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -18,6 +19,9 @@ TEST_F(BindingWorld, EveryLevelScriptOfTheSampleWorldRunsItsHooks) {
     const std::filesystem::path folder = std::filesystem::path(DRAV_SOURCE_DIR) / "content/Scripts/Levels";
     const std::set<std::string> greeters{"Village.lua", "Cellars.lua", "Watchtower.lua", "Chapel.lua", "Dukhada.lua",
                                          "Hollow.lua", "Overland.lua"};
+    // Where the party stands when it arrives; the vale greets it on the village's mark,
+    // where every way out of the village leads.
+    const std::map<std::string, drav::IntVector2> arrivals{{"Overland.lua", {20, 15}}};
     int scripts = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".lua") continue;
@@ -25,6 +29,8 @@ TEST_F(BindingWorld, EveryLevelScriptOfTheSampleWorldRunsItsHooks) {
         SCOPED_TRACE(name);
         ++scripts;
         drav::Level level(10, 10);
+        const auto arrival = arrivals.find(name);
+        drav::partyCell = arrival == arrivals.end() ? drav::IntVector2{0, 0} : arrival->second;
         ASSERT_NO_THROW(level.loadScript(name, drav::getWorld().scriptHost()));
         drav::lua::ScriptEnvironment& script = *level.script;
         drav::MessageLog::instance().clear();

@@ -6,6 +6,8 @@
 // the same level, cell and time.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "bindings/LevelBindings.h"
 #include "bindings/PartyBindings.h"
 #include "core/Datapack.h"
+#include "core/MessageLog.h"
 #include "app/NewGame.h"
 #include "rpg/CreatureType.h"
 #include "rpg/Party.h"
@@ -34,6 +37,9 @@
 #include "SampleWorldTablesSupport.h"
 #include "world/WorldEvent.h"
 #include "world/WorldIds.h"
+#include "views/AutomapView.h"
+#include "views/ConversationView.h"
+#include "views/ViewsTestSupport.h"
 
 namespace {
 
@@ -239,6 +245,58 @@ TEST_F(SampleWorldLinksTest, EveryStairsExitAndEntranceBothWays) {
     walkTo({12, 22});
     leaveBy({12, 23});
     arrived(0, {51, 12}, "out of the cave's mouth");
+}
+
+// The reeve's "Where is the camp?" shows the vale's map, and while the map is open the
+// world is on the vale with the party still on the square. The vale's greeting is the
+// party's own first arrival: not at the map, but out of the west gate, and only once.
+TEST_F(SampleWorldLinksTest, TheValeGreetsThePartyOutOfTheGateNotOnTheReevesMap) {
+    const std::string greeting = "The vale around Dravimoor.";
+    const auto greeted = [&greeting] {
+        int n = 0;
+        for (const auto& m : drav::MessageLog::instance().messages()) n += m.text.rfind(greeting, 0) == 0;
+        return n;
+    };
+    drav::startNewGame(true);
+    drav::getParty().saveSlot = kSlot;
+    drav::changeLevel(1, false);
+    drav::getParty().questData[200] = 3;  // the errand has come to the vale's bandits
+    walkTo({34, 25});                     // beside the reeve
+    drav::CreatureGroupRef reeve{1, -1, 0};
+    for (std::size_t slot = 0; slot < level().data.groups.size(); ++slot)
+        if (level().data.groups[slot].used() && level().data.groups[slot].name() == "Reeve Aldmar")
+            reeve = {1, static_cast<std::int32_t>(slot), level().data.groups[slot].id};
+    ASSERT_FALSE(reeve.empty());
+    drav::MessageLog::instance().clear();
+    {
+        const auto sample = drav::gamePack();
+        drav::test::ViewsFixture screens;
+        drav::setGamePack(sample);  // the talk, the levels and the map's layout of the sample world
+        drav::setMainUIEngine(&screens.ui());
+        drav::ConversationView talk(screens.ui(), "Reeve", reeve, 1, [](std::int32_t) {});
+        ASSERT_EQ(talk.currentNode(), 121);
+        ASSERT_EQ(talk.choices().front().text, "Where is the camp?");
+        talk.selectChoice(0);
+        ASSERT_FALSE(screens.ui().views.empty());
+        auto* map = dynamic_cast<drav::AutomapView*>(screens.ui().views.back().get());
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(drav::currentLevelId, 0);
+        EXPECT_EQ(drav::partyCell, (IntVector2{34, 25}));
+        map->onKeyDown(drav::test::keyOf(SDLK_ESCAPE));
+        drav::setMainUIEngine(nullptr);
+    }
+    arrived(1, {34, 25}, "the map closed");
+    EXPECT_EQ(greeted(), 0) << "the vale greeted a party still on the square";
+
+    walkTo({0, 23});
+    leaveBy({-1, 23});
+    EXPECT_EQ(greeted(), 1) << "the first step out of the west gate was not greeted";
+    arrived(0, {20, 15}, "out of the west gate");
+    enterHere();
+    walkTo({0, 23});
+    drav::MessageLog::instance().clear();
+    leaveBy({-1, 23});
+    EXPECT_EQ(greeted(), 0) << "the vale greeted a second arrival";
 }
 
 // The harbour and the end: E on the end of the vale's pier leads onto Buglurji's coast

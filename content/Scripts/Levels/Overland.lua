@@ -49,8 +49,23 @@ end
 
 -- The first time out of the gates the player learns how to get back in: the places
 -- on the vale are marks that E enters, the village's own among them.
+-- The vale is also entered while a map of it is shown from the village (the reeve
+-- points out the camp or the west road): the party then still stands on the square,
+-- and the visit counts as the vale's first. So the greeting waits for the party to
+-- stand on the village's mark, where every way out of the village leads, and the
+-- vale keeps in its own data that it still owes the greeting.
+local VILLAGE_MARK = {x = 20, y = 15}
+local GREETING_OWED = 1  -- custom data of the vale: 1 while only a map has shown it
+
 function onEnter(firstVisit, elapsedSeconds)
-    if firstVisit then
+    local party = levGetPartyPosition()
+    local arrived = party.x == VILLAGE_MARK.x and party.y == VILLAGE_MARK.y
+    if not arrived then
+        if firstVisit then levSetCustomData(GREETING_OWED, 1) end
+        return
+    end
+    if firstVisit or levGetCustomData(GREETING_OWED) == 1 then
+        levSetCustomData(GREETING_OWED, 0)
         say("The vale around Dravimoor. You stand on the village's mark: E takes you back in, " ..
             "as it enters every place marked on the vale. The south road runs down the vale; " ..
             "far to the east a lone hill rises from the moor.")
