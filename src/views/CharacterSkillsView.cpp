@@ -226,9 +226,19 @@ void CharacterSkillsView::refresh(Character* c) {
     }
     if (kind == kLevelUp) {
         setLabel(*this, "UpgradePointsAvailable", formatText(strings.get(kSkillsPointsLeftText), {upgradePoints}));
-        // With points left that no listed skill can take, the screen closes like a
-        // finished one, so it says so.
-        setLabel(*this, "LevelUpHelp", strings.get(canSpendPoint() ? kSkillsLevelUpHelp : kSkillsLevelUpDoneHelp));
+        // Points can be left that no listed skill can take (an ill member's halved
+        // attributes leave few skills above 100, and each rises three times at most):
+        // going on gives them up, and the line says so rather than that all are spent.
+        std::string help;
+        if (upgradePoints <= 0)
+            help = strings.get(kSkillsLevelUpDoneHelp);
+        else if (canSpendPoint())
+            help = strings.get(kSkillsLevelUpHelp);
+        else if (upgradePoints == 1)
+            help = strings.get(kSkillsLastPointUnusableHelp);
+        else
+            help = formatText(strings.get(kSkillsPointsUnusableHelp), {upgradePoints});
+        setLabel(*this, "LevelUpHelp", help);
     } else {
         setVisible(*this, "LevelUpHelp", false);
     }

@@ -12,12 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "core/Crc32.h"
 #include "ui/UIView.h"
 
 namespace drav {
 
 class Character;
 class UIList;
+
+// The level-up help when points are left that no listed skill can take: going on
+// gives them up ("%d" the points; the second text for the last point).
+inline constexpr std::uint32_t kSkillsPointsUnusableHelp = crc32("SKILLS_LEVELUP_POINTS_UNUSABLE");
+inline constexpr std::uint32_t kSkillsLastPointUnusableHelp = crc32("SKILLS_LEVELUP_LAST_POINT_UNUSABLE");
 
 class CharacterSkillsView : public UIView {
 public:

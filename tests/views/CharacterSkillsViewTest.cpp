@@ -174,32 +174,77 @@ TEST_F(SkillsScreen, LevelUpClosesOnlyOnceEveryPointIsSpent) {
     EXPECT_EQ(ui.pendingPops, 1);
 }
 
-// Points that no listed skill can take must not keep the screen open for ever.
-TEST_F(SkillsScreen, LevelUpWithPointsNoSkillCanTakeCloses) {
+// Points that no listed skill can take must not keep the screen open for ever, and the
+// help line says how many are given up by going on.
+TEST_F(SkillsScreen, LevelUpWithPointsNoSkillCanTakeSaysSoAndCloses) {
+    const std::string lost = " (a skill of 100 or less is not listed). Space or Enter goes on without ";
     struct Case {
         const char* what;
         bool swordListed;
+        std::int32_t points;  // at the start; 0: as Learning gives them
         std::int32_t key;
+        std::string help;
     };
-    const Case cases[] = {{"nothing listed, Space", false, SDLK_SPACE},
-                          {"nothing listed, Esc", false, SDLK_ESCAPE},
-                          {"only skill raised three times, Enter", true, SDLK_RETURN},
-                          {"only skill raised three times, Esc", true, SDLK_ESCAPE}};
+    const Case cases[] = {
+        {"nothing listed, Space", false, 0, SDLK_SPACE, "No skill listed here can take the 11 points left" + lost + "them."},
+        {"nothing listed, Esc", false, 0, SDLK_ESCAPE, "No skill listed here can take the 11 points left" + lost + "them."},
+        {"nothing listed, one point, Enter", false, 1, SDLK_RETURN, "No skill listed here can take the last point" + lost + "it."},
+        {"only skill raised three times, Enter", true, 0, SDLK_RETURN, "No skill listed here can take the 8 points left" + lost + "them."},
+        {"only skill raised three times, Esc", true, 0, SDLK_ESCAPE, "No skill listed here can take the 8 points left" + lost + "them."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fixture.ui().pendingPops = 0;
         hero().skills.fill(0);
+        hero().attributes[drav::kLearning] = 14;
         if (c.swordListed) setShownValue(hero(), drav::kSkillSword, 10);
         auto& view = open(2);
+        if (c.points > 0) {
+            view.upgradePoints = c.points;
+            view.refresh(&hero());
+        }
         if (c.swordListed) {
             for (int i = 0; i < 3; ++i) press(SDLK_SPACE);
             EXPECT_EQ(fixture.ui().pendingPops, 0);
         }
         ASSERT_GT(view.upgradePoints, 0);
-        EXPECT_EQ(label("LevelUpHelp"), "Every point is spent. Press Space or Enter to go on.");
+        EXPECT_EQ(label("LevelUpHelp"), c.help);
         press(c.key);
         EXPECT_EQ(fixture.ui().pendingPops, 1);
     }
+}
+
+// An ill member's halved attributes leave most skills at 100 or less, so they are not
+// listed: the one skill still listed takes its three raises, and the points it cannot
+// take are named as given up, not as spent.
+TEST_F(SkillsScreen, ASickMemberAtALevelUpIsToldOfThePointsNoListedSkillCanTake) {
+    using namespace drav;
+    hero().skills.fill(0);
+    hero().attributes.fill(16);
+    setShownValue(hero(), kSkillAxe, 5);
+    setShownValue(hero(), kSkillToughness, 5);
+    setShownValue(hero(), kSkillMagic, 5);
+    hero().addEffect(kSickCondition, 1, 3600);
+    ASSERT_TRUE(hero().hasEffect(kSickCondition));
+    for (std::int32_t skill : {kSkillAxe, kSkillToughness, kSkillMagic}) ASSERT_LE(hero().skillValue(skill), 100) << skill;
+    classDef().levelUpSkillIncrements[kSkillSword] = 2;
+    setShownValue(hero(), kSkillSword, 10);
+
+    auto& view = open(2);
+    EXPECT_EQ(view.upgradePoints, 16 / 2 / 3 + 7);  // the halved Learning's points
+    EXPECT_EQ(skillsOf(view.rows[0]), std::vector<std::int32_t>{kSkillSword});
+    EXPECT_TRUE(view.rows[1].empty());
+    EXPECT_TRUE(view.rows[2].empty());
+    EXPECT_NE(label("LevelUpHelp").find("Spend every point"), std::string::npos);
+    for (int i = 0; i < 3; ++i) press(SDLK_RETURN);
+    EXPECT_EQ(hero().skillValue(kSkillSword), 116);
+    EXPECT_EQ(view.upgradePoints, 6);
+    EXPECT_EQ(label("UpgradePointsAvailable"), "Upgrade points left: 6");
+    EXPECT_EQ(label("LevelUpHelp"), "No skill listed here can take the 6 points left (a skill of 100 or less is "
+                                    "not listed). Space or Enter goes on without them.");
+    EXPECT_EQ(fixture.ui().pendingPops, 0);
+    press(SDLK_SPACE);
+    EXPECT_EQ(fixture.ui().pendingPops, 1);
+    EXPECT_EQ(hero().skillValue(kSkillSword), 116);
 }
 
 TEST_F(SkillsScreen, SelectionStaysWithinTheListsThatHaveRows) {
