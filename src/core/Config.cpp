@@ -1,17 +1,13 @@
 #include "core/Config.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "core/AtomicFile.h"
 #include "core/JsonRead.h"
+#include "core/ReadFile.h"
 #include "core/Paths.h"
 
 namespace drav {
@@ -46,24 +42,17 @@ Config& config() {
 }
 
 std::string Config::load(const std::string& file) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return {};
+    std::string text;
+    const FileRead read = readRegularFile(file, kMaxFileBytes, text);
+    if (read.status == FileRead::Status::Missing) return {};
     // A file that is there but cannot be read is no reason not to play: the settings
     // stay as they are (the defaults at start-up), and the player is told which file
-    // and why, once.
-    auto unreadable = [&](const std::string& why) {
-        return "WARNING: the settings file " + file + " cannot be read (" + why + "); the default settings are used.";
-    };
-    // A folder opens as a stream and reads as nothing, which would look like a
-    // syntax error: say what it is instead.
-    if (status.type() == std::filesystem::file_type::directory) return unreadable("it is a folder");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return unreadable(std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return unreadable("a read error");
-    loadText(text.str());
+    // and why, once. Only a regular file is read: a named pipe would hold the start
+    // forever, a device never ends, and a folder would look like a syntax error.
+    if (!read.ok())
+        return "WARNING: the settings file " + file + " cannot be read (" + read.reason +
+               "); the default settings are used.";
+    loadText(text);
     return {};
 }
 

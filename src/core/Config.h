@@ -43,12 +43,14 @@ public:
 
     // Reads the settings file. A missing file keeps every setting; a file that is not
     // JSON throws std::runtime_error "Syntax error in config.json." and changes
-    // nothing. A file that is there but cannot be read (a folder, no permission)
-    // keeps every setting too, and the result is one warning line naming the file and
+    // nothing. A file that is there but cannot be read (a folder, a named pipe or a
+    // device, no permission, more than kMaxFileBytes) keeps every setting too, and the result is one warning line naming the file and
     // why, for the caller to show; otherwise the result is empty. A missing section
     // or key, or one of another type than expected, keeps the current value
     // (DesiredFPS and SortType fall back to 60 and 0).
     std::string load(const std::string& file = path());
+    // Far more than any settings file the game writes (a few hundred bytes).
+    static constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
     // The same rules applied to the text of a settings file.
     void loadText(const std::string& text);
 

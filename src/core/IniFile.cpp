@@ -1,11 +1,11 @@
 #include "core/IniFile.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "core/AtomicFile.h"
 #include "core/Datapack.h"
+#include "core/ReadFile.h"
 
 namespace drav {
 
@@ -31,13 +31,13 @@ std::string oneLine(std::string s) {
 }  // namespace
 
 IniFile::IniFile(const std::string& filePath) : path(filePath) {
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in) return;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return;
-    parse(ss.str());
+    // Only a regular file is read: a named pipe would block the game, a device
+    // never ends.
+    std::string text;
+    if (readRegularFile(filePath, kMaxFileBytes, text).ok()) parse(text);
 }
+
+IniFile::IniFile(const std::string& filePath, const std::string& text) : path(filePath) { parse(text); }
 
 IniFile IniFile::IniFileFromPack(const std::string& entryName) {
     const auto pack = gamePack();

@@ -1,6 +1,7 @@
 #pragma once
 // Text files of [sections] with key=value lines: the saved-games list "sgames.cfg"
 // in the save folder and, read-only from the packs, the conversation files.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -13,8 +14,12 @@ public:
     using Section = std::map<std::string, std::string>;
     using Sections = std::map<std::string, Section>;
 
-    // Reads the file at path; a missing or unreadable file gives an empty one.
+    // Reads the file at path; a missing or unreadable file, anything but a regular
+    // file, or one above kMaxFileBytes gives an empty one.
     explicit IniFile(const std::string& path);
+    // The file at path over text already read from it (written back to path).
+    IniFile(const std::string& path, const std::string& text);
+    static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
     // A read-only file from a pack entry (a missing entry gives an empty file);
     // the first form reads the game's shared pack.
     static IniFile IniFileFromPack(const std::string& entryName);

@@ -1,9 +1,10 @@
 #include "core/Paths.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 
 namespace drav {
@@ -36,8 +37,12 @@ std::string resourcePath() {
 }
 
 bool fileExists(const std::string& path) {
-    std::ifstream f(path);
-    return static_cast<bool>(f);
+    // Opened without waiting: a named pipe would otherwise block until something
+    // writes into it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 }  // namespace drav

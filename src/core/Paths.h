@@ -8,7 +8,7 @@ namespace drav {
 std::string savePath();
 std::string resourcePath();
 
-// True when an input file stream opens the path.
+// True when the path opens for reading (without waiting on a named pipe).
 bool fileExists(const std::string& path);
 
 }  // namespace drav

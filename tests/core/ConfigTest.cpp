@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <tuple>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
 #include <vector>
@@ -131,7 +132,19 @@ TEST(Config, AFileThatCannotBeOpenedKeepsTheSettingsWithOneWarning) {
     std::vector<Case> cases = {
         {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directories(p); }, "it is a folder"},
         {"a link to itself", [](const std::filesystem::path& p) { std::filesystem::create_symlink(p, p); },
-         "Too many levels of symbolic links"},
+         "it is a link that leads round in a loop"},
+        // Neither may hold the start: a pipe blocks until something writes into it,
+        // and the device reads without end until memory runs out.
+        {"a named pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "it is a named pipe, not a file"},
+        {"a link to /dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "it is a device, not a file"},
+        // Far larger than any settings file, though valid JSON.
+        {"a huge file",
+         [](const std::filesystem::path& p) {
+             std::ofstream(p) << R"({"Graphics": {"DesiredFPS": 12}})" << std::string(4 << 20, ' ');
+         },
+         "bytes long, more than the"},
     };
     if (geteuid() != 0)  // the super-user reads any file
         cases.push_back({"no permission",
@@ -139,7 +152,7 @@ TEST(Config, AFileThatCannotBeOpenedKeepsTheSettingsWithOneWarning) {
                              std::ofstream(p) << R"({"Graphics": {"DesiredFPS": 12}})";
                              std::filesystem::permissions(p, std::filesystem::perms::none);
                          },
-                         "Permission denied"});
+                         "the game is not allowed to read it"});
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         TempDir dir;
@@ -148,8 +161,9 @@ TEST(Config, AFileThatCannotBeOpenedKeepsTheSettingsWithOneWarning) {
         Config c = changed();
         std::string warning;
         ASSERT_NO_THROW(warning = c.load(file));
-        EXPECT_EQ(warning, "WARNING: the settings file " + file + " cannot be read (" + k.why +
-                               "); the default settings are used.");
+        EXPECT_EQ(warning.find("WARNING: the settings file " + file + " cannot be read ("), 0u) << warning;
+        EXPECT_NE(warning.find(std::string(k.why)), std::string::npos) << warning;
+        EXPECT_NE(warning.find("); the default settings are used."), std::string::npos) << warning;
         EXPECT_EQ(warning.find('\n'), std::string::npos);
         EXPECT_EQ(fields(c), fields(changed()));
         std::error_code ignored;  // let the folder be removed
