@@ -155,8 +155,7 @@ std::unique_ptr<Level> readLevelChecked(const std::string& path, bool fromPack, 
     std::unique_ptr<Level> level;
     std::string why;
     try {
-        level = loadLevelFile(path, fromPack, fromPack ? LevelFileForm::LevelFile : LevelFileForm::State);
-        if (!level) why = "it is missing or of a version too old to read";
+        level = loadLevelFile(path, fromPack, fromPack ? LevelFileForm::LevelFile : LevelFileForm::State, &why);
     } catch (const std::exception& e) {
         why = e.what();
     }

@@ -1,7 +1,6 @@
 #include "world/LevelFile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include "core/AtomicFile.h"
 #include "core/BinIO.h"
 #include "core/Datapack.h"
+#include "core/ReadFile.h"
 #include "world/Level.h"
 #include "world/LevelTables.h"
 
@@ -209,16 +209,25 @@ std::int32_t levelBitmapSize(std::int32_t w, std::int32_t h) {
     return static_cast<std::int32_t>((bytes + 7) / 8 * 8);
 }
 
-std::unique_ptr<Level> readLevel(std::istream& in, LevelFileForm form, const std::string& file) {
+namespace {
+
+std::unique_ptr<Level> readLevelOrVersion(std::istream& in, LevelFileForm form, const std::string& file,
+                                          std::int32_t& oldVersion) {
     Reader r(in, file);
     const bool levelFile = form == LevelFileForm::LevelFile;
+    // An empty file or one cut before its version is damaged, not an old level.
+    if (in.peek() == std::char_traits<char>::eof()) r.fail("it is empty");
     if (levelFile) {
         std::int32_t ignored = 0;
         binio::readInt32(in, ignored);
         binio::readInt32(in, ignored);
     }
     std::int32_t v = 0;
-    if (!binio::readInt32(in, v) || v < kOldestLevelFormatVersion) return nullptr;
+    if (!binio::readInt32(in, v)) r.fail("it ends before its version");
+    if (v < kOldestLevelFormatVersion) {
+        oldVersion = v;
+        return nullptr;
+    }
     if (v > kLevelFormatVersion) r.fail("its version " + std::to_string(v) + " is newer than the game reads");
 
     std::int32_t w = 96, h = 96;
@@ -375,19 +384,46 @@ std::unique_ptr<Level> readLevel(std::istream& in, LevelFileForm form, const std
     return level;
 }
 
-std::unique_ptr<Level> loadLevelFile(const std::string& path, bool fromPack, LevelFileForm form) {
+}  // namespace
+
+std::unique_ptr<Level> readLevel(std::istream& in, LevelFileForm form, const std::string& file) {
+    std::int32_t oldVersion = 0;
+    return readLevelOrVersion(in, form, file, oldVersion);
+}
+
+std::unique_ptr<Level> loadLevelFile(const std::string& path, bool fromPack, LevelFileForm form, std::string* whyNot) {
+    std::string ignored;
+    std::string& why = whyNot ? *whyNot : ignored;
     std::unique_ptr<std::istream> in;
     if (fromPack) {
         const auto pack = gamePack();
-        if (!pack || !pack->contains(path)) return nullptr;
+        if (!pack || !pack->contains(path)) {
+            why = "it is missing";
+            return nullptr;
+        }
         in = openPackFileStream(path);
+        if (!in || !in->good()) {
+            why = "it cannot be opened";
+            return nullptr;
+        }
     } else {
-        auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
-        if (!file->is_open()) return nullptr;
-        in = std::move(file);
+        // Only a regular file is read: a named pipe would hang the game, a device
+        // never ends.
+        std::string bytes;
+        const FileRead read = readRegularFile(path, kMaxLevelFileBytes, bytes);
+        if (read.status == FileRead::Status::Missing) {
+            why = "it is missing";
+            return nullptr;
+        }
+        if (!read.ok()) throw LevelFileError("Level file \"" + path + "\" cannot be read: " + read.reason + ".");
+        in = std::make_unique<std::istringstream>(std::move(bytes), std::ios::binary);
     }
-    if (!in || !in->good()) return nullptr;
-    return readLevel(*in, form, path);
+    std::int32_t oldVersion = 0;
+    std::unique_ptr<Level> level = readLevelOrVersion(*in, form, path, oldVersion);
+    if (!level)
+        why = "its format version " + std::to_string(oldVersion) + " is older than the oldest this game reads (" +
+              std::to_string(kOldestLevelFormatVersion) + ")";
+    return level;
 }
 
 void writeLevel(std::ostream& out, const Level& level, LevelFileForm form, const std::string& file) {

@@ -33,10 +33,15 @@ public:
 };
 
 // Reads a level. fromPack: the path names a data-pack entry, else a file on disk.
-// Returns null when the file cannot be opened or its version is older than the
-// format reads (the caller decides what then); throws LevelFileError naming the file
-// when its content is damaged or cut short.
-std::unique_ptr<Level> loadLevelFile(const std::string& path, bool fromPack, LevelFileForm form);
+// Returns null when the file is missing or its version is older than the format
+// reads (the caller decides what then), with which of the two in *whyNot when given;
+// throws LevelFileError naming the file when its content is damaged, empty or cut
+// short, or when something other than a regular file (a folder, a named pipe, a
+// device, a link loop) or one above kMaxLevelFileBytes stands at the path.
+std::unique_ptr<Level> loadLevelFile(const std::string& path, bool fromPack, LevelFileForm form,
+                                     std::string* whyNot = nullptr);
+// No level file or state comes near this size.
+inline constexpr std::uintmax_t kMaxLevelFileBytes = 256u * 1024u * 1024u;
 // The same from a stream; fileName is for messages only.
 std::unique_ptr<Level> readLevel(std::istream& in, LevelFileForm form, const std::string& fileName);
 // Writes the level in the form. Throws LevelFileError when the level cannot be
