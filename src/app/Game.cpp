@@ -819,20 +819,22 @@ void Game::mainMenuLoop() {
 }
 
 void Game::enterNewWorld(UIEngine& engine) {
-    PartyData& party = getParty();
-    const std::int32_t slot = party.saveSlot;
     std::string error;
-    // Listed first, as the game's own record of the slot; a list that cannot be
-    // written is no reason to lose the new party, so it is only reported.
-    if (!SavedGames().registerGame(slot, party.partyNameText(), &error))
-        std::fprintf(stderr, "%s\n", error.c_str());
+    std::string listProblem;
     // What the village's script says on arrival is the first thing the game shows.
     clearMessages();
     changeLevel(1, false);
-    if (!saveGame(&error)) {
+    // The first save lists the game, once its files are on disk: a game stopped
+    // before that is not listed, rather than listed without a file to load.
+    if (!saveGame(&error, {}, &listProblem)) {
         // The game goes on unsaved; the player hears why and can save again later.
         engine.reset();
         engine.pushView(std::make_unique<MessageBox>(engine, std::string(getStringTable().get(kFirstSaveFailedText)) + "\n" + error));
+        engine.run(config().desiredFps);
+    } else if (!listProblem.empty()) {
+        // Saved, but not listed: said as it is, and once.
+        engine.reset();
+        engine.pushView(std::make_unique<MessageBox>(engine, listProblem));
         engine.run(config().desiredFps);
     }
     if (Level* level = getWorld().level.get())

@@ -19,6 +19,7 @@
 #include "core/AtomicFile.h"
 #include "core/BinIO.h"
 #include "core/Paths.h"
+#include "core/ReadFile.h"
 #include "render/SpriteIndex.h"
 #include "rpg/Character.h"
 #include "rpg/Party.h"
@@ -50,6 +51,9 @@ namespace {
 
 detail::SaveWriteFault gWriteFault = nullptr;
 
+// The last failure to list a saved game that the player was told of.
+std::string gListProblemTold;
+
 // The suffix of a file of a save that is written but not yet moved into place.
 constexpr const char* kStagingSuffix = ".saving";
 
@@ -59,19 +63,23 @@ std::string slotFile(const std::string& folder, const char* prefix, std::int32_t
 
 [[noreturn]] void fail(const std::string& message) { throw SaveGameError(message); }
 
-// The whole of a file, refused above `limit` bytes; nothing when it cannot be opened.
+// The whole of a file of a save, refused above `limit` bytes. False when there is
+// nothing at the path; anything else that cannot be read (a folder, a named pipe, a
+// device, a link loop, no permission) throws, saying what is wrong with which file.
 bool readWholeFile(const std::string& path, std::size_t limit, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) fail("Cannot read " + path + ".");
-    if (static_cast<std::uint64_t>(size) > limit)
-        fail("Corrupt save game file " + path + ": it is " + std::to_string(size) + " bytes long, more than a save can be.");
-    in.seekg(0, std::ios::beg);
-    bytes.assign(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !in.read(bytes.data(), size)) fail("Cannot read " + path + ".");
-    return true;
+    const FileRead read = readRegularFile(path, limit, bytes);
+    switch (read.status) {
+        case FileRead::Status::Read:
+            return true;
+        case FileRead::Status::Missing:
+            return false;
+        case FileRead::Status::TooLarge:
+            fail("Corrupt save game file " + path + ": it is " + std::to_string(read.size) +
+                 " bytes long, more than a save can be.");
+        case FileRead::Status::Unreadable:
+            break;
+    }
+    fail("Cannot read " + path + ": " + read.reason + ".");
 }
 
 // How a save stays all-or-nothing across its files.
@@ -178,14 +186,14 @@ bool isLeftoverOfSlot(std::string name, std::int32_t slot) {
 bool finishCommittedSave(const std::string& folder, std::int32_t slot, std::string& why) {
     const std::string record = commitRecordPath(folder, slot);
     std::string text;
-    {
-        std::ifstream in(record, std::ios::binary);
-        if (!in) return true;  // no record: nothing was committed and left unfinished
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
-        if (text.size() > 64 * 1024) text.clear();
+    const FileRead read = readRegularFile(record, 64 * 1024, text);
+    if (read.status == FileRead::Status::Missing) return true;  // nothing was committed and left unfinished
+    if (read.status == FileRead::Status::Unreadable) {
+        why = "The save of slot " + std::to_string(slot) + " was interrupted and its commit record " + record +
+              " cannot be read: " + read.reason + "; remove it to keep the files as they are.";
+        return false;
     }
+    if (!read.ok()) text.clear();  // far larger than any record: a damaged one
     std::vector<std::string> targets;
     if (!readCommitRecord(folder, slot, text, targets)) {
         why = "The save of slot " + std::to_string(slot) + " was interrupted and its commit record " + record +
@@ -336,7 +344,10 @@ std::string gameFileBytes(const World& world, const PartyData& party) {
 // A saved level state read and brought up to date, without its script (the script
 // belongs to the world it is entered in).
 std::unique_ptr<Level> readSavedLevel(const std::string& path, std::int32_t levelId) {
-    if (!fileExists(path)) fail("The saved game is incomplete: the level state " + path + " is missing.");
+    const FileRead there = inspectFile(path);
+    if (there.status == FileRead::Status::Missing)
+        fail("The saved game is incomplete: the level state " + path + " is missing.");
+    if (!there.ok()) fail("The saved game is damaged: the level state " + path + " cannot be read: " + there.reason + ".");
     std::string why;
     std::unique_ptr<Level> level = readLevelState(path, levelId, &why);
     if (!level) fail(why.empty() ? "Cannot read the level state " + path + "." : why);
@@ -365,9 +376,15 @@ struct LoadedGame {
 // is too old to load.
 bool readGameFile(const std::string& path, LoadedGame& game, std::string& whyNot) {
     std::string bytes;
-    if (!readWholeFile(path, kMaxSaveFileSize, bytes)) {
-        whyNot = fileExists(path) ? "The save game file " + path + " cannot be opened."
-                                  : "The save game file " + path + " is missing.";
+    const FileRead read = readRegularFile(path, kMaxSaveFileSize, bytes);
+    if (read.status == FileRead::Status::Missing) {
+        whyNot = "The save game file " + path + " is missing.";
+        return false;
+    }
+    if (read.status == FileRead::Status::TooLarge)
+        fail("Corrupt save game file " + path + ": it is " + std::to_string(read.size) + " bytes long, more than a save can be.");
+    if (!read.ok()) {
+        whyNot = "The save game file " + path + " cannot be read: " + read.reason + ".";
         return false;
     }
     std::istringstream in(bytes, std::ios::binary);
@@ -438,7 +455,8 @@ std::int32_t meanPartyLevel(const PartyData& party) {
     return static_cast<std::int32_t>(sum / end + 0.5);
 }
 
-bool saveGameTo(const std::string& folder, std::string* error, const std::string& screenshotFile) {
+bool saveGameTo(const std::string& folder, std::string* error, const std::string& screenshotFile,
+                std::string* listProblem) {
     if (const std::string why = reasonSaveWouldNotLoad(); !why.empty()) {
         if (error) *error = why;
         return false;
@@ -502,19 +520,35 @@ bool saveGameTo(const std::string& folder, std::string* error, const std::string
     if (!save.commit()) return false;
     levelStateFileWritten.clear();
 
-    // The game is listed under its party's name with every save, so a game whose
-    // first listing failed (a read-only folder at the start) still shows up.
+    // The game is listed under its party's name with every save, and only once its
+    // files are in place: the list never names a game that is not there (a new game
+    // is listed by its first save), and a game whose listing failed once still shows
+    // up after the next save that can list it.
     save.step();
     SavedGames list(folder + "sgames.cfg");
     std::string why;
-    if (!list.recordSave(slot, party.partyNameText(), meanPartyLevel(party), gameTimeYear(party.time),
-                         gameTimeDay(party.time), &why))
-        return save.failed("The game was saved, but the list of saved games could not be updated: " + why);
+    if (list.recordSave(slot, party.partyNameText(), meanPartyLevel(party), gameTimeYear(party.time),
+                        gameTimeDay(party.time), &why)) {
+        gListProblemTold.clear();
+        return true;
+    }
+    // The save itself is whole and counts; only its listing failed. The player hears
+    // so once, not at every save while the list stays as it is.
+    const std::string problem = "The game was saved, but it could not be entered in the list of saved games, so "
+                                "Continue Game will not show it until it can: " + why;
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    if (problem != gListProblemTold) {
+        gListProblemTold = problem;
+        if (listProblem)
+            *listProblem = problem;
+        else
+            showMessage(problem);
+    }
     return true;
 }
 
-bool saveGame(std::string* error, const std::string& screenshotFile) {
-    return saveGameTo(levelStateFolder(), error, screenshotFile);
+bool saveGame(std::string* error, const std::string& screenshotFile, std::string* listProblem) {
+    return saveGameTo(levelStateFolder(), error, screenshotFile, listProblem);
 }
 
 std::string screenshotFileForSave(std::int32_t slot) {

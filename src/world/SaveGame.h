@@ -55,15 +55,20 @@ bool loadGame(std::int32_t slot, std::string* whyNot = nullptr);
 bool loadGameFrom(const std::string& saveFolder, std::int32_t slot, std::string* whyNot = nullptr);
 
 // Writes the running game into the party's save slot: the game file, the state of
-// every visited level, then the slot's figures in the list of saved games. Returns
-// false, with a message naming the file in *error when given, when anything could
-// not be written; the previous save of the slot then stays readable.
+// every visited level, then, once they are all in place, the slot's name and figures
+// in the list of saved games. Returns false, with a message naming the file in *error
+// when given, when a file of the save could not be written; the previous save of the
+// slot then stays readable.
 // screenshotFile, when given, is a finished image (written to screenshotFileForSave)
 // that becomes the slot's screenshot together with the rest of the save; a failed save
-// removes it. Every successful save leaves the game listed under its party's name.
-bool saveGame(std::string* error = nullptr, const std::string& screenshotFile = {});
+// removes it.
+// A save whose files are in place counts even when the list cannot be updated: it
+// returns true, and the reason is told once (until a listing succeeds again or the
+// reason changes): into *listProblem when given, else on the game's message line.
+bool saveGame(std::string* error = nullptr, const std::string& screenshotFile = {}, std::string* listProblem = nullptr);
 // The same into another save folder (ending with a separator).
-bool saveGameTo(const std::string& saveFolder, std::string* error = nullptr, const std::string& screenshotFile = {});
+bool saveGameTo(const std::string& saveFolder, std::string* error = nullptr, const std::string& screenshotFile = {},
+                std::string* listProblem = nullptr);
 // Where the caller writes the screenshot of the next save of the slot.
 std::string screenshotFileForSave(std::int32_t slot);
 

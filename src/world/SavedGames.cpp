@@ -1,11 +1,14 @@
 #include "world/SavedGames.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
 #include <functional>
 #include <optional>
 
 #include "core/IniFile.h"
+#include "core/ReadFile.h"
 #include "core/Paths.h"
 
 namespace drav {
@@ -21,25 +24,70 @@ constexpr const char* kLastLoad = "LastLoad";
 
 std::string key(std::int32_t slot) { return std::to_string(slot); }
 
+// Whether the list keeps figures of the slot: every save writes them, and taking a
+// game off the list removes only its name.
+bool recordsSlot(const IniFile& list, std::int32_t slot) {
+    for (const char* section : {kLevels, kYear, kDay})
+        if (!list.get(section, key(slot), "").empty()) return true;
+    return false;
+}
+
 bool refuseSlot(std::int32_t slot, const std::string& path, std::string* error) {
     if (error) *error = "There is no saved-game slot " + std::to_string(slot) + " (" + path + ").";
     return false;
 }
 
-// The list, or none with the reason in *error when the file is larger than any list
-// the game writes: reading it whole would keep the screen from opening for minutes,
-// and writing it back would put the game's own entries in place of whatever it is.
-std::optional<IniFile> readList(const std::string& path, std::string* error) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxSavedGamesListBytes) {
-        if (error)
-            *error = "The list of saved games " + path + " is " + std::to_string(size) + " bytes long, more than the " +
-                     std::to_string(kMaxSavedGamesListBytes) +
-                     " a list may have: it is not read. Move it away to list the saved games again.";
-        return std::nullopt;
+// Bytes no list the game writes holds (it writes text: names, numbers, brackets):
+// a file with them has been damaged or replaced, and what it seems to say cannot be
+// trusted.
+bool holdsNonText(const std::string& bytes) {
+    for (const char ch : bytes) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') || c == 0x7F) return true;
     }
-    return std::optional<IniFile>(std::in_place, path);
+    return false;
+}
+
+// The list, or none with the reason in *error when it cannot be read as one: a file
+// larger than any list the game writes (reading it whole would keep the screen from
+// opening for minutes), one that is no regular file (a named pipe would hang the
+// game), or one damaged into bytes that are not text. Writing such a file back would
+// put the game's own entries in place of whatever it is, so it is left alone.
+std::optional<IniFile> readList(const std::string& path, std::string* error) {
+    std::string text;
+    const FileRead read = readRegularFile(path, kMaxSavedGamesListBytes, text);
+    if (read.status == FileRead::Status::Missing) return std::optional<IniFile>(std::in_place, path, std::string());
+    std::string why;
+    if (read.status == FileRead::Status::TooLarge)
+        why = "The list of saved games " + path + " is " + std::to_string(read.size) + " bytes long, more than the " +
+              std::to_string(kMaxSavedGamesListBytes) + " a list may have: it is not read.";
+    else if (!read.ok())
+        why = "The list of saved games " + path + " cannot be read: " + read.reason + ".";
+    else if (holdsNonText(text))
+        why = "The list of saved games " + path + " is damaged: it holds bytes that are not text, so it is not read.";
+    if (why.empty()) return std::optional<IniFile>(std::in_place, path, text);
+    if (error)
+        *error = why + " The saved games are kept as they are, but none can be listed, and no new game is begun, until "
+                       "the list is moved away.";
+    return std::nullopt;
+}
+
+// Whether the folder holds a saved game of the slot, or the unfinished commit of
+// one. Anything at all under those names counts (a folder, a broken link, a file
+// that cannot be looked at): only a name that is plainly absent does not.
+bool gameOnDisk(const std::string& folder, std::int32_t slot) {
+    for (const std::string& name : {saveGameFilePath(folder, slot), saveGameFilePath(folder, slot) + ".commit"}) {
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) == 0) return true;
+        if (errno != ENOENT && errno != ENOTDIR) return true;
+    }
+    return false;
+}
+
+// The folder the list lies in, ending with a separator ("" for the working folder).
+std::string folderOf(const std::string& listPath) {
+    const auto slash = listPath.find_last_of('/');
+    return slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1);
 }
 
 // Reads the list, lets change edit it and writes it back when it changed.
@@ -114,8 +162,16 @@ std::int32_t SavedGames::findFreeSlot(std::string* error) const {
     // slot of a game the list does not show.
     const std::optional<IniFile> list = readList(path_, error);
     if (!list) return -1;
-    for (std::int32_t slot = 0; slot < kSaveSlotCount; ++slot)
-        if (list->get(kGames, key(slot), "").empty()) return slot;
+    const std::string folder = folderOf(path_);
+    for (std::int32_t slot = 0; slot < kSaveSlotCount; ++slot) {
+        if (!list->get(kGames, key(slot), "").empty()) continue;
+        // A slot the list does not name may still hold a game: the list may have been
+        // lost or replaced, or a save stopped before it was listed. Its files are never
+        // taken over, unless the list still keeps the figures of the game: then the
+        // player took that game off the list, and its slot is free for a new one.
+        if (gameOnDisk(folder, slot) && !recordsSlot(*list, slot)) continue;
+        return slot;
+    }
     return -1;
 }
 

@@ -58,8 +58,10 @@ public:
     static bool isSlot(std::int32_t slot);
 
     // Every reader reads the file afresh: other code may have written it since. A
-    // file larger than kMaxSavedGamesListBytes is not read: it lists no game, and
-    // the reason is given where the reader has room for it.
+    // file that cannot be read as a list (larger than kMaxSavedGamesListBytes, not a
+    // regular file, unreadable, or holding bytes that are not text) is not read: it
+    // lists no game, no writer replaces it, and the reason is given where the reader
+    // has room for it.
 
     // What a screen shows, from one reading of the file: the entries of slots
     // 0 .. count - 1 in slot order (count is cut to the slots the game has; absent
@@ -74,8 +76,11 @@ public:
     Listing listing(std::int32_t count) const;
     std::vector<SavedGameEntry> entries(std::int32_t count) const;
     SavedGameEntry entry(std::int32_t slot) const;
-    // The first slot whose name is missing or empty, or -1 when all are taken or the
-    // list cannot be read (the reason then in *error when given).
+    // The first slot whose name is missing or empty and whose files hold no game the
+    // list does not know of, or -1 when all are taken or the list cannot be read (the
+    // reason then in *error when given). A game file of the slot in the list's folder
+    // keeps the slot taken whatever the list says, unless the list still keeps that
+    // game's figures (the player took it off the list).
     std::int32_t findFreeSlot(std::string* error = nullptr) const;
     std::int32_t lastLoaded() const;
 
@@ -83,7 +88,8 @@ public:
     // something changed. They return false, with a message naming the file in
     // *error when given, when the slot is not one the game has or the file could not
     // be written (the old file then stays as it was).
-    // A new game in the slot: "Games"/slot = name.
+    // A game in the slot: "Games"/slot = name. (A new game is listed by its first
+    // save, once its game file is on disk: see recordSave.)
     bool registerGame(std::int32_t slot, const std::string& name, std::string* error = nullptr);
     // A save of the slot: its "Levels", "Year" and "Day".
     bool recordSave(std::int32_t slot, std::int32_t levels, std::int32_t year, std::int32_t day,

@@ -2,6 +2,7 @@
 // folder, saves of older versions, and what a damaged, incomplete or interrupted
 // save does to the running game (nothing).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -622,6 +624,115 @@ TEST_F(SaveGameTest, EverySaveListsTheGame) {
     std::filesystem::remove(folder + "sgames.cfg");
     save();
     EXPECT_EQ(SavedGames(folder + "sgames.cfg").entry(kSlot).name, "Moorwalkers");
+}
+
+// Something other than a file in the place of a save's file is reported for what it
+// is, at once: a folder used to read as a file "9223372036854775807 bytes long", a
+// link loop as missing, and a named pipe froze the game.
+TEST_F(SaveGameTest, ASaveFileThatIsNoFileSaysWhatItIs) {
+    save();
+    getParty().member(0).name = "Still running";
+    const Snapshot before = snapshot();
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* says;
+    } cases[] = {
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "it is a folder, not a file"},
+        {"a named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "it is a named pipe, not a file"},
+        {"a link loop", [](const std::string& p) { std::filesystem::create_symlink(p, p); },
+         "it is a link that leads round in a loop"},
+    };
+    const std::string level = savedLevel(kLevelId);
+    const std::string gameBytes = test::TempDir::read(gameFile());
+    const std::string levelBytes = test::TempDir::read(level);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(gameFile());
+        c.make(gameFile());
+        std::string why;
+        EXPECT_FALSE(loadGame(kSlot, &why));
+        EXPECT_EQ(why, "The save game file " + gameFile() + " cannot be read: " + c.says + ".");
+        expectUnchanged(before);
+        std::filesystem::remove(gameFile());
+        putFile("Savegame.g3", gameBytes);
+
+        std::filesystem::remove(level);
+        c.make(level);
+        const std::string error = loadError();
+        EXPECT_NE(error.find(level + " cannot be read: " + c.says), std::string::npos) << error;
+        expectUnchanged(before);
+        std::filesystem::remove(level);
+        putFile("Saved5.g3", levelBytes);
+    }
+    // An empty level state is damaged, not missing nor too old.
+    putFile("Saved5.g3", "");
+    const std::string error = loadError();
+    EXPECT_NE(error.find("\"" + level + "\" is damaged: it is empty"), std::string::npos) << error;
+}
+
+// A save whose files are all in place is saved, even when the list of saved games
+// cannot take it (here a folder stands in its place): the save says so once, in words
+// that do not contradict it, and the next save with the same trouble is quiet.
+TEST_F(SaveGameTest, ASaveTheListCannotTakeIsStillSavedAndSaysSoOnce) {
+    std::filesystem::create_directory(folder + "sgames.cfg");
+    flushMessageBuffer();
+    std::string error;
+    EXPECT_TRUE(saveGame(&error)) << error;
+    const std::string told = flushMessageBuffer();
+    EXPECT_EQ(told.find("The game was saved, but it could not be entered in the list of saved games"), 0u) << told;
+    EXPECT_NE(told.find(folder + "sgames.cfg cannot be read: it is a folder, not a file."), std::string::npos) << told;
+    EXPECT_EQ(told.find("could not be saved"), std::string::npos) << told;
+    getParty().money = 99;
+    EXPECT_TRUE(saveGame(&error)) << error;
+    EXPECT_EQ(flushMessageBuffer(), "");
+    ASSERT_EQ(loadError(), "");
+    EXPECT_EQ(getParty().money, 99);
+}
+
+// Once the list can be written again the game is listed, and a later trouble is told
+// anew, to the caller that asks for it (the new game's first save shows it in a box).
+TEST_F(SaveGameTest, AListingTroubleIsToldAgainAfterTheListWasMended) {
+    std::filesystem::create_directory(folder + "sgames.cfg");
+    std::string error;
+    EXPECT_TRUE(saveGame(&error)) << error;
+    flushMessageBuffer();
+    std::filesystem::remove(folder + "sgames.cfg");
+    std::string problem;
+    EXPECT_TRUE(saveGame(&error, {}, &problem)) << error;
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(SavedGames(folder + "sgames.cfg").entry(kSlot).name, "Moorwalkers");
+    std::filesystem::remove(folder + "sgames.cfg");
+    std::filesystem::create_directory(folder + "sgames.cfg");
+    EXPECT_TRUE(saveGame(&error, {}, &problem)) << error;
+    EXPECT_NE(problem, "");
+    EXPECT_EQ(flushMessageBuffer(), "");  // told to the caller that asked for it
+}
+
+// A first save stopped at any step (a kill) never leaves the game listed without its
+// game file: the list names it only once the save is in place, so the chooser never
+// offers a game that cannot load.
+TEST_F(SaveGameTest, AFirstSaveStoppedAtAnyStepIsListedOnlyWithItsFile) {
+    detail::setSaveStepHook(&stopSaveAt);
+    const std::string list = folder + "sgames.cfg";
+    for (stopAtStep = 0;; ++stopAtStep) {
+        SCOPED_TRACE("stopped at step " + std::to_string(stopAtStep));
+        for (const auto& entry : std::filesystem::directory_iterator(saves.path())) std::filesystem::remove(entry.path());
+        bool stopped = false;
+        try {
+            std::string error;
+            ASSERT_TRUE(saveGame(&error)) << error;
+        } catch (const detail::SaveStopped&) {
+            stopped = true;
+        }
+        if (SavedGames(list).entry(kSlot).used()) EXPECT_EQ(loadError(), "");
+        if (!stopped) {
+            EXPECT_TRUE(SavedGames(list).entry(kSlot).used());
+            break;
+        }
+    }
+    detail::setSaveStepHook(nullptr);
 }
 
 TEST_F(SaveGameTest, RecordErrorNamesTheFileOnceAsCorrupt) {

@@ -2,7 +2,11 @@
 // continued last, and the writers (new game, save, last continued, removal).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "core/IniFile.h"
@@ -65,8 +69,8 @@ TEST(SavedGames, HostileAndMalformedContentIsHarmless) {
         {"[Other]\nLastLoad=4294967297\n", 0, 0},
         {"[Other]\nLastLoad=seven\n", 0, 0},
         {"[Other]\nLastLoad=19\n", 19, 0},
-        // Garbage: lines without '=', an unclosed section, binary bytes.
-        {"[Games\n0=A\nno equals sign\n\x01\x02\xff\xfe=\x80\n", 0, 0},
+        // Garbage text: lines without '=', an unclosed section, bytes above 127.
+        {"[Games\n0=A\nno equals sign\n\xff\xfe=\x80\n", 0, 0},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -193,6 +197,76 @@ TEST(SavedGames, AListBeyondTheSaneSizeIsRefusedWithItsReasonAndKept) {
     EXPECT_FALSE(list.setLastLoaded(1));
     EXPECT_FALSE(list.removeGame(3));
     EXPECT_EQ(std::filesystem::file_size(path), tooLarge.size());
+}
+
+// A list that cannot be read as one (no regular file, or damaged into bytes that are
+// not text) lists no game and gives no slot to a new game: read as empty, it gave
+// slot 0 to a new game, whose first save overwrote the game there. It says what is
+// wrong with which file, answers at once (a named pipe used to hang the game), and
+// no writer replaces it.
+TEST(SavedGames, AListThatCannotBeReadGivesNoSlotSaysWhyAndIsKept) {
+    std::string randomBytes;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 700; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        randomBytes += static_cast<char>(seed >> 24);
+    }
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* says;
+    } cases[] = {
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         " cannot be read: it is a folder, not a file."},
+        {"a named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         " cannot be read: it is a named pipe, not a file."},
+        {"a link loop", [](const std::string& p) { std::filesystem::create_symlink(p, p); },
+         " cannot be read: it is a link that leads round in a loop."},
+        {"random bytes", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << randomBytes; },
+         " is damaged: it holds bytes that are not text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("sgames.cfg");
+        c.make(path);
+        dir.write("Savegame.g3", "a game");
+        SavedGames list(path);
+        const SavedGames::Listing shown = list.listing(kListedSaveSlotCount);
+        EXPECT_EQ(shown.error.find("The list of saved games " + path + c.says), 0u) << shown.error;
+        for (const SavedGameEntry& e : shown.entries) EXPECT_FALSE(e.used());
+        std::string error;
+        EXPECT_EQ(list.findFreeSlot(&error), -1);
+        EXPECT_EQ(error, shown.error);
+        EXPECT_FALSE(list.registerGame(0, "Crows"));
+        EXPECT_FALSE(list.recordSave(0, "Crows", 1, 0, 0));
+        EXPECT_FALSE(list.setLastLoaded(1));
+        EXPECT_FALSE(list.removeGame(3));
+        const auto kind = std::filesystem::symlink_status(path).type();
+        if (std::string(c.what) == "random bytes") EXPECT_EQ(TempDir::read(path), randomBytes);
+        else EXPECT_NE(kind, std::filesystem::file_type::regular);
+    }
+}
+
+// Whatever the list says, a new game never takes a slot that holds a game file (or
+// the unfinished commit of one) the list does not know of: the list may have been
+// lost or replaced. A game the player took off the list keeps its figures there, and
+// its slot is free again.
+TEST(SavedGames, ANewGameNeverTakesTheSlotOfAGameOnDisk) {
+    TempDir dir;
+    const std::string path = dir.file("sgames.cfg");
+    dir.write("Savegame.g0", "a game");
+    dir.write("Savegame.g1.commit", "an unfinished save");
+    std::filesystem::create_directory(dir.file("Savegame.g2"));
+    dir.write("Saved1.g3", "a level state without its game");
+    EXPECT_EQ(SavedGames(path).findFreeSlot(), 3);  // no list at all
+    dir.write("sgames.cfg", "[Games]\n3=Wolves\n");
+    EXPECT_EQ(SavedGames(path).findFreeSlot(), 4);
+    dir.write("sgames.cfg", "[Games]\n3=Wolves\n[Levels]\n0=4\n[Year]\n1=0\n");
+    EXPECT_EQ(SavedGames(path).findFreeSlot(), 0);  // slot 0 was taken off the list
+    SavedGames list(path);
+    ASSERT_TRUE(list.registerGame(0, "Ravens"));
+    EXPECT_EQ(list.findFreeSlot(), 1);
 }
 
 TEST(SavedGames, NamesWithLineBreaksStayOneEntry) {
