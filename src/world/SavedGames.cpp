@@ -66,10 +66,13 @@ std::optional<IniFile> readList(const std::string& path, std::string* error) {
     else if (holdsNonText(text))
         why = "The list of saved games " + path + " is damaged: it holds bytes that are not text, so it is not read.";
     if (why.empty()) return std::optional<IniFile>(std::in_place, path, text);
-    if (error)
-        *error = why + " The saved games are kept as they are, but none can be listed, and no new game is begun, until "
-                       "the list is moved away.";
+    if (error) *error = why;
     return std::nullopt;
+}
+
+// What a list that cannot be read means for the reader, after what is wrong with it.
+std::string withConsequence(std::string problem, const char* consequence) {
+    return problem.empty() ? problem : problem + " " + consequence;
 }
 
 // Whether the folder holds a saved game of the slot, or the unfinished commit of
@@ -93,7 +96,10 @@ std::string folderOf(const std::string& listPath) {
 // Reads the list, lets change edit it and writes it back when it changed.
 bool rewrite(const std::string& path, std::string* error, const std::function<void(IniFile&)>& change) {
     std::optional<IniFile> read = readList(path, error);
-    if (!read) return false;
+    if (!read) {
+        if (error) *error = withConsequence(std::move(*error), "It is left as it is.");
+        return false;
+    }
     IniFile& list = *read;
     change(list);
     if (!list.isModified()) return true;
@@ -128,6 +134,8 @@ SavedGames::Listing SavedGames::listing(std::int32_t count) const {
     count = std::clamp(count, 0, kSaveSlotCount);
     out.entries.reserve(std::size_t(count));
     const std::optional<IniFile> read = readList(path_, &out.error);
+    out.error = withConsequence(std::move(out.error), "The saved games are kept as they are, but none can be listed "
+                                                      "until the list is moved away.");
     for (std::int32_t slot = 0; slot < count; ++slot) {
         SavedGameEntry e;
         e.slot = slot;
@@ -161,7 +169,13 @@ std::int32_t SavedGames::findFreeSlot(std::string* error) const {
     // A list that cannot be read has no free slot: a new game there could take the
     // slot of a game the list does not show.
     const std::optional<IniFile> list = readList(path_, error);
-    if (!list) return -1;
+    if (!list) {
+        if (error)
+            *error = withConsequence(std::move(*error), "No new game is begun until the list is moved away, so that none "
+                                                        "takes the place of a saved game; the saved games are kept as "
+                                                        "they are.");
+        return -1;
+    }
     const std::string folder = folderOf(path_);
     for (std::int32_t slot = 0; slot < kSaveSlotCount; ++slot) {
         if (!list->get(kGames, key(slot), "").empty()) continue;
