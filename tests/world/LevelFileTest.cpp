@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 #include <sstream>
 
 #include "core/BinIO.h"
 #include "script/ScriptEnvironment.h"
 #include "script/ScriptHost.h"
 #include "rpg/ItemTestSupport.h"
+#include "support/NotAFile.h"
 #include "world/LevelChange.h"
 #include "world/LevelFile.h"
 #include "world/LevelTestSupport.h"
@@ -260,26 +262,23 @@ TEST_F(LevelFileTest, MissingFileAndOldVersionGiveNoLevel) {
 TEST_F(LevelFileTest, AStateThatCannotBeReadSaysWhatIsWrongWithIt) {
     std::ostringstream old(std::ios::binary);
     binio::writeInt32(old, 10);
-    const struct {
-        const char* what;
+    struct Case {
+        std::string what;
         std::function<void(const std::string&)> make;
         std::string says;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"no file", [](const std::string&) {}, ": it is missing"},
         {"an empty file", [](const std::string& p) { std::ofstream{p}; }, " is damaged: it is empty."},
         {"a cut version", [](const std::string& p) { std::ofstream{p} << "ab"; }, " is damaged: it ends before its version."},
         {"an old version", [&](const std::string& p) { std::ofstream{p, std::ios::binary} << old.str(); },
          ": its format version 10 is older than the oldest this game reads (11)"},
-        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
-         " cannot be read: it is a folder, not a file."},
-        {"a named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-         " cannot be read: it is a named pipe, not a file."},
-        {"a link loop", [](const std::string& p) { std::filesystem::create_symlink(p, p); },
-         " cannot be read: it is a link that leads round in a loop."},
     };
+    for (const drav::test::NotAFile& n : drav::test::notAFiles())
+        cases.push_back({n.what, n.make, std::string(" cannot be read: it is ") + n.kind + "."});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = world.dir.file(std::string("lvl1.g0.") + c.what);
+        const std::string path = world.dir.file("lvl1.g0." + c.what);
         c.make(path);
         std::string error;
         EXPECT_FALSE(readLevelState(path, 1, &error));

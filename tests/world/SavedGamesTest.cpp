@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 #include <string>
 
 #include "core/IniFile.h"
+#include "support/NotAFile.h"
 #include "support/TempDir.h"
 #include "world/SavedGames.h"
 
@@ -213,20 +215,17 @@ TEST(SavedGames, AListThatCannotBeReadGivesNoSlotSaysWhyAndIsKept) {
         seed = seed * 1103515245u + 12345u;
         randomBytes += static_cast<char>(seed >> 24);
     }
-    const struct {
-        const char* what;
+    struct Case {
+        std::string what;
         std::function<void(const std::string&)> make;
-        const char* says;
-    } cases[] = {
-        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
-         " cannot be read: it is a folder, not a file."},
-        {"a named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-         " cannot be read: it is a named pipe, not a file."},
-        {"a link loop", [](const std::string& p) { std::filesystem::create_symlink(p, p); },
-         " cannot be read: it is a link that leads round in a loop."},
+        std::string says;
+    };
+    std::vector<Case> cases = {
         {"random bytes", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << randomBytes; },
          " is damaged: it holds bytes that are not text"},
     };
+    for (const drav::test::NotAFile& n : drav::test::notAFiles())
+        cases.push_back({n.what, n.make, std::string(" cannot be read: it is ") + n.kind + "."});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
