@@ -39,6 +39,8 @@
 #include "world/BlockDefinitions.h"
 #include "world/World.h"
 
+#include "GlBenchSupport.h"
+
 namespace benchsupport {
 
 // Opens the sample world's packs as a build makes them (`ninja packs`): from the
@@ -125,6 +127,15 @@ struct BattleScreen {
             window.get(), SdlPlatform::Content::from(fonts.get(), sprites.get(), resources.get())));
         setParty(std::make_unique<PartyData>());
         partyCell = {20, 15};
+    }
+    // The screen, its pictures and fonts go while their GL context is still there;
+    // then the window and SDL's video (benchgl::closeVideo).
+    ~BattleScreen() {
+        engine.reset();
+        fonts.reset();
+        sprites.reset();
+        resources.reset();
+        benchgl::closeVideo(window);
     }
 
     // A new battle at the party's cell, made the battle in progress; its field is

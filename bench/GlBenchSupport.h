@@ -26,6 +26,19 @@ inline std::string readFile(const std::filesystem::path& p) {
     return ss.str();
 }
 
+// Closes what a drawing benchmark opened, once its work is done (from the destructor
+// of the scene the benchmark keeps for the whole run, at the program's exit): the
+// renderer, the window with its GL context, then SDL's video, which closes the
+// connection to the display. Only that last step makes the software driver (llvmpipe)
+// release its screen and end its worker threads; left running, those threads are
+// still there when the leak checker stops every thread at exit, and on a busy
+// machine that stop can fail in the checker itself.
+inline void closeVideo(std::unique_ptr<drav::Window>& window) {
+    drav::Renderer::destroy();
+    window.reset();
+    SDL_Quit();
+}
+
 struct GlWindow {
     std::unique_ptr<drav::Window> window;
     std::shared_ptr<drav::Datapack> pack;
@@ -46,6 +59,9 @@ struct GlWindow {
         pack = std::make_shared<drav::Datapack>(std::vector<std::string>{path.string()});
         drav::Renderer::create(*window, pack.get());
     }
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
+    ~GlWindow() { closeVideo(window); }
 };
 
 }  // namespace benchgl

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "GlBenchSupport.h"
 #include "render/Gl.h"
 #include "render/Window.h"
 
@@ -33,7 +34,10 @@ struct Scene {
         path = (std::filesystem::temp_directory_path() / ("drav_bench_shot_" + std::to_string(::getpid()) + ".png")).string();
         draw();
     }
-    ~Scene() { std::filesystem::remove(path); }
+    ~Scene() {
+        std::filesystem::remove(path);
+        benchgl::closeVideo(window);
+    }
     // Tiles of a few floor shades, each with a darker speck.
     void draw() const {
         glEnable(GL_SCISSOR_TEST);
