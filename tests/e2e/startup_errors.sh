@@ -44,7 +44,7 @@ rm "$tmp/game/Saved/config.json"
 # starts with the default settings and one warning naming the file.
 mkdir "$tmp/game/Saved/config.json"
 start_game_to_menu "$tmp/game/dravimoor"
-grep -qF "WARNING: the settings file $tmp/game/Saved/config.json cannot be read (it is a folder); the default settings are used." "$tmp/err" ||
+grep -qF "WARNING: the settings file $tmp/game/Saved/config.json cannot be read (it is a folder, not a file); the default settings are used." "$tmp/err" ||
     { cat "$tmp/err"; fail "settings folder: no warning naming the file"; }
 find_menu_layout
 quit_by_mouse
