@@ -310,7 +310,14 @@ start_game_to_menu() {
 # Finds and focuses the game's window and the menu's rows: sets $window, $W, $H and
 # the top left corner ($left, $top) of the first of six rows 226 x 46 pixels.
 find_menu_layout() {
-    window="$(find_dravimoor_window)"
+    # A loaded machine may show the window a moment late (or hide it a moment while
+    # another copy's box comes and goes): look for it for up to 10 s.
+    window=""
+    for _ in $(seq 100); do
+        window="$(find_dravimoor_window)"
+        [[ -n "$window" ]] && break
+        sleep 0.1
+    done
     [[ -n "$window" ]] || fail "no window titled Dravimoor"
     xdotool windowfocus --sync "$window"
     read -r W H < <(xdotool getwindowgeometry "$window" | awk '/Geometry/{split($2, s, "x"); print s[1], s[2]}')
