@@ -110,7 +110,6 @@ void instructionHook(lua_State* L, lua_Debug* ar);
 [[noreturn]] void stopRunaway(lua_State* L, lua_Debug* ar, bool outOfTime) {
     State& state = State::from(L);
     lua_sethook(L, &instructionHook, LUA_MASKCOUNT, 1);
-    state.hookQuickened = true;
     state.instructionsLeft = 0;
     char message[512];
     {
@@ -401,7 +400,6 @@ void protectedCallAt(lua_State* L, int handlerIndex, int nargs, int nresults) {
         state.takeMemoryRefusal();  // a refusal that a collection made good is no news
         lua_sethook(L, &instructionHook, LUA_MASKCOUNT, kFirstHookPeriod);
         if (state.get() != L) lua_sethook(state.get(), &instructionHook, LUA_MASKCOUNT, kFirstHookPeriod);
-        state.hookQuickened = false;
     }
     ++state.protectedCallDepth;
     const int status = lua_pcall(L, nargs, nresults, handlerIndex);

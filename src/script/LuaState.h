@@ -105,9 +105,6 @@ public:
     // The name a script function was called by from the game, while it runs (the
     // caller's text: it outlives the call).
     std::string_view enteredFunction;
-    // Set when a runaway made the instruction hook fire on every instruction; the
-    // next call from the game puts its usual pace back.
-    bool hookQuickened = false;
 
     // The global _ACTIVE_SCRIPT, through which bindings find the script calling them.
     // Every write from C++ goes through setActiveScript, which remembers the value it
