@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <random>
 
 namespace drav {
 
@@ -18,20 +18,35 @@ bool fail(std::string* error, const std::string& path, int err) {
     return false;
 }
 
+// Creates a new temporary file "<path>.tmp.XXXXXX" (six letters or digits) with the
+// given mode less the process's umask, as any file the game creates; -1 with errno
+// when none can be made.
+int createTemporary(const std::string& path, mode_t mode, std::string& tmp) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::minstd_rand pick(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = path + ".tmp.";
+        for (int i = 0; i < 6; ++i) tmp += kLetters[pick() % (sizeof kLetters - 1)];
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
-    std::string tmpl = path + ".tmp.XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return fail(error, path, errno);
-    const std::string tmp(name.data());
-
-    // mkstemp makes the file private; give it the old file's mode, or the usual one.
+    // The new file gets the mode of the regular file it replaces (the player may have
+    // made it private), else the game's own: 0644 less the umask. A link in the
+    // file's place is replaced, not followed, and gives nothing of its target: its
+    // target's mode may be anything (world-writable, say).
     struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
+    const bool replacesFile = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::string tmp;
+    const int fd = createTemporary(path, 0644, tmp);
+    if (fd < 0) return fail(error, path, errno);
+    if (replacesFile) ::fchmod(fd, st.st_mode & 0777);
 
     const char* p = bytes.data();
     std::size_t left = bytes.size();
