@@ -13,6 +13,7 @@
 #include "views/MessageBox.h"
 #include "views/PartyCreation.h"
 #include "views/ViewIds.h"
+#include "world/SaveGame.h"
 
 namespace drav {
 
@@ -31,17 +32,29 @@ ChoosePartyNameView::ChoosePartyNameView(UIEngine& engine, PartyData* party)
     if (auto* field = findComponentAs<UITextField>("PartyName")) setFocus(field);
 }
 
-void ChoosePartyNameView::refuseForWantOfSlot(const std::string& why) {
+void ChoosePartyNameView::refuseForWantOfSlot(const std::string& why, const std::string& before) {
     UIEngine* e = &engine();
     // A list that could not be read says so; else every slot is taken.
-    engine().pushView(std::make_unique<MessageBox>(engine(), why.empty() ? getStringTable().get(kNoFreeSaveSlotText) : why,
-                                                   [e] { abandonPartyCreation(*e); }));
+    std::string text = why.empty() ? std::string(getStringTable().get(kNoFreeSaveSlotText)) : why;
+    if (!before.empty()) text = before + "\n" + text;
+    engine().pushView(std::make_unique<MessageBox>(engine(), text, [e] { abandonPartyCreation(*e); }));
 }
 
 void ChoosePartyNameView::activate() {
     UIView::activate();
+    // Games on disk that the list has lost are listed again before a slot is sought,
+    // and the player hears of them (once: the screen is activated again when the box
+    // closes).
+    std::string lost;
+    if (!lostGamesTold_) {
+        lostGamesTold_ = true;
+        lost = relistLostGames(savedGamesList, kNewGameSlotCount);
+    }
     std::string why;
-    if (findFreeSaveSlot(savedGamesList, &why) < 0) refuseForWantOfSlot(why);
+    if (findFreeSaveSlot(savedGamesList, &why) < 0)
+        refuseForWantOfSlot(why, lost);
+    else if (!lost.empty())
+        pushMessageBox(engine(), lost);
 }
 
 void ChoosePartyNameView::onKeyDown(const KeyboardResult& key) {

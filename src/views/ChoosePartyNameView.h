@@ -12,9 +12,10 @@ namespace drav {
 
 class PartyData;
 
-// The first of the saved-game slots whose key in section "Games" of the list is
-// missing or empty, or -1 when all are taken or the list cannot be read (the
-// reason then in *error when given). The file is only read.
+// The first of the slots a new game may take whose key in section "Games" of the
+// list is missing or empty and which holds no game on disk (SavedGames::findFreeSlot),
+// or -1 when all are taken or the list cannot be read (the reason then in *error
+// when given). The file is only read.
 std::int32_t findFreeSaveSlot(const std::string& listPath, std::string* error = nullptr);
 std::int32_t findFreeSaveSlot();
 
@@ -24,7 +25,8 @@ public:
 
     ChoosePartyNameView(UIEngine& engine, PartyData* party);
 
-    // Tells the player when no saved-game slot is free; closing that abandons.
+    // Lists again the games on disk the list has lost, and tells the player of them;
+    // tells the player when no saved-game slot is free (closing that abandons).
     void activate() override;
     void onKeyDown(const KeyboardResult& key) override;
     // Sets up the party with the typed name (a party of one when single) and opens
@@ -36,7 +38,9 @@ public:
     std::string savedGamesList;
 
 private:
-    void refuseForWantOfSlot(const std::string& why);
+    // The box that abandons the new game, saying why (after `before`, when given).
+    void refuseForWantOfSlot(const std::string& why, const std::string& before = {});
+    bool lostGamesTold_ = false;
 };
 
 }  // namespace drav

@@ -15,6 +15,7 @@
 #include "views/MessageBox.h"
 #include "views/SavedScreenshots.h"
 #include "views/ViewIds.h"
+#include "world/SaveGame.h"
 #include "world/SavedGames.h"
 
 namespace drav {
@@ -39,6 +40,14 @@ std::int32_t ContinueGameView::selectedGame() const {
 
 void ContinueGameView::activate() {
     UIView::activate();
+    // Games on disk that the list has lost are listed again before the list is
+    // shown, and the player hears of them (once per opening: the chooser is activated
+    // again when the box closes).
+    if (!lostGamesTold_) {
+        lostGamesTold_ = true;
+        const std::string lost = relistLostGames(savedGamesList, kListedSaveSlotCount);
+        if (!lost.empty()) pushMessageBox(engine(), lost);
+    }
     const std::int32_t last = readSavedGameList();
     // A slot the chooser does not list selects the first one.
     if (UIGameList* list = gameList()) list->setSelected(last < kListedSaveSlotCount ? last : 0);

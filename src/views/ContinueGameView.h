@@ -6,7 +6,8 @@
 // the Back button close the chooser.
 //
 // The chooser neither loads nor deletes files: continuing hands the slot to the load
-// callback, and deleting only removes the game's name from the list.
+// callback, and deleting only takes the game off the list. Games on disk that the
+// list has lost are entered in it again when the chooser opens (relistLostGames).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,7 +29,8 @@ public:
     ContinueGameView(UIEngine& engine, LoadCallback onLoad);
     ~ContinueGameView() override;
 
-    // Reads the list afresh and selects the game continued last.
+    // Lists again the games on disk the list has lost (telling the player once per
+    // opening), then reads the list afresh and selects the game continued last.
     void activate() override;
     void onItemActivated(const UIItemActivation& activation) override;
     void onSelectionChanged(UIComponent* component) override;
@@ -58,6 +60,7 @@ public:
 private:
     bool closed_ = false;
     bool listErrorShown_ = false;
+    bool lostGamesTold_ = false;
 };
 
 }  // namespace drav

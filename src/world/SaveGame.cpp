@@ -96,6 +96,7 @@ bool readWholeFile(const std::string& path, std::size_t limit, std::string& byte
 // The record lists the files by kind and level id only ("game", "screenshot",
 // "level <id>"): paths are always built from numbers, never from text in a file.
 constexpr const char* kCommitHeader = "dravimoor save commit 1";
+constexpr const char* kPictureLine = "screenshot";
 
 std::string commitRecordPath(const std::string& folder, std::int32_t slot) {
     return saveGameFilePath(folder, slot) + ".commit";
@@ -145,7 +146,7 @@ bool readCommitRecord(const std::string& folder, std::int32_t slot, const std::s
     while (std::getline(in, line)) {
         std::int32_t id = 0;
         if (line == "game") targets.push_back(saveGameFilePath(folder, slot));
-        else if (line == "screenshot") targets.push_back(saveScreenshotPath(folder, slot));
+        else if (line == kPictureLine) targets.push_back(saveScreenshotPath(folder, slot));
         else if (parseLevelLine(line, id)) targets.push_back(savedLevelFilePath(folder, id, slot));
         else if (line == "end") { ended = true; break; }
         else return false;
@@ -200,10 +201,19 @@ bool finishCommittedSave(const std::string& folder, std::int32_t slot, std::stri
               " is damaged; remove it to keep the files as they are.";
         return false;
     }
+    const std::string picture = saveScreenshotPath(folder, slot);
     for (const std::string& target : targets) {
         const std::string staged = target + kStagingSuffix;
         if (!fileExists(staged)) continue;  // moved before the save was stopped
         if (std::rename(staged.c_str(), target.c_str()) != 0) {
+            if (target == picture) {
+                // The picture is no part of what makes the save whole: the save is
+                // finished without it.
+                std::fprintf(stderr, "The picture of the saved game in slot %d cannot be put in place: cannot write %s: %s\n",
+                             int(slot), target.c_str(), std::strerror(errno));
+                std::remove(staged.c_str());
+                continue;
+            }
             why = "The interrupted save of slot " + std::to_string(slot) + " cannot be finished: cannot write " +
                   target + ": " + std::strerror(errno);
             return false;
@@ -292,7 +302,8 @@ public:
 
     // Writes the commit record, then moves every staged file into place and removes
     // the record. Once the record is written the save counts even when a move fails:
-    // the next load or save of the slot finishes it.
+    // the next load or save of the slot finishes it. A picture that cannot be moved
+    // does not stop the save (see pictureProblem).
     bool commit() {
         std::string record = std::string(kCommitHeader) + "\n";
         for (const StagedFile& f : staged_) record += f.recordLine + "\n";
@@ -307,8 +318,15 @@ public:
         staged_.clear();
         for (const StagedFile& f : files) {
             step();
-            if (std::rename(f.staging.c_str(), f.target.c_str()) != 0)
-                return failed("Cannot write " + f.target + ": " + std::strerror(errno));
+            if (std::rename(f.staging.c_str(), f.target.c_str()) == 0) continue;
+            const std::string reason = std::strerror(errno);
+            if (f.recordLine != kPictureLine) return failed("Cannot write " + f.target + ": " + reason);
+            // The picture is no part of what makes the save whole (the game file and
+            // the level states are): the save goes on and counts, and the player hears
+            // that its picture is missing. Continue shows the game without one.
+            std::remove(f.staging.c_str());
+            pictureProblem_ = "The game was saved, but its picture could not be put in place: cannot write " + f.target +
+                              ": " + reason + ".";
         }
         syncFolder(folder_);
         step();
@@ -317,12 +335,16 @@ public:
         return true;
     }
 
+    // What to tell the player when the save was made without its picture.
+    const std::string& pictureProblem() const { return pictureProblem_; }
+
 private:
     std::string folder_;
     std::int32_t slot_;
     std::string* error_;
     std::vector<StagedFile> staged_;
     std::string adopted_;
+    std::string pictureProblem_;
     int steps_ = 0;
     bool stopped_ = false;
 };
@@ -456,7 +478,7 @@ std::int32_t meanPartyLevel(const PartyData& party) {
 }
 
 bool saveGameTo(const std::string& folder, std::string* error, const std::string& screenshotFile,
-                std::string* listProblem) {
+                std::string* notice) {
     if (const std::string why = reasonSaveWouldNotLoad(); !why.empty()) {
         if (error) *error = why;
         return false;
@@ -515,10 +537,13 @@ bool saveGameTo(const std::string& folder, std::string* error, const std::string
         if (alreadySaved(target, state)) continue;
         if (!save.stageBytes(target, state, "level " + std::to_string(levelId))) return false;
     }
-    if (!save.stageAdopted(saveScreenshotPath(folder, slot), "screenshot")) return false;
+    if (!save.stageAdopted(saveScreenshotPath(folder, slot), kPictureLine)) return false;
     if (!save.stageBytes(saveGameFilePath(folder, slot), bytes, "game")) return false;
     if (!save.commit()) return false;
     levelStateFileWritten.clear();
+
+    std::string told = save.pictureProblem();
+    if (!told.empty()) std::fprintf(stderr, "%s\n", told.c_str());
 
     // The game is listed under its party's name with every save, and only once its
     // files are in place: the list never names a game that is not there (a new game
@@ -530,34 +555,40 @@ bool saveGameTo(const std::string& folder, std::string* error, const std::string
     if (list.recordSave(slot, party.partyNameText(), meanPartyLevel(party), gameTimeYear(party.time),
                         gameTimeDay(party.time), &why)) {
         gListProblemTold.clear();
-        return true;
+    } else {
+        // The save itself is whole and counts; only its listing failed. The player
+        // hears so once, not at every save while the list stays as it is.
+        const std::string problem = "The game was saved, but it could not be entered in the list of saved games, so "
+                                    "Continue Game will not show it until it can: " + why;
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        if (problem != gListProblemTold) {
+            gListProblemTold = problem;
+            told += (told.empty() ? "" : "\n") + problem;
+        }
     }
-    // The save itself is whole and counts; only its listing failed. The player hears
-    // so once, not at every save while the list stays as it is.
-    const std::string problem = "The game was saved, but it could not be entered in the list of saved games, so "
-                                "Continue Game will not show it until it can: " + why;
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    if (problem != gListProblemTold) {
-        gListProblemTold = problem;
-        if (listProblem)
-            *listProblem = problem;
+    if (!told.empty()) {
+        if (notice)
+            *notice = told;
         else
-            showMessage(problem);
+            showMessage(told);
     }
     return true;
 }
 
-bool saveGame(std::string* error, const std::string& screenshotFile, std::string* listProblem) {
-    return saveGameTo(levelStateFolder(), error, screenshotFile, listProblem);
+bool saveGame(std::string* error, const std::string& screenshotFile, std::string* notice) {
+    return saveGameTo(levelStateFolder(), error, screenshotFile, notice);
 }
 
 std::string screenshotFileForSave(std::int32_t slot) {
     return saveScreenshotPath(levelStateFolder(), slot) + kStagingSuffix;
 }
 
-bool loadGameFrom(const std::string& folder, std::int32_t slot, std::string* whyNot) {
-    std::string ignored;
-    std::string& why = whyNot ? *whyNot : ignored;
+namespace {
+
+// Reads the whole saved game of the slot aside from the running game, with every
+// check a load makes; false (with the reason in `why`) when the slot holds no game
+// this version can read, SaveGameError when the save is damaged.
+bool readWholeSave(const std::string& folder, std::int32_t slot, LoadedGame& loaded, std::string& why) {
     if (!SavedGames::isSlot(slot)) {
         why = "There is no save slot " + std::to_string(slot) + ".";
         return false;
@@ -567,7 +598,6 @@ bool loadGameFrom(const std::string& folder, std::int32_t slot, std::string* why
     std::string unfinished;
     if (!finishCommittedSave(folder, slot, unfinished)) fail(unfinished);
     const std::string path = saveGameFilePath(folder, slot);
-    LoadedGame loaded;
     if (!readGameFile(path, loaded, why)) return false;
 
     // The level the party stands on, from this slot's save; it must exist and hold
@@ -578,6 +608,18 @@ bool loadGameFrom(const std::string& folder, std::int32_t slot, std::string* why
         fail("Corrupt save game file " + path + ": the party stands at (" + std::to_string(loaded.cell.x) + ", " +
              std::to_string(loaded.cell.y) + "), outside its level.");
     loaded.party->saveSlot = static_cast<std::uint16_t>(slot);
+    return true;
+}
+
+bool isBlank(const std::string& s) { return s.find_first_not_of(" \t\n\v\f\r") == std::string::npos; }
+
+}  // namespace
+
+bool loadGameFrom(const std::string& folder, std::int32_t slot, std::string* whyNot) {
+    std::string ignored;
+    std::string& why = whyNot ? *whyNot : ignored;
+    LoadedGame loaded;
+    if (!readWholeSave(folder, slot, loaded, why)) return false;
     if (loaded.version <= 6 && saveSpriteIndex()) migrateOldSave(loaded.version, *loaded.party, *saveSpriteIndex());
 
     // The whole save is good: it becomes the running game.
@@ -596,6 +638,51 @@ bool loadGameFrom(const std::string& folder, std::int32_t slot, std::string* why
 }
 
 bool loadGame(std::int32_t slot, std::string* whyNot) { return loadGameFrom(levelStateFolder(), slot, whyNot); }
+
+std::string relistLostGames(const std::string& listPath, std::int32_t count) {
+    SavedGames list(listPath);
+    std::string unreadable;
+    const std::vector<std::int32_t> slots = list.unlistedGames(count, &unreadable);
+    if (slots.empty()) return {};
+    const auto slash = listPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1);
+    std::string told;
+    const auto tell = [&told](const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        told += (told.empty() ? "" : "\n") + line;
+    };
+    for (const std::int32_t slot : slots) {
+        const std::string where = "slot " + std::to_string(slot);
+        LoadedGame loaded;
+        std::string why;
+        bool read = false;
+        try {
+            read = readWholeSave(folder, slot, loaded, why);
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+        if (!read) {
+            tell("The saved game in " + where + " is missing from the list of saved games, and its files cannot be "
+                 "read as a game: " + why + " They are kept, and no new game takes that slot.");
+            continue;
+        }
+        const PartyData& party = *loaded.party;
+        // The name its own save holds; a party without one (no game the game makes)
+        // is still listed, so that it can be continued.
+        std::string name = party.partyNameText();
+        if (isBlank(name)) name = "Party of " + where;
+        std::string error;
+        if (!list.recordSave(slot, name, meanPartyLevel(party), gameTimeYear(party.time), gameTimeDay(party.time),
+                             &error)) {
+            tell("The saved game \"" + name + "\" in " + where + " is missing from the list of saved games and could "
+                 "not be entered in it again: " + error);
+            continue;
+        }
+        tell("The saved game \"" + name + "\" in " + where + " was missing from the list of saved games; it is "
+             "listed again under the name its own save holds.");
+    }
+    return told;
+}
 
 void migrateOldSave(std::int32_t fileVersion, PartyData& party, SpriteIndex& sprites) {
     if (fileVersion > 6) return;

@@ -62,13 +62,28 @@ bool loadGameFrom(const std::string& saveFolder, std::int32_t slot, std::string*
 // screenshotFile, when given, is a finished image (written to screenshotFileForSave)
 // that becomes the slot's screenshot together with the rest of the save; a failed save
 // removes it.
-// A save whose files are in place counts even when the list cannot be updated: it
-// returns true, and the reason is told once (until a listing succeeds again or the
-// reason changes): into *listProblem when given, else on the game's message line.
-bool saveGame(std::string* error = nullptr, const std::string& screenshotFile = {}, std::string* listProblem = nullptr);
+// A save whose game file and level states are in place counts, returns true and is
+// loadable, even when the list cannot be updated or the picture cannot be put in
+// place (say a folder stands in its way). What went wrong is told as a notice: into
+// *notice when given, else on the game's message line. A missing picture is told at
+// every save; a listing trouble once (until a listing succeeds again or the reason
+// changes).
+bool saveGame(std::string* error = nullptr, const std::string& screenshotFile = {}, std::string* notice = nullptr);
 // The same into another save folder (ending with a separator).
 bool saveGameTo(const std::string& saveFolder, std::string* error = nullptr, const std::string& screenshotFile = {},
-                std::string* listProblem = nullptr);
+                std::string* notice = nullptr);
+
+// Games the list of saved games has lost: a slot among the first `count` that holds
+// a game on disk which the list at listPath does not name, and which the player did
+// not take off the list (the list was cut short, damaged or replaced, or the game was
+// stopped between its first save and its listing). Each such game is read whole, as
+// a load would read it (an interrupted save of it is finished first), and entered in
+// the list again under the party name and figures its own save holds. Returns what
+// the player is to be told (empty when there was no such game): which games were
+// listed again, and which could not be read or listed, and why; those keep their
+// files and their slots. A list that cannot be read is left alone (its readers say
+// why).
+std::string relistLostGames(const std::string& listPath, std::int32_t count);
 // Where the caller writes the screenshot of the next save of the slot.
 std::string screenshotFileForSave(std::int32_t slot);
 

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
+#include "core/Crc32.h"
 #include "core/IniFile.h"
 #include "core/ReadFile.h"
 #include "core/Paths.h"
@@ -21,16 +24,11 @@ constexpr const char* kYear = "Year";
 constexpr const char* kDay = "Day";
 constexpr const char* kOther = "Other";
 constexpr const char* kLastLoad = "LastLoad";
+constexpr const char* kRemoved = "Removed";
+// The largest game file fingerprinted: the loader's own limit.
+constexpr std::uintmax_t kMaxSaveGameFileBytes = 256u * 1024u * 1024u;
 
 std::string key(std::int32_t slot) { return std::to_string(slot); }
-
-// Whether the list keeps figures of the slot: every save writes them, and taking a
-// game off the list removes only its name.
-bool recordsSlot(const IniFile& list, std::int32_t slot) {
-    for (const char* section : {kLevels, kYear, kDay})
-        if (!list.get(section, key(slot), "").empty()) return true;
-    return false;
-}
 
 bool refuseSlot(std::int32_t slot, const std::string& path, std::string* error) {
     if (error) *error = "There is no saved-game slot " + std::to_string(slot) + " (" + path + ").";
@@ -93,6 +91,51 @@ std::string folderOf(const std::string& listPath) {
     return slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1);
 }
 
+bool isNothingAt(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// Whether the player took the game on disk off the list: the list records the very
+// game file that is there, and no save of the slot is half committed. A list cut
+// short or damaged can lose that record but never make it up (a cut record no longer
+// matches), so a damaged list can only keep a slot taken, never free one.
+bool removedByPlayer(const IniFile& list, const std::string& folder, std::int32_t slot) {
+    const std::string removed = list.get(kRemoved, key(slot), "");
+    if (removed.empty() || !isNothingAt(saveGameFilePath(folder, slot) + ".commit")) return false;
+    return removed == SavedGames::gameFileFingerprint(folder, slot);
+}
+
+// Whether a slot the list does not name still holds a game of its own.
+bool holdsUnlistedGame(const IniFile& list, const std::string& folder, std::int32_t slot) {
+    return gameOnDisk(folder, slot) && !removedByPlayer(list, folder, slot);
+}
+
+// A write of the list killed before its rename leaves its temporary file
+// ("sgames.cfg.tmp.XXXXXX", six letters or digits) behind for good.
+bool isListTemporaryName(const std::string& name, const std::string& listName) {
+    const std::string stem = listName + ".tmp.";
+    if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0) return false;
+    return std::all_of(name.begin() + std::ptrdiff_t(stem.size()), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+void removeStaleTemporaryFiles(const std::string& listPath) {
+    const std::string folder = folderOf(listPath);
+    const std::string listName = listPath.substr(folder.size());
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!isListTemporaryName(name, listName)) continue;
+        // Only a regular file (not followed through a link) is ours to remove.
+        struct stat st {};
+        const std::string path = folder + name;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        std::remove(path.c_str());
+    }
+}
+
 // Reads the list, lets change edit it and writes it back when it changed.
 bool rewrite(const std::string& path, std::string* error, const std::function<void(IniFile&)>& change) {
     std::optional<IniFile> read = readList(path, error);
@@ -103,6 +146,7 @@ bool rewrite(const std::string& path, std::string* error, const std::function<vo
     IniFile& list = *read;
     change(list);
     if (!list.isModified()) return true;
+    removeStaleTemporaryFiles(path);
     std::string reason;
     const bool ok = list.save(path, &reason);
     if (!ok && error) *error = reason.empty() ? "Cannot write " + path + "." : reason;
@@ -177,25 +221,47 @@ std::int32_t SavedGames::findFreeSlot(std::string* error) const {
         return -1;
     }
     const std::string folder = folderOf(path_);
-    for (std::int32_t slot = 0; slot < kSaveSlotCount; ++slot) {
+    for (std::int32_t slot = 0; slot < kNewGameSlotCount; ++slot) {
         if (!list->get(kGames, key(slot), "").empty()) continue;
         // A slot the list does not name may still hold a game: the list may have been
-        // lost or replaced, or a save stopped before it was listed. Its files are never
-        // taken over, unless the list still keeps the figures of the game: then the
-        // player took that game off the list, and its slot is free for a new one.
-        if (gameOnDisk(folder, slot) && !recordsSlot(*list, slot)) continue;
+        // cut short, damaged, lost or replaced, or a save stopped before it was
+        // listed. Its files are never taken over, unless the list records that the
+        // player took that very game off the list.
+        if (holdsUnlistedGame(*list, folder, slot)) continue;
         return slot;
     }
     return -1;
 }
 
+std::vector<std::int32_t> SavedGames::unlistedGames(std::int32_t count, std::string* error) const {
+    std::vector<std::int32_t> slots;
+    const std::optional<IniFile> list = readList(path_, error);
+    if (!list) return slots;
+    const std::string folder = folderOf(path_);
+    for (std::int32_t slot = 0; slot < std::min(count, kSaveSlotCount); ++slot)
+        if (list->get(kGames, key(slot), "").empty() && holdsUnlistedGame(*list, folder, slot)) slots.push_back(slot);
+    return slots;
+}
+
+std::string SavedGames::gameFileFingerprint(const std::string& folder, std::int32_t slot) {
+    std::string bytes;
+    if (!readRegularFile(saveGameFilePath(folder, slot), kMaxSaveGameFileBytes, bytes).ok()) return {};
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", crc32Update(0, bytes));
+    return std::to_string(bytes.size()) + " " + crc;
+}
+
 std::int32_t SavedGames::lastLoaded() const { return listing(0).lastLoaded; }
+
+// Names the slot, and forgets that an earlier game of it was taken off the list.
+static void nameSlot(IniFile& list, std::int32_t slot, const std::string& name) {
+    if (list.get(kGames, key(slot), "\x01") != name) list.setString(kGames, key(slot), name);
+    if (!list.get(kRemoved, key(slot), "").empty()) list.removeKey(kRemoved, key(slot));
+}
 
 bool SavedGames::registerGame(std::int32_t slot, const std::string& name, std::string* error) {
     if (!isSlot(slot)) return refuseSlot(slot, path_, error);
-    return rewrite(path_, error, [&](IniFile& list) {
-        if (list.get(kGames, key(slot), "\x01") != name) list.setString(kGames, key(slot), name);
-    });
+    return rewrite(path_, error, [&](IniFile& list) { nameSlot(list, slot, name); });
 }
 
 bool SavedGames::recordSave(std::int32_t slot, std::int32_t levels, std::int32_t year, std::int32_t day,
@@ -207,7 +273,7 @@ bool SavedGames::recordSave(std::int32_t slot, const std::string& name, std::int
                             std::int32_t day, std::string* error) {
     if (!isSlot(slot)) return refuseSlot(slot, path_, error);
     return rewrite(path_, error, [&](IniFile& list) {
-        if (!name.empty() && list.get(kGames, key(slot), "\x01") != name) list.setString(kGames, key(slot), name);
+        if (!name.empty()) nameSlot(list, slot, name);
         // Only a changed value marks the file changed, so a save that changes no
         // figure leaves the file alone.
         for (const auto& [section, value] : {std::pair{kLevels, levels}, {kYear, year}, {kDay, day}}) {
@@ -225,10 +291,13 @@ bool SavedGames::setLastLoaded(std::int32_t slot, std::string* error) {
 
 bool SavedGames::removeGame(std::int32_t slot, std::string* error) {
     if (!isSlot(slot)) return refuseSlot(slot, path_, error);
+    const std::string fingerprint = gameFileFingerprint(folderOf(path_), slot);
     return rewrite(path_, error, [&](IniFile& list) {
         const auto& sections = list.allSections();
         const auto games = sections.find(kGames);
-        if (games != sections.end() && games->second.count(key(slot))) list.removeKey(kGames, key(slot));
+        if (games == sections.end() || !games->second.count(key(slot))) return;  // nothing listed to remove
+        list.removeKey(kGames, key(slot));
+        if (!fingerprint.empty()) list.setString(kRemoved, key(slot), fingerprint);
     });
 }
 

@@ -173,6 +173,23 @@ TEST(ContinueGame, ALoadThatThrowsIsReportedAndTheChooserStays) {
     EXPECT_EQ(IniFile(c.listPath()).get("Games", "3", ""), "Ravens");
 }
 
+// Games on disk that the list does not name are not hidden without a word: the
+// chooser tries to list them again from their own saves and tells the player what it
+// found, once per opening (here a file that cannot be read as a game).
+TEST(ContinueGame, GamesOnDiskTheListDoesNotNameAreToldOf) {
+    ChooserFixture c;
+    c.dir.write("Savegame.g0", "not a game");
+    ContinueGameView& view = c.open();
+    auto* box = dynamic_cast<MessageBox*>(c.top());
+    ASSERT_NE(box, nullptr);
+    const std::string told = box->findComponentAs<UILabel>("MessageText")->getText();
+    EXPECT_NE(told.find("The saved game in slot 0 is missing from the list of saved games"), std::string::npos) << told;
+    EXPECT_EQ(view.gameList()->entries[3].name, "Ravens");
+    c.f.ui().views.pop_back();
+    view.activate();
+    EXPECT_EQ(c.top(), &view);
+}
+
 TEST(ContinueGame, DeletingAsksFirstAndRemovesOnlyTheName) {
     for (std::int32_t k : {SDLK_DELETE, SDLK_BACKSPACE}) {
         ChooserFixture c;

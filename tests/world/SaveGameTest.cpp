@@ -735,6 +735,96 @@ TEST_F(SaveGameTest, AFirstSaveStoppedAtAnyStepIsListedOnlyWithItsFile) {
     detail::setSaveStepHook(nullptr);
 }
 
+// A picture that cannot be put in place (a folder stands where it goes) is no part of
+// what makes the save whole: the save is made, loads, and says that only its picture
+// is missing. Before, the save said "could not be saved" after its files were
+// committed, and the slot could not be continued.
+TEST_F(SaveGameTest, APictureThatCannotBePutInPlaceLeavesTheSaveWholeAndSaysSo) {
+    save();
+    const std::string picture = saveScreenshotPath(folder, kSlot);
+    std::filesystem::create_directory(picture);
+    getParty().money = 4321;
+    std::ofstream(screenshotFileForSave(kSlot), std::ios::binary) << "new picture";
+    std::string error, notice;
+    EXPECT_TRUE(saveGame(&error, screenshotFileForSave(kSlot), &notice)) << error;
+    EXPECT_EQ(notice.find("The game was saved, but its picture could not be put in place: cannot write " + picture),
+              0u)
+        << notice;
+    EXPECT_FALSE(std::filesystem::exists(folder + "Savegame.g3.commit"));
+    EXPECT_FALSE(std::filesystem::exists(screenshotFileForSave(kSlot)));
+    ASSERT_EQ(loadError(), "");
+    EXPECT_EQ(getParty().money, 4321);
+
+    // A save left committed with such a picture (stopped, or by an earlier version)
+    // is finished without it.
+    putFile("Savegame.g3.commit", "dravimoor save commit 1\nscreenshot\nend\n");
+    putFile("Savegame3.png.saving", "new picture");
+    ASSERT_EQ(loadError(), "");
+    EXPECT_FALSE(std::filesystem::exists(folder + "Savegame.g3.commit"));
+}
+
+int stepsSeen = 0;
+bool countStep(int step) {
+    stepsSeen = step + 1;
+    return false;
+}
+
+// A new game killed after its first save was committed but before it was listed, or
+// a list cut short or damaged afterwards: the game is whole on disk, and it is listed
+// again under the name and figures its own save holds. A file that cannot be read as
+// a game is told of and kept.
+TEST_F(SaveGameTest, AGameTheListHasLostIsListedAgainUnderItsOwnName) {
+    const std::string list = folder + "sgames.cfg";
+    detail::setSaveStepHook(&countStep);
+    save();
+    for (const auto& entry : std::filesystem::directory_iterator(saves.path())) std::filesystem::remove(entry.path());
+    detail::setSaveStepHook(&stopSaveAt);
+    stopAtStep = stepsSeen - 1;  // the last step: the listing
+    EXPECT_THROW(saveGame(), detail::SaveStopped);
+    detail::setSaveStepHook(nullptr);
+    ASSERT_FALSE(SavedGames(list).entry(kSlot).used());
+
+    const char* lists[] = {
+        nullptr,  // as the kill left it
+        "[Day]\n3=40\n",
+        "[Day]\n3=40\n\n[Games]\n3=",
+        "[Day]\n3=40\n\n[Gamez]\n3=Moorwalkers\n\n[Levels]\n3=4\n\n[Year]\n3=3\n\n",
+        "[Day]\n3=40\n\n[Games]\n3=   \n\n[Levels]\n3=4\n\n[Year]\n3=3\n\n",
+        "",
+        "[Da",
+        "k3=;q]x [Games 3=9 !zQ",
+    };
+    for (const char* text : lists) {
+        SCOPED_TRACE(text ? text : "(as the kill left it)");
+        if (text) putFile("sgames.cfg", text);
+        EXPECT_EQ(SavedGames(list).findFreeSlot(), 0);
+        const std::string told = relistLostGames(list, kListedSaveSlotCount);
+        EXPECT_NE(told.find("\"Moorwalkers\" in slot 3 was missing from the list of saved games"), std::string::npos)
+            << told;
+        const SavedGameEntry entry = SavedGames(list).entry(kSlot);
+        EXPECT_EQ(entry.name, "Moorwalkers");
+        EXPECT_EQ(entry.levels, 4);
+        EXPECT_EQ(entry.year, 3);
+        EXPECT_EQ(entry.day, 40);
+        EXPECT_EQ(relistLostGames(list, kListedSaveSlotCount), "");
+    }
+
+    putFile("Savegame.g5", "not a game");
+    const std::string told = relistLostGames(list, kListedSaveSlotCount);
+    EXPECT_NE(told.find("The saved game in slot 5 is missing from the list of saved games, and its files cannot be "
+                        "read as a game: The file " + folder + "Savegame.g5 is not a saved game."),
+              std::string::npos)
+        << told;
+    EXPECT_FALSE(SavedGames(list).entry(5).used());
+    EXPECT_EQ(SavedGames(list).findFreeSlot(), 0);
+    EXPECT_EQ(test::TempDir::read(folder + "Savegame.g5"), "not a game");
+    // A game taken off the list stays off it.
+    ASSERT_TRUE(SavedGames(list).removeGame(kSlot));
+    std::filesystem::remove(folder + "Savegame.g5");
+    EXPECT_EQ(relistLostGames(list, kListedSaveSlotCount), "");
+    EXPECT_FALSE(SavedGames(list).entry(kSlot).used());
+}
+
 TEST_F(SaveGameTest, RecordErrorNamesTheFileOnceAsCorrupt) {
     save();
     std::string bytes = test::TempDir::read(gameFile());

@@ -253,8 +253,8 @@ TEST(SavedGames, AListThatCannotBeReadGivesNoSlotSaysWhyAndIsKept) {
 
 // Whatever the list says, a new game never takes a slot that holds a game file (or
 // the unfinished commit of one) the list does not know of: the list may have been
-// lost or replaced. A game the player took off the list keeps its figures there, and
-// its slot is free again.
+// lost or replaced. Figures without a name do not free a slot (a list cut inside
+// "Games" looks just so); a game the player took off the list does.
 TEST(SavedGames, ANewGameNeverTakesTheSlotOfAGameOnDisk) {
     TempDir dir;
     const std::string path = dir.file("sgames.cfg");
@@ -266,10 +266,100 @@ TEST(SavedGames, ANewGameNeverTakesTheSlotOfAGameOnDisk) {
     dir.write("sgames.cfg", "[Games]\n3=Wolves\n");
     EXPECT_EQ(SavedGames(path).findFreeSlot(), 4);
     dir.write("sgames.cfg", "[Games]\n3=Wolves\n[Levels]\n0=4\n[Year]\n1=0\n");
-    EXPECT_EQ(SavedGames(path).findFreeSlot(), 0);  // slot 0 was taken off the list
+    EXPECT_EQ(SavedGames(path).findFreeSlot(), 4);
+    EXPECT_EQ(SavedGames(path).unlistedGames(kListedSaveSlotCount), (std::vector<std::int32_t>{0, 1, 2}));
     SavedGames list(path);
     ASSERT_TRUE(list.registerGame(0, "Ravens"));
-    EXPECT_EQ(list.findFreeSlot(), 1);
+    ASSERT_TRUE(list.removeGame(0));
+    EXPECT_EQ(list.findFreeSlot(), 0);  // slot 0 was taken off the list
+    EXPECT_EQ(list.unlistedGames(kListedSaveSlotCount), (std::vector<std::int32_t>{1, 2}));
+    ASSERT_TRUE(list.registerGame(0, "Ravens"));
+    EXPECT_EQ(list.findFreeSlot(), 4);
+}
+
+// The list as the game writes it for a game in slot 0 (sections in byte order), cut
+// after every byte or damaged (a renamed section, a blank name, random text): none of them frees slot 0
+// while its game file is there, and each shows slot 0 as a game the list has lost.
+TEST(SavedGames, ADamagedOrCutListNeverFreesTheSlotOfAGameOnDisk) {
+    TempDir dir;
+    const std::string path = dir.file("sgames.cfg");
+    dir.write("Savegame.g0", "a game");
+    const std::string whole = "[Day]\n0=0\n\n[Games]\n0=Moorwalkers\n\n[Levels]\n0=1\n\n[Year]\n0=0\n\n";
+    std::vector<std::string> lists;
+    for (std::size_t n = 0; n < whole.find("0=Moorwalkers") + 3; ++n) lists.push_back(whole.substr(0, n));
+    for (const char* damaged : {"[Day]\n0=0\n\n[Gamez]\n0=Moorwalkers\n\n[Levels]\n0=1\n\n[Year]\n0=0\n\n",
+                                "[Day]\n0=0\n\n[Games]\n0=   \n\n[Levels]\n0=1\n\n[Year]\n0=0\n\n",
+                                "Qz7 !kd]]=[w 9=(0=1 Games=Moor\t\n[Removed\n0=6 00000000\n"})
+        lists.push_back(damaged);
+    for (const std::string& text : lists) {
+        SCOPED_TRACE("list: \"" + text + "\"");
+        dir.write("sgames.cfg", text);
+        EXPECT_EQ(SavedGames(path).findFreeSlot(), 1);
+        // (A cut "0" without its "=" names the game "0": listed, if by an odd name.)
+        if (!SavedGames(path).entry(0).used())
+            EXPECT_EQ(SavedGames(path).unlistedGames(kListedSaveSlotCount), std::vector<std::int32_t>{0});
+    }
+}
+
+// Taking a game off the list records which game file the player let go. A cut list
+// can lose that record but never make it up, and another game saved in the slot
+// since (its listing stopped by a kill) is never taken for it.
+TEST(SavedGames, OnlyTheGameFileThePlayerTookOffTheListIsFreed) {
+    TempDir dir;
+    const std::string path = dir.file("sgames.cfg");
+    dir.write("Savegame.g0", "the game taken off the list");
+    SavedGames list(path);
+    ASSERT_TRUE(list.recordSave(0, "Moorwalkers", 1, 0, 0));
+    ASSERT_TRUE(list.setLastLoaded(0));
+    ASSERT_TRUE(list.removeGame(0));
+    EXPECT_EQ(list.findFreeSlot(), 0);
+    EXPECT_TRUE(list.unlistedGames(kListedSaveSlotCount).empty());
+    const std::string whole = TempDir::read(path);
+    const std::string record = "[Removed]\n0=" + SavedGames::gameFileFingerprint(dir.path().string() + "/", 0);
+    ASSERT_NE(whole.find(record), std::string::npos) << whole;
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        const std::string cut = whole.substr(0, n);
+        dir.write("sgames.cfg", cut);
+        const bool recordWhole = cut.find(record) != std::string::npos;
+        EXPECT_EQ(SavedGames(path).findFreeSlot(), recordWhole ? 0 : 1) << "cut after " << n << ": " << cut;
+    }
+    dir.write("sgames.cfg", whole);
+    dir.write("Savegame.g0", "a new game, saved but not yet listed");
+    EXPECT_EQ(SavedGames(path).findFreeSlot(), 1);
+    EXPECT_EQ(SavedGames(path).unlistedGames(kListedSaveSlotCount), std::vector<std::int32_t>{0});
+}
+
+// A new game takes only a slot the chooser shows: with those sixteen in use the list
+// is full, even though slots 16 to 19 are free (a game begun there could never be
+// continued).
+TEST(SavedGames, ANewGameTakesOnlyASlotTheChooserShows) {
+    TempDir dir;
+    std::string text = "[Games]\n";
+    for (int i = 0; i < kListedSaveSlotCount; ++i) text += std::to_string(i) + "=P" + std::to_string(i) + "\n";
+    const SavedGames list(dir.write("sgames.cfg", text));
+    EXPECT_EQ(list.findFreeSlot(), -1);
+}
+
+// A write of the list removes the temporary files that killed writes left beside it,
+// and nothing else: not another file's, not one of another name, not a folder nor a
+// link (nor the link's target).
+TEST(SavedGames, AWriteRemovesTheListsStaleTemporaryFilesOnly) {
+    TempDir dir;
+    const std::string path = dir.file("sgames.cfg");
+    dir.write("sgames.cfg.tmp.Ab12Cd", "[Games]\n0=half");
+    dir.write("sgames.cfg.tmp.zzzzzz", "");
+    const std::vector<std::string> kept = {"sgames.cfg.tmp.Ab12C", "sgames.cfg.tmp.Ab12Cde", "sgames.cfg.tmp.Ab-2Cd",
+                                           "config.json.tmp.Ab12Cd", "sgames.cfg.saving", "target"};
+    for (const std::string& name : kept) dir.write(name, "kept");
+    std::filesystem::create_directory(dir.file("sgames.cfg.tmp.Folder"));
+    std::filesystem::create_symlink(dir.file("target"), dir.file("sgames.cfg.tmp.Link00"));
+    ASSERT_TRUE(SavedGames(path).registerGame(0, "Ravens"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("sgames.cfg.tmp.Ab12Cd")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("sgames.cfg.tmp.zzzzzz")));
+    for (const std::string& name : kept) EXPECT_EQ(TempDir::read(dir.file(name)), "kept") << name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("sgames.cfg.tmp.Folder")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("sgames.cfg.tmp.Link00")));
+    EXPECT_EQ(SavedGames(path).entry(0).name, "Ravens");
 }
 
 TEST(SavedGames, NamesWithLineBreaksStayOneEntry) {
