@@ -24,9 +24,20 @@ constexpr std::int64_t kBytesScannedPerStep = 4;
 constexpr std::int64_t kStepsPerCapture = 8;
 constexpr std::int64_t kStepsPerElement = 4;  // one element read and written by table.move
 constexpr std::int64_t kStepsPerComparison = 4;
+// A byte of a text a library function reads or builds one by one in C (changing its
+// case, quoting it, packing values), and a byte of a chunk the compiler reads.
+constexpr std::int64_t kStepsPerByteWorked = 1;
+constexpr std::int64_t kStepsPerQuotedByte = 4;
+constexpr std::int64_t kStepsPerPackedByte = 2;
+constexpr std::int64_t kStepsPerChunkByte = 2;
+constexpr std::int64_t kStepsPerValue = 1;  // an argument taken or a result given
 
 std::int64_t copyCost(std::size_t bytes) { return static_cast<std::int64_t>(bytes / kBytesCopiedPerStep); }
 std::int64_t scanCost(std::ptrdiff_t bytes) { return static_cast<std::int64_t>(bytes / kBytesScannedPerStep); }
+// The length of the value at index when it is a string (numbers are left as they are).
+std::int64_t stringLength(lua_State* L, int index) {
+    return lua_type(L, index) == LUA_TSTRING ? static_cast<std::int64_t>(lua_rawlen(L, index)) : 0;
+}
 
 // Counts the steps of one library call against the bound of the running call from the
 // game (the same budget the instruction hook draws from, and its clock), in batches so
@@ -47,7 +58,7 @@ public:
         std::int64_t& left = shared_ ? state_.instructionsLeft : own_;
         left -= n;
         if (left <= 0) detail::raiseRunaway(L_, false);
-        if (shared_ && state_.pastDeadline()) detail::raiseRunaway(L_, true);
+        if (shared_ && state_.outOfTime()) detail::raiseRunaway(L_, true);
     }
 
 private:
@@ -838,8 +849,416 @@ int tabSort(lua_State* L) {
     return 0;
 }
 
+// ---- table.insert, table.remove and table.concat, as Lua 5.3 has them ---------------------
+// Each loops over a range that the table's __len sets, reading and writing through
+// __index and __newindex, which may be library functions that run no instruction:
+// one step per element.
+
+constexpr int kTableReadWrite = kTableRead | kTableWrite;
+
+lua_Integer tableLength(lua_State* L, int what) {
+    checkTable(L, 1, what | kTableLength);
+    return luaL_len(L, 1);
+}
+
+int tabInsert(lua_State* L) {
+    // The first empty element (wrapping as Lua's own does past the largest integer).
+    const lua_Integer e =
+        static_cast<lua_Integer>(static_cast<lua_Unsigned>(tableLength(L, kTableReadWrite)) + 1u);
+    lua_Integer pos = e;  // where the new element goes
+    switch (lua_gettop(L)) {
+        case 2: break;  // at the end
+        case 3: {
+            pos = luaL_checkinteger(L, 2);
+            luaL_argcheck(L, 1 <= pos && pos <= e, 2, "position out of bounds");
+            WorkMeter meter(L);
+            for (lua_Integer i = e; i > pos; i--) {  // move the elements up
+                meter.step(kStepsPerElement);
+                lua_geti(L, 1, i - 1);
+                lua_seti(L, 1, i);
+            }
+            meter.flush();
+            break;
+        }
+        default: return luaL_error(L, "wrong number of arguments to 'insert'");
+    }
+    lua_seti(L, 1, pos);
+    return 0;
+}
+
+int tabRemove(lua_State* L) {
+    const lua_Integer size = tableLength(L, kTableReadWrite);
+    lua_Integer pos = luaL_optinteger(L, 2, size);
+    if (pos != size)  // a position given must lie in the list or just after it
+        luaL_argcheck(L, 1 <= pos && static_cast<lua_Unsigned>(pos) <= static_cast<lua_Unsigned>(size) + 1u, 1,
+                      "position out of bounds");
+    lua_geti(L, 1, pos);  // the result
+    WorkMeter meter(L);
+    for (; pos < size; pos++) {  // move the elements down
+        meter.step(kStepsPerElement);
+        lua_geti(L, 1, pos + 1);
+        lua_seti(L, 1, pos);
+    }
+    meter.flush();
+    lua_pushnil(L);
+    lua_seti(L, 1, pos);
+    return 1;
+}
+
+int tabConcat(lua_State* L) {
+    lua_Integer last = tableLength(L, kTableRead);
+    std::size_t lsep = 0;
+    const char* sep = luaL_optlstring(L, 2, "", &lsep);
+    lua_Integer i = luaL_optinteger(L, 3, 1);
+    last = luaL_optinteger(L, 4, last);
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    WorkMeter meter(L);
+    auto addField = [&](lua_Integer at) {
+        lua_geti(L, 1, at);
+        if (!lua_isstring(L, -1))
+            luaL_error(L, "invalid value (%s) at index %I in table for 'concat'", luaL_typename(L, -1),
+                       static_cast<lua_Integer>(at));
+        std::size_t length = 0;
+        lua_tolstring(L, -1, &length);
+        meter.step(kStepsPerElement + scanCost(static_cast<std::ptrdiff_t>(length + lsep)));
+        luaL_addvalue(&b);
+    };
+    for (; i < last; i++) {
+        addField(i);
+        luaL_addlstring(&b, sep, lsep);
+    }
+    if (i == last) addField(i);  // the last one, when the range was not empty
+    meter.flush();
+    luaL_pushresult(&b);
+    return 1;
+}
+
+// ---- library functions charged around Lua's own -----------------------------------------
+// Lua's own function runs in the same call (so its checks and errors read as ever),
+// after a charge for the work its arguments ask for and before one for the work its
+// results show.
+
+struct Charge {
+    std::int64_t (*before)(lua_State* L);
+    std::int64_t (*after)(lua_State* L, int results);
+};
+
+void chargeSteps(lua_State* L, std::int64_t steps) {
+    WorkMeter meter(L);
+    meter.step(steps);
+    meter.flush();
+}
+
+// Upvalue 1: Lua's function; upvalue 2: its Charge.
+int chargedCall(lua_State* L) {
+    const auto* charge = static_cast<const Charge*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const lua_CFunction original = lua_tocfunction(L, lua_upvalueindex(1));
+    if (charge->before) chargeSteps(L, charge->before(L));
+    const int results = original(L);
+    if (charge->after) chargeSteps(L, charge->after(L, results));
+    return results;
+}
+
+std::int64_t perArgument(lua_State* L) { return kStepsPerValue * lua_gettop(L); }
+std::int64_t perElementArgument(lua_State* L) { return kStepsPerElement * lua_gettop(L); }
+std::int64_t perResult(lua_State*, int results) { return kStepsPerValue * results; }
+std::int64_t perElementResult(lua_State*, int results) { return kStepsPerElement * results; }
+std::int64_t perByteOfText(lua_State* L) { return kStepsPerByteWorked * stringLength(L, 1); }
+std::int64_t perTwoBytesOfText(lua_State* L) { return kStepsPerByteWorked * stringLength(L, 1) / 2; }
+std::int64_t formatText(lua_State* L) { return scanCost(stringLength(L, 1)); }
+std::int64_t resultBuilt(lua_State* L, int results) { return results > 0 ? scanCost(stringLength(L, -1)) : 0; }
+
+// string.format: its format read byte by byte, each text it quotes ("%q", an escape
+// for many bytes) or copies, and the result.
+std::int64_t formatArguments(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TSTRING) return 0;
+    std::size_t lf = 0;
+    const char* f = lua_tolstring(L, 1, &lf);
+    std::int64_t steps = scanCost(static_cast<std::ptrdiff_t>(lf));
+    int arg = 1;
+    for (std::size_t i = 0; i < lf; ++i) {
+        if (f[i] != '%') continue;
+        if (++i < lf && f[i] == '%') continue;
+        while (i < lf && std::strchr("-+ #0123456789.", f[i]) && f[i] != '\0') ++i;
+        if (i >= lf) break;
+        const std::int64_t length = stringLength(L, ++arg);
+        steps += f[i] == 'q' ? kStepsPerQuotedByte * length : scanCost(length);
+    }
+    return steps;
+}
+
+// string.pack: the bytes its format asks for ("c" with its size, at most sixteen for
+// every other option) and the texts it packs, built one by one.
+std::int64_t packArguments(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TSTRING) return 0;
+    std::size_t lf = 0;
+    const char* f = lua_tolstring(L, 1, &lf);
+    constexpr std::int64_t kMost = std::int64_t{1} << 40;
+    std::int64_t bytes = 0;
+    for (std::size_t i = 0; i < lf && bytes < kMost;) {
+        const char option = f[i++];
+        std::int64_t size = 0;
+        while (i < lf && f[i] >= '0' && f[i] <= '9') {
+            if (size < kMost) size = size * 10 + (f[i] - '0');
+            ++i;
+        }
+        bytes += option == 'c' ? size : 16;
+    }
+    for (int arg = 2; arg <= lua_gettop(L); ++arg) bytes += stringLength(L, arg);
+    return scanCost(static_cast<std::ptrdiff_t>(lf)) + kStepsPerPackedByte * std::min(bytes, kMost);
+}
+
+// string.unpack: each value given, and the texts among them.
+std::int64_t unpackResults(lua_State* L, int results) {
+    std::int64_t steps = kStepsPerElement * results;
+    for (int i = 0; i < results; ++i) steps += scanCost(stringLength(L, -1 - i));
+    return steps;
+}
+
+// print: each value and the bytes written.
+std::int64_t printArguments(lua_State* L) {
+    std::int64_t steps = 0;
+    for (int arg = 1; arg <= lua_gettop(L); ++arg) steps += kStepsPerValue + scanCost(stringLength(L, arg));
+    return steps;
+}
+
+// collectgarbage: a collection, whole or a step, goes through everything the host
+// holds.
+std::int64_t collectionWork(lua_State* L) {
+    const char* option = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : "collect";
+    if (lua_isnoneornil(L, 1) || std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0)
+        return static_cast<std::int64_t>(State::from(L).memoryUsed() / 16);
+    return 0;
+}
+
+// setmetatable refuses a finalizer (__gc) for a script's table: Lua runs finalizers
+// with the instruction hook off (and at the host's closing, outside every call), so
+// one that loops would freeze the game where no bound can reach it.
+std::int64_t refuseFinalizer(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TTABLE && lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        const bool finalizer = lua_rawget(L, 2) != LUA_TNIL;
+        lua_pop(L, 1);
+        if (finalizer) luaL_argerror(L, 2, "a script's table cannot have a finalizer (__gc)");
+    }
+    return 0;
+}
+
+// Scripts' tonumber reads a text byte by byte.
+std::int64_t numberText(lua_State* L) { return kStepsPerByteWorked * stringLength(L, 1) / 2; }
+
+constexpr Charge kPerArgument{&perArgument, nullptr};
+constexpr Charge kPerElementArgument{&perElementArgument, nullptr};
+constexpr Charge kPerResult{nullptr, &perResult};
+constexpr Charge kPerElementResult{nullptr, &perElementResult};
+constexpr Charge kCaseChange{&perByteOfText, nullptr};
+constexpr Charge kReversal{&perTwoBytesOfText, nullptr};
+constexpr Charge kSubstring{nullptr, &resultBuilt};
+constexpr Charge kFormat{&formatArguments, &resultBuilt};
+constexpr Charge kPack{&packArguments, nullptr};
+constexpr Charge kPackSize{&formatText, nullptr};
+constexpr Charge kUnpack{&formatText, &unpackResults};
+constexpr Charge kDump{nullptr, &resultBuilt};
+constexpr Charge kPrint{&printArguments, nullptr};
+constexpr Charge kCollect{&collectionWork, nullptr};
+constexpr Charge kSetMetatable{&refuseFinalizer, nullptr};
+constexpr Charge kToNumber{&numberText, nullptr};
+
+// Puts the charged form of library.name in place of Lua's own (a function of our own
+// stays as it is).
+void charge(lua_State* L, const char* library, const char* name, const Charge& charge) {
+    if (library) lua_getglobal(L, library);
+    else lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_getfield(L, -1, name);
+    const lua_CFunction original = lua_tocfunction(L, -1);
+    if (!original || original == &chargedCall) {
+        lua_pop(L, 2);
+        return;
+    }
+    lua_pushlightuserdata(L, const_cast<Charge*>(&charge));
+    lua_pushcclosure(L, &chargedCall, 2);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+}
+
+// require goes through package.searchers, calling each in turn (one may be a library
+// function, and there may be millions): a step each. Lua's own require keeps the
+// package table as its first upvalue, and so does ours.
+int pkgRequire(lua_State* L) {
+    std::int64_t searchers = 0;
+    lua_pushliteral(L, "searchers");
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TTABLE) searchers = static_cast<std::int64_t>(lua_rawlen(L, -1));
+    lua_pop(L, 1);
+    chargeSteps(L, kStepsPerElement * searchers);
+    return lua_tocfunction(L, lua_upvalueindex(2))(L);
+}
+
+void chargeRequire(lua_State* L) {
+    lua_getglobal(L, "require");
+    const lua_CFunction original = lua_tocfunction(L, -1);
+    if (!original || original == &pkgRequire || !lua_getupvalue(L, -1, 1)) {
+        lua_settop(L, lua_gettop(L) - 1);
+        return;
+    }
+    // stack: require package
+    lua_insert(L, -2);
+    lua_pushcclosure(L, &pkgRequire, 2);
+    lua_setglobal(L, "require");
+}
+
+// ---- xpcall -------------------------------------------------------------------------------
+// Lua runs the message handler of xpcall where the error was raised, and an error
+// raised by the instruction hook (a stopped runaway) leaves the hook off until the
+// error has unwound: a handler that loops could then never be stopped. Scripts have no
+// debug library to look at the stack from a handler, so ours runs it after the error
+// has unwound, with the bound in force, on the same error value. As in Lua, a handler
+// that fails is given its own error in turn, and past a depth the answer is "error in
+// error handling"; a memory error is not handled.
+
+constexpr int kHandlerDepth = 200;  // about where Lua's own gives up
+
+int keepError(lua_State* L) {
+    lua_settop(L, 1);
+    return 1;
+}
+
+int baseXpcall(lua_State* L) {
+    const int n = lua_gettop(L);
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_pushcfunction(L, &keepError);
+    lua_pushboolean(L, 1);  // the first result
+    lua_pushvalue(L, 1);    // the function
+    lua_rotate(L, 3, 3);    // f handler keepError true f arguments...
+    int status = lua_pcall(L, n - 2, LUA_MULTRET, 3);
+    if (status == LUA_OK) return lua_gettop(L) - 3;
+    State& state = State::from(L);
+    // A stopped call goes on failing; no handler of the script runs any more.
+    if (state.stopped()) return lua_error(L);
+    for (int depth = 0; status == LUA_ERRRUN; ++depth) {
+        if (depth == kHandlerDepth) {
+            lua_pop(L, 1);
+            lua_pushliteral(L, "error in error handling");
+            break;
+        }
+        lua_pushvalue(L, 2);
+        lua_insert(L, -2);
+        status = lua_pcall(L, 1, 1, 0);
+        if (status != LUA_OK && state.stopped()) return lua_error(L);
+    }
+    lua_pushboolean(L, 0);
+    lua_pushvalue(L, -2);
+    return 2;
+}
+
+// ---- loading chunks -----------------------------------------------------------------------
+// The compiler reads a chunk in pieces, and a reader function may hand it pieces for
+// ever (load(collectgarbage) reads "0" after "0"): each piece is charged, a reader's
+// call and the bytes, before the compiler goes on. A text chunk is handed over in
+// slices, so that the call's time is looked at as the compiling goes.
+// Lua's compiler matches each goto with the labels in reach and each label with the
+// gotos waiting for it, so that its work grows with the square of their number: the
+// count of "goto" and "::" (counted in the text, comments and strings included) is
+// charged by its square as it grows.
+
+constexpr std::size_t kChunkSlice = 64 * 1024;
+constexpr std::int64_t kStepsPerReaderCall = 16;
+
+struct ChunkSource {
+    explicit ChunkSource(lua_State* L) : meter(L) {}
+    WorkMeter meter;
+    const char* text = nullptr;  // a text chunk, what is left of it
+    std::size_t left = 0;
+    int reader = 0;  // else the stack index of the reader function
+    int keep = 0;    // and of the slot that keeps its last piece
+    std::uint32_t recent = 0;  // the last four bytes read
+    std::int64_t jumps = 0;    // gotos and labels so far
+};
+
+void chargePiece(ChunkSource& source, const char* piece, std::size_t size) {
+    std::uint32_t recent = source.recent;
+    std::int64_t jumps = source.jumps;
+    constexpr std::uint32_t kGoto = std::uint32_t('g') << 24 | std::uint32_t('o') << 16 | std::uint32_t('t') << 8 | 'o';
+    for (std::size_t i = 0; i < size; ++i) {
+        recent = recent << 8 | uc(piece[i]);
+        if ((recent & 0xFFFFu) == (std::uint32_t(':') << 8 | ':') || recent == kGoto) ++jumps;
+    }
+    source.meter.step(kStepsPerChunkByte * static_cast<std::int64_t>(size) +
+                      (jumps * jumps - source.jumps * source.jumps) / 2);
+    source.recent = recent;
+    source.jumps = jumps;
+    source.meter.flush();
+}
+
+const char* readChunk(lua_State* L, void* data, std::size_t* size) {
+    ChunkSource& source = *static_cast<ChunkSource*>(data);
+    const char* piece = nullptr;
+    if (!source.reader) {
+        *size = std::min(source.left, kChunkSlice);
+        if (*size == 0) return nullptr;
+        piece = source.text;
+        source.text += *size;
+        source.left -= *size;
+    } else {
+        source.meter.step(kStepsPerReaderCall);
+        luaL_checkstack(L, 2, "too many nested functions");
+        lua_pushvalue(L, source.reader);
+        lua_call(L, 0, 1);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            *size = 0;
+            return nullptr;
+        }
+        if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
+        lua_replace(L, source.keep);
+        piece = lua_tolstring(L, source.keep, size);
+    }
+    chargePiece(source, piece, *size);
+    return piece;
+}
+
+// load(chunk [, chunkname [, mode [, env]]]), text chunks only (whatever the mode).
+int baseLoad(lua_State* L) {
+    constexpr int kReservedSlot = 5;
+    std::size_t l = 0;
+    const char* s = lua_tolstring(L, 1, &l);
+    const int env = !lua_isnone(L, 4) ? 4 : 0;
+    ChunkSource source(L);
+    int status = LUA_OK;
+    if (s) {
+        const char* chunkName = luaL_optstring(L, 2, s);
+        source.text = s;
+        source.left = l;
+        status = lua_load(L, &readChunk, &source, chunkName, "t");
+    } else {
+        const char* chunkName = luaL_optstring(L, 2, "=(load)");
+        luaL_checktype(L, 1, LUA_TFUNCTION);
+        lua_settop(L, kReservedSlot);
+        source.reader = 1;
+        source.keep = kReservedSlot;
+        status = lua_load(L, &readChunk, &source, chunkName, "t");
+    }
+    if (status != LUA_OK) {
+        // The compiler catches the error of a stop; the call stays stopped.
+        if (State::from(L).stopped()) return lua_error(L);
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    if (env != 0) {
+        lua_pushvalue(L, env);
+        if (!lua_setupvalue(L, -2, 1)) lua_pop(L, 1);
+    }
+    return 1;
+}
+
 void replace(lua_State* L, const char* library, const char* name, lua_CFunction f) {
-    lua_getglobal(L, library);
+    if (library) lua_getglobal(L, library);
+    else lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         return;
@@ -851,6 +1270,13 @@ void replace(lua_State* L, const char* library, const char* name, lua_CFunction 
 
 }  // namespace
 
+int loadBoundedText(lua_State* L, const char* text, std::size_t size, const char* chunkName) {
+    ChunkSource source(L);
+    source.text = text;
+    source.left = size;
+    return lua_load(L, &readChunk, &source, chunkName, "t");
+}
+
 void installBoundedLibrary(lua_State* L) {
     replace(L, LUA_STRLIBNAME, "find", &strFind);
     replace(L, LUA_STRLIBNAME, "match", &strMatch);
@@ -859,6 +1285,32 @@ void installBoundedLibrary(lua_State* L) {
     replace(L, LUA_STRLIBNAME, "rep", &strRep);
     replace(L, LUA_TABLIBNAME, "move", &tabMove);
     replace(L, LUA_TABLIBNAME, "sort", &tabSort);
+    replace(L, LUA_TABLIBNAME, "insert", &tabInsert);
+    replace(L, LUA_TABLIBNAME, "remove", &tabRemove);
+    replace(L, LUA_TABLIBNAME, "concat", &tabConcat);
+    replace(L, nullptr, "load", &baseLoad);
+    replace(L, nullptr, "xpcall", &baseXpcall);
+    charge(L, LUA_STRLIBNAME, "byte", kPerResult);
+    charge(L, LUA_STRLIBNAME, "char", kPerArgument);
+    charge(L, LUA_STRLIBNAME, "format", kFormat);
+    charge(L, LUA_STRLIBNAME, "lower", kCaseChange);
+    charge(L, LUA_STRLIBNAME, "upper", kCaseChange);
+    charge(L, LUA_STRLIBNAME, "reverse", kReversal);
+    charge(L, LUA_STRLIBNAME, "sub", kSubstring);
+    charge(L, LUA_STRLIBNAME, "pack", kPack);
+    charge(L, LUA_STRLIBNAME, "packsize", kPackSize);
+    charge(L, LUA_STRLIBNAME, "unpack", kUnpack);
+    charge(L, LUA_STRLIBNAME, "dump", kDump);
+    charge(L, LUA_TABLIBNAME, "pack", kPerElementArgument);
+    charge(L, LUA_TABLIBNAME, "unpack", kPerElementResult);
+    charge(L, LUA_MATHLIBNAME, "max", kPerArgument);
+    charge(L, LUA_MATHLIBNAME, "min", kPerArgument);
+    charge(L, nullptr, "select", kPerResult);
+    charge(L, nullptr, "print", kPrint);
+    charge(L, nullptr, "tonumber", kToNumber);
+    charge(L, nullptr, "collectgarbage", kCollect);
+    charge(L, nullptr, "setmetatable", kSetMetatable);
+    chargeRequire(L);
 }
 
 }  // namespace drav::lua

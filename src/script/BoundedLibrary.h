@@ -13,8 +13,19 @@
 // its range even where no element exists, table.sort does n log n comparisons in one
 // call, and string.rep is charged by the bytes it builds (Lua's own loops 2^62 times
 // for an empty text; ours fills its result by doubling).
+// The other library functions whose work grows with their texts, tables or argument
+// lists are charged by it around Lua's own: string.byte, char, format, lower,
+// upper, reverse, sub, pack, packsize, unpack and dump, table.pack and unpack,
+// math.max and min, select, print, tonumber, collectgarbage and require (one step a
+// searcher); table.insert, remove and concat are ours, charged per element.
+// load is ours too: text only, each reader call and each byte charged, and the
+// compiler's work on gotos and labels, which grows with the square of their number.
+// xpcall runs its message handler after the error has unwound, with the bound in
+// force, and setmetatable refuses a finalizer (__gc) for a script's table: Lua runs
+// both with the instruction hook off.
 #include <lua.hpp>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace drav::lua {
@@ -24,5 +35,10 @@ namespace drav::lua {
 // open). The string metatable's __index is the string table, so s:find(...) gets the
 // bounded version too.
 void installBoundedLibrary(lua_State* L);
+
+// Compiles a text chunk (never precompiled bytecode) as load does, charged to the
+// running call's bound (or to a bound of its own outside every call), and pushes it;
+// returns Lua's status, with the message pushed on failure, as luaL_loadbufferx.
+int loadBoundedText(lua_State* L, const char* text, std::size_t size, const char* chunkName);
 
 }  // namespace drav::lua

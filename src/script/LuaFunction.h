@@ -256,9 +256,11 @@ int invoke(lua_State* L, Overload<F...>& set) {
 
 // The C function behind every bound callable: upvalue 1 holds the callable, upvalue 2
 // its name for error texts.
+// The callable's work is the game's, not the script's, for the time bound.
 template <class F>
 int trampoline(lua_State* L) {
     try {
+        GameWork work(L);
         F& f = *static_cast<F*>(lua_touserdata(L, lua_upvalueindex(1)));
         return invoke(L, f);
     } catch (const Error& e) {

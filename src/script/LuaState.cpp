@@ -1,11 +1,17 @@
 #include "script/LuaState.h"
 
+#include "script/BoundedLibrary.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <pthread.h>
 
 namespace drav::lua {
 
@@ -32,38 +38,29 @@ int panicHandler(lua_State* L) {
     throw Error(message);
 }
 
-using Clock = WorkClock;
-
-// How often the instruction hook runs while instructions are quick (at most), and
-// how often at the start of a call, before it has seen how quick they are.
+// How often the instruction hook runs: it counts the call's instructions and looks
+// whether the watchdog stopped the call. When the watchdog does, it makes the hook
+// run at the very next instruction.
 constexpr int kHookPeriod = 1000;
-constexpr int kFirstHookPeriod = 50;
-// The hook looks at the clock each time it runs. When a period of instructions took
-// longer than this (instructions that compare or copy long texts), the period
-// shrinks, down to a single instruction, so that the deadline is seen soon after it
-// passes; when they are quick again it grows back.
-constexpr Clock::duration kSlowPeriod = std::chrono::milliseconds(2);
-constexpr Clock::duration kQuickPeriod = std::chrono::microseconds(250);
 // About a second of solid work for the interpreter: far beyond any hook, expression
 // or script file of the game, and short enough that a stuck one is soon noticed.
 std::atomic<std::int64_t> gInstructionLimit{100'000'000};
 std::atomic<std::int64_t> gTimeLimitMs{kDefaultTimeLimit.count()};
 std::atomic<std::size_t> gMemoryLimit{kDefaultMemoryLimit};
+std::atomic<bool> gTimeBound{true};
 
-// The environment number a chunk's text gives, from the first line our loaders put
-// in front of it (script files: "environments[N]= {}", view expressions:
-// "_ENV = _G.environments[N]"); 0 for any other chunk.
+// The environment number a view expression's chunk gives, from the first line its
+// loader puts in front of it ("_ENV = _G.environments[N]"); 0 for any other chunk.
+// (Script files are chunks named by their file, "@Scripts/...".)
 std::uint32_t environmentOfChunk(const char* source) {
     if (!source) return 0;
-    for (const char* prefix : {"environments[", "_ENV = _G.environments["}) {
-        const std::size_t n = std::strlen(prefix);
-        if (std::strncmp(source, prefix, n) != 0) continue;
-        std::uint32_t number = 0;
-        for (const char* p = source + n; *p >= '0' && *p <= '9' && number < 100000000u; ++p)
-            number = number * 10 + static_cast<std::uint32_t>(*p - '0');
-        return number;
-    }
-    return 0;
+    constexpr const char* prefix = "_ENV = _G.environments[";
+    const std::size_t n = std::strlen(prefix);
+    if (std::strncmp(source, prefix, n) != 0) return 0;
+    std::uint32_t number = 0;
+    for (const char* p = source + n; *p >= '0' && *p <= '9' && number < 100000000u; ++p)
+        number = number * 10 + static_cast<std::uint32_t>(*p - '0');
+    return number;
 }
 
 // Where a frame of a running script stands, for an error that names it: "function
@@ -73,19 +70,21 @@ std::string describeFrame(lua_State* L, lua_Debug* ar) {
     State& state = State::from(L);
     std::string where;
     if (!lua_getinfo(L, "nSlt", ar)) return where;
+    // A script file, an included file or a module is a chunk named by its file.
+    const bool file = ar->source && ar->source[0] == '@';
     const std::uint32_t environment = environmentOfChunk(ar->source);
-    const std::string script = environment ? state.scriptName(environment) : std::string();
+    const std::string script =
+        file ? std::string(ar->source + 1) : environment ? state.scriptName(environment) : std::string();
     // A function called straight from the game has no name of its own in Lua.
     std::string_view name =
         ar->name ? std::string_view(ar->name) : (ar->istailcall ? std::string_view() : state.enteredFunction);
     if (!name.empty() && ar->name == nullptr && ar->what && std::strcmp(ar->what, "main") == 0) name = {};
     if (!name.empty()) where = "function '" + std::string(name) + "'";
     else where = ar->what && std::strcmp(ar->what, "main") == 0 ? "its main chunk" : "a function";
-    const bool scriptFile = ar->source && ar->source[0] == 'e';
     if (!script.empty()) {
         where += " of script '" + script + "'";
-        // Script files run behind a four-line prologue.
-        if (scriptFile && ar->currentline > 4) where += ", line " + std::to_string(ar->currentline - 4);
+        // (A view expression's lines are not a file's.)
+        if (file && ar->currentline > 0) where += ", line " + std::to_string(ar->currentline);
     } else if (!environment && ar->currentline > 0) {
         where += std::string(" of ") + ar->short_src + ", line " + std::to_string(ar->currentline);
     }
@@ -125,24 +124,20 @@ void instructionHook(lua_State* L, lua_Debug* ar);
     std::abort();  // lua_error does not return
 }
 
-// Runs every so many instructions (kHookPeriod at most) of every call from C++ into
-// Lua; once the call has used up its bound or reached its deadline, it stops the
-// script with an error naming it.
+// Runs every kHookPeriod instructions of every call from C++ into Lua (and at every
+// instruction once the watchdog found the call past its time); once the call has
+// used up its bound or its time, it stops the script with an error naming it.
 void instructionHook(lua_State* L, lua_Debug* ar) {
     State& state = State::from(L);
     if (state.protectedCallDepth == 0) return;
     const int period = lua_gethookcount(L);
     state.instructionsLeft -= period;
-    const Clock::time_point now = state.clockStarted ? Clock::now() : state.startClock();
-    // Past the deadline it is the time that is named, also on the instructions that
-    // fail one by one after a stop that the script caught with pcall.
-    if (state.instructionsLeft <= 0 || now >= state.deadline) stopRunaway(L, ar, now >= state.deadline);
-    const Clock::duration took = now - state.lastHook;
-    state.lastHook = now;
-    int next = period;
-    if (took > kSlowPeriod) next = std::max(1, period / 16);
-    else if (took < kQuickPeriod && period < kHookPeriod) next = std::min(kHookPeriod, period * 2);
-    if (next != period) lua_sethook(L, &instructionHook, LUA_MASKCOUNT, next);
+    // Past its time it is the time that is named, also on the instructions that fail
+    // one by one after a stop that the script caught with pcall.
+    const bool outOfTime = state.outOfTime();
+    if (outOfTime || state.instructionsLeft <= 0) stopRunaway(L, ar, outOfTime);
+    // A stop the watchdog made just as an earlier call ended.
+    if (period != kHookPeriod) lua_sethook(L, &instructionHook, LUA_MASKCOUNT, kHookPeriod);
 }
 
 int protectedIndex(lua_State* L) {
@@ -162,25 +157,132 @@ int protectedFullCollect(lua_State* L) {
 
 }  // namespace
 
-WorkClock::time_point WorkClock::now() noexcept {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
-}
+// ---- the time bound -------------------------------------------------------------------
 
-WorkClock::time_point State::startClock() {
-    lastHook = WorkClock::now();
-    deadline = lastHook + timeLimit();
-    clockStarted = true;
-    return lastHook;
-}
-
-bool State::pastDeadline() {
-    if (!clockStarted) {
-        startClock();
-        return false;
+// One thread for the program that looks, a few dozen times a second, at the
+// processor time of each thread that is running a call from the game, and stops
+// the call that has taken more than its share. The thread sleeps while there is no
+// script host.
+class TimeWatchdog {
+public:
+    static TimeWatchdog& instance() {
+        // Never destroyed: hosts may close after the program's statics are gone.
+        static TimeWatchdog* watchdog = new TimeWatchdog;
+        return *watchdog;
     }
-    return WorkClock::now() >= deadline;
+
+    void add(State* state) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        states_.push_back(state);
+        if (!running_) {
+            running_ = true;
+            std::thread([this] { run(); }).detach();
+        }
+        wake_.notify_one();
+    }
+
+    void remove(State* state) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        states_.erase(std::remove(states_.begin(), states_.end(), state), states_.end());
+    }
+
+private:
+    TimeWatchdog() {
+        // A child of fork() has no watchdog thread and must not inherit a held lock.
+        pthread_atfork([] { instance().mutex_.lock(); }, [] { instance().mutex_.unlock(); },
+                       [] {
+                           instance().running_ = false;
+                           instance().mutex_.unlock();
+                       });
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            if (states_.empty()) {
+                wake_.wait(lock);
+                continue;
+            }
+            const std::int64_t limit = std::chrono::nanoseconds(timeLimit()).count();
+            for (State* state : states_) look(*state, limit);
+            // A tenth of the bound between looks: a call is stopped at most that much
+            // after its time, and its first moments before the first look are free.
+            const auto pause = std::clamp<std::chrono::milliseconds>(timeLimit() / 10, std::chrono::milliseconds(1),
+                                                                      std::chrono::milliseconds(50));
+            wake_.wait_for(lock, pause);
+        }
+    }
+
+    static constexpr std::int64_t kWholeCallTimes = 10;
+
+    static void look(State& state, std::int64_t limit) {
+        if (!state.timed_) return;
+        State::Sample& seen = state.sample_;
+        const std::uint64_t serial = state.callSerial_.load(std::memory_order_acquire);
+        if ((serial & 1) == 0) {
+            seen.serial = serial;
+            return;
+        }
+        timespec t{};
+        if (clock_gettime(state.callClock_.load(std::memory_order_relaxed), &t) != 0) return;
+        const std::int64_t now = std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+        const std::uint64_t mark = state.workMark_.load(std::memory_order_relaxed);
+        if (serial != seen.serial) {
+            seen = {serial, mark, 0, 0, now};
+            return;
+        }
+        // The time since the last look is the script's unless one call of the game's
+        // own functions ran throughout (the same mark, with the game's bit, both
+        // times): a level change or a battle start that a script asks for may take
+        // long on a slow machine, and that is not the script's doing. Many short
+        // calls of the game's functions count as the script's, and so that a script
+        // cannot hide its work in the game's for ever, the call's whole time has a
+        // bound too, many times longer.
+        const std::int64_t passed = now - seen.last;
+        if (!(mark == seen.mark && (mark & 1) != 0)) seen.used += passed;
+        seen.whole += passed;
+        seen.last = now;
+        seen.mark = mark;
+        if ((seen.used < limit && seen.whole < kWholeCallTimes * limit) ||
+            state.stopSerial_.load(std::memory_order_relaxed) == serial)
+            return;
+        state.stopSerial_.store(serial, std::memory_order_relaxed);
+        // Lua allows setting a hook from another thread; the running call's thread
+        // takes the stop at its next instruction.
+        if (lua_State* L = state.callThread_.load(std::memory_order_relaxed))
+            lua_sethook(L, &instructionHook, LUA_MASKCOUNT, 1);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<State*> states_;
+    bool running_ = false;
+};
+
+namespace {
+
+// The processor-time clock of the calling thread, as another thread can read it.
+clockid_t threadClock() {
+    thread_local clockid_t clock = [] {
+        clockid_t id = CLOCK_THREAD_CPUTIME_ID;
+        if (pthread_getcpuclockid(pthread_self(), &id) != 0) id = CLOCK_THREAD_CPUTIME_ID;
+        return id;
+    }();
+    return clock;
+}
+
+}  // namespace
+
+void State::beginTimedCall(lua_State* L) {
+    if (!timed_) return;
+    callClock_.store(threadClock(), std::memory_order_relaxed);
+    callThread_.store(L, std::memory_order_relaxed);
+    callSerial_.store(callSerial_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+void State::endTimedCall() {
+    if (!timed_) return;
+    callSerial_.store(callSerial_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 Error::Error(std::string luaMessage, std::string traceback, std::string context)
@@ -225,6 +327,8 @@ State::State() : alive_(std::make_shared<const int>(0)), memoryLimit_(drav::lua:
     lua_atpanic(L_, &panicHandler);
     // Set on the main thread so that every coroutine inherits it.
     lua_sethook(L_, &instructionHook, LUA_MASKCOUNT, kHookPeriod);
+    timed_ = timeBoundEnabled();
+    if (timed_) TimeWatchdog::instance().add(this);
 }
 
 void State::nameScript(std::uint32_t environment, const std::string& path) {
@@ -291,6 +395,8 @@ void setInstructionLimit(std::int64_t limit) { gInstructionLimit.store(limit > 0
 
 std::chrono::milliseconds timeLimit() { return std::chrono::milliseconds(gTimeLimitMs.load()); }
 void setTimeLimit(std::chrono::milliseconds limit) { gTimeLimitMs.store(limit.count() > 0 ? limit.count() : 1); }
+bool timeBoundEnabled() { return gTimeBound.load(); }
+void setTimeBoundEnabled(bool enabled) { gTimeBound.store(enabled); }
 
 std::size_t memoryLimit() { return gMemoryLimit.load(); }
 void setMemoryLimit(std::size_t bytes) { gMemoryLimit.store(bytes); }
@@ -305,6 +411,8 @@ State::~State() {
     // References destroyed while the state closes (by __gc of userdata) must not
     // touch it any more.
     alive_.reset();
+    // The watchdog may touch the state until it is off its list.
+    if (timed_) TimeWatchdog::instance().remove(this);
     lua_close(L_);
 }
 
@@ -390,20 +498,23 @@ Error errorFromStatus(lua_State* L, int status) {
 void protectedCallAt(lua_State* L, int handlerIndex, int nargs, int nresults) {
     State& state = State::from(L);
     if (state.protectedCallDepth == 0) {
-        // A new bound for a new call from the game. The hook starts at a short
-        // period, so that a call whose first instructions are already slow is seen
-        // soon, and lengthens it while they are quick (also after a runaway made it
-        // fire on every instruction). Only our own code sets hooks (scripts have no
-        // debug library).
+        // A new bound for a new call from the game (also after a runaway made the
+        // hook run at every instruction). Only our own code sets hooks (scripts have
+        // no debug library).
         state.instructionsLeft = instructionLimit();
-        state.clockStarted = false;
         state.takeMemoryRefusal();  // a refusal that a collection made good is no news
-        lua_sethook(L, &instructionHook, LUA_MASKCOUNT, kFirstHookPeriod);
-        if (state.get() != L) lua_sethook(state.get(), &instructionHook, LUA_MASKCOUNT, kFirstHookPeriod);
+        lua_sethook(L, &instructionHook, LUA_MASKCOUNT, kHookPeriod);
+        if (state.get() != L) lua_sethook(state.get(), &instructionHook, LUA_MASKCOUNT, kHookPeriod);
+        state.beginTimedCall(L);
     }
+    // A call the game makes from inside a bound function is the script's work again.
+    const std::uint64_t mark = state.workMark();
+    state.enterScriptWork();
     ++state.protectedCallDepth;
     const int status = lua_pcall(L, nargs, nresults, handlerIndex);
     --state.protectedCallDepth;
+    state.restoreWork(mark);
+    if (state.protectedCallDepth == 0) state.endTimedCall();
     if (status != LUA_OK) {
         Error error = errorFromStatus(L, status);
         lua_settop(L, handlerIndex - 1);
@@ -425,7 +536,7 @@ void ensureStack(lua_State* L, int n) {
 }
 
 void loadText(lua_State* L, const char* text, std::size_t size, const char* chunkName) {
-    const int status = luaL_loadbufferx(L, text, size, chunkName, "t");
+    const int status = loadBoundedText(L, text, size, chunkName);
     if (status != LUA_OK) {
         Error error = errorFromStatus(L, status);
         lua_pop(L, 1);

@@ -11,7 +11,9 @@
 //    swallow Lua's own errors), leaves its C++ scope and only then raises the Lua error.
 #include <lua.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -43,17 +45,6 @@ private:
 
 class State;
 using StatePtr = std::shared_ptr<State>;
-
-// The processor time the calling thread has used: what a script call's time bound
-// counts.
-struct WorkClock {
-    using duration = std::chrono::nanoseconds;
-    using rep = duration::rep;
-    using period = duration::period;
-    using time_point = std::chrono::time_point<WorkClock>;
-    static constexpr bool is_steady = true;
-    static time_point now() noexcept;
-};
 
 // One Lua state, closed with the object. The state's extra space points back here so
 // that code holding only a lua_State* (a bound function) finds its State.
@@ -88,20 +79,36 @@ public:
     // bound covers the outermost call with everything it calls in turn.
     std::int64_t instructionsLeft = 0;
     int protectedCallDepth = 0;
-    // The same call also ends at a deadline: a single instruction can take long (two
-    // equal strings of many megabytes compared, a library function of the C library
-    // over a long text), so counting instructions alone lets a call run far past its
-    // second.
-    // The clock is the thread's processor time: a busy machine that gives the game
-    // less of its time must not stop a script that did no more than its usual work.
-    // It starts at the call's first look at it, so a short hook never pays for a
-    // reading.
-    WorkClock::time_point deadline;
-    // When the instruction hook last ran, to see how long its period takes.
-    WorkClock::time_point lastHook;
-    bool clockStarted = false;
-    WorkClock::time_point startClock();
-    bool pastDeadline();
+    // The same call also ends when it has taken its share of processor time: a single
+    // instruction can take long (two equal strings of many megabytes compared, a
+    // library function of the C library over a long text), so counting instructions
+    // alone lets a call run far past its second.
+    // The clock is the thread's processor time, so that a busy machine that gives the
+    // game less of its time does not stop a script that did no more than its usual
+    // work. Reading it is a system call, too dear for every call from the game: a
+    // watchdog thread samples it instead (see the time bound below) and, once the
+    // call is past its time, says so here and makes the instruction hook run at the
+    // next instruction.
+    // Time the thread spends in the game's own functions that the script called (a
+    // level change, a battle start) is not the script's: each bound function marks
+    // its work (GameWork), and the watchdog leaves out what it saw pass there.
+    bool outOfTime() const {
+        return stopSerial_.load(std::memory_order_relaxed) == callSerial_.load(std::memory_order_relaxed);
+    }
+    // True when the running call was stopped: every further instruction of it fails.
+    bool stopped() const { return protectedCallDepth > 0 && (instructionsLeft <= 0 || outOfTime()); }
+    // Marks the game's own work inside a script call, and the script calls the game
+    // makes inside it, for the time bound.
+    void enterGameWork() noexcept { markWork(1); }
+    void enterScriptWork() noexcept { markWork(0); }
+    void restoreWork(std::uint64_t mark) noexcept {
+        if (timed_) workMark_.store(((workMark_.load(std::memory_order_relaxed) >> 1) + 1) << 1 | (mark & 1),
+                                    std::memory_order_relaxed);
+    }
+    std::uint64_t workMark() const noexcept { return workMark_.load(std::memory_order_relaxed); }
+    // Called by protectedCallAt around each outermost call.
+    void beginTimedCall(lua_State* L);
+    void endTimedCall();
     // The name a script function was called by from the game, while it runs (the
     // caller's text: it outlives the call).
     std::string_view enteredFunction;
@@ -135,7 +142,11 @@ public:
     lua_Integer lastActiveScript() const { return activeScriptWritten_; }
 
 private:
+    friend class TimeWatchdog;
     static void* allocate(void* ud, void* block, std::size_t oldSize, std::size_t newSize);
+    void markWork(std::uint64_t game) noexcept {
+        if (timed_) restoreWork(game);
+    }
 
     lua_State* L_ = nullptr;
     std::shared_ptr<const int> alive_;
@@ -145,6 +156,26 @@ private:
     std::vector<std::pair<std::uint32_t, std::string>> scriptNames_;
     lua_Integer activeScriptWritten_ = 0;
     bool activeScriptKnown_ = false;
+
+    // The time bound, shared with the watchdog thread. callSerial_ is odd while a call
+    // from the game runs (written by the calling thread only); stopSerial_ is the
+    // serial of the call the watchdog stopped. workMark_ counts the changes between
+    // the script's work and the game's in its high bits and says in its lowest bit
+    // whether the game's own work is running.
+    bool timed_ = true;
+    std::atomic<std::uint64_t> callSerial_{0};
+    std::atomic<std::uint64_t> stopSerial_{~std::uint64_t{0}};
+    std::atomic<std::uint64_t> workMark_{0};
+    std::atomic<clockid_t> callClock_{CLOCK_THREAD_CPUTIME_ID};
+    std::atomic<lua_State*> callThread_{nullptr};
+    // What the watchdog saw of the running call (its own thread's alone).
+    struct Sample {
+        std::uint64_t serial = 0;
+        std::uint64_t mark = 0;
+        std::int64_t used = 0;   // nanoseconds of the script's work so far
+        std::int64_t whole = 0;  // and of the call's, the game's work included
+        std::int64_t last = 0;   // the thread's clock at the last look
+    } sample_;
     // Interned names and their registry references, the most recent last.
     std::vector<std::pair<std::string, int>> names_;
 };
@@ -158,6 +189,11 @@ void setInstructionLimit(std::int64_t limit);
 inline constexpr std::chrono::milliseconds kDefaultTimeLimit{1000};
 std::chrono::milliseconds timeLimit();
 void setTimeLimit(std::chrono::milliseconds limit);
+// The time bound may be switched off for the states created from then on (a
+// benchmark compares the game's cost with and without it); the instruction bound
+// stays.
+bool timeBoundEnabled();
+void setTimeBoundEnabled(bool enabled);
 // The words the error of a stopped runaway starts with.
 inline constexpr const char* kRunawayMessage = "the script ran too long and was stopped";
 
@@ -210,6 +246,22 @@ void loadText(lua_State* L, const char* text, std::size_t size, const char* chun
 void getIndexed(lua_State* L, int objIndex);
 // t[k] = v likewise, with key and value on the top (both popped).
 void setIndexed(lua_State* L, int objIndex);
+
+// Marks the game's own work (a bound function running) for the time bound, from
+// construction to destruction.
+class GameWork {
+public:
+    explicit GameWork(lua_State* L) noexcept : state_(State::from(L)), mark_(state_.workMark()) {
+        state_.enterGameWork();
+    }
+    ~GameWork() { state_.restoreWork(mark_); }
+    GameWork(const GameWork&) = delete;
+    GameWork& operator=(const GameWork&) = delete;
+
+private:
+    State& state_;
+    std::uint64_t mark_;
+};
 
 // Restores the stack top when a C++ scope ends, normally or by an exception.
 class StackGuard {

@@ -24,12 +24,15 @@ void removeEnvironmentTable(lua_State* L, std::uint32_t n) {
     lua_pop(L, 2);
 }
 
+// Runs before the file's text, on its first line, so that Lua's line numbers are
+// the file's own: the environment table, its fallback to the globals, the active
+// script's number, and the file's _ENV.
 std::string prologue(std::uint32_t number) {
     const std::string n = std::to_string(number);
-    return "environments[" + n + "]" + "= {}\n" +                                  //
-           "setmetatable(" + "environments[" + n + "]" + ", {__index = _G})\n" +  //
-           "_ACTIVE_SCRIPT = " + n + "\n" +                                         //
-           "_ENV = _G." + "environments[" + n + "]" + "\n";
+    return "environments[" + n + "]" + "= {}; " +                                  //
+           "setmetatable(" + "environments[" + n + "]" + ", {__index = _G}); " +  //
+           "_ACTIVE_SCRIPT = " + n + "; " +                                         //
+           "_ENV = _G." + "environments[" + n + "]" + "; ";
 }
 
 }  // namespace
@@ -69,8 +72,10 @@ ScriptEnvironment::ScriptEnvironment(const std::string& path, StatePtr host)
     try {
         Activation activation(*this);
         lua_pushcfunction(L, &detail::messageHandler);
-        // Named by its own text: Lua shows the first prologue line and "...".
-        detail::loadText(L, chunk.data(), chunk.size(), chunk.c_str());
+        // Named by its file, so that Lua's messages and tracebacks show the file's
+        // name and its own line numbers.
+        const std::string chunkName = "@" + path_;
+        detail::loadText(L, chunk.data(), chunk.size(), chunkName.c_str());
         detail::protectedCallAt(L, guard.top() + 1, 0, 0);
     } catch (const Error& e) {
         // Do not leave a half-built environment behind in the host.

@@ -5,8 +5,9 @@
 // is never reused. Before the file runs and before every call into it, the host's
 // global _ACTIVE_SCRIPT is set to N so that bindings can find the calling script.
 //
-// The file's text is preceded by a four-line prologue, so Lua reports line L of the
-// file as line L + 4.
+// The file's text is preceded by a prologue on its own first line, and the chunk is
+// named "@" followed by the file's path: Lua's messages read "Scripts/X.lua:12: ...",
+// with the file's own line numbers.
 #include "script/CoreTypes.h"
 #include "script/Lua.h"
 

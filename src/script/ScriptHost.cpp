@@ -64,36 +64,19 @@ const char kRemoveNativeLoading[] =
     "package.cpath = ''\n";
 
 // Precompiled chunks are refused everywhere: Lua 5.3 does not verify bytecode, and a
-// crafted chunk can corrupt memory. load reads text only; loadfile and dofile read
-// text files of the packs (loadfile_Pack), never the disk.
-const char kTextOnlyLoading[] =
-    "do\n"
-    "  local rawload, packload, select, error = load, loadfile_Pack, select, error\n"
-    "  load = function(chunk, name, mode, ...)\n"
-    "    if select('#', ...) > 0 then return rawload(chunk, name, 't', ...) end\n"
-    "    return rawload(chunk, name, 't')\n"
-    "  end\n"
-    "  loadfile = function(file, mode, ...)\n"
-    "    return packload(file, select('#', ...) > 0, ...)\n"
-    "  end\n"
-    "  dofile = function(file)\n"
-    "    local chunk, message = packload(file, false)\n"
-    "    if not chunk then error(message, 2) end\n"
-    "    return chunk()\n"
-    "  end\n"
-    "  loadfile_Pack = nil\n"
-    "end\n";
+// crafted chunk can corrupt memory. load reads text only (installBoundedLibrary);
+// loadfile and dofile read text files of the packs, never the disk.
 
-// loadfile_Pack(name, hasEnv, env): the pack entry compiled as text, with env as its
-// _ENV when hasEnv; nil and a message naming the file when it cannot be.
-int loadfilePack(lua_State* L) {
+// The pack entry named by argument 1 compiled as text, with the value at envIndex as
+// its _ENV when envIndex is not 0; nil and a message naming the file when it cannot
+// be.
+int loadPackFile(lua_State* L, int envIndex) {
     if (lua_type(L, 1) != LUA_TSTRING) {
         lua_pushnil(L);
         lua_pushliteral(L, "loadfile reads only script files of the game's packs, by name");
         return 2;
     }
     const std::string name = lua_tostring(L, 1);
-    const bool hasEnvironment = lua_toboolean(L, 2) != 0;
     std::vector<std::uint8_t> bytes;
     char failure[256] = "";
     try {
@@ -107,17 +90,34 @@ int loadfilePack(lua_State* L) {
         return 2;
     }
     const std::string chunkName = "@" + name;
-    if (luaL_loadbufferx(L, reinterpret_cast<const char*>(bytes.data()), bytes.size(), chunkName.c_str(), "t") !=
-        LUA_OK) {
+    if (loadBoundedText(L, reinterpret_cast<const char*>(bytes.data()), bytes.size(), chunkName.c_str()) != LUA_OK) {
+        if (State::from(L).stopped()) return lua_error(L);
         lua_pushnil(L);
         lua_insert(L, -2);
         return 2;
     }
-    if (hasEnvironment) {
-        lua_pushvalue(L, 3);
+    if (envIndex != 0) {
+        lua_pushvalue(L, envIndex);
         if (!lua_setupvalue(L, -2, 1)) lua_pop(L, 1);
     }
     return 1;
+}
+
+// loadfile(file [, mode [, env]])
+int baseLoadfile(lua_State* L) { return loadPackFile(L, lua_gettop(L) >= 3 ? 3 : 0); }
+
+// dofile(file): runs the file and gives its results; a file that cannot be loaded is
+// an error at the caller's line.
+int baseDofile(lua_State* L) {
+    lua_settop(L, 1);
+    if (loadPackFile(L, 0) != 1) {
+        luaL_where(L, 1);
+        lua_insert(L, -2);
+        lua_concat(L, 2);
+        return lua_error(L);
+    }
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - 1;
 }
 
 // package.searchers entry 2: modules are pack entries named exactly by the module name.
@@ -129,8 +129,8 @@ Object loaderCustom(lua_State* L, const std::string& name) {
         lua_pushfstring(L, "\n\tno file '%s'", name.c_str());
     } else {
         const std::string chunkName = "@" + name;
-        const int status = luaL_loadbufferx(L, reinterpret_cast<const char*>(bytes.data()), bytes.size(),
-                                            chunkName.c_str(), "t");
+        const int status =
+            loadBoundedText(L, reinterpret_cast<const char*>(bytes.data()), bytes.size(), chunkName.c_str());
         if (status != LUA_OK) {
             std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
             lua_pop(L, 1);
@@ -195,10 +195,11 @@ void initState(State& state) {
     {
         detail::StackGuard guard(L);
         detail::ensureStack(L, 1);
-        lua_pushcfunction(L, &loadfilePack);
-        lua_setglobal(L, "loadfile_Pack");
+        lua_pushcfunction(L, &baseLoadfile);
+        lua_setglobal(L, "loadfile");
+        lua_pushcfunction(L, &baseDofile);
+        lua_setglobal(L, "dofile");
     }
-    state.run(kTextOnlyLoading);
     setGlobal(L, "loader_Custom", &loaderCustom);
     state.run("table.insert(package.searchers, 2, loader_Custom)");
     state.run("environments = {}\n_ACTIVE_SCRIPT = 0\n");

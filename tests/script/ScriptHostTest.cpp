@@ -151,19 +151,25 @@ TEST(ScriptHost, RequireFindsModulesInThePack) {
         << broken;
 }
 
-TEST(ScriptHost, ErrorLinesAreFileLinesPlusFour) {
+TEST(ScriptHost, ErrorsNameTheScriptFileAndItsOwnLine) {
     PackScope pack({{"Scripts/fails.lua", "local x = 1\n"
                                           "function boom()\n"
                                           "  error('exploded')\n"
-                                          "end\n"},
+                                          "end\n"
+                                          "function deeper() boom() end\n"},
                     {"Scripts/syntax.lua", "x = = 2\n"}});
     StatePtr host = newHost();
     ScriptEnvironment script("Scripts/fails.lua", host);
-    const std::string n = std::to_string(script.number());
-    const std::string what = errorOf([&] { script.call("boom"); });
-    EXPECT_EQ(what.rfind("lua: error: [string \"environments[" + n + "]= {}...\"]:7: exploded", 0), 0u) << what;
+    const std::string what = errorOf([&] { script.call("deeper"); });
+    EXPECT_EQ(what.rfind("lua: error: Scripts/fails.lua:3: exploded\n", 0), 0u) << what;
     EXPECT_NE(what.find("stack traceback:"), std::string::npos);
-    EXPECT_NE(what.find("while calling 'boom' in script 'Scripts/fails.lua'"), std::string::npos) << what;
+    EXPECT_NE(what.find("\n\tScripts/fails.lua:3: in "), std::string::npos) << what;
+    EXPECT_NE(what.find("\n\tScripts/fails.lua:5: in "), std::string::npos) << what;
+    EXPECT_EQ(what.find("environments["), std::string::npos) << what;
+    EXPECT_NE(what.find("while calling 'deeper' in script 'Scripts/fails.lua'"), std::string::npos) << what;
+    // The prologue still gives the script its own environment and number.
+    host->run("probe = environments[" + std::to_string(script.number()) + "].boom ~= nil and _ACTIVE_SCRIPT");
+    EXPECT_EQ(globals(host->get()).get<int>("probe"), int(script.number()));
 
     // A load failure: the number is used up, the half-built table removed, the file named.
     std::uint32_t failedNumber = 0;
@@ -171,7 +177,7 @@ TEST(ScriptHost, ErrorLinesAreFileLinesPlusFour) {
         failedNumber = script.number() + 1;
         ScriptEnvironment bad("Scripts/syntax.lua", host);
     });
-    EXPECT_NE(syntax.find("]:5:"), std::string::npos) << syntax;
+    EXPECT_NE(syntax.find("Scripts/syntax.lua:1: unexpected symbol near '='"), std::string::npos) << syntax;
     EXPECT_NE(syntax.find("while loading script 'Scripts/syntax.lua'"), std::string::npos) << syntax;
     host->run("leftOver = environments[" + std::to_string(failedNumber) + "]");
     EXPECT_TRUE(globals(host->get()).get<Object>("leftOver").isNil());
@@ -373,11 +379,21 @@ TEST(ScriptHost, RunawayCallsAreStoppedNamingScriptAndFunctionAndTheHostGoesOn) 
 // A script taken out of its host leaves nothing there that keeps its globals alive.
 TEST(ScriptHost, AnUnloadedScriptIsCollected) {
     PackScope pack({{"Scripts/Levels/Passing.lua",
-                     "keepsake = setmetatable({}, {__gc = function() _G.collected = (_G.collected or 0) + 1 end})\n"}});
+                     "keepsake = {}\n"
+                     "_G.watched = _G.watched or setmetatable({}, {__mode = 'k'})\n"
+                     "_G.watched[keepsake] = true\n"}});
     StatePtr host = newHost();
-    for (int i = 0; i < 3; ++i) ScriptEnvironment passing("Scripts/Levels/Passing.lua", host);
+    const char* count = "left = 0 for _ in pairs(watched) do left = left + 1 end";
+    {
+        ScriptEnvironment first("Scripts/Levels/Passing.lua", host);
+        for (int i = 0; i < 2; ++i) ScriptEnvironment passing("Scripts/Levels/Passing.lua", host);
+        host->collectGarbage();
+        host->run(count);
+        EXPECT_EQ(globals(host->get()).get<int>("left"), 1);
+    }
     host->collectGarbage();
-    EXPECT_EQ(globals(host->get()).get<int>("collected"), 3);
+    host->run(count);
+    EXPECT_EQ(globals(host->get()).get<int>("left"), 0);
 }
 
 TEST(ScriptHost, TypedCallsConvertArgumentsAndResults) {

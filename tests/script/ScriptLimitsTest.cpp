@@ -11,7 +11,10 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <ctime>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "core/Datapack.h"
 #include "core/PackWriter.h"
@@ -129,6 +132,44 @@ TEST(ScriptLimits, StringMatchingAnswersAsLuasOwnLibrary) {
         "table.sort({1, 'a'})", "table.sort({3, 1, 2}, 5)", "table.sort()", "table.sort({5, 4, 3, 2, 1, 0}, "
         "function() return true end)", "table.sort(setmetatable({}, {__len = function() return math.maxinteger end}))",
         "table.sort(setmetatable({}, {__len = function() return 2.5 end}))",
+        // the other functions that are ours or charged around Lua's own
+        "(function() local t = {1, 2, 3} table.insert(t, 2, 'x') table.insert(t, 'y') return table.concat(t, ',') end)()",
+        "table.insert({1, 2}, 5, 'x')", "table.insert({1, 2}, 0, 'x')", "table.insert({}, 1, 2, 3)", "table.insert({})",
+        "table.insert(nil, 1)", "table.insert({}, 'a', 1)", "table.insert({}, 1.5, 1)",
+        "table.insert(setmetatable({}, {__len = function() return math.maxinteger end}), 1, 'x')",
+        "(function() local t = {1, 2, 3} return table.remove(t, 1), table.concat(t, ',') end)()",
+        "(function() local t = {1, 2, 3} return table.remove(t), #t end)()", "table.remove({})", "table.remove({}, 0)",
+        "table.remove({1}, 3)", "table.remove({1}, 2)", "table.remove({1, 2}, -1)", "table.remove({}, 'x')",
+        "table.concat({1, 2, 'x'}, ', ')", "table.concat({1, 2, 3}, '-', 2)", "table.concat({1, 2, 3}, '-', 2, 3)",
+        "table.concat({}, 'x', 3, 1)", "table.concat({1, {}, 3})", "table.concat({1, 2}, {})", "table.concat(5)",
+        "table.concat(setmetatable({}, {__index = function(_, i) return i * 2 end, __len = function() return 4 end}))",
+        "table.unpack({1, 2, 3})", "table.unpack({1, 2, 3}, 2)", "table.unpack({}, 1, 1e8)", "table.pack(1, nil, 3).n",
+        "string.byte('hello', 1, -1)", "string.byte('hello', 10)", "string.char(104, 105)", "string.char(256)",
+        "string.char('x')", "string.format('%5.2f|%q|%s|%d', 3.14159, 'a\\0\\n\"', {} ~= nil, 7)",
+        "string.format('%d', 'x')", "string.format('%q', {})", "string.format('%y', 1)", "string.format('%s')",
+        "string.format(5)", "('Mixed Case'):upper()", "('Mixed Case'):lower()", "string.upper()", "('abc'):reverse()",
+        "('hello'):sub(2, -2)", "('hello'):sub(-3)", "string.sub()", "string.unpack('i4 z', string.pack('i4 z', 7, 'zz'))",
+        "string.pack('i4', 'x')", "string.pack('c2', 'abc')", "string.pack('i17', 1)", "string.packsize('i4 d')",
+        "string.packsize('s')", "string.unpack('i4', 'ab')", "select(2, 'a', 'b', 'c')", "select('#', 1, nil)",
+        "select(-1, 'a', 'b')", "select(0, 'a')", "math.max(3, 9, 2)", "math.min(3, 9, 2)", "math.max()",
+        "tonumber('0x10')", "tonumber('z', 36)", "tonumber('12', 99)", "tonumber(' 10 ')", "tonumber({})",
+        "collectgarbage('count') > 0", "collectgarbage('isrunning')", "collectgarbage('nonsense')",
+        "getmetatable(setmetatable({}, {__index = {}})) ~= nil", "setmetatable({}, 5)",
+        "setmetatable(setmetatable({}, {__metatable = 'locked'}), {})",
+        "xpcall(function(...) return ... end, print, 1, nil, 3)",
+        "xpcall(error, function(m) return 'handled ' .. m end, 'x')", "xpcall(error, error, 'x')",
+        "xpcall(function() error({}) end, type)", "xpcall(function() local x = nil; return x.y end, string.upper)",
+        "xpcall(nil, function(m) return m end)", "xpcall(function() end)",
+        "xpcall(error, function(m) if m == 'x' then error('again', 0) end return 'then ' .. m end, 'x')",
+        "load('return 1 +')", "load('return ...')(5, 6)", "load('return x', 'named', 't', {x = 8})()",
+        "load('syntax error here', '=named')", "load(5)",
+        "(function() local parts = {'return ', '4', '2'} local i = 0 "
+        "return load(function() i = i + 1 return parts[i] end)() end)()",
+        "load(function() return {} end)", "load(function() error('reader failed') end)",
+        "(function() local n = 0 return load(function() n = n + 1 if n == 1 then return 'return 1' end return '' end)() end)()",
+        "type(load(function() return nil end))", "load({})",
+        "load('goto x; local a ::x:: return a')", "load('do goto nowhere end')",
+        "load('::a:: ::a::')",
     };
     for (const char* c : cases) EXPECT_EQ(evalIn(host->get(), c), evalIn(reference.get(), c)) << c;
 }
@@ -351,11 +392,142 @@ TEST(ScriptLimits, LongLibraryCallsEndWithTheRunawayErrorNamingTheScript) {
     EXPECT_EQ(script.call<int>("fine"), 4000);
 }
 
+// Scripts that froze the game for good, or for many seconds, from a level's step hook:
+// work that Lua runs with the instruction hook off (an xpcall message handler, a
+// finalizer) or that library functions do in C without an instruction the hook could
+// count. Each stops with the error that names the script and the line, and the host
+// answers the next call. The bound is small so that the charges, not the clock, stop
+// them.
+TEST(ScriptLimits, HostileScriptsStopNamingTheScriptAndTheHostGoesOn) {
+    const struct {
+        const char* name;
+        int line;  // where the error is raised, the body starting on line 2
+        const char* body;
+        const char* error = kRunawayMessage;
+    } cases[] = {
+        {"HandlerLoops", 2, "  xpcall(error, function() while true do end end, 'x')\n"},
+        {"HandlerAfterStop", 2, "  xpcall(function() while true do end end, function() while true do end end)\n"},
+        {"ToStringLoops", 2, "  error(setmetatable({}, {__tostring = function() while true do end end}))\n"},
+        {"Finalizer", 2, "  setmetatable({}, {__gc = function() while true do end end})\n",
+         "bad argument #2 to 'setmetatable' (a script's table cannot have a finalizer (__gc))"},
+        {"InsertLong", 3,
+         "  local t = setmetatable({}, {__len = function() return 2^53 end})\n"
+         "  table.insert(t, 1, 'x')\n"},
+        {"RemoveLong", 4,
+         "  local t = setmetatable({}, {__len = function() return math.maxinteger // 2 end,\n"
+         "                              __index = rawequal, __newindex = rawequal})\n"
+         "  table.remove(t, 1)\n"},
+        {"InsertThroughLibrary", 3,
+         "  local t = setmetatable({}, {__len = function() return 2^53 end, __index = rawget, __newindex = rawset})\n"
+         "  table.insert(t, 1, 'x')\n"},
+        {"ConcatLong", 3,
+         "  local t = setmetatable({}, {__index = tostring})\n"
+         "  return table.concat(t, '', 1, 2^40)\n"},
+        {"UnpackLoop", 3,
+         "  local t = setmetatable({}, {__index = rawequal})\n"
+         "  while true do select('#', table.unpack(t, 1, 999000)) end\n"},
+        {"ReaderGarbage", 2, "  load(collectgarbage)\n"},
+        {"ReaderRandom", 2, "  load(math.random)\n"},
+        {"ManyGotos", 4,
+         "  local t = {}\n"
+         "  for i = 1, 20000 do t[i] = 'goto l' .. i .. ' ::l' .. i .. '::' end\n"
+         "  load(table.concat(t, ' '))\n"},
+        {"BigChunk", 2, "  load(string.rep('x = 1 ', 400000))\n"},
+        {"QuoteBig", 3,
+         "  local s = string.rep('\\0', 1000000)\n"
+         "  return string.format('%q', s)\n"},
+        {"UpperLoop", 4,
+         "  local s = string.rep('a', 1000000)\n"
+         "  for i = 1, 1000 do local x = i * 2 end\n"
+         "  while true do s = s:upper():lower() end\n"},
+        {"PackPadding", 2, "  while true do string.pack('c100000000', '') end\n"},
+        {"PackLoop", 5,
+         "  local format, values = string.rep('i16', 1000), {}\n"
+         "  for i = 1, 1000 do values[i] = i end\n"
+         "  for i = 1, 1000 do local x = i * 2 end\n"
+         "  while true do string.pack(format, table.unpack(values)) end\n"},
+        {"ReverseLoop", 3,
+         "  local s = string.rep('ab', 500000)\n"
+         "  while true do s = s:reverse() end\n"},
+    };
+    std::vector<std::pair<const std::string, std::string>> files;
+    for (const auto& c : cases)
+        files.emplace_back(std::string("Scripts/Levels/") + c.name + ".lua",
+                           std::string("function onPartySteppedTo(cell)\n") + c.body +
+                               "end\nfunction fine() return 7 end\n");
+    PackWriter writer;
+    for (const auto& [name, text] : files) writer.add(name, text);
+    const auto packPath =
+        std::filesystem::temp_directory_path() / ("drav_hostile_test_" + std::to_string(::getpid()) + ".dat");
+    writer.writeTo(packPath.string());
+    setGamePack(std::make_shared<Datapack>(std::vector<std::string>{packPath.string()}));
+
+    InstructionLimitScope limit(2'000'000);
+    StatePtr host = newHost();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("Scripts/Levels/") + c.name + ".lua";
+        ScriptEnvironment script(path, host);
+        const std::string error = errorOf([&] { script.callVoidWithPosition("onPartySteppedTo", IntVector2{3, 4}); });
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        const std::string line = std::to_string(c.line);
+        EXPECT_TRUE(error.find("script '" + path + "', line " + line) != std::string::npos ||
+                    error.find(path + ":" + line + ":") != std::string::npos)
+            << error;
+        EXPECT_NE(error.find("while calling 'onPartySteppedTo' in script '" + path + "'"), std::string::npos)
+            << error;
+        EXPECT_EQ(script.call<int>("fine"), 7);
+    }
+    // A finalizer made as the script loads is refused as well, so that closing the
+    // host cannot run it.
+    writer = PackWriter();
+    writer.add("Scripts/Levels/Keepsake.lua", "keep = setmetatable({}, {__gc = function() while true do end end})\n");
+    writer.writeTo(packPath.string());
+    setGamePack(std::make_shared<Datapack>(std::vector<std::string>{packPath.string()}));
+    const std::string atLoad = errorOf([&] { ScriptEnvironment keepsake("Scripts/Levels/Keepsake.lua", host); });
+    EXPECT_NE(atLoad.find("Scripts/Levels/Keepsake.lua:1: bad argument #2 to 'setmetatable'"), std::string::npos)
+        << atLoad;
+    host.reset();
+    setGamePack(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove(packPath, ignored);
+}
+
+// Time the game's own functions take is not the script's: a script that asks for
+// something slow (a level change on a slow machine) is not stopped for it, while
+// slow instructions between quick calls of the game's functions still are.
+TEST(ScriptLimits, TheGamesOwnWorkDoesNotCountAgainstTheScriptsTime) {
+    PackScope pack({{"Scripts/Levels/Patient.lua",
+                     "function onPartySteppedTo(cell) slowGameWork() return 'done' end\n"
+                     "function prepare()\n"
+                     "  a = string.rep('x', 8 * 1024 * 1024)\n"
+                     "  b = a:sub(1, -2) .. 'x'\n"
+                     "end\n"
+                     "function mixed() for i = 1, 1e6 do if a == b then CRC32('x') end end end\n"}});
+    StatePtr host = newHost();
+    // Spins for five times the bound of the thread's own processor time.
+    setGlobal(host->get(), "slowGameWork", [] {
+        timespec start{}, now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        do {
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        } while ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000 < 1500);
+    });
+    ScriptEnvironment script("Scripts/Levels/Patient.lua", host);
+    script.call("prepare");
+    TimeLimitScope bound(std::chrono::milliseconds(300));
+    EXPECT_EQ(script.call<std::string>("onPartySteppedTo", IntVector2{1, 1}), "done");
+    const std::string error = errorOf([&] { script.call("mixed"); });
+    EXPECT_NE(error.find(kRunawayMessage), std::string::npos) << error;
+    EXPECT_NE(error.find("script 'Scripts/Levels/Patient.lua', line 6"), std::string::npos) << error;
+    EXPECT_NE(error.find("(more than 300 ms)"), std::string::npos) << error;
+}
+
 // Calls whose work grows with the length of their texts, each of which froze the game
 // for many seconds from a level's step hook; with the game's own bounds each ends in
 // the error that names the script. The last one spends its time in single
-// instructions (3000 comparisons of two equal 64 MB strings take one each), which
-// only the call's deadline can stop.
+// instructions (comparisons of two equal 8 MB strings take one each), which only the
+// call's time bound can stop.
 TEST(ScriptLimits, CallsThatWorkOnLongTextsStopAtTheBound) {
     PackScope pack({{"Scripts/Levels/LongSet.lua",
                      "function onPartySteppedTo(cell)\n"
@@ -367,10 +539,10 @@ TEST(ScriptLimits, CallsThatWorkOnLongTextsStopAtTheBound) {
                      "end\n"},
                     {"Scripts/Levels/LongCompare.lua",
                      "function onPartySteppedTo(cell)\n"
-                     "  local a = string.rep('x', 64 * 1024 * 1024)\n"
+                     "  local a = string.rep('x', 8 * 1024 * 1024)\n"
                      "  local b = a:sub(1, -2) .. 'x'\n"
                      "  local same = 0\n"
-                     "  for i = 1, 3000 do if a == b then same = same + 1 end end\n"
+                     "  for i = 1, 1e6 do if a == b then same = same + 1 end end\n"
                      "  return same\n"
                      "end\n"}});
     ASSERT_EQ(instructionLimit(), 100'000'000);
