@@ -4,7 +4,8 @@
 // up to 50 rounds, four battles by fixed seeds an iteration. The "per round" counter
 // is the time of one round. Beside it, the cost of single hook calls into a fighter
 // script: an empty hook through our layer and through the raw C API, and the brute's
-// target rating, which asks the battle two questions.
+// target rating, which asks the battle two questions. The same battles without the
+// script time bound show its cost.
 #include <benchmark/benchmark.h>
 
 #include "BattleBenchSupport.h"
@@ -108,8 +109,12 @@ struct ScriptedBattle {
 // no unique item is taken yet. Several battles, so that no single one sets the time.
 constexpr std::uint32_t kBattleSeeds[] = {99, 100, 101, 102};
 
-void BM_BattleScripts(benchmark::State& state) {
+// timeBound: whether the script hosts keep the time bound of a call (the game always
+// does); the two forms side by side show what the bound costs.
+void playBattles(benchmark::State& state, bool timeBound) {
     installSampleWorld();
+    const bool savedTimeBound = drav::lua::timeBoundEnabled();
+    drav::lua::setTimeBoundEnabled(timeBound);
     drav::Random random(99);
     drav::setSharedRandom(&random);
     const std::int32_t savedDelay = drav::config().messageDelay;
@@ -140,8 +145,17 @@ void BM_BattleScripts(benchmark::State& state) {
     drav::fixRandomSeeds(std::nullopt);
     drav::config().messageDelay = savedDelay;
     drav::setSharedRandom(nullptr);
+    drav::lua::setTimeBoundEnabled(savedTimeBound);
 }
+
+void BM_BattleScripts(benchmark::State& state) { playBattles(state, true); }
 BENCHMARK(BM_BattleScripts)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+
+// For the comparison, best run interleaved with the one above:
+// --benchmark_filter='BM_BattleScripts.*/16$' --benchmark_repetitions=7
+// --benchmark_enable_random_interleaving=true
+void BM_BattleScriptsWithoutTimeBound(benchmark::State& state) { playBattles(state, false); }
+BENCHMARK(BM_BattleScriptsWithoutTimeBound)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
 // One fighter of each side, scripted by the brute's script, for the hook calls.
 struct HookFixture {
