@@ -11,6 +11,7 @@
 #include "battle/BattleVision.h"
 #include "rpg/CreatureType.h"
 #include "rpg/Party.h"
+#include "rpg/RpgIds.h"
 #include "rpg/PartyTestSupport.h"
 #include "script/ScriptEnvironment.h"
 #include "world/EnemyGroups.h"
@@ -98,6 +99,39 @@ TEST_F(BattleSampleWorldTest, InTheDarkPlacesTheEnemiesBeginWithinThePartysLight
         }
         EXPECT_GE(fought, 1);
     }
+}
+
+// The green slime divides when a blow leaves it alive. Met only at random on the
+// roads, a player hardly ever saw it: one lies in wait beside the south road, on the
+// errand's way from the village's mark down to the bandits' camp, where a step along
+// the road may meet it.
+TEST_F(BattleSampleWorldTest, TheErrandsSouthRoadPassesAGreenSlimeThatDivides) {
+    constexpr std::int32_t kGreenSlime = 29;
+    constexpr std::int32_t kSouthRoad = 20, kVillageMarkRow = 15, kCampRow = 26;
+    constexpr std::int32_t kRoadBlock = 3;
+    Level& level = enter("Levels/overland.al3", 0);
+    int slimes = 0;
+    for (CreatureGroup& g : level.data.groups) {
+        if (!g.used() || g.representativeType != kGreenSlime) continue;
+        ++slimes;
+        EXPECT_EQ(g.hostility, kGroupHunter);
+        // A road cell beside it, as lookForEncounter counts neighbours (diagonals too).
+        IntVector2 road{-1, -1};
+        for (std::int32_t y = kVillageMarkRow + 1; y <= kCampRow; ++y) {
+            const std::int32_t dx = g.x - kSouthRoad, dy = g.y - y;
+            if (dx * dx + dy * dy >= 1 && dx * dx + dy * dy <= 2 && level.blockAt({kSouthRoad, y}) == kRoadBlock)
+                road = {kSouthRoad, y};
+        }
+        ASSERT_GE(road.x, 0) << "the slime at " << g.x << "," << g.y << " is not beside the south road";
+        partyCell = road;
+        Battle& b = drav::startBattle(g, false, 0, approachDirection(partyCell, g.cell()));
+        int dividers = 0;
+        for (const auto& [id, f] : b.fighters)
+            if (f->side == kSideEnemy && f->character && f->character->hasSpecialPower(kPowerDivides)) ++dividers;
+        EXPECT_EQ(dividers, g.memberCount);
+        endBattle();
+    }
+    EXPECT_GE(slimes, 1) << "no green slime on the errand's road";
 }
 
 TEST_F(BattleSampleWorldTest, EveryHostileGroupOfTheLevelsFightsOnFreeGround) {
