@@ -121,8 +121,29 @@ namespace {
 std::atomic<bool> gLeaveFromHandler{true};
 std::atomic<int> gLeaveStatus{0};
 
-extern "C" void onTerminationSignal(int) {
+// Ends the process as the signal itself would have, had the game not caught it.
+[[noreturn]] void endBySignal(int signo) {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(signo, &standard, nullptr);
+    // The signal is blocked while its handler runs: let it through now.
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signo);
+    sigprocmask(SIG_UNBLOCK, &own, nullptr);
+    raise(signo);
+    _exit(128 + signo);
+}
+
+extern "C" void onTerminationSignal(int signo) {
     if (gLeaveFromHandler.load()) _exit(gLeaveStatus.load());
+    // A request the engine has not taken yet means no frame has ended since the last
+    // signal: the game is stuck in one (a script that does not return, a driver that
+    // hangs) and would never answer. The second signal ends it on the spot; a save
+    // in progress is written to a temporary file and renamed, so none is left half
+    // written.
+    if (UIEngine::leaveNowRequested()) endBySignal(signo);
     UIEngine::requestLeaveNow();
 }
 
@@ -136,7 +157,8 @@ void showFinalError(const std::string& message) {
 
 void installTerminationHandler() {
     // A termination signal leaves at once at the next frame, never in the middle of
-    // writing a save; nothing is asked and nothing is saved.
+    // writing a save; nothing is asked and nothing is saved. A second one before that
+    // frame ends the process at once.
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -144,6 +166,8 @@ void installTerminationHandler() {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
+
+void signalsLeaveAtNextFrame(bool engineRuns) { gLeaveFromHandler.store(!engineRuns); }
 
 // --- loader threads ---------------------------------------------------------
 
@@ -423,7 +447,7 @@ int Game::run() {
     } catch (...) {
         return failed(std::current_exception());
     }
-    gLeaveFromHandler.store(false);
+    signalsLeaveAtNextFrame(true);
     try {
         mainMenuLoop();
     } catch (...) {
@@ -438,7 +462,7 @@ int Game::run() {
 }
 
 void Game::initLibraries() {
-    // SIGTERM and the window's close are the shell's to handle (see installLeaveHandlers);
+    // SIGTERM and the window's close are the shell's to handle (see installTerminationHandler);
     // without this SDL would turn the signal into a quit event like any other.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A closed window is reported as such; it must not also look like a second,
@@ -489,11 +513,9 @@ void Game::startUp() {
                 case SaveFolderLock::Result::Locked:
                     break;
                 case SaveFolderLock::Result::InUse:
-                    throw std::runtime_error(why);
                 case SaveFolderLock::Result::Unlockable:
-                    // Saving there will fail with its own reason; the game itself can run.
-                    std::printf("WARNING: the save folder cannot be locked: %s\n", why.c_str());
-                    break;
+                    // Without the lock nothing would keep a second copy off the saves.
+                    throw std::runtime_error(why);
             }
         }
     }
@@ -811,9 +833,9 @@ void Game::mainMenuLoop() {
     // back; only a menu that keeps failing ends the program.
     hooks.reportError = [](const std::string& message) {
         // The box waits for the player; a termination signal meanwhile ends the process.
-        gLeaveFromHandler.store(true);
+        signalsLeaveAtNextFrame(false);
         showStartupError(message);
-        gLeaveFromHandler.store(false);
+        signalsLeaveAtNextFrame(true);
     };
     runMainMenuLoop(hooks);
 }

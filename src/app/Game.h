@@ -235,8 +235,12 @@ Game& game();
 bool hasGame();
 
 // Makes SIGTERM and SIGINT leave the program at once at the next frame (see
-// UIEngine::requestLeaveNow): no question, no save.
+// UIEngine::requestLeaveNow): no question, no save. A second signal while the first
+// is still waiting for that frame ends the process on the spot, killed by the signal.
+// While no engine loop runs (loading, an error box) the first ends it at once.
 void installTerminationHandler();
+// Tells the handler whether an engine loop runs to take the request at its next frame.
+void signalsLeaveAtNextFrame(bool engineRuns);
 
 // Shows an error (of the start-up, or of a screen): the text on standard error and
 // in a message box titled "Dravimoor" (no parent window). Returns when the box has been closed, or at once

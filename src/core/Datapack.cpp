@@ -1,25 +1,74 @@
 #include "core/Datapack.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
 #include "core/Crc32.h"
+#include "core/ReadFile.h"
 
 namespace drav {
 
 namespace {
 
-bool readU32(std::istream& in, std::uint32_t& value) {
-    unsigned char b[4];
-    if (!in.read(reinterpret_cast<char*>(b), 4)) return false;
-    value = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
-    return true;
+// Reads a pack's header and index front to back, a block at a time (the index is
+// thousands of small records).
+class IndexReader {
+public:
+    explicit IndexReader(int fd) : fd_(fd) {}
+    bool read(char* out, std::size_t n) {
+        while (n > 0) {
+            if (at_ == have_ && !fill()) return false;
+            const std::size_t take = std::min(n, have_ - at_);
+            std::memcpy(out, buffer_.data() + at_, take);
+            at_ += take;
+            out += take;
+            n -= take;
+        }
+        return true;
+    }
+    bool readU32(std::uint32_t& value) {
+        unsigned char b[4];
+        if (!read(reinterpret_cast<char*>(b), 4)) return false;
+        value = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+        return true;
+    }
+
+private:
+    bool fill() {
+        for (;;) {
+            const ssize_t got = ::pread(fd_, buffer_.data(), buffer_.size(), static_cast<off_t>(filePos_));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            filePos_ += static_cast<std::uint64_t>(got);
+            at_ = 0;
+            have_ = static_cast<std::size_t>(got);
+            return true;
+        }
+    }
+    int fd_;
+    std::vector<char> buffer_ = std::vector<char>(64 * 1024);
+    std::uint64_t filePos_ = 0;
+    std::size_t at_ = 0, have_ = 0;
+};
+
+// Reads size bytes at the offset, as many as there are (fewer only at the end of
+// the file or on an error).
+std::size_t readAt(int fd, std::uint64_t offset, char* out, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
 }
 
 template <class Out>
@@ -63,45 +112,37 @@ Datapack::Datapack(const std::vector<std::string>& packPaths) {
     for (const auto& path : packPaths) openPack(path);
 }
 
+Datapack::PackFile::~PackFile() {
+    if (fd >= 0) ::close(fd);
+}
+
 void Datapack::openPack(const std::string& path) {
     auto file = std::make_unique<PackFile>();
     file->path = path;
-    file->stream = std::make_unique<std::ifstream>(path, std::ios::binary);
     std::printf("Opening %s.\n", path.c_str());
-    std::ifstream& in = *file->stream;
     // Each message names the pack and says what is wrong with it in one sentence.
     auto report = [&](const std::string& msg) {
         std::fprintf(stderr, "%s\n", msg.c_str());
         loadErrors.push_back(msg);
     };
     auto fail = [&](const std::string& why) { report("Data pack " + path + " is damaged: " + why + "."); };
-    const int openError = errno;
-    std::error_code ec;
-    const auto type = std::filesystem::status(path, ec).type();
-    // A folder opens as a stream on this system and reads as garbage.
-    if (type == std::filesystem::file_type::directory) {
-        report("Data pack " + path + " is a folder, not a data pack.");
+    // Only a regular file is opened: a named pipe in its place would hang the start-up
+    // before any window, and a device such as /dev/zero would read as an empty pack.
+    const FileRead opened = openRegularFile(path, OpenFor::Reading, file->fd);
+    if (opened.status == FileRead::Status::Missing) {
+        report("Data pack " + path + " is missing.");
         return;
     }
-    if (!in) {
-        if (type == std::filesystem::file_type::not_found)
-            report("Data pack " + path + " is missing.");
-        else
-            report("Data pack " + path + " cannot be opened: " + std::strerror(openError) + ".");
+    if (!opened.ok()) {
+        report("Data pack " + path + " cannot be opened: " + opened.reason + ".");
         return;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff end = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (end < 0 || !in) {
-        report("Data pack " + path + " cannot be read.");
-        return;
-    }
-    const std::uint64_t fileSize = static_cast<std::uint64_t>(end);
+    const std::uint64_t fileSize = opened.size;
     file->fileSize = fileSize;
+    IndexReader in(file->fd);
 
     std::uint32_t h1 = 0, h2 = 0, count = 0;
-    if (!readU32(in, h1) || !readU32(in, h2) || !readU32(in, count)) {
+    if (!in.readU32(h1) || !in.readU32(h2) || !in.readU32(count)) {
         fail("its header is cut short");
         return;
     }
@@ -121,7 +162,7 @@ void Datapack::openPack(const std::string& path) {
     std::uint64_t pos = 12;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t len = 0, size = 0, offset = 0, compressed = 0;
-        if (!readU32(in, len) || !readU32(in, size) || !readU32(in, offset) || !readU32(in, compressed)) {
+        if (!in.readU32(len) || !in.readU32(size) || !in.readU32(offset) || !in.readU32(compressed)) {
             fail("its index is cut short at record " + std::to_string(i));
             return;
         }
@@ -161,12 +202,8 @@ void Datapack::openPack(const std::string& path) {
 }
 
 void Datapack::readRaw(const Entry& entry, char* destination, std::uint32_t size, std::uint32_t offset) const {
-    PackFile& pf = *entry.pack;
-    std::lock_guard<std::mutex> guard(pf.lock);
-    pf.stream->clear();
-    pf.stream->seekg(std::streamoff(pf.dataStart) + offset);
-    pf.stream->read(destination, size);
-    if (static_cast<std::uint32_t>(pf.stream->gcount()) != size) {
+    const PackFile& pf = *entry.pack;
+    if (readAt(pf.fd, pf.dataStart + offset, destination, size) != size) {
         throw std::runtime_error("Data pack " + pf.path + ": entry " + entry.name + " could not be read whole");
     }
 }

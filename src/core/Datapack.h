@@ -1,11 +1,9 @@
 #pragma once
 // The index over the game's data packs. Every data file is read from here by path.
 #include <cstdint>
-#include <fstream>
 #include <istream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,11 +12,14 @@ namespace drav {
 class Datapack {
 public:
     struct PackFile {
-        std::unique_ptr<std::ifstream> stream;
+        PackFile() = default;
+        PackFile(const PackFile&) = delete;
+        PackFile& operator=(const PackFile&) = delete;
+        ~PackFile();
+        int fd = -1;  // open for the pack's whole life; read at offsets
         std::uint64_t dataStart = 0;
         std::uint64_t fileSize = 0;
         std::string path;
-        std::mutex lock;
     };
     struct Entry {
         std::uint32_t storedSize = 0;
@@ -29,11 +30,13 @@ public:
     };
 
     // Opens each pack in order, printing "Opening <path>." for each; a later pack
-    // overrides entries of an earlier one. A pack that is missing or whose index is
-    // damaged (truncated, counts or lengths larger than the file, entries pointing
-    // past its end) adds nothing; the problem is printed on standard error and kept
-    // in errors() as one sentence naming the pack ("Data pack <path> is missing.",
-    // "... is damaged: <what>.") for the player's message box.
+    // overrides entries of an earlier one. A pack that is missing, that is no regular
+    // file (a folder, a named pipe, a device such as /dev/zero: refused without
+    // waiting on it), or whose index is damaged (truncated, counts or lengths larger
+    // than the file, entries pointing past its end) adds nothing; the problem is
+    // printed on standard error and kept in errors() as one sentence naming the pack
+    // ("Data pack <path> is missing.", "... cannot be opened: it is a named pipe, not
+    // a file.", "... is damaged: <what>.") for the player's message box.
     //
     // Reading a damaged compressed entry throws std::runtime_error
     // "Exception during zlib decompression: (<zlib code>) <zlib message>" (the pack
@@ -51,7 +54,8 @@ public:
     std::size_t entryCount() const { return entries.size(); }
     const std::vector<std::string>& errors() const { return loadErrors; }
 
-    // Reads the stored bytes of an entry under its pack's lock.
+    // Reads the stored bytes of an entry (at an offset of the pack's descriptor: any
+    // number of threads may read at once).
     void readRaw(const Entry& entry, char* destination, std::uint32_t size, std::uint32_t offset) const;
 
     // Largest size an entry may inflate to; guards against hostile zlib streams.

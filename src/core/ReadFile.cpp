@@ -20,7 +20,7 @@ FileRead refused(FileRead::Status status, std::string reason) {
 }
 
 // The reason an open or stat failed, or Missing when there is nothing there.
-FileRead fromErrno(int err) {
+FileRead describeErrno(int err) {
     switch (err) {
         case ENOENT:
         case ENOTDIR:
@@ -35,6 +35,12 @@ FileRead fromErrno(int err) {
         default:
             return refused(FileRead::Status::Unreadable, std::strerror(err));
     }
+}
+
+FileRead fromErrno(int err) {
+    FileRead r = describeErrno(err);
+    r.error = err;
+    return r;
 }
 
 // Why a thing of this kind is not read, or empty for a regular file.
@@ -63,22 +69,34 @@ FileRead inspectFile(const std::string& path) {
     return fromStat(st);
 }
 
-FileRead readRegularFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes) {
+FileRead openRegularFile(const std::string& path, OpenFor mode, int& fd) {
+    fd = -1;
     // Looked at first, so that nothing but a regular file is even opened (opening
     // some devices does something by itself)...
     FileRead seen = inspectFile(path);
-    if (!seen.ok()) return seen;
+    if (!seen.ok() && !(mode == OpenFor::Locking && seen.status == FileRead::Status::Missing)) return seen;
     // ... and looked at again once open, without blocking on a pipe put there since.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return fromErrno(errno);
+    const int flags = (mode == OpenFor::Locking ? O_RDWR | O_CREAT : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int opened = ::open(path.c_str(), flags, 0644);
+    if (opened < 0) return fromErrno(errno);
+    struct stat st {};
+    FileRead r = ::fstat(opened, &st) == 0 ? fromStat(st) : fromErrno(errno);
+    if (!r.ok()) {
+        ::close(opened);
+        return r;
+    }
+    fd = opened;
+    return r;
+}
+
+FileRead readRegularFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes) {
+    int fd = -1;
+    FileRead r = openRegularFile(path, OpenFor::Reading, fd);
+    if (!r.ok()) return r;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return fromErrno(errno);
-    FileRead r = fromStat(st);
-    if (!r.ok()) return r;
     if (r.size > maxBytes) {
         r.status = FileRead::Status::TooLarge;
         r.reason = "it is " + std::to_string(r.size) + " bytes long, more than the " + std::to_string(maxBytes) +

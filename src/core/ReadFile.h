@@ -4,6 +4,8 @@
 // into it, and a device such as /dev/zero never ends), and only up to a size no file
 // of the game comes near. Settings, the saved-games list, the saves and the level
 // states all read through here, each wording its own message from the reason given.
+// The data packs, read piece by piece rather than whole, and the save folder's lock
+// file open through the same check (openRegularFile).
 #include <cstdint>
 #include <string>
 
@@ -22,6 +24,8 @@ struct FileRead {
     std::string reason;
     // The file's size in bytes when it is a regular file.
     std::uintmax_t size = 0;
+    // The system's error number when opening or looking at it failed; 0 otherwise.
+    int error = 0;
 
     bool ok() const { return status == Status::Read; }
 };
@@ -30,6 +34,20 @@ struct FileRead {
 // read). The check that it is a regular file is made on the opened file itself, so
 // a file swapped for a pipe in between is refused too.
 FileRead readRegularFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes);
+
+// How openRegularFile opens a file.
+enum class OpenFor {
+    Reading,  // read only; a missing file is Missing
+    Locking,  // read and write, made (empty) when missing
+};
+
+// Opens the regular file at path without ever waiting: what is at the path is looked
+// at before it is opened (a named pipe or a device is refused unopened, since opening
+// one may block or do something by itself), and the opened descriptor is looked at
+// again (a pipe swapped in between is refused too). On Read, `fd` is the open
+// descriptor (close-on-exec; the caller closes it) and `size` the file's size; on
+// anything else `fd` is -1 and `reason` says why.
+FileRead openRegularFile(const std::string& path, OpenFor mode, int& fd);
 
 // What is at the path, without opening it: nothing (Missing), a regular file (Read,
 // with its size), or something that is no file to read (Unreadable, with why).

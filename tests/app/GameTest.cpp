@@ -1,5 +1,10 @@
 // The start-up shell without a window: the loader threads and the main-menu loop.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <atomic>
 #include <map>
@@ -11,6 +16,7 @@
 #include <thread>
 
 #include "app/Game.h"
+#include "ui/UIEngine.h"
 #include "ui/UITestSupport.h"
 
 namespace drav {
@@ -360,6 +366,53 @@ TEST(StartupErrorBox, PackProblemsComeBeforeTheErrorTheyCaused) {
               "Data pack a.dat is missing.\nData pack b.dat is damaged: its header is cut short.\n"
               "Resource not found: Fonts/MainFont.pcx");
     EXPECT_EQ(drav::startupErrorText("Syntax error in config.json.", {}), "Syntax error in config.json.");
+}
+
+}  // namespace
+
+namespace {
+
+// A game stuck in one frame (a driver or a library call that never returns) never
+// takes the first termination signal's request: the second ends it, killed by that
+// signal. The stuck frame is a child process that installs the game's handler, says
+// when it has seen the first request, and then goes on without ever answering it.
+TEST(TerminationSignals, ASecondSignalEndsAGameThatDoesNotAnswerTheFirst) {
+    for (const int signo : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signo));
+        int toParent[2];
+        ASSERT_EQ(::pipe(toParent), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(toParent[0]);
+            // If the second signal does not end it, this does (and the test fails):
+            // a bound, not a timing.
+            ::alarm(60);
+            drav::installTerminationHandler();
+            drav::signalsLeaveAtNextFrame(true);
+            bool told = false;
+            if (::write(toParent[1], "r", 1) != 1) ::_exit(3);
+            for (;;) {
+                if (!told && drav::UIEngine::leaveNowRequested()) {
+                    told = true;
+                    if (::write(toParent[1], "1", 1) != 1) ::_exit(3);
+                }
+            }
+        }
+        ::close(toParent[1]);
+        char seen = 0;
+        ASSERT_EQ(::read(toParent[0], &seen, 1), 1);
+        ASSERT_EQ(seen, 'r');
+        ASSERT_EQ(::kill(child, signo), 0);
+        ASSERT_EQ(::read(toParent[0], &seen, 1), 1);
+        ASSERT_EQ(seen, '1');  // asked to leave at the next frame, as ever
+        ASSERT_EQ(::kill(child, signo), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(toParent[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signo) << strsignal(WTERMSIG(status));
+    }
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -254,6 +257,12 @@ namespace {
 TEST(Datapack, EachProblemIsOneSentenceNamingThePack) {
     TempDir dir;
     std::filesystem::create_directories(dir.path() / "Folder.dat");
+    ASSERT_EQ(::mkfifo(dir.file("Pipe.dat").c_str(), 0600), 0);
+    // Held open for writing here, so that a pack that waited on the pipe would find
+    // a writer and read nothing instead of hanging the test.
+    const int writer = ::open(dir.file("Pipe.dat").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("Zero.dat"));
     PackWriter w;
     w.add("one.txt", "one");
     w.writeTo(dir.file("Whole.dat"));
@@ -263,14 +272,18 @@ TEST(Datapack, EachProblemIsOneSentenceNamingThePack) {
         std::string path, says;
     } cases[] = {
         {dir.file("Gone.dat"), " is missing."},
-        {dir.file("Folder.dat"), " is a folder, not a data pack."},
+        {dir.file("Folder.dat"), " cannot be opened: it is a folder, not a file."},
+        {dir.file("Pipe.dat"), " cannot be opened: it is a named pipe, not a file."},
+        {dir.file("Zero.dat"), " cannot be opened: it is a device, not a file."},
         {damaged, " is damaged: its header is cut short."},
     };
     for (const auto& c : cases) {
-        Datapack pack({c.path});
+        Datapack pack({c.path, dir.file("Whole.dat")});
         ASSERT_EQ(pack.errors().size(), 1u) << c.path;
         EXPECT_EQ(pack.errors()[0], "Data pack " + c.path + c.says);
+        EXPECT_EQ(pack.readText("one.txt"), "one");
     }
+    ::close(writer);
 }
 
 }  // namespace

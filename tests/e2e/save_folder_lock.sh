@@ -3,7 +3,8 @@
 # the folder is in use (on standard error and in the box titled "Dravimoor") and
 # exits non-zero without touching it; the first plays on. The lock goes with the
 # process that held it, however it ends: after a quit and after a kill -9 the next
-# copy starts normally.
+# copy starts normally. A lock that cannot be taken (a folder in place of the lock
+# file) refuses every copy, with a box that says why.
 # Arguments: build dir, source dir.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -28,33 +29,38 @@ find_menu_layout
 before="$(ls -l --time-style=+%s.%N "$tmp/game/Saved")"
 
 # The second copy, on the same folder. Its box is titled "Dravimoor" like the first
-# copy's window, so the box is told apart by its id and closed with Return.
-mkdir -p "$tmp/second"
-LD_PRELOAD="$game_preload" "$tmp/game/dravimoor" >"$tmp/second/out" 2>"$tmp/second/err" &
-second_pid=$!
-boxes=0
-for _ in $(seq 600); do
-    kill -0 "$second_pid" 2>/dev/null || break
-    if [[ -s "$tmp/second/err" ]]; then
-        for id in $(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Dravimoor\":" {print $1}'); do
-            [[ $((id)) -ne $((window)) ]] || continue
-            xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" || continue
-            xdotool key --window "$id" Return 2>/dev/null && boxes=$((boxes + 1))
-        done
-    fi
-    sleep 0.1
-done
-if kill -0 "$second_pid" 2>/dev/null; then kill -9 "$second_pid"; fail "the second copy did not end"; fi
-set +e
-wait "$second_pid"
-status=$?
-set -e
-cat "$tmp/second/out" "$tmp/second/err"
-[[ $status -ne 0 ]] || fail "the second copy exited with status 0"
-[[ $boxes -ge 1 ]] || fail "the second copy showed no message box titled Dravimoor"
+# copy's window, so the box is told apart by its id and closed with Return. Leaves
+# its exit status in $status and its output in $tmp/second.
+run_second_copy() {
+    rm -rf "$tmp/second"
+    mkdir -p "$tmp/second"
+    LD_PRELOAD="$game_preload" "$tmp/game/dravimoor" >"$tmp/second/out" 2>"$tmp/second/err" &
+    local second_pid=$! id
+    boxes=0
+    for _ in $(seq 600); do
+        kill -0 "$second_pid" 2>/dev/null || break
+        if [[ -s "$tmp/second/err" ]]; then
+            for id in $(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Dravimoor\":" {print $1}'); do
+                [[ $((id)) -ne $((window)) ]] || continue
+                xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" || continue
+                xdotool key --window "$id" Return 2>/dev/null && boxes=$((boxes + 1))
+            done
+        fi
+        sleep 0.1
+    done
+    if kill -0 "$second_pid" 2>/dev/null; then kill -9 "$second_pid"; fail "the second copy did not end"; fi
+    set +e
+    wait "$second_pid"
+    status=$?
+    set -e
+    cat "$tmp/second/out" "$tmp/second/err"
+    [[ $status -ne 0 ]] || fail "the second copy exited with status 0"
+    [[ $boxes -ge 1 ]] || fail "the second copy showed no message box titled Dravimoor"
+    if grep -q "AddressSanitizer\|runtime error:" "$tmp/second/err"; then fail "sanitizer report in the second copy"; fi
+    if grep -qF "OpenGL version" "$tmp/second/out"; then fail "the second copy opened a window before refusing"; fi
+}
+run_second_copy
 grep -qF "already running on the save folder" "$tmp/second/err" || fail "the second copy did not say the folder is in use"
-if grep -q "AddressSanitizer\|runtime error:" "$tmp/second/err"; then fail "sanitizer report in the second copy"; fi
-if grep -qF "OpenGL version" "$tmp/second/out"; then fail "the second copy opened a window before refusing"; fi
 [[ "$(ls -l --time-style=+%s.%N "$tmp/game/Saved")" == "$before" ]] || fail "the second copy changed the save folder"
 
 # The first copy is unharmed and quits normally; its lock goes with it.
@@ -70,5 +76,23 @@ game_pid=""
 # A killed copy leaves its lock file behind, but no lock.
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
+
+# A folder put in place of the lock file while a copy runs: the second copy cannot
+# take the lock, and is refused with the reason rather than run beside the first.
+lock="$tmp/game/Saved/dravimoor.lock"
+rm "$lock"
+mkdir "$lock"
+run_second_copy
+grep -qF "cannot be locked against a second copy of Dravimoor: its lock file $lock cannot be used: it is a folder, not a file." \
+    "$tmp/second/err" || fail "the second copy did not say why the folder cannot be locked"
+kill -0 "$game_pid" 2>/dev/null || fail "the first copy ended"
 quit_by_mouse
+
+# With the folder still there, no copy starts on the save folder at all.
+run_expecting_failure "$tmp/game/dravimoor"
+cat "$tmp/out" "$tmp/err"
+[[ $status -ne 0 ]] || fail "a copy started without its lock"
+[[ $boxes -ge 1 ]] || fail "no message box titled Dravimoor said why the folder cannot be locked"
+grep -qF "its lock file $lock cannot be used: it is a folder, not a file." "$tmp/err" || fail "no reason on standard error"
+rmdir "$lock"
 echo "OK"

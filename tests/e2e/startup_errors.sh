@@ -2,7 +2,8 @@
 # Every start-up failure ends with its message (on standard error and in the box
 # titled "Dravimoor") and a non-zero exit status: no packs, a broken config.json,
 # a loader task that throws (a broken Configs/audio.json, read on a worker thread),
-# a shader that does not compile. A config.json that cannot be opened is no failure:
+# a shader that does not compile, a main or graphics pack that is a named pipe or a
+# device. A config.json that cannot be opened is no failure:
 # the game starts with the default settings and says why.
 # Arguments: build dir, source dir.
 set -euo pipefail
@@ -33,6 +34,20 @@ expect_failure "damaged pack" "Resource not found"
 grep -A1 -F "DravimoorGFX.dat is damaged: entry count" "$tmp/err" | grep -q "^Resource not found" ||
     fail "damaged pack: the pack's fault is not in the message"
 rm "$tmp/game/data/"*.dat
+
+# A pack that is a named pipe or a device in place of the file is refused unopened (a
+# pipe never hangs the start-up), and the box names the pack and what it is before
+# what could not be found without it.
+for pack in Dravimoor DravimoorGFX; do
+    cp "$build/data/"*.dat "$tmp/game/data/"
+    rm "$tmp/game/data/$pack.dat"
+    mkfifo "$tmp/game/data/$pack.dat"
+    expect_failure "$pack.dat a named pipe" "Data pack $tmp/game/data/$pack.dat cannot be opened: it is a named pipe, not a file."
+    rm "$tmp/game/data/$pack.dat"
+    ln -s /dev/zero "$tmp/game/data/$pack.dat"
+    expect_failure "$pack.dat linked to /dev/zero" "Data pack $tmp/game/data/$pack.dat cannot be opened: it is a device, not a file."
+    rm "$tmp/game/data/"*.dat
+done
 
 # A settings file that is not JSON.
 cp "$build/data/"*.dat "$tmp/game/data/"
