@@ -4,9 +4,13 @@
 // goblin archer), fight on an open floor while the battle map's particle system draws
 // their balls, darts, breath, sparks and blood. Effects draw from their own generator, so the rules' rolls
 // (hits, damage, the scripts' choices) cannot move with the number of effect frames.
+// The battle's timers (StartTimer ... WaitTimer) read a clock that moves a frame's time
+// with each frame: on the steady clock a busy machine would stretch a wait over fewer
+// frames, and the replay would differ for that alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FighterAITestSupport.h"
+#include "battle/BattleEvent.h"
 #include "battle/BattleGrid.h"
 #include "battle/FighterAI.h"
 #include "battle/SpecialAbilities.h"
@@ -48,6 +53,10 @@ constexpr int kPerSide = 4;
 constexpr int kRounds = 12;
 constexpr float kFrame = 1.0f / 30.0f;
 
+// The battle clock of these tests: a frame's time further at the end of each frame.
+BattleClockPoint frameNow{};
+BattleClockPoint frameClock() { return frameNow; }
+
 class ReplayedBattle : public aitest::AiBattle {
 protected:
     void SetUp() override {
@@ -59,6 +68,8 @@ protected:
         CreatureDatabase::instance();
         // The effects the game installs at start-up.
         installBattleSpellsAndEffects();
+        savedClock_ = setBattleClock(&frameClock);
+        savedStack_.swap(timerStack);
         sprites_ = std::make_unique<SpriteIndex>(nullptr, gamePack());
         sprites_->loadResourceTable(parseJson(gamePack()->readText("Configs/resources.json")));
     }
@@ -69,6 +80,8 @@ protected:
         spellEffectServices() = savedEffects_;
         battleSpellServices() = savedSpells_;
         setSharedRandom(nullptr);
+        setBattleClock(savedClock_);
+        timerStack.swap(savedStack_);
         AiBattle::TearDown();
     }
 
@@ -115,6 +128,8 @@ protected:
         Random rules(99);
         setSharedRandom(&rules);
         std::srand(5);
+        frameNow = BattleClockPoint{};
+        timerStack.clear();
         battle().mapView = std::make_unique<BattleMapView>();
         battle().mapView->setParticleSystem(std::make_unique<fx::ParticleSystem>(*sprites_));
         fx::ParticleSystem& particles = *battle().mapView->camera.particles;
@@ -130,6 +145,7 @@ protected:
                 particles.update(kFrame / float(steps));
             }
             battle().update(kFrame);
+            frameNow += std::chrono::duration_cast<BattleClockPoint::duration>(std::chrono::duration<float>(kFrame));
             if (battle().message != lastMessage) {
                 lastMessage = battle().message;
                 out.log.push_back("message: " + lastMessage);
@@ -163,6 +179,8 @@ protected:
     std::unique_ptr<SpriteIndex> sprites_;
     SpellEffectServices savedEffects_;
     BattleSpellServices savedSpells_;
+    BattleClock savedClock_ = nullptr;
+    std::vector<TimerStamp> savedStack_;
 };
 
 TEST_F(ReplayedBattle, TheSameSeedPlaysTheSameBattleHoweverManyEffectFramesAreDrawn) {
