@@ -189,9 +189,14 @@ TEST(Random, TheEffectsGeneratorCanBeTheFirstAskedFor) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            alarm(10);  // a deadlock ends the child instead of hanging the run
+            // A deadlock in the draw ends the child instead of hanging the run. The
+            // alarm guards the draw alone: the child then leaves at once, without the
+            // exit handlers, where a sanitizer build's leak check scans the whole
+            // process and can take seconds on a busy machine.
+            alarm(60);
             drav::effectsRandom().drawUnit();
-            std::exit(0);
+            alarm(0);
+            _exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 }
