@@ -9,6 +9,8 @@
 # clang build of its own: fuzz.sh, or a full run (no arguments) with
 # DRAV_FUZZ_SECONDS set, which then runs every target that long.
 # DRAV_JOBS limits the parallel build, test and fuzz jobs (default: all cores).
+# DRAV_TIME_FACTOR (a whole number, default 3) scales every test's time limit and the
+# end-to-end scripts' bounds on their waits: the configure step below reads it.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 ./tools/setup.sh test

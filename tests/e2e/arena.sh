@@ -84,7 +84,7 @@ shot after
 game_report | grep -q "AddressSanitizer\|runtime error\|failed" && { cat "$tmp/err"; fail "an error was reported during the arena fight"; }
 press Escape
 wait_top_screen "screen: MainView" || fail "the arena master's words did not close: $(top_screen_line)"
-for _ in $(seq 50); do
+for _ in $(seq "$(bound 50)"); do
     [[ "$(party_state)" != *" $((gold_before + 100))" ]] || break
     sleep 0.2
 done

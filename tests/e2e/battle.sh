@@ -84,7 +84,7 @@ over=0
 # Should a dart still fail, the others wait and the mage tries again at its next turn:
 # nothing else hurts the rats meanwhile. The deadline only bounds a game that stops
 # giving turns.
-fight_deadline=$((SECONDS + 240))
+fight_deadline=$((SECONDS + $(bound 240)))
 while [[ $SECONDS -lt $fight_deadline ]]; do
     if ! next_turn; then over=1; break; fi
     if [[ $first_turn -eq 1 ]]; then

@@ -59,7 +59,7 @@ press Return  # the formation stands; the fight begins
 
 # --- Aldo drinks the potion ----------------------------------------------------------------------
 drank=0
-deadline=$((SECONDS + 120))
+deadline=$((SECONDS + $(bound 120)))
 while [[ $SECONDS -lt $deadline && $drank -eq 0 ]]; do
     next_turn || die "the battle ended before Aldo's turn"
     if [[ "$active" != "Aldo" ]]; then
@@ -92,7 +92,7 @@ shot after-drink
 
 # --- The next member drops an item and picks it up from the ground page ----------------------------
 picked=0
-deadline=$((SECONDS + 120))
+deadline=$((SECONDS + $(bound 120)))
 while [[ $SECONDS -lt $deadline && $picked -eq 0 ]]; do
     if [[ "$active" == "Aldo" ]]; then
         log_mark

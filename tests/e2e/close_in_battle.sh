@@ -59,7 +59,7 @@ log_wait "^${question//[()?]/.}\$" 10 || { cat "$tmp/err"; fail "the close durin
 sleep 0.3
 # Not press: the program may well be gone before press looks for it.
 xdotool key y
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq "$(bound 100)"); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$game_pid" 2>/dev/null; then cat "$tmp/err"; fail "\"y\" did not end the program"; fi
 set +e
 wait "$game_pid"

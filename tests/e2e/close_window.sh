@@ -17,10 +17,10 @@ e2e_start "$@"
 make_game_with_packs "$tmp/game"
 
 close_window() { "$build/tools/drav_xclose" "$window"; }
-# Waits (at most 10 s) for the program to end after "$1"; it must end with status 0
+# Waits (at most 10 s, scaled) for the program to end after "$1"; it must end with status 0
 # and without a sanitizer report.
 expect_exit() {
-    for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq "$(bound 100)"); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$game_pid" 2>/dev/null; then cat "$tmp/out" "$tmp/err"; fail "$1: the program did not end"; fi
     set +e
     wait "$game_pid"

@@ -20,6 +20,16 @@ fail() {
     exit 1
 }
 
+# Every bound on a wait below (and the scripts' own) is a time on a quiet machine
+# times DRAV_TIME_FACTOR, a whole number (CTest passes the one the build was configured
+# with, tests/CMakeLists.txt; by hand it is 3 when not given): a busy machine slows
+# the game, not the script's verdict. The bounds only end a game that stopped
+# answering; nothing waits the whole bound when the game does what it should.
+time_factor="${DRAV_TIME_FACTOR:-3}"
+[[ "$time_factor" =~ ^[1-9][0-9]*$ ]] || { echo "FAIL: DRAV_TIME_FACTOR must be a whole number from 1, not '$time_factor'" >&2; exit 1; }
+# A bound of $1 seconds (or tenths, or tries) on a quiet machine, scaled.
+bound() { echo $(($1 * time_factor)); }
+
 # Reads the build and source folders, makes $tmp and sets up the clean-up at exit.
 game_pid=""
 e2e_folders() {
@@ -83,7 +93,7 @@ ensure_display() {
         Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -ardelay 60000 -arinterval 60000 \
             3>"$fd_file" >"$tmp/xvfb.log" 2>&1 &
         e2e_xvfb_pid=$!
-        for _ in $(seq 200); do
+        for _ in $(seq "$(bound 200)"); do
             [[ -s "$fd_file" ]] && break
             kill -0 "$e2e_xvfb_pid" 2>/dev/null || break
             sleep 0.1
@@ -164,7 +174,7 @@ new_party() {
         # hands on to the exploration screen after the last.
         local top=""
         for _ in $(seq 16); do
-            for _ in $(seq 300); do
+            for _ in $(seq "$(bound 300)"); do
                 top="$(top_screen_line)"
                 [[ "$top" == "screen: MessageBox" || "$top" == "screen: MainView" ]] && break
                 sleep 0.1
@@ -173,7 +183,7 @@ new_party() {
             sleep 0.1
             press_to_screen Return
         done
-        for _ in $(seq 300); do
+        for _ in $(seq "$(bound 300)"); do
             [[ -e "$tmp/game/Saved/Savegame.g0" ]] && break
             sleep 0.1
         done
@@ -258,7 +268,7 @@ find_dravimoor_window() {
     done
 }
 
-# Runs a program that must fail while starting: waits for it (at most 60 s). A
+# Runs a program that must fail while starting: waits for it (at most 60 s, scaled). A
 # message box that it shows is closed with Return, as a player would. Leaves the
 # exit status in $status, the number of boxes closed in $boxes and the output in
 # $tmp/out and $tmp/err.
@@ -267,7 +277,7 @@ run_expecting_failure() {
     LD_PRELOAD="$game_preload" "$program" >"$tmp/out" 2>"$tmp/err" &
     local pid=$!
     boxes=0
-    for _ in $(seq 600); do
+    for _ in $(seq "$(bound 600)"); do
         kill -0 "$pid" 2>/dev/null || break
         # The box comes after the window is gone; its title is "Dravimoor" too.
         if [[ -s "$tmp/err" ]]; then
@@ -283,7 +293,7 @@ run_expecting_failure() {
     if kill -0 "$pid" 2>/dev/null; then
         kill "$pid"
         wait "$pid" || true
-        fail "$program did not end within 60 s (boxes closed: $boxes)"
+        fail "$program did not end within $(bound 60) s (boxes closed: $boxes)"
     fi
     set +e
     wait "$pid"
@@ -294,26 +304,26 @@ run_expecting_failure() {
 
 # Starts the game (reporting its first menu frame on standard error) with its output
 # in $tmp/out and $tmp/err, leaves its process id in $game_pid and waits (at most
-# 60 s) for the first frame of the main menu.
+# 60 s, scaled) for the first frame of the main menu.
 start_game_to_menu() {
     DRAV_REPORT_FIRST_FRAME=1 LD_PRELOAD="$game_preload" "$1" >"$tmp/out" 2>"$tmp/err" &
     game_pid=$!
-    for _ in $(seq 600); do
+    for _ in $(seq "$(bound 600)"); do
         grep -q "^First menu frame at" "$tmp/err" && return 0
         kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended before the menu"; }
         sleep 0.1
     done
     cat "$tmp/out" "$tmp/err"
-    fail "no menu within 60 s"
+    fail "no menu within $(bound 60) s"
 }
 
 # Finds and focuses the game's window and the menu's rows: sets $window, $W, $H and
 # the top left corner ($left, $top) of the first of six rows 226 x 46 pixels.
 find_menu_layout() {
     # A loaded machine may show the window a moment late (or hide it a moment while
-    # another copy's box comes and goes): look for it for up to 10 s.
+    # another copy's box comes and goes): look for it for up to 10 s (scaled).
     window=""
-    for _ in $(seq 100); do
+    for _ in $(seq "$(bound 100)"); do
         window="$(find_dravimoor_window)"
         [[ -n "$window" ]] && break
         sleep 0.1
@@ -411,7 +421,7 @@ quit_by_mouse() {
         wait_top_screen "screen: MainMenu" || true  # the click below tells
     fi
     xdotool mousemove --window "$window" $((W / 2)) $((top + 5 * 46 + 23)) click 1
-    for _ in $(seq 300); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq "$(bound 300)"); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$game_pid" 2>/dev/null; then fail "Quit did not end the program"; fi
     set +e
     wait "$game_pid"
@@ -490,13 +500,13 @@ walk_at_the_rats() {
     return 1
 }
 
-# Waits (at most 15 s) until the command after the first argument prints something
+# Waits (at most 15 s, scaled) until the command after the first argument prints something
 # other than it (changes_from) or the same (becomes), then one frame more: a screen
 # under load can take longer than press's time to show what a key changed.
 changes_from() {
     local before="$1"
     shift
-    for _ in $(seq 75); do
+    for _ in $(seq "$(bound 75)"); do
         if [[ "$("$@")" != "$before" ]]; then sleep 0.2; return 0; fi
         sleep 0.2
     done
@@ -505,7 +515,7 @@ changes_from() {
 becomes() {
     local want="$1"
     shift
-    for _ in $(seq 75); do
+    for _ in $(seq "$(bound 75)"); do
         if [[ "$("$@")" == "$want" ]]; then return 0; fi
         sleep 0.2
     done
@@ -513,10 +523,10 @@ becomes() {
 }
 
 # With the screen log on: the last "screen: <name>" line, and a wait (at most $2
-# tenths of a second, 150 when not given, then one frame more) until it is the given one.
+# tenths of a second, 150 when not given, scaled, then one frame more) until it is the given one.
 top_screen_line() { grep '^screen: ' "$tmp/err" | tail -n1; }
 wait_top_screen() {
-    for _ in $(seq "${2:-150}"); do
+    for _ in $(seq "$(bound "${2:-150}")"); do
         if [[ "$(top_screen_line)" == "$1" ]]; then sleep 0.2; return 0; fi
         sleep 0.1
     done
@@ -553,12 +563,12 @@ log_from=0
 game_report() { grep -v -E '^(screen|message|battle|view|turn|enemy|hp|inventory|talk|quest|party|member|box): ' "$tmp/err" || true; }
 log_mark() { log_from="$(wc -l <"$tmp/err")"; }
 log_since() { tail -n +$((log_from + 1)) "$tmp/err"; }
-# Waits (at most $2 seconds, 30 when not given) for a line after the mark that matches
-# the extended regular expression $1; leaves the first such line in $log_line. Fails
-# when the game ends; returns 1 when the time is up.
+# Waits (at most $2 seconds, 30 when not given, scaled) for a line after the mark that
+# matches the extended regular expression $1; leaves the first such line in $log_line.
+# Fails when the game ends; returns 1 when the time is up.
 log_wait() {
     local pattern="$1" limit="${2:-30}"
-    for _ in $(seq $((limit * 10))); do
+    for _ in $(seq $(($(bound "$limit") * 10))); do
         if log_line="$(log_since | grep -m1 -E "$pattern")"; then return 0; fi
         kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended while waiting for '$pattern'"; }
         sleep 0.1
@@ -571,17 +581,34 @@ log_wait() {
 # points of that member, "<now> <max>".
 party_state() { grep '^party: ' "$tmp/err" | tail -n1 | awk '{print $3, $5, $6, $8}'; }
 member_hp() { grep "^member: $1 hp " "$tmp/err" | tail -n1 | awk '{print $4, $5}'; }
-# Waits (at most $2 seconds, 30 when not given) for the party to stand on level
+# Waits (at most $2 seconds, 30 when not given, scaled) for the party to stand on level
 # <level> at cell <x> <y>, given as "$1" = "<level> <x> <y>"; fails with where it stands.
 wait_party_at() {
     local want="$1" limit="${2:-30}" now=""
-    for _ in $(seq $((limit * 10))); do
+    for _ in $(seq $(($(bound "$limit") * 10))); do
         now="$(party_state)"
         [[ "${now% *}" == "$want" ]] && return 0
         kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended while waiting for the party at $want"; }
         sleep 0.1
     done
     fail "the party is not at level/cell $want but at ${now% *} (by the screen log)"
+}
+
+# Ctrl+S on the exploration screen of the game in $tmp/game, waited for by the game's
+# own word ("Game saved.", which it says once the files are written; at most 30 s,
+# scaled): the game file and each further file given (a level's state, by its name in
+# Saved/) must then have been rewritten. $1 names the moment in a failure. Needs the
+# screen log.
+save_by_ctrl_s() {
+    local what="$1" files=("Savegame.g0" "${@:2}") before=() i
+    for i in "${!files[@]}"; do before[i]="$(stat -c %y "$tmp/game/Saved/${files[i]}" 2>/dev/null || true)"; done
+    log_mark
+    xdotool key ctrl+s
+    log_wait '^message: Game saved' 30 || { cat "$tmp/err"; fail "Ctrl+S wrote no save ($what)"; }
+    for i in "${!files[@]}"; do
+        [[ -e "$tmp/game/Saved/${files[i]}" && "$(stat -c %y "$tmp/game/Saved/${files[i]}")" != "${before[i]}" ]] ||
+            { cat "$tmp/err"; fail "the game said it saved, but ${files[i]} was not written ($what)"; }
+    done
 }
 
 # From the main menu, continues the game in the chooser's first slot and requires the

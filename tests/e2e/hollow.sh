@@ -25,12 +25,7 @@ sys.exit(0 if struct.pack("<I", zlib.crc32(b"Letter")) in data else 1)
 PY
 }
 save_now() {
-    local stamp="$tmp/stamp.$1"
-    touch "$stamp"
-    sleep 0.2
-    press ctrl+s
-    sleep 0.5
-    [[ "$saved/Savegame.g0" -nt "$stamp" ]] || { cat "$tmp/err"; fail "Ctrl+S wrote no save ($1)"; }
+    save_by_ctrl_s "$1"
     # A save rewrites only the levels that changed, so the hill is told by the screen log.
     [[ "$(grep '^party: ' "$tmp/err" | tail -n1)" == "party: level 3 "* ]] ||
         { cat "$tmp/err"; fail "the party is not in the hill ($1)"; }

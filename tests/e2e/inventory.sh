@@ -107,7 +107,7 @@ with_loot="$(list_hash)"
 wielded=0
 for _ in 1 2 3; do
     drag_first_item_to_hand
-    for _ in $(seq 40); do
+    for _ in $(seq "$(bound 40)"); do
         if [[ "$(list_hash)" != "$with_loot" ]]; then wielded=1; break; fi
         sleep 0.2
     done

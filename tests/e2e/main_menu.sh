@@ -31,7 +31,7 @@ find_menu_layout
 # The sound device is opened once the menu is on screen: SDL's audio thread runs
 # (the dummy driver has one too) and no failure was printed.
 audio_thread=""
-for _ in $(seq 50); do
+for _ in $(seq "$(bound 50)"); do
     audio_thread="$(cat /proc/"$game_pid"/task/*/comm 2>/dev/null | grep -m1 '^SDLAudio' || true)"
     [[ -n "$audio_thread" ]] && break
     sleep 0.1

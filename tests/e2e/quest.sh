@@ -14,8 +14,8 @@
 #   Drowned Chapel, where the warden's men and his sorcerer (whose darts the run
 #   reports) are beaten and the bell rings in the game-cleared screen.
 # At each step the quest list (q) must show a new status and Ctrl+S must write the
-# step into the save. Screenshots of the steps are left in the build folder
-# (e2e-quest-*.png). The game must end with status 0.
+# step into the save. The game must end with status 0. A failure leaves a screenshot
+# in the build folder (e2e-quest-*.png); with DRAV_E2E_SHOTS=1 every step leaves one.
 # Arguments: build dir, source dir.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -29,6 +29,9 @@ saved="$tmp/game/Saved"
 export DRAV_SEED=7 DRAV_LOG_SCREENS=1
 
 shot() { screenshot "$build/e2e-quest-$1.png"; }
+# A picture of a step that nothing compares: only when asked for (each costs a
+# screenshot of the window and a PNG written by a sanitizer build).
+step_shot() { if [[ "${DRAV_E2E_SHOTS:-0}" == 1 ]]; then shot "$1"; fi; }
 # The title plate of the exploration screen's side panel: the same whenever the
 # party is on the map with no other screen open.
 plate_hash() { screen_hash 575 262 380 24; }
@@ -48,9 +51,10 @@ walk() {
     sleep 0.2
     kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/err"; fail "the game ended while walking ($key)"; }
 }
-# Polls (at most $2 seconds, default 20) until a condition command succeeds.
+# Polls (at most $2 seconds, default 20, scaled) until a condition command succeeds.
 wait_for() {
-    local what="$1" limit="${2:-20}" t0=$SECONDS
+    local what="$1" limit t0=$SECONDS
+    limit="$(bound "${2:-20}")"
     until "${@:3}"; do
         ((SECONDS - t0 < limit)) || { shot "stuck"; cat "$tmp/err"; fail "waited $limit s for $what"; }
         kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/err"; fail "the game ended waiting for $what"; }
@@ -65,7 +69,7 @@ not_exploring() { ! exploring; }
 fight() {
     local name="$1"
     press Return  # the fight begins
-    shot "$name-battle"
+    step_shot "$name-battle"
     press q       # let the party fight on its own?
     press y
     press o       # offensively
@@ -96,7 +100,7 @@ talk_to() {
         press t
         press "$dir"
         # A loaded machine can take a few seconds to open the talk.
-        for _ in $(seq 25); do
+        for _ in $(seq "$(bound 25)"); do
             if not_exploring; then
                 sleep 0.3
                 return 0
@@ -155,7 +159,7 @@ level_ups() {
     log_mark
     # The line that tells of them may already wait.
     if grep '^message: ' "$tmp/err" | tail -n1 | grep -q '(space) *$'; then xdotool key space; fi
-    for _ in $(seq 600); do
+    for _ in $(seq "$(bound 600)"); do
         ((quiet < 8)) || return 0
         sleep 0.25
         if [[ "$(top_screen_line)" == "screen: CharacterSkills" ]]; then
@@ -185,24 +189,20 @@ quest_step() {
     press q
     local now
     # Polled: on a loaded machine the list can take a moment to open.
-    for _ in $(seq 25); do
+    for _ in $(seq "$(bound 25)"); do
         now="$(quests_hash)"
         [[ "$now" == "$last_quests" ]] || break
         sleep 0.2
     done
-    shot "step$step"
+    step_shot "step$step"
     [[ "$now" != "$last_quests" ]] || fail "the quest list did not change at step $step"
     last_quests="$now"
     press Escape
 }
 # Ctrl+S writes the save; it must hold the errand at the given step.
 saved_step() {
-    local step="$1" stamp="$tmp/stamp.$1"
-    touch "$stamp"
-    sleep 1
-    press ctrl+s
-    wait_for "the save at step $step" 10 test "$saved/Savegame.g0" -nt "$stamp"
-    sleep 0.3
+    local step="$1"
+    save_by_ctrl_s "step $step"
     python3 - "$saved/Savegame.g0" "$step" <<'PY' || fail "the save does not hold step $step of the errand"
 import struct, sys
 data = open(sys.argv[1], "rb").read()
@@ -212,13 +212,19 @@ PY
 # Leaves to the main menu and continues the last save with the menu's own screens.
 continue_saved() {
     press ctrl+q
-    press y
-    sleep 0.5
+    log_mark
+    xdotool key y
+    log_wait '^screen: MainMenu$' 30 || { cat "$tmp/err"; fail "leaving the game did not lead to the main menu"; }
+    sleep 0.2
     # The menu's second row, Continue (which row is lit after a game depends on how
     # the game was begun), opens the saved-game chooser; Enter takes the last game.
+    log_mark
     xdotool mousemove --window "$window" $((W / 2)) $((top + 46 + 23)) click 1
-    sleep 0.8
-    press Return
+    log_wait '^screen: ' 30 || { cat "$tmp/err"; fail "Continue on the main menu opened nothing"; }
+    sleep 0.2
+    log_mark
+    xdotool key Return
+    log_wait '^screen: MainView$' 30 || { cat "$tmp/err"; fail "the chooser did not continue the last game"; }
     wait_for "the continued game" 20 exploring
     if grep -qi "cannot be loaded\|corrupt" "$tmp/err"; then cat "$tmp/err"; fail "the save did not load"; fi
 }
@@ -238,7 +244,7 @@ talk_to Left
 press Return      # "Is there any work for us here?"
 press Return      # "We will go."
 press Return      # "Where exactly are the steps?": the village map
-shot "reeve-map"
+step_shot "reeve-map"
 press Escape
 press Return      # "Thank you."
 wait_for "the map after the reeve" 5 exploring
@@ -255,12 +261,12 @@ wait_for "the cellars" 10 exploring
 effects_before="$(member_effects_hash)"
 press i
 press End
-shot "light-scroll"
+step_shot "light-scroll"
 log_mark
 press r
 log_wait '^message: A soft light shines around ' 10 || { shot "no-light"; fail "reading the reeve's scroll made no light"; }
 changes_from "$effects_before" member_effects_hash || { shot "no-light"; fail "the first member's panel shows no light"; }
-shot "cellars-lit"
+step_shot "cellars-lit"
 walk Down         # (23, 24)
 walk Right 12     # (35, 24)
 walk_into_battle goblins Up Up Up Up Up
@@ -269,7 +275,7 @@ saved_step 2
 continue_saved
 
 explore_plate="$(plate_hash)"
-shot "cellars-continued"
+step_shot "cellars-continued"
 # Wherever the fight left the party, into the room's north-west corner (30, 16),
 # then back to the stairs up (23, 23).
 walk Up 9
@@ -292,7 +298,7 @@ before="$(top_hash)"
 press Return      # "Show us who is for hire."
 sleep 0.5
 changes_from "$before" top_hash || fail "Varro's broker screen did not open"
-shot "mercenaries"
+step_shot "mercenaries"
 press Escape
 wait_for "the map after Varro" 5 exploring
 
@@ -316,7 +322,7 @@ press space       # the view from the tower room waits for a key
 walk_fighting crows Up 6
 press space       # the sight from the battlement waits to be read
 sleep 0.3
-shot "battlement"
+step_shot "battlement"
 quest_step 3
 
 # --- Out into the vale, the bandits by the south road -------------------------------------
@@ -355,7 +361,7 @@ for i in $(seq 40); do
 done
 bandits_beaten || { shot "bandits-not-met"; fail "the bandits were never beaten"; }
 # The errand so far makes every member rise to the second level.
-shot "level-up"
+step_shot "level-up"
 level_ups
 grep -q '^message: .* level 2' "$tmp/err" || { shot "no-level-up"; fail "nobody rose to level 2 at the bandits"; }
 quest_step 4
@@ -370,9 +376,9 @@ wait_for "the square" 10 exploring
 walk Up 2
 walk Left 2       # (34, 25), beside the reeve
 talk_to Left
-shot "reeve-letter"
+step_shot "reeve-letter"
 press Return      # "Where does the west road begin?": the vale map
-shot "west-road"
+step_shot "west-road"
 press Escape
 press Return      # "Thank you."
 wait_for "the map after the reeve's reward" 5 exploring
@@ -392,7 +398,7 @@ vale_walk Down 1  # (5, 30), on the pier
 vale_walk Left 2  # (3, 30), its end
 press E
 wait_for "Buglurji" 10 exploring
-shot buglurji
+step_shot buglurji
 
 # --- Brisa the tally clerk names the buyer --------------------------------------------------
 walk_reading Right 29  # (30, 14), where the road turns down to the pier
@@ -403,7 +409,7 @@ walk Left              # the door asks to be opened
 press y
 walk_reading Left 5    # through the door to (23, 20), beside the clerk
 talk_to Left
-shot clerk
+step_shot clerk
 press Return      # "Where is the arena?"
 press Return      # "Thank you."
 wait_for "the map after the clerk" 5 exploring
@@ -426,7 +432,7 @@ for fighter in 1 2 3 4; do
     # the battle screen is the fight's end.
     log_mark
     sleep 0.5
-    shot ring
+    step_shot ring
     press Return  # the fight begins
     press q       # the computer fights it
     press y
@@ -438,7 +444,7 @@ for fighter in 1 2 3 4; do
 done
 [[ $won -eq 1 ]] || fail "four fighters lost in the ring"
 sleep 0.3
-shot arena-won
+step_shot arena-won
 press Down
 press Return      # "We sail for Dukhada."
 wait_for "the map after the arena" 5 exploring
@@ -456,21 +462,21 @@ log_mark
 press Down
 press Return      # "What do you sell?"
 log_wait '^screen: Inventory$' 10 || { shot "no-stores"; fail "Oswin's stores did not open"; }
-shot stores
+step_shot stores
 log_mark
 press Return      # buy the first of his wares
 log_wait '^screen: MultiChoiceQuestionBox$' 10 || { shot "no-buy"; fail "buying from Oswin asked nothing"; }
 log_mark
 press y
 log_wait '^screen: Inventory$' 10 || fail "the purchase did not come back to the stores"
-shot bought
+step_shot bought
 press Escape
 wait_for "the map after the stores" 10 exploring
 talk_to Left
 log_mark
 press Return      # "We want passage on a ship."
 sleep 0.5
-shot chart
+step_shot chart
 press Left        # Dukhada, 800 gold
 press Return
 sleep 0.5
@@ -513,10 +519,10 @@ for _ in $(seq 14); do
 done
 log_wait '^screen: GameClear$' 10 || { shot "no-end"; fail "the bell did not end the game"; }
 sleep 1
-shot game-cleared
+step_shot game-cleared
 repeat 6 space    # its pages, then the party wakes in the chapel's yard
 wait_for "the chapel's yard" 20 exploring
-shot yard
+step_shot yard
 
 press ctrl+q
 press y

@@ -17,14 +17,14 @@ for i in $(seq "$starts"); do
     # The first frame is reported as it is swapped; the window may be mapped a moment
     # later on a busy machine.
     window=""
-    for _ in $(seq 100); do
+    for _ in $(seq "$(bound 100)"); do
         window="$(find_dravimoor_window)"
         [[ -z "$window" ]] || break
         sleep 0.1
     done
-    [[ -n "$window" ]] || { xwininfo -root -children; fail "start $i: no window titled Dravimoor within 10 s of the first frame"; }
+    [[ -n "$window" ]] || { xwininfo -root -children; fail "start $i: no window titled Dravimoor within $(bound 10) s of the first frame"; }
     "$build/tools/drav_xclose" "$window"
-    for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq "$(bound 100)"); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$game_pid" 2>/dev/null; then fail "start $i: the close did not end the program"; fi
     set +e
     wait "$game_pid"

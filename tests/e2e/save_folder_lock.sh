@@ -20,11 +20,11 @@ export DRAV_FRAME_TIMES=1
 start_game_to_menu "$tmp/game/dravimoor"
 unset DRAV_FRAME_TIMES
 first_pid="$game_pid"
-for _ in $(seq 600); do
+for _ in $(seq "$(bound 600)"); do
     grep -q "^Warmed the renderer up after the menu's first frames" "$tmp/err" && break
     sleep 0.1
 done
-grep -q "^Warmed the renderer up after the menu's first frames" "$tmp/err" || fail "the first copy did not finish warming up within 60 s"
+grep -q "^Warmed the renderer up after the menu's first frames" "$tmp/err" || fail "the first copy did not finish warming up within $(bound 60) s"
 find_menu_layout
 before="$(ls -l --time-style=+%s.%N "$tmp/game/Saved")"
 
@@ -37,7 +37,7 @@ run_second_copy() {
     LD_PRELOAD="$game_preload" "$tmp/game/dravimoor" >"$tmp/second/out" 2>"$tmp/second/err" &
     local second_pid=$! id
     boxes=0
-    for _ in $(seq 600); do
+    for _ in $(seq "$(bound 600)"); do
         kill -0 "$second_pid" 2>/dev/null || break
         if [[ -s "$tmp/second/err" ]]; then
             for id in $(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Dravimoor\":" {print $1}'); do

@@ -25,7 +25,7 @@ xdotool key Return
 
 # The error box: another mapped window titled "Dravimoor".
 box=""
-for _ in $(seq 300); do
+for _ in $(seq "$(bound 300)"); do
     box="$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Dravimoor\":" {print $1}' | while read -r id; do
         [[ $((id)) -eq $((window)) ]] && continue
         xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" && { echo "$id"; break; }
@@ -34,7 +34,7 @@ for _ in $(seq 300); do
     kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/err"; fail "the program ended on the broken screen"; }
     sleep 0.1
 done
-[[ -n "$box" ]] || { cat "$tmp/err"; fail "no error box within 30 s"; }
+[[ -n "$box" ]] || { cat "$tmp/err"; fail "no error box within $(bound 30) s"; }
 grep -qF "UI/Views/Help.json" "$tmp/err" || { cat "$tmp/err"; fail "the error does not name the broken file"; }
 xdotool key --window "$box" Return
 settle
@@ -43,7 +43,7 @@ kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/err"; fail "the program ended aft
 # The menu is back, shown afresh on its first entry.
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 ok=""
-for _ in $(seq 20); do
+for _ in $(seq "$(bound 20)"); do
     [[ "$(row_hash 0)" == "$row0_lit" ]] && { ok=1; break; }
     sleep 0.2
 done

@@ -21,13 +21,7 @@ shot() { screenshot "$build/e2e-ship-$1.png"; }
 window_hash() { screen_hash 0 0 "$W" "$H"; }
 # Ctrl+S writes the game and the state of the level the party is on.
 saved_on() {
-    local level="$1" stamp="$tmp/stamp.$1"
-    touch "$stamp"
-    sleep 0.2
-    press ctrl+s
-    sleep 0.5
-    [[ "$saved/Savegame.g0" -nt "$stamp" ]] || { cat "$tmp/err"; fail "Ctrl+S wrote no save ($2)"; }
-    [[ "$saved/Saved$level.g0" -nt "$stamp" ]] || { cat "$tmp/err"; fail "the party is not on level $level ($2)"; }
+    save_by_ctrl_s "$2 on level $1" "Saved$1.g0"
 }
 # Talks to the harbour master west of the party and asks for passage.
 ask_for_passage() {

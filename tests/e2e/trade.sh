@@ -130,7 +130,7 @@ press Escape
 log_wait '^screen: (MainView|Conversation)$' 20 || die "the shop did not close"
 [[ "$log_line" == "screen: MainView" ]] || { press Escape; await_screen MainView; }
 want_gold=$((5000 - bought_for + sold_for))
-for _ in $(seq 100); do
+for _ in $(seq "$(bound 100)"); do
     [[ "$(party_state)" != *" $want_gold" ]] || break
     sleep 0.2
 done

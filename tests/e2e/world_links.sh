@@ -20,19 +20,12 @@ black_hash() { screen_hash 60 450 200 120; }
 # Ctrl+S saves; the game file must be rewritten and the current level's state be in it.
 save_on() {
     local level="$1"
-    local stamp="$tmp/stamp.$level"
-    touch "$stamp"
-    sleep 1
-    press ctrl+s
-    sleep 0.5
-    [[ "$saved/Savegame.g0" -nt "$stamp" ]] || { cat "$tmp/err"; fail "Ctrl+S on level $level wrote no save"; }
+    save_by_ctrl_s "on level $level"
     # A save rewrites only the levels that changed: the level's state must be in the
     # save, and the screen log must show the party on that level.
     [[ -e "$saved/Saved$level.g0" ]] || fail "the save holds no state of level $level"
-    if screen_log_on; then
-        [[ "$(grep '^party: ' "$tmp/err" | tail -n1)" == "party: level $level "* ]] ||
-            fail "Ctrl+S was pressed off level $level: $(grep '^party: ' "$tmp/err" | tail -n1)"
-    fi
+    [[ "$(grep '^party: ' "$tmp/err" | tail -n1)" == "party: level $level "* ]] ||
+        fail "Ctrl+S was pressed off level $level: $(grep '^party: ' "$tmp/err" | tail -n1)"
 }
 no_mending() {
     if game_report | grep -q "the party would stand at"; then cat "$tmp/err"; fail "an arrival needed mending ($1)"; fi
