@@ -506,7 +506,8 @@ walk_at_the_rats() {
 changes_from() {
     local before="$1"
     shift
-    for _ in $(seq "$(bound 75)"); do
+    local i
+    for ((i = 0; i < 75 * time_factor; i++)); do
         if [[ "$("$@")" != "$before" ]]; then sleep 0.2; return 0; fi
         sleep 0.2
     done
@@ -515,7 +516,8 @@ changes_from() {
 becomes() {
     local want="$1"
     shift
-    for _ in $(seq "$(bound 75)"); do
+    local i
+    for ((i = 0; i < 75 * time_factor; i++)); do
         if [[ "$("$@")" == "$want" ]]; then return 0; fi
         sleep 0.2
     done
@@ -524,9 +526,19 @@ becomes() {
 
 # With the screen log on: the last "screen: <name>" line, and a wait (at most $2
 # tenths of a second, 150 when not given, scaled, then one frame more) until it is the given one.
-top_screen_line() { grep '^screen: ' "$tmp/err" | tail -n1; }
+top_screen_line() {
+    read_log_from 0
+    local i
+    for ((i = ${#log_lines[@]} - 1; i >= 0; i--)); do
+        if [[ "${log_lines[i]}" == "screen: "* ]]; then
+            echo "${log_lines[i]}"
+            return 0
+        fi
+    done
+}
 wait_top_screen() {
-    for _ in $(seq "$(bound "${2:-150}")"); do
+    local i
+    for ((i = 0; i < ${2:-150} * time_factor; i++)); do
         if [[ "$(top_screen_line)" == "$1" ]]; then sleep 0.2; return 0; fi
         sleep 0.1
     done
@@ -561,15 +573,35 @@ press_for_screen() {
 log_from=0
 # $tmp/err without the screen log's lines: what the game itself reported.
 game_report() { grep -v -E '^(screen|message|battle|view|turn|enemy|hp|inventory|talk|quest|party|member|box): ' "$tmp/err" || true; }
-log_mark() { log_from="$(wc -l <"$tmp/err")"; }
+# The complete lines of $tmp/err after the first $1 (the game may be writing the last
+# one), in the array log_lines. Bash alone, as are log_mark, log_wait and
+# top_screen_line: they poll, and on a busy machine every process a poll starts
+# costs more than the poll itself.
+read_log_from() {
+    mapfile -s "$1" log_lines <"$tmp/err"
+    local n=${#log_lines[@]}
+    if ((n > 0)) && [[ "${log_lines[n - 1]}" != *$'\n' ]]; then unset 'log_lines[n - 1]'; fi
+    log_lines=("${log_lines[@]%$'\n'}")
+}
+log_mark() {
+    read_log_from 0
+    log_from=${#log_lines[@]}
+}
 log_since() { tail -n +$((log_from + 1)) "$tmp/err"; }
 # Waits (at most $2 seconds, 30 when not given, scaled) for a line after the mark that
 # matches the extended regular expression $1; leaves the first such line in $log_line.
 # Fails when the game ends; returns 1 when the time is up.
 log_wait() {
-    local pattern="$1" limit="${2:-30}"
-    for _ in $(seq $(($(bound "$limit") * 10))); do
-        if log_line="$(log_since | grep -m1 -E "$pattern")"; then return 0; fi
+    local pattern="$1" limit="${2:-30}" i
+    local line
+    for ((i = 0; i < limit * time_factor * 10; i++)); do
+        read_log_from "$log_from"
+        for line in "${log_lines[@]}"; do
+            if [[ "$line" =~ $pattern ]]; then
+                log_line="$line"
+                return 0
+            fi
+        done
         kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended while waiting for '$pattern'"; }
         sleep 0.1
     done
@@ -579,13 +611,23 @@ log_wait() {
 # The party's state by the screen log: party_state prints the last "party:" line's
 # "<level> <x> <y> <gold>" (empty before the first); member_hp <slot> the last hit
 # points of that member, "<now> <max>".
-party_state() { grep '^party: ' "$tmp/err" | tail -n1 | awk '{print $3, $5, $6, $8}'; }
+party_state() {
+    read_log_from 0
+    local i f
+    for ((i = ${#log_lines[@]} - 1; i >= 0; i--)); do
+        if [[ "${log_lines[i]}" == "party: "* ]]; then
+            read -ra f <<<"${log_lines[i]}"
+            echo "${f[2]} ${f[4]} ${f[5]} ${f[7]}"
+            return 0
+        fi
+    done
+}
 member_hp() { grep "^member: $1 hp " "$tmp/err" | tail -n1 | awk '{print $4, $5}'; }
 # Waits (at most $2 seconds, 30 when not given, scaled) for the party to stand on level
 # <level> at cell <x> <y>, given as "$1" = "<level> <x> <y>"; fails with where it stands.
 wait_party_at() {
-    local want="$1" limit="${2:-30}" now=""
-    for _ in $(seq $(($(bound "$limit") * 10))); do
+    local want="$1" limit="${2:-30}" now="" i
+    for ((i = 0; i < limit * time_factor * 10; i++)); do
         now="$(party_state)"
         [[ "${now% *}" == "$want" ]] && return 0
         kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended while waiting for the party at $want"; }

@@ -51,19 +51,23 @@ press Return  # "Who are you, grandfather?"
 changes_from "$talk" window_hash || fail "the first answer did not lead on"
 press Down
 press Return  # "Farewell, Wendel."
-sleep 0.5
+wait_top_screen "screen: MainView" || { cat "$tmp/err"; fail "the farewell did not lead back to the hill"; }
 grep -q "failed" "$tmp/err" && { cat "$tmp/err"; fail "a script failed in the hill"; }
 save_now after
 save_has_letter || fail "Old Wendel's letter is not in the party's save"
 
 # --- Reading the letter ----------------------------------------------------------------
-press i
+press_to_screen i
 read_it=0
 for _ in $(seq 24); do
-    press r
-    if [[ "$(top_screen)" == "ReadLetter" ]]; then read_it=1; break; fi
-    # Not a thing to read: the box saying so is closed first.
-    if [[ "$(top_screen)" == "MessageBox" ]]; then press Return; fi
+    # r opens the letter, or a box that says the row is not a thing to read: the
+    # screen log tells which, however long the machine takes to show it.
+    log_mark
+    xdotool key r
+    log_wait '^screen: (ReadLetter|MessageBox)$' 10 || { cat "$tmp/err"; fail "r on a row of the backpack showed nothing"; }
+    if [[ "$log_line" == "screen: ReadLetter" ]]; then read_it=1; break; fi
+    sleep 0.1
+    press_to_screen Return  # the box closes, the inventory is back
     press Down
 done
 [[ $read_it -eq 1 ]] || { cat "$tmp/err"; fail "reading down the backpack never opened the letter screen"; }

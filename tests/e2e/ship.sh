@@ -25,14 +25,20 @@ saved_on() {
 }
 # Talks to the harbour master west of the party and asks for passage.
 ask_for_passage() {
-    local before
-    before="$(window_hash)"
     press t
-    press Left
-    sleep 0.3
-    [[ "$(window_hash)" != "$before" ]] || { cat "$tmp/err"; fail "no conversation with the harbour master ($1)"; }
-    press Return  # "We want passage on a ship."
-    sleep 0.5
+    log_mark
+    xdotool key Left
+    log_wait '^screen: Conversation$' 30 || { cat "$tmp/err"; fail "no conversation with the harbour master ($1)"; }
+    sleep 0.2
+    log_mark
+    xdotool key Return  # "We want passage on a ship."
+    log_wait '^screen: Travel$' 30 || { cat "$tmp/err"; fail "asking for passage showed no chart ($1)"; }
+    sleep 0.5  # the chart's first frame
+}
+# Sails from the chart: the party must land on level $1.
+wait_landing() {
+    log_wait "^party: level $1 " 60 || { cat "$tmp/err"; fail "the ship did not land on level $1"; }
+    wait_top_screen "screen: MainView" || { cat "$tmp/err"; fail "no map after the landing on level $1"; }
 }
 
 export DRAV_LOG_SCREENS=1  # new_party waits for each screen instead of a fixed time
@@ -47,9 +53,10 @@ ask_for_passage "Buglurji"
 chart="$(window_hash)"
 shot chart
 press Right   # Fort Glomwon, 200 gold
-[[ "$(window_hash)" != "$chart" ]] || fail "the chart's highlight did not move"
-press Return
-sleep 0.5
+changes_from "$chart" window_hash || fail "the chart's highlight did not move"
+log_mark
+xdotool key Return
+wait_landing 34
 press space   # the landing's messages, if they wait
 saved_on 34 "after sailing to Fort Glomwon"
 shot glomwon
@@ -61,10 +68,10 @@ read -r bx by < <(awk -v w="$W" -v h="$H" 'BEGIN { s = h / 640; printf "%d %d\n"
 ask_for_passage "Fort Glomwon"
 chart="$(window_hash)"
 xdotool mousemove --window "$window" "$bx" "$by" click 1   # frames Buglurji
-sleep 0.8
-[[ "$(window_hash)" != "$chart" ]] || fail "a click on Buglurji did not frame it"
+changes_from "$chart" window_hash || fail "a click on Buglurji did not frame it"
+log_mark
 xdotool click 1   # and sails there
-sleep 1.3
+wait_landing 4
 press space
 saved_on 4 "after sailing back to Buglurji"
 shot back
