@@ -9,8 +9,9 @@
 # own menu (the leak checker runs at its exit). The game's screen log
 # (DRAV_LOG_SCREENS=1) says which screen is on top, whose turn it is and where the
 # rats stand. The first turn is compared with its reference picture (DRAV_SEED fixes
-# the party, the rats and their places). Screenshots are left in the build folder
-# (e2e-battle*.png, e2e-ref-battle-first-turn.png).
+# the party, the rats and their places), left in the build folder
+# (e2e-ref-battle-first-turn.png); with DRAV_E2E_SHOTS=1 the other steps leave
+# screenshots there too (e2e-battle*.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -50,7 +51,8 @@ press Escape
 # --- Down to the cellars and into the first room, then at the rats --------------------------
 walk_into_first_cellar_room
 walk_at_the_rats || die "no battle screen after walking at the cellar's rats"
-shot battle-formation
+step_shot battle-formation
+sleep 0.5  # the formation's first frame: a key before it would be dropped
 
 # --- The fight ---------------------------------------------------------------------------------
 # The turn that waits for a command, from the log after the mark: sets $vx $vy (the
@@ -107,11 +109,12 @@ while [[ $SECONDS -lt $fight_deadline ]]; do
         for _ in $(seq $((ex > ax ? ex - ax : ax - ex))); do keys+=("$([[ $ex -gt $ax ]] && echo Right || echo Left)"); done
         for _ in $(seq $((ey > ay ? ey - ay : ay - ey))); do keys+=("$([[ $ey -gt $ay ]] && echo Down || echo Up)"); done
         [[ ${#keys[@]} -eq 0 ]] || xdotool key --delay 100 "${keys[@]}"
-        shot battle-targeting
+        step_shot battle-targeting
         press Return
         log_wait '^battle: ' 20 || die "no battle message after the mage's spell"
-        sleep 1
-        shot battle-cast
+        # The dart's outcome: it hits (a rat or nothing), or the cast fails.
+        log_wait '^battle: (The dart hits |.* fails to cast the spell)' 20 || true
+        step_shot battle-cast
         # A spell that fails is cast again at the mage's next turn.
         if ! log_since | grep -q '^battle: .*fails to cast'; then cast=1; fi
     elif [[ $clicked -eq 0 ]]; then
@@ -123,7 +126,7 @@ while [[ $SECONDS -lt $fight_deadline ]]; do
         xdotool click 1
         clicked=1
         # A step shows as the same turn again; a cell that is not free takes no step.
-        log_wait '^turn: ' 10 || press space
+        log_wait '^turn: ' 5 || press space
     elif [[ $cast -eq 0 ]]; then
         press space  # waiting for the mage
     else
@@ -138,7 +141,7 @@ if [[ $over -eq 0 ]]; then
     press o
     log_wait '^screen: (MainView|GameOver)$' 90 || { die "the battle did not end within 90 s"; }
 fi
-shot battle-after
+step_shot battle-after
 end_screen="${log_line#screen: }"
 echo "the battle ended; on top: $end_screen"
 grep '^battle: ' "$tmp/err" | head -n 40

@@ -400,6 +400,10 @@ check_reference() {
     echo "$name: $verdict"
     [[ $status -eq 0 ]] || fail "$name: the screen differs from its reference $ref; the differences: $diff"
 }
+# A picture of a step that nothing compares, for a person to look at: taken (by the
+# script's own shot) only with DRAV_E2E_SHOTS=1. Each costs a capture of the window
+# and a PNG written by the build's drav_xshot, seconds on a busy machine.
+step_shot() { if [[ "${DRAV_E2E_SHOTS:-0}" == 1 ]]; then shot "$@"; fi; }
 # The screen settles one frame after the input that changed it.
 settle() { sleep 0.4; }
 
@@ -592,9 +596,8 @@ log_since() { tail -n +$((log_from + 1)) "$tmp/err"; }
 # matches the extended regular expression $1; leaves the first such line in $log_line.
 # Fails when the game ends; returns 1 when the time is up.
 log_wait() {
-    local pattern="$1" limit="${2:-30}" i
-    local line
-    for ((i = 0; i < limit * time_factor * 10; i++)); do
+    local pattern="$1" deadline=$((SECONDS + ${2:-30} * time_factor)) line
+    while true; do
         read_log_from "$log_from"
         for line in "${log_lines[@]}"; do
             if [[ "$line" =~ $pattern ]]; then
@@ -602,10 +605,10 @@ log_wait() {
                 return 0
             fi
         done
+        ((SECONDS <= deadline)) || return 1
         kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended while waiting for '$pattern'"; }
         sleep 0.1
     done
-    return 1
 }
 
 # The party's state by the screen log: party_state prints the last "party:" line's
@@ -626,8 +629,8 @@ member_hp() { grep "^member: $1 hp " "$tmp/err" | tail -n1 | awk '{print $4, $5}
 # Waits (at most $2 seconds, 30 when not given, scaled) for the party to stand on level
 # <level> at cell <x> <y>, given as "$1" = "<level> <x> <y>"; fails with where it stands.
 wait_party_at() {
-    local want="$1" limit="${2:-30}" now="" i
-    for ((i = 0; i < limit * time_factor * 10; i++)); do
+    local want="$1" deadline=$((SECONDS + ${2:-30} * time_factor)) now=""
+    while ((SECONDS <= deadline)); do
         now="$(party_state)"
         [[ "${now% *}" == "$want" ]] && return 0
         kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/out" "$tmp/err"; fail "the program ended while waiting for the party at $want"; }

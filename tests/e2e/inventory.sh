@@ -6,9 +6,9 @@
 # with the mouse onto the right hand, and the statistics screen (x) shows the weapon
 # and what it gives (a reference picture); a meal is eaten (e) and the backpack shows
 # that meal gone (a reference picture). The inventory sorts by kind (config.json), so
-# the rows come in a known order; DRAV_SEED fixes the party and the loot. Screenshots
-# are left in the build folder (e2e-inventory*.png, e2e-chest*.png, e2e-stats-*.png,
-# e2e-ref-*.png).
+# the rows come in a known order; DRAV_SEED fixes the party and the loot. The compared
+# pictures are left in the build folder (e2e-ref-*.png), and with DRAV_E2E_SHOTS=1
+# screenshots of the other steps (e2e-inventory*.png, e2e-chest*.png, e2e-stats-*.png).
 # Arguments: build dir, source dir.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -42,7 +42,7 @@ new_party "Pedlars"
 press_to_screen i
 inventory_screen="$log_line"
 sleep 0.5
-shot inventory
+step_shot inventory
 backpack="$(list_hash)"
 press d
 changes_from "$backpack" list_hash || fail "dropping left the backpack as it was"
@@ -53,7 +53,7 @@ press comma
 # kind, selected): its title tells the pages apart, and taking the item back below
 # shows that it lay there.
 changes_from "$page" title_hash || fail "comma did not open the ground page"
-shot inventory-ground
+step_shot inventory-ground
 press Return
 press period
 becomes "$backpack" list_hash || { shot inventory-after-pickup; fail "the item picked up again is not back in the backpack"; }
@@ -69,9 +69,12 @@ repeat 2 Up       # (6, 7), below the chest
 press o
 press Up          # the chest opens
 press Up          # onto the open chest
-shot chest
+step_shot chest
+log_mark
 press p           # what it holds: the ground page of the chest
-shot chest-contents
+log_wait '^screen: ' 10 || true  # (its first frame; a key before it would be dropped)
+sleep 0.1
+step_shot chest-contents
 press Return
 press Return
 press Escape
@@ -81,11 +84,11 @@ press_to_screen x
 stats_screen="$log_line"
 sleep 0.5
 before="$(stats_hash)"
-shot stats-before
+step_shot stats-before
 press Escape
 press i
 wait_top_screen "$inventory_screen" || fail "i did not open the inventory"
-shot inventory-with-loot
+step_shot inventory-with-loot
 # The weapon, first of the sorted list, onto the right hand. A drag whose press comes
 # before the screen takes the mouse leaves the list as it was; it is made again, but
 # only after a long wait: a second drag made while a loaded machine still redraws the
@@ -115,7 +118,7 @@ for _ in 1 2 3; do
 done
 [[ $wielded -eq 1 ]] || { shot inventory-wielded; fail "dragging the weapon onto the right hand left the backpack as it was"; }
 sleep 0.5
-shot inventory-wielded
+step_shot inventory-wielded
 press_for_screen "$stats_screen" x || fail "x did not open the statistics"
 changes_from "$before" stats_hash || { shot stats-after; fail "the statistics screen shows no change after wielding the weapon"; }
 # The weapon in the right hand and the attack it gives, as the rules have them for this

@@ -29,25 +29,18 @@ saved="$tmp/game/Saved"
 export DRAV_SEED=7 DRAV_LOG_SCREENS=1
 
 shot() { screenshot "$build/e2e-quest-$1.png"; }
-# A picture of a step that nothing compares: only when asked for (each costs a
-# screenshot of the window and a PNG written by a sanitizer build).
-step_shot() { if [[ "${DRAV_E2E_SHOTS:-0}" == 1 ]]; then shot "$1"; fi; }
-# The title plate of the exploration screen's side panel: the same whenever the
-# party is on the map with no other screen open.
-plate_hash() { screen_hash 575 262 380 24; }
 # The quest list's text area, the top of the window (screens' headers) and the gold.
 quests_hash() { screen_hash 30 56 900 200; }
 top_hash() { screen_hash 0 0 "$W" 40; }
 # The line of effects in the first member's panel (the light adds its letter).
 member_effects_hash() { screen_hash 574 100 90 18; }
 
-# Map steps need no more than a frame each.
+# Map steps need no more than a frame each: one xdotool for all of them (on a busy
+# machine every process started costs more than the step's own pause).
 walk() {
-    local key="$1" n="${2:-1}"
-    for _ in $(seq "$n"); do
-        xdotool key "$key"
-        sleep 0.2
-    done
+    local key="$1" n="${2:-1}" keys=() i
+    for ((i = 0; i < n; i++)); do keys+=("$key"); done
+    xdotool key --delay 200 "${keys[@]}"
     sleep 0.2
     kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/err"; fail "the game ended while walking ($key)"; }
 }
@@ -61,7 +54,8 @@ wait_for() {
         sleep 0.2
     done
 }
-exploring() { [[ "$(plate_hash)" == "$explore_plate" ]]; }
+# The party is on the map with no other screen open: the screen log's top screen.
+exploring() { [[ "$(top_screen_line)" == "screen: MainView" ]]; }
 not_exploring() { ! exploring; }
 
 # A battle that has begun: the party keeps its formation, the computer fights
@@ -232,7 +226,6 @@ continue_saved() {
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 new_party "Seekers"
-explore_plate="$(plate_hash)"
 press q
 last_quests="$(quests_hash)"
 press Escape
@@ -274,7 +267,6 @@ quest_step 2
 saved_step 2
 continue_saved
 
-explore_plate="$(plate_hash)"
 step_shot "cellars-continued"
 # Wherever the fight left the party, into the room's north-west corner (30, 16),
 # then back to the stairs up (23, 23).
@@ -367,7 +359,6 @@ grep -q '^message: .* level 2' "$tmp/err" || { shot "no-level-up"; fail "nobody 
 quest_step 4
 saved_step 4
 continue_saved
-explore_plate="$(plate_hash)"
 
 # --- Back to the reeve: off the vale's north edge onto the square ---------------------------
 vale_walk Up 27   # off the map: leave the vale?
@@ -485,7 +476,6 @@ wait_for "Dukhada" 10 exploring
 quest_step 8
 saved_step 8
 continue_saved
-explore_plate="$(plate_hash)"
 
 # --- North to the Drowned Chapel, its warden's men and its bell ------------------------------------
 walk_reading Up 31     # (21, 1)
