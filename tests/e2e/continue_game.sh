@@ -49,7 +49,7 @@ log_wait '^screen: ' 30 || { cat "$tmp/err"; fail "Escape after Enter on a free 
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended on the chooser"
 [[ ! -e "$tmp/game/Saved/sgames.cfg" ]] || fail "the chooser wrote a list of saved games"
 settle
-[[ "$(row_hash 1)" == "$row1_lit" ]] || fail "Escape did not bring the menu back on Continue"
+becomes "$row1_lit" row_hash 1 || fail "Escape did not bring the menu back on Continue"
 quit_by_mouse
 
 # --- A listed game that cannot be loaded ------------------------------------------
@@ -73,7 +73,7 @@ kill -0 "$game_pid" 2>/dev/null || fail "the program ended when a game could not
 key_to_screen ContinueGame space
 [[ "$(middle_hash)" == "$chooser" ]] || fail "closing the message did not leave the chooser as it was"
 key_to_screen MainMenu Escape
-[[ "$(row_hash 1)" == "$row1_lit" ]] || fail "Escape did not bring the menu back on Continue"
+becomes "$row1_lit" row_hash 1 || fail "Escape did not bring the menu back on Continue"
 quit_by_mouse
 grep -qx '2=Ravens' "$tmp/game/Saved/sgames.cfg" || fail "the list of saved games lost the game"
 grep -qx 'LastLoad=2' "$tmp/game/Saved/sgames.cfg" || fail "the slot continued last was not noted"

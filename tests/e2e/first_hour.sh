@@ -154,7 +154,7 @@ walk Left 2       # (34, 25), beside the reeve
 log_mark
 press t
 press Left
-[[ "$(top_screen)" == ConversationView* || "$(top_screen)" == Conversation* ]] ||
+wait_top_screen "screen: Conversation" ||
     { shot no-talk; die "talking to the reeve opened no conversation: $(top_screen)"; }
 press Return      # "Is there any work for us here?"
 press Return      # "We will go."

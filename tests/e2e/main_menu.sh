@@ -47,58 +47,61 @@ row1_plain="$(row_hash 1)"
 # Down: the highlight moves from entry 0 to entry 1; Up brings it back.
 xdotool key Down
 settle
-[[ "$(row_hash 0)" != "$row0_lit" ]] || fail "Down left entry 0 highlighted"
-[[ "$(row_hash 1)" != "$row1_plain" ]] || fail "Down did not highlight entry 1"
+changes_from "$row0_lit" row_hash 0 || fail "Down left entry 0 highlighted"
+changes_from "$row1_plain" row_hash 1 || fail "Down did not highlight entry 1"
 xdotool key Up
 settle
-[[ "$(row_hash 0)" == "$row0_lit" ]] || fail "Up did not bring the highlight back to entry 0"
-[[ "$(row_hash 1)" == "$row1_plain" ]] || fail "Up left entry 1 highlighted"
+becomes "$row0_lit" row_hash 0 || fail "Up did not bring the highlight back to entry 0"
+becomes "$row1_plain" row_hash 1 || fail "Up left entry 1 highlighted"
 
 # New game (entry 0): the party-name screen replaces the menu; Escape abandons the
 # new party at once and the menu comes back on entry 0.
 xdotool key Return
 settle
 screenshot "$build/e2e-party-name.png"
-[[ "$(row_hash 0)" != "$row0_lit" ]] || fail "Enter on new game did not open the party-name screen"
+changes_from "$row0_lit" row_hash 0 || fail "Enter on new game did not open the party-name screen"
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended on the party-name screen"
 xdotool key Escape
 settle
-[[ "$(row_hash 0)" == "$row0_lit" ]] || fail "Escape on the party-name screen did not return to the menu"
+becomes "$row0_lit" row_hash 0 || fail "Escape on the party-name screen did not return to the menu"
 
 # Credits: entry 3, Enter; they cover the menu; any key closes them.
+row3_plain="$(row_hash 3)"
 xdotool key Down Down Down
-settle
+changes_from "$row3_plain" row_hash 3 || fail "Down did not move the highlight to entry 3"
 row3_lit="$(row_hash 3)"
 xdotool key Return
 settle
 screenshot "$build/e2e-credits.png"
-[[ "$(row_hash 3)" != "$row3_lit" ]] || fail "the credits did not open over the menu"
+changes_from "$row3_lit" row_hash 3 || fail "the credits did not open over the menu"
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended on the credits"
 xdotool key Escape
 settle
-[[ "$(row_hash 3)" == "$row3_lit" ]] || fail "the credits did not close back to the menu on entry 3"
+becomes "$row3_lit" row_hash 3 || fail "the credits did not close back to the menu on entry 3"
 
 # Help (entry 4) and options (entry 2) open over the menu; Escape closes each.
+row4_plain="$(row_hash 4)"
 xdotool key Down
-settle
+changes_from "$row4_plain" row_hash 4 || fail "Down did not move the highlight to entry 4"
 row4_lit="$(row_hash 4)"
 xdotool key Return
 settle
 screenshot "$build/e2e-help.png"
-[[ "$(row_hash 4)" != "$row4_lit" ]] || fail "the help did not open over the menu"
+changes_from "$row4_lit" row_hash 4 || fail "the help did not open over the menu"
 xdotool key Right Down Escape
 settle
-[[ "$(row_hash 4)" == "$row4_lit" ]] || fail "Escape did not close the help back to the menu"
+becomes "$row4_lit" row_hash 4 || fail "Escape did not close the help back to the menu"
+row2_plain="$(row_hash 2)"
 xdotool key Up Up
-settle
+changes_from "$row2_plain" row_hash 2 || fail "Up did not move the highlight to entry 2"
 row2_lit="$(row_hash 2)"
 xdotool key Return
 settle
 screenshot "$build/e2e-options.png"
-[[ "$(row_hash 2)" != "$row2_lit" ]] || fail "the options did not open over the menu"
+changes_from "$row2_lit" row_hash 2 || fail "the options did not open over the menu"
 xdotool key Escape
 settle
-[[ "$(row_hash 2)" == "$row2_lit" ]] || fail "Escape did not close the options back to the menu"
+becomes "$row2_lit" row_hash 2 || fail "Escape did not close the options back to the menu"
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended on the options or the help"
 
 # The mouse: a click on the last row chooses Quit.

@@ -27,7 +27,7 @@ for kind in missing pipe device; do
     screenshot "$build/e2e-missing-sound-pack-$kind.png"
     xdotool key Return
     settle
-    [[ "$(row_hash 1)" != "$with_box" ]] || fail "$kind sound pack: no box over the menu, or a key did not close it"
+    changes_from "$with_box" row_hash 1 || fail "$kind sound pack: no box over the menu, or a key did not close it"
     kill -0 "$game_pid" 2>/dev/null || fail "$kind sound pack: the program ended when the box was closed"
     quit_by_mouse
 done

@@ -86,9 +86,10 @@ village_cell="$(party_state)"
 village_cell="${village_cell% *}"
 # A step after the save, so that the loaded game shows where the save put the party,
 # not where it stood last.
+saved_state="$(party_state)"
 press Down
-[[ "$(party_state)" != "$village_cell "* ]] || press Up
-[[ "$(party_state)" != "$village_cell "* ]] || fail "the party cannot step away from $village_cell"
+changes_from "$saved_state" party_state || press Up
+changes_from "$saved_state" party_state || fail "the party cannot step away from $village_cell"
 
 # --- Leave, continue the last save ---------------------------------------------------------
 press ctrl+q
