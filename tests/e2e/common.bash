@@ -493,15 +493,22 @@ walk_into_first_cellar_room() {
 
 # From the first cellar room: walks at the rats, answering an encounter question with a
 # fight, until the battle screen is on top (true), or gives up after 14 steps (false).
+# Each key waits for the game's answer (a message, a step, the battle screen) before the
+# next: on a busy machine a key sent on while the battle opens reaches its formation,
+# where a cursor key moves the first member.
 walk_at_the_rats() {
     local step
     for step in $(seq 14); do
         [[ "$(top_screen_line)" == "screen: BattleUI" ]] && return 0
-        press f
+        log_mark
+        xdotool key f  # with no question asked, no command: the message line says so
+        log_wait '^(message: |screen: BattleUI$)' 10 || true
         [[ "$(top_screen_line)" == "screen: BattleUI" ]] && return 0
-        if [[ $step -le 8 ]]; then press Right; else press Up; fi
+        log_mark
+        if [[ $step -le 8 ]]; then xdotool key Right; else xdotool key Up; fi
+        log_wait '^(party: |message: |screen: BattleUI$)' 5 || true
     done
-    return 1
+    [[ "$(top_screen_line)" == "screen: BattleUI" ]]
 }
 
 # Waits (at most 15 s, scaled) until the command after the first argument prints something
