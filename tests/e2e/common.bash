@@ -599,6 +599,15 @@ log_mark() {
     log_from=${#log_lines[@]}
 }
 log_since() { tail -n +$((log_from + 1)) "$tmp/err"; }
+# True when a line after the mark matches the extended regular expression $1.
+log_has() {
+    local line
+    read_log_from "$log_from"
+    for line in "${log_lines[@]}"; do
+        if [[ "$line" =~ $1 ]]; then return 0; fi
+    done
+    return 1
+}
 # Waits (at most $2 seconds, 30 when not given, scaled) for a line after the mark that
 # matches the extended regular expression $1; leaves the first such line in $log_line.
 # Fails when the game ends; returns 1 when the time is up.

@@ -126,11 +126,11 @@ vale_walk() {
     for _ in $(seq "$n"); do
         log_mark
         walk "$key"
-        if log_since | grep -q '^message: You encounter'; then
+        if log_has '^message: You encounter'; then
             press f
             sleep 0.5
             fight road
-        elif log_since | grep -q '^message: .*(space) *$'; then
+        elif log_has '^message: .*\(space\) *$'; then
             press space
         fi
     done
@@ -141,7 +141,7 @@ walk_reading() {
     for _ in $(seq "$n"); do
         log_mark
         walk "$key"
-        if log_since | grep -q '^message: .*(space) *$'; then press space; fi
+        if log_has '^message: .*\(space\) *$'; then press space; fi
     done
 }
 # Members who rose a level: the message line waits for a key, and each one's skills
@@ -158,11 +158,9 @@ level_ups() {
         sleep 0.25
         if [[ "$(top_screen_line)" == "screen: CharacterSkills" ]]; then
             log_mark
-            xdotool key Down
-            sleep 0.1
-            xdotool key space
+            xdotool key --delay 100 Down space
             quiet=0
-        elif log_since | grep -q '^message: .*(space) *$'; then
+        elif log_has '^message: .*\(space\) *$'; then
             log_mark
             xdotool key space
             quiet=0
@@ -504,7 +502,7 @@ quest_step 9
 # Up the nave to the bell (20, 7): it rings, and the game-cleared screen tells the end.
 log_mark
 for _ in $(seq 14); do
-    log_since | grep -q '^screen: GameClear$' && break
+    log_has '^screen: GameClear$' && break
     walk_reading Up
 done
 log_wait '^screen: GameClear$' 10 || { shot "no-end"; fail "the bell did not end the game"; }
