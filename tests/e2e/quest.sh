@@ -70,19 +70,43 @@ fight() {
     wait_for "the end of the battle ($name)" 90 exploring
     sleep 0.3
 }
+# One map step that may meet a group, waited for by the screen log (the party's new
+# cell or a new screen; at most 2 s, scaled, for a step a wall stops); then true when a
+# battle (or another screen) has taken over. Steps sent on faster than a busy game
+# takes them would run into a battle unseen and land on its formation. The caller's
+# log mark is kept.
+step_may_meet() {
+    local mark=$log_from
+    log_mark
+    xdotool key "$1"
+    log_wait '^(party: |screen: )' 2 || true
+    sleep 0.3  # a group that steps up as the party does
+    log_from=$mark
+    not_exploring
+}
 # Walks until a battle begins (a step onto or next to the group starts it).
 walk_into_battle() {
     local name="$1"
     shift
-    local key
+    local key mark=$log_from
+    log_mark
+    local start=$log_from
+    log_from=$mark
     for key in "$@"; do
-        walk "$key"
-        if not_exploring; then
+        if step_may_meet "$key"; then
             sleep 0.5
             fight "$name"
             return 0
         fi
     done
+    # The last step's battle may still be opening.
+    log_from=$start
+    if log_wait '^screen: BattleUI$' 10; then
+        log_from=$mark
+        sleep 0.5
+        fight "$name"
+        return 0
+    fi
     shot "$name-no-battle"
     fail "no battle at the $name"
 }
@@ -110,8 +134,7 @@ talk_to() {
 walk_fighting() {
     local name="$1" key="$2" n="$3"
     for _ in $(seq "$n"); do
-        walk "$key"
-        if not_exploring; then
+        if step_may_meet "$key"; then
             sleep 0.5
             fight "$name"
         fi
