@@ -139,9 +139,14 @@ void searchPattern(const Pattern& pattern, std::uint32_t id, const std::function
     std::vector<std::uint32_t> matches;
     std::function<void(std::size_t, std::uint32_t)> walk = [&](std::size_t part, std::uint32_t reg) {
         if (part == last) {
+            // The lengths rise, so each one pushes only the zeros the last one did not.
+            std::uint32_t shifted = reg;
+            std::size_t pushed = 0;
             for (const std::size_t len : lengths) {
+                shifted = pushZeros(shifted, len - pushed);
+                pushed = len;
                 const auto& table = byLength.at(len);
-                const auto range = table.equal_range(wanted ^ pushZeros(reg, len));
+                const auto range = table.equal_range(wanted ^ shifted);
                 matches.clear();
                 for (auto it = range.first; it != range.second; ++it) matches.push_back(it->second);
                 std::sort(matches.begin(), matches.end());
