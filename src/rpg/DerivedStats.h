@@ -132,11 +132,11 @@ static_assert(crc32("AttackDamageBonus_mNOlHlhJ") == kAttackDamageBonusProperty)
 // Item adjectives and base items (names in the sample world's item tables).
 
 // +5 g + 5 to weapon skills.
-inline constexpr const char* kMasteryPostAttributeName = "of mastery nKMmHIIo";
+inline constexpr const char* kMasteryPostAttributeName = "of accuracy";
 inline constexpr std::uint32_t kMasteryPostAttribute = 0x00C4F96Cu;
 static_assert(crc32(kMasteryPostAttributeName) == kMasteryPostAttribute);
 // +50 (g + 2) carrying capacity.
-inline constexpr const char* kCarryingPostAttributeName = "of carrying NOOHLMnj";
+inline constexpr const char* kCarryingPostAttributeName = "of carrying";
 inline constexpr std::uint32_t kCarryingPostAttribute = 0x39677781u;
 static_assert(crc32(kCarryingPostAttributeName) == kCarryingPostAttribute);
 // +5 (g + 2) maximum mana.
@@ -144,19 +144,19 @@ inline constexpr const char* kManaPostAttributeName = "of mana jlMHjmIC";
 inline constexpr std::uint32_t kManaPostAttribute = 0xBE6CB91Fu;
 static_assert(crc32(kManaPostAttributeName) == kManaPostAttribute);
 // +5 (g + 2) maximum hit points.
-inline constexpr const char* kHealthPostAttributeName = "of health oiNJjniN";
+inline constexpr const char* kHealthPostAttributeName = "of health";
 inline constexpr std::uint32_t kHealthPostAttribute = 0xC3F248CBu;
 static_assert(crc32(kHealthPostAttributeName) == kHealthPostAttribute);
 // +25 + 10 g quickness, +1 + g move points.
-inline constexpr const char* kSwiftnessPostAttributeName = "of swiftness JKKOioLf";
+inline constexpr const char* kSwiftnessPostAttributeName = "of quickness";
 inline constexpr std::uint32_t kSwiftnessPostAttribute = 0xF3109309u;
 static_assert(crc32(kSwiftnessPostAttributeName) == kSwiftnessPostAttribute);
 // +5 + 2 g attack damage.
-inline constexpr const char* kMightPostAttributeName = "of might jmoNOONB";
+inline constexpr const char* kMightPostAttributeName = "of damage";
 inline constexpr std::uint32_t kMightPostAttribute = 0x1CE03FB4u;
 static_assert(crc32(kMightPostAttributeName) == kMightPostAttribute);
 // Doubles the durations of the effects the wearer casts.
-inline constexpr const char* kLastingPostAttributeName = "of lasting iNmiKOnB";
+inline constexpr const char* kLastingPostAttributeName = "of duration";
 inline constexpr std::uint32_t kLastingPostAttribute = spellid::kDurationPostAttribute;
 static_assert(crc32(kLastingPostAttributeName) == kLastingPostAttribute);
 

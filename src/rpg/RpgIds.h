@@ -4,7 +4,8 @@
 //
 // Content ids that the rules of characters and items recognise by role. Each is the
 // CRC-32 of a name that only the data files hold; where the rules fix the number, the
-// sample world carries a forged readable name that hashes to it.
+// sample world carries a readable name that hashes to it (found among English words
+// where one fits, otherwise a prefix with a forged tail).
 #include <cstdint>
 
 #include "core/Crc32.h"
@@ -141,14 +142,14 @@ static_assert(crc32(kTwoHandedBaseNames[0]) == kTwoHandedBases[0]);
 static_assert(crc32(kTwoHandedBaseNames[1]) == kTwoHandedBases[1]);
 
 // Post-attributes that strengthen the wearer's spells of one element (fire, cold and
-// shock spells); the battle rules fix their numbers, so the names are forged.
-inline constexpr const char* kFireSpellPostAttributeName = "of flames HmjHNlNg";
+// shock spells); the battle rules fix their numbers, and these names hash to them.
+inline constexpr const char* kFireSpellPostAttributeName = "of fire mastery";
 inline constexpr std::uint32_t kFireSpellPostAttribute = 0xFEE61F97u;
 static_assert(crc32(kFireSpellPostAttributeName) == kFireSpellPostAttribute);
-inline constexpr const char* kIceSpellPostAttributeName = "of frost mOhljhkC";
+inline constexpr const char* kIceSpellPostAttributeName = "of ice mastery";
 inline constexpr std::uint32_t kIceSpellPostAttribute = 0x4A34AA39u;
 static_assert(crc32(kIceSpellPostAttributeName) == kIceSpellPostAttribute);
-inline constexpr const char* kShockSpellPostAttributeName = "of sparks lOmoLLIf";
+inline constexpr const char* kShockSpellPostAttributeName = "of shock mastery";
 inline constexpr std::uint32_t kShockSpellPostAttribute = 0x08466516u;
 static_assert(crc32(kShockSpellPostAttributeName) == kShockSpellPostAttribute);
 // Post-attributes that add 3 to armour class and to defensive bonus.
@@ -169,7 +170,7 @@ inline constexpr std::uint32_t kUniqueFallbackBase = crc32("Faded keepsake");
 // ---------------------------------------------------------------------------------
 // Entries the item description recognises by role, besides the ones above, the
 // post-attributes of the character statistics and the confusion-recovery one. Where
-// the battle rules fix the number, the name is forged to hash to it.
+// the battle rules fix the number, the name is chosen to hash to it.
 
 namespace drav {
 
@@ -177,10 +178,10 @@ namespace drav {
 inline constexpr const char* kParalysingPostAttributeName = "of paralysis hjilHONN";
 inline constexpr std::uint32_t kParalysingPostAttribute = 0x8431CE85u;
 static_assert(crc32(kParalysingPostAttributeName) == kParalysingPostAttribute);
-inline constexpr const char* kWeakeningPostAttributeName = "of weakness hjONnink";
+inline constexpr const char* kWeakeningPostAttributeName = "of weakness";
 inline constexpr std::uint32_t kWeakeningPostAttribute = 0xFC09C7A6u;
 static_assert(crc32(kWeakeningPostAttributeName) == kWeakeningPostAttribute);
-inline constexpr const char* kFrighteningPostAttributeName = "of terror hIKiKJMn";
+inline constexpr const char* kFrighteningPostAttributeName = "of fear";
 inline constexpr std::uint32_t kFrighteningPostAttribute = 0x6D42CBD3u;
 static_assert(crc32(kFrighteningPostAttributeName) == kFrighteningPostAttribute);
 // Post-attributes whose one line says what they do.
@@ -192,17 +193,17 @@ inline constexpr std::uint32_t kWaterWalkingPostAttribute = crc32("of the heron"
 // Pre-attributes whose weapons deal extra elemental damage on every hit.
 inline constexpr std::uint32_t kFireEdgePreAttribute = crc32("Flaming");
 static_assert(kFireEdgePreAttribute == 0xC7316342u);
-inline constexpr const char* kIceEdgePreAttributeName = "Frosted nJOjLkLB";
+inline constexpr const char* kIceEdgePreAttributeName = "Icy";
 inline constexpr std::uint32_t kIceEdgePreAttribute = 0xE7039EA1u;
 static_assert(crc32(kIceEdgePreAttributeName) == kIceEdgePreAttribute);
-inline constexpr const char* kShockEdgePreAttributeName = "Crackling NnlhIllC";
+inline constexpr const char* kShockEdgePreAttributeName = "Shocking";
 inline constexpr std::uint32_t kShockEdgePreAttribute = 0xA26BABA3u;
 static_assert(crc32(kShockEdgePreAttributeName) == kShockEdgePreAttribute);
 
 // Materials that deal double damage to the undead and to ethereal creatures.
 inline constexpr std::uint32_t kUndeadBaneMaterial = crc32("Silver");
 static_assert(kUndeadBaneMaterial == 0x28F71D6Du);
-inline constexpr const char* kGhostBaneMaterialName = "Ghostglass lnNmIjlg";
+inline constexpr const char* kGhostBaneMaterialName = "Emerald";
 inline constexpr std::uint32_t kGhostBaneMaterial = 0x655329F3u;
 static_assert(crc32(kGhostBaneMaterialName) == kGhostBaneMaterial);
 

@@ -59,7 +59,7 @@ TEST_F(StatsTest, Quickness) {
         {"Tiredness", kHuman, [](Character& c) { effect(c, kTirednessEffect); }, 43},
         {"speed", kHuman, [](Character& c) { c.setVariableDouble(kSpeedProperty, 1); }, 111},
         {"speed rounded", kHuman, [](Character& c) { c.setVariableDouble(kSpeedProperty, 0.5); }, 99},
-        {"swiftness", kHuman, [](Character& c) { equip(c, kSlotBoots, "+1 Boots of swiftness JKKOioLf"); }, 86 + 35},
+        {"swiftness", kHuman, [](Character& c) { equip(c, kSlotBoots, "+1 Boots of quickness"); }, 86 + 35},
         {"base item", kHuman, [](Character& c) { equip(c, kSlotAmulet, "Heartwood amulet"); }, 116},
         {"negative base item", kHuman, [](Character& c) { equip(c, kSlotBoots, "Leaden anklet"); }, 66},
         {"below a quarter of the hit points", kHuman, [](Character& c) { c.hitPointFraction = kBelowQuarter; }, 46},
@@ -110,7 +110,7 @@ TEST_F(StatsTest, BattleMovePoints) {
          16},
         {"Tiredness", kHuman, [](Character& c) { effect(c, kTirednessEffect); }, 2},
         {"speed rounded", kHuman, [](Character& c) { c.setVariableDouble(kSpeedProperty, 1.5); }, 6},
-        {"swiftness", kHuman, [](Character& c) { equip(c, kSlotBoots, "+1 Boots of swiftness JKKOioLf"); }, 6},
+        {"swiftness", kHuman, [](Character& c) { equip(c, kSlotBoots, "+1 Boots of quickness"); }, 6},
         {"quickness of the base item in whole 25s", kHuman, [](Character& c) { equip(c, kSlotAmulet, "Heartwood amulet"); },
          5},
         {"negative quickness cut toward zero", kHuman, [](Character& c) { equip(c, kSlotBoots, "Leaden anklet"); }, 4},
@@ -219,10 +219,10 @@ TEST_F(StatsTest, AttackDamage) {
          }),
          0, false, 11},
         {"gauntlets of might", both(holding("Long sword"), [](Character& c) {
-             equip(c, kSlotGauntlets, "+1 Gauntlets of might jmoNOONB");
+             equip(c, kSlotGauntlets, "+1 Gauntlets of damage");
          }),
          0, false, 15},
-        {"gauntlets of might on fists", [](Character& c) { equip(c, kSlotGauntlets, "+1 Gauntlets of might jmoNOONB"); },
+        {"gauntlets of might on fists", [](Character& c) { equip(c, kSlotGauntlets, "+1 Gauntlets of damage"); },
          0, false, 11},
         {"runed sword", holding("Runed sword MNJkJjOc"), 0, false, 28},
         {"giant's club", holding("Giant's club iMmKjLij"), 0, false, 46},
@@ -397,10 +397,10 @@ TEST_F(StatsTest, SpellFactorsOfTheEquipment) {
     EXPECT_FLOAT_EQ(c.spellDamageMultiplier(cold.id), 1.0f);
     EXPECT_FLOAT_EQ(c.spellDamageMultiplier(heal.id), 1.0f);
     // The element's post-attribute: 1.1 + 0.05 g, times the other items' factors.
-    equip(c, kSlotLeftRing, "+2 Gold ring of flames HmjHNlNg");
+    equip(c, kSlotLeftRing, "+2 Gold ring of fire mastery");
     EXPECT_FLOAT_EQ(c.spellDamageMultiplier(fire.id), 1.5f * 1.2f);
     EXPECT_FLOAT_EQ(c.spellDamageMultiplier(cold.id), 1.0f);
-    equip(c, kSlotRightRing, "Gold ring of frost mOhljhkC");
+    equip(c, kSlotRightRing, "Gold ring of ice mastery");
     EXPECT_FLOAT_EQ(c.spellDamageMultiplier(cold.id), 1.1f);
     // Items in the backpack count not.
     c.inventory.backpack.push_back(item("Ember staff"));
@@ -408,11 +408,11 @@ TEST_F(StatsTest, SpellFactorsOfTheEquipment) {
 
     Character d = plain();
     EXPECT_FLOAT_EQ(d.equipmentSpellDurationMultiplier(), 1.0f);
-    d.inventory.backpack.push_back(item("Gold ring of lasting iNmiKOnB"));
+    d.inventory.backpack.push_back(item("Gold ring of duration"));
     EXPECT_FLOAT_EQ(d.equipmentSpellDurationMultiplier(), 1.0f);
-    equip(d, kSlotLeftRing, "Gold ring of lasting iNmiKOnB");
+    equip(d, kSlotLeftRing, "Gold ring of duration");
     EXPECT_FLOAT_EQ(d.equipmentSpellDurationMultiplier(), 2.0f);
-    equip(d, kSlotAmulet, "Amulet of lasting iNmiKOnB");
+    equip(d, kSlotAmulet, "Amulet of duration");
     EXPECT_FLOAT_EQ(d.equipmentSpellDurationMultiplier(), 4.0f);
 }
 

@@ -185,17 +185,17 @@ TEST_F(StatsTest, Skills) {
              effect(c, kBlessEffect);
          },
          kSkillDodge, 110},
-        {"weapon mastery", [](Character& c) { equip(c, kSlotRightHand, "+2 Long sword of mastery nKMmHIIo"); },
+        {"weapon mastery", [](Character& c) { equip(c, kSlotRightHand, "+2 Long sword of accuracy"); },
          kSkillSword, 43},
         {"weapon mastery on every weapon skill",
-         [](Character& c) { equip(c, kSlotRightHand, "+2 Long sword of mastery nKMmHIIo"); }, kSkillBow, 43},
+         [](Character& c) { equip(c, kSlotRightHand, "+2 Long sword of accuracy"); }, kSkillBow, 43},
         {"weapon mastery not on Dodge",
-         [](Character& c) { equip(c, kSlotRightHand, "+2 Long sword of mastery nKMmHIIo"); }, kSkillDodge, 28},
+         [](Character& c) { equip(c, kSlotRightHand, "+2 Long sword of accuracy"); }, kSkillDodge, 28},
         {"Bless before mastery",
          [](Character& c) {
              c.skills[kSkillSword] = 82;
              effect(c, kBlessEffect);
-             equip(c, kSlotRightHand, "+2 Long sword of mastery nKMmHIIo");
+             equip(c, kSlotRightHand, "+2 Long sword of accuracy");
          },
          kSkillSword, 126},
         {"runed sword in any slot", [](Character& c) { equip(c, kSlotBody, "Runed sword MNJkJjOc"); }, kSkillStaff,
@@ -504,7 +504,7 @@ TEST_F(StatsTest, CarryingCapacity) {
         {"a tenth of the body weight in pounds", kHuman, [](Character& c) { c.weight = 70; }, 76 + 15},
         {"a Golem", kGolem, [](Character&) {}, 276},
         {"property", kHuman, [](Character& c) { c.setVariableDouble(kCarryingCapacityBonusProperty, 10.7); }, 86},
-        {"post-attribute", kHuman, [](Character& c) { equip(c, kSlotBoots, "+1 Boots of carrying NOOHLMnj"); },
+        {"post-attribute", kHuman, [](Character& c) { equip(c, kSlotBoots, "+1 Boots of carrying"); },
          76 + 150},
         {"at least 1", kHuman,
          [](Character& c) {
@@ -574,7 +574,7 @@ TEST_F(StatsTest, MaxHitPoints) {
         {"property rounded", [](Character& c) { c.setVariableDouble(kMaxHitPointBonusProperty, 2.5); }, base + 3},
         {"negative property rounded", [](Character& c) { c.setVariableDouble(kMaxHitPointBonusProperty, -2.5); },
          base - 3},
-        {"post-attribute", [](Character& c) { equip(c, kSlotLeftRing, "+1 Gold ring of health oiNJjniN"); }, base + 15},
+        {"post-attribute", [](Character& c) { equip(c, kSlotLeftRing, "+1 Gold ring of health"); }, base + 15},
         {"base bonus and factor", [](Character& c) { equip(c, kSlotAmulet, "Heartwood amulet"); },
          (base + 10) * 3 / 2},
         {"Lawgiver in both hands of the Lawful",

@@ -253,12 +253,12 @@ TEST_F(ItemDescriptionTest, ResistancesShowAllInOneLineOnlyWhenEqual) {
 
 TEST_F(ItemDescriptionTest, AdjectivesAddTheirLines) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Jade ring of might jmoNOONB", "Damage: +5\n"},
+        {"Jade ring of damage", "Damage: +5\n"},
         {"Gold ring of withering", "Carrier's all skills are strongly reduced.\n"},
         {"Pendant of steadiness", "Carrier can not be stunned.\n"},
         {"Pendant of the eel", "Carrier can breath in water.\n"},
         {"Gold ring of vanishing", "Carrier becomes invisible.\n"},
-        {"Pendant of health oiNJjniN", "Hit points: +10\n"},
+        {"Pendant of health", "Hit points: +10\n"},
         {"Pendant of mana jlMHjmIC", "Mana: +10\n"},
         {"Pendant of protection", "Resist all: +5%\n"},
         {"Blessed pendant", "Blessed: no curse can take hold of it, and its defensive bonus never falls below zero.\n"},

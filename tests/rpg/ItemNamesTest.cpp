@@ -339,7 +339,7 @@ TEST_F(ItemNamesTest, CountFromTextReadsTheFirstWord) {
 // Items are built from texts on several loader threads at once.
 TEST_F(ItemNamesTest, ParsingAndNamingFromSeveralThreadsAgree) {
     const auto& db = installSample();
-    const std::vector<std::string> texts = {"Long sword", "+2 Elven steel long sword of flames HmjHNlNg",
+    const std::vector<std::string> texts = {"Long sword", "+2 Elven steel long sword of fire mastery",
                                             "Potion of fire dart", "20 arrows", "Cursed rusty helm", "Book of light",
                                             "Nonsense"};
     std::vector<std::vector<std::string>> results(4);
@@ -360,7 +360,7 @@ TEST_F(ItemNamesTest, ParsingAndNamingFromSeveralThreadsAgree) {
     for (auto& t : threads) t.join();
     for (const auto& r : results) EXPECT_EQ(r, results[0]);
     EXPECT_EQ(results[0][0], "Long sword");
-    EXPECT_EQ(results[0][1], "+2 Elven steel long sword of flames hmjhnlng");
+    EXPECT_EQ(results[0][1], "+2 Elven steel long sword of fire mastery");
     EXPECT_EQ(results[0].back(), drav::kFallbackItemName);
     (void)db;
 }

@@ -78,9 +78,9 @@ const char* kItemGen = R"({
     {"Name": "Padded", "Goodness": 1},
     {"Name": "Blessed", "Goodness": 3}],
   "PostAttributes": [
-    {"Name": "of flames HmjHNlNg", "Goodness": 4},
-    {"Name": "of frost mOhljhkC", "Goodness": 4, "ProvidesTags": ["Frosty"]},
-    {"Name": "of sparks lOmoLLIf", "Goodness": 4},
+    {"Name": "of fire mastery", "Goodness": 4},
+    {"Name": "of ice mastery", "Goodness": 4, "ProvidesTags": ["Frosty"]},
+    {"Name": "of shock mastery", "Goodness": 4},
     {"Name": "of warding", "Goodness": 4},
     {"Name": "of evasion", "Goodness": 4, "NoBonusWithItemTypes": ["Ring"], "ResistBonus": {"Cold": 10},
      "WeaponData": {"ThrowRangeBonus": 3}}]
@@ -110,7 +110,7 @@ TEST_F(ItemQueriesTest, NumbersOfSampleItems) {
         // (8 + 2) x 1.25 = 12.5 rounds away from zero; Sharp adds a point of knockback.
         {"sharp sword", Item("+2 sharp long sword"), 2, 13, 2, 0, 0, false},
         // Race and material bonuses count, their goodness does not.
-        {"elven steel sword", Item("+1 elven steel long sword of flames HmjHNlNg"), 3, 11, 2, 0, 0, false},
+        {"elven steel sword", Item("+1 elven steel long sword of fire mastery"), 3, 11, 2, 0, 0, false},
         {"broken sword", broken(Item("Long sword")), -5, 3, 1, 0, 0, false},
         {"dagger", Item("Dagger"), 1, 5, -1, 0, 0, false},
         {"bow", Item("Short bow"), 0, 5, 0, 0, 0, true},
@@ -161,7 +161,7 @@ TEST_F(ItemQueriesTest, RangesTagsActionsAndResistances) {
     EXPECT_EQ(Item("Chain mail").weaponKind(), 0);
     EXPECT_FALSE(Item("Chain mail").isThrowable());
 
-    const Item sword("Elven long sword of frost mOhljhkC");
+    const Item sword("Elven long sword of ice mastery");
     EXPECT_TRUE(sword.hasTag(crc32("Edged")));
     EXPECT_TRUE(sword.hasTag(crc32("Elven make")));
     EXPECT_TRUE(sword.hasTag(crc32("Frosty")));
@@ -180,12 +180,12 @@ TEST_F(ItemQueriesTest, RangesTagsActionsAndResistances) {
 
 TEST_F(ItemQueriesTest, SpellDamageMultipliers) {
     // An element post-attribute strengthens its own element: (goodness x 0.05 + 1.1) x base.
-    EXPECT_FLOAT_EQ(Item("+2 staff of storms of sparks lOmoLLIf").spellDamageMultiplier(5), (2 * 0.05f + 1.1f) * 1.5f);
-    EXPECT_FLOAT_EQ(Item("+2 staff of storms of sparks lOmoLLIf").spellDamageMultiplier(4), 1.0f);
+    EXPECT_FLOAT_EQ(Item("+2 staff of storms of shock mastery").spellDamageMultiplier(5), (2 * 0.05f + 1.1f) * 1.5f);
+    EXPECT_FLOAT_EQ(Item("+2 staff of storms of shock mastery").spellDamageMultiplier(4), 1.0f);
     EXPECT_FLOAT_EQ(Item("Staff of storms").spellDamageMultiplier(5), 1.5f);
-    EXPECT_FLOAT_EQ(Item("Long sword of flames HmjHNlNg").spellDamageMultiplier(4), 1.1f);
-    EXPECT_FLOAT_EQ(Item("Long sword of frost mOhljhkC").spellDamageMultiplier(3), 1.1f);
-    EXPECT_FLOAT_EQ(Item("Long sword of frost mOhljhkC").spellDamageMultiplier(4), 1.0f);
+    EXPECT_FLOAT_EQ(Item("Long sword of fire mastery").spellDamageMultiplier(4), 1.1f);
+    EXPECT_FLOAT_EQ(Item("Long sword of ice mastery").spellDamageMultiplier(3), 1.1f);
+    EXPECT_FLOAT_EQ(Item("Long sword of ice mastery").spellDamageMultiplier(4), 1.0f);
 }
 
 TEST_F(ItemQueriesTest, WhatABlowDoes) {
