@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -89,6 +90,22 @@ TEST_F(ItemDatabaseTest, SampleEntriesInheritFromEarlierOnes) {
     EXPECT_TRUE(sceptre->endlessCharges());
     EXPECT_TRUE(sceptre->NeedsIdentification);
     EXPECT_TRUE(sceptre->PossibleActions.count(drav::kActionZap));
+}
+
+// An entry that inherits from a food or herb and eats differently is another thing:
+// it must not show its parent's words when examined.
+TEST_F(ItemDatabaseTest, SampleFoodsThatEatDifferentlyReadDifferently) {
+    const auto& db = installSample();
+    std::map<std::string, const drav::BaseItem*> byDescription;
+    for (const auto& base : db.baseItems()) {
+        if (base.ActionTexts.OnEat == 0 || base.Description.empty()) continue;
+        const auto [it, fresh] = byDescription.emplace(base.Description, &base);
+        EXPECT_TRUE(fresh || it->second->ActionTexts.OnEat == base.ActionTexts.OnEat)
+            << base.Name << " shows the description of " << it->second->Name << ": " << base.Description;
+    }
+    const auto* cake = db.baseById(crc32("Honey cake"));
+    ASSERT_NE(cake, nullptr);
+    EXPECT_NE(cake->Description, "");
 }
 
 TEST_F(ItemDatabaseTest, InheritKeepsWhatTheEntryDoesNotGiveAndAddsToSets) {
