@@ -24,7 +24,8 @@ std::vector<std::map<std::string, std::int32_t>> countItems(const PartyData& par
     return counts;
 }
 
-// Many of one thing make one line, not a screenful.
+// Many of one thing make one line, not a screenful. Each line is a sentence of its
+// own: the message line runs them on after one another.
 std::string several(std::int32_t n) { return n == 1 ? std::string() : " (" + std::to_string(n) + ")"; }
 
 std::string goldPieces(std::int64_t n) { return std::to_string(n) + (n == 1 ? " gold piece" : " gold pieces"); }
@@ -53,12 +54,12 @@ std::vector<std::string> PartyGoodsWatch::changes() const {
         for (const auto& [item, count] : after) {
             const auto old = before.find(item);
             const std::int32_t added = count - (old == before.end() ? 0 : old->second);
-            if (added > 0) lines.push_back(formatStringTwoArgs("%s receives: %s", name, item + several(added)));
+            if (added > 0) lines.push_back(formatStringTwoArgs("%s receives: %s.", name, item + several(added)));
         }
         for (const auto& [item, count] : before) {
             const auto left = after.find(item);
             const std::int32_t given = count - (left == after.end() ? 0 : left->second);
-            if (given > 0) lines.push_back(formatStringTwoArgs("%s hands over: %s", name, item + several(given)));
+            if (given > 0) lines.push_back(formatStringTwoArgs("%s hands over: %s.", name, item + several(given)));
         }
     }
     const std::int64_t gold = std::int64_t(party.money) - money_;

@@ -389,10 +389,10 @@ TEST_F(ConversationTest, GiftsAndPaymentsOfTheScriptReachTheMessageLine) {
     EXPECT_EQ(party.money, 160);
     // Names keep the colour of their kind, as on picking up.
     const std::string torch = "<color=\"ffe2c081\">Torch</color>";
-    EXPECT_EQ(flushMessageBuffer(), "Vara receives: " + torch + " (2) The party receives 150 gold pieces. ");
+    EXPECT_EQ(flushMessageBuffer(), "Vara receives: " + torch + " (2). The party receives 150 gold pieces. ");
     v.selectChoice(0);
     EXPECT_EQ(v.currentNode(), 11);
-    EXPECT_EQ(flushMessageBuffer(), "Vara hands over: " + torch + " The party pays 1 gold piece. ");
+    EXPECT_EQ(flushMessageBuffer(), "Vara hands over: " + torch + ". The party pays 1 gold piece. ");
     v.selectChoice(0);
     EXPECT_EQ(results, std::vector<std::int32_t>{0});
     EXPECT_EQ(flushMessageBuffer(), "");
