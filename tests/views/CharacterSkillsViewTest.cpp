@@ -177,7 +177,8 @@ TEST_F(SkillsScreen, LevelUpClosesOnlyOnceEveryPointIsSpent) {
 // Points that no listed skill can take must not keep the screen open for ever, and the
 // help line says how many are given up by going on.
 TEST_F(SkillsScreen, LevelUpWithPointsNoSkillCanTakeSaysSoAndCloses) {
-    const std::string lost = " (a skill of 100 or less is not listed). Space or Enter goes on without ";
+    // The screen shows a skill less 100, so the threshold is said in what it shows.
+    const std::string lost = " (a skill of 0 or less is not listed). Space or Enter goes on without ";
     struct Case {
         const char* what;
         bool swordListed;
@@ -239,7 +240,7 @@ TEST_F(SkillsScreen, ASickMemberAtALevelUpIsToldOfThePointsNoListedSkillCanTake)
     EXPECT_EQ(hero().skillValue(kSkillSword), 116);
     EXPECT_EQ(view.upgradePoints, 6);
     EXPECT_EQ(label("UpgradePointsAvailable"), "Upgrade points left: 6");
-    EXPECT_EQ(label("LevelUpHelp"), "No skill listed here can take the 6 points left (a skill of 100 or less is "
+    EXPECT_EQ(label("LevelUpHelp"), "No skill listed here can take the 6 points left (a skill of 0 or less is "
                                     "not listed). Space or Enter goes on without them.");
     EXPECT_EQ(fixture.ui().pendingPops, 0);
     press(SDLK_SPACE);
