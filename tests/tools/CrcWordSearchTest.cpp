@@ -39,7 +39,7 @@ TEST(CrcWordSearch, FindsExactlyTheNamesThatHashToTheId) {
     const auto list = words();
     const char* patterns[] = {"of %w",        "of %w %w",           "%W %w",     "%W's %w",   "%W of %w",
                               "of %w mastery", "{Runed,Old} %w %w", "%w-%W ring", "%W",       "plain text",
-                              "{a,b}{c,d}",    "%W %w %w"};
+                              "{a,b}{c,d}",    "%W %w %w",           "%W's {club,ring}", "{a,b} %w {c,de,f}"};
     for (const char* text : patterns) {
         SCOPED_TRACE(text);
         const auto pattern = parsePattern(text, list);

@@ -116,52 +116,84 @@ Pattern parsePattern(std::string_view text, const std::vector<std::string>& word
 void searchPattern(const Pattern& pattern, std::uint32_t id, const std::function<void(const std::string&)>& found) {
     const auto& parts = pattern.parts;
     if (parts.empty() || pattern.size() == 0) return;
-    // The last part with a choice is looked up; whatever follows it is one fixed tail.
-    std::size_t last = parts.size() - 1;
-    while (last > 0 && parts[last].size() == 1) --last;
-    std::string tail;
-    for (std::size_t i = last + 1; i < parts.size(); ++i) tail += parts[i][0];
+    // The part with the most texts is looked up; the parts before it (the prefix) and
+    // after it (the suffix) are walked. Any other choice costs as many walks as its
+    // size, and this one as many look-ups as it has lengths.
+    std::size_t pick = 0;
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        if (parts[i].size() > parts[pick].size()) pick = i;
+    const auto& picked = parts[pick];
 
-    // The last part's texts with the tail, by length, keyed by their register from 0.
-    std::unordered_map<std::size_t, std::unordered_multimap<std::uint32_t, std::uint32_t>> byLength;
-    for (std::uint32_t k = 0; k < parts[last].size(); ++k) {
-        const std::string& choice = parts[last][k];
-        const std::uint32_t reg = pushBytes(pushBytes(0, choice), tail);
-        byLength[choice.size() + tail.size()].emplace(reg, k);
+    // For a suffix of length n, the picked texts by length, each keyed by its register
+    // from zero pushed through n zeros. Made when a suffix of that length first comes.
+    using Table = std::unordered_multimap<std::uint32_t, std::uint32_t>;
+    std::vector<std::uint32_t> ownReg(picked.size());
+    std::size_t longest = 0;
+    for (std::size_t k = 0; k < picked.size(); ++k) {
+        ownReg[k] = pushBytes(0, picked[k]);
+        longest = std::max(longest, picked[k].size());
     }
     std::vector<std::size_t> lengths;
-    for (const auto& [len, table] : byLength) lengths.push_back(len);
+    for (const auto& t : picked) lengths.push_back(t.size());
     std::sort(lengths.begin(), lengths.end());
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    std::unordered_map<std::size_t, std::vector<Table>> bySuffixLength;
+    auto tablesFor = [&](std::size_t suffixLength) -> const std::vector<Table>& {
+        auto it = bySuffixLength.find(suffixLength);
+        if (it != bySuffixLength.end()) return it->second;
+        std::vector<Table> tables(longest + 1);
+        for (std::uint32_t k = 0; k < picked.size(); ++k)
+            tables[picked[k].size()].emplace(pushZeros(ownReg[k], suffixLength), k);
+        return bySuffixLength.emplace(suffixLength, std::move(tables)).first->second;
+    };
     const std::uint32_t wanted = ~id;
 
-    // Walks the parts before the last one depth first, carrying the register.
-    std::string name;
+    std::string prefix, suffix;
+    std::vector<std::uint32_t> shifted;  // the prefix's register through 0..n zeros
     std::vector<std::uint32_t> matches;
-    std::function<void(std::size_t, std::uint32_t)> walk = [&](std::size_t part, std::uint32_t reg) {
-        if (part == last) {
-            // The lengths rise, so each one pushes only the zeros the last one did not.
-            std::uint32_t shifted = reg;
-            std::size_t pushed = 0;
+    // The suffix is walked from its register from zero; at its end every length of the
+    // picked part is looked up.
+    std::function<void(std::size_t, std::uint32_t)> walkSuffix = [&](std::size_t part, std::uint32_t reg) {
+        if (part == parts.size()) {
+            const auto& tables = tablesFor(suffix.size());
             for (const std::size_t len : lengths) {
-                shifted = pushZeros(shifted, len - pushed);
-                pushed = len;
-                const auto& table = byLength.at(len);
-                const auto range = table.equal_range(wanted ^ shifted);
+                const auto range = tables[len].equal_range(wanted ^ reg ^ shifted[len + suffix.size()]);
                 matches.clear();
                 for (auto it = range.first; it != range.second; ++it) matches.push_back(it->second);
                 std::sort(matches.begin(), matches.end());
-                for (const std::uint32_t k : matches) found(name + parts[last][k] + tail);
+                for (const std::uint32_t k : matches) found(prefix + picked[k] + suffix);
             }
             return;
         }
         for (const auto& choice : parts[part]) {
-            const std::size_t keep = name.size();
-            name += choice;
-            walk(part + 1, pushBytes(reg, choice));
-            name.resize(keep);
+            const std::size_t keep = suffix.size();
+            suffix += choice;
+            walkSuffix(part + 1, pushBytes(reg, choice));
+            suffix.resize(keep);
         }
     };
-    walk(0, 0xFFFFFFFFu);
+    std::size_t longestSuffix = 0;
+    for (std::size_t i = pick + 1; i < parts.size(); ++i) {
+        std::size_t most = 0;
+        for (const auto& t : parts[i]) most = std::max(most, t.size());
+        longestSuffix += most;
+    }
+    std::function<void(std::size_t, std::uint32_t)> walkPrefix = [&](std::size_t part, std::uint32_t reg) {
+        if (part == pick) {
+            shifted.assign(longest + longestSuffix + 1, 0);
+            shifted[0] = reg;
+            for (std::size_t n = 1; n < shifted.size(); ++n) shifted[n] = pushZeros(shifted[n - 1], 1);
+            walkSuffix(pick + 1, 0);
+            return;
+        }
+        for (const auto& choice : parts[part]) {
+            const std::size_t keep = prefix.size();
+            prefix += choice;
+            walkPrefix(part + 1, pushBytes(reg, choice));
+            prefix.resize(keep);
+        }
+    };
+    walkPrefix(0, 0xFFFFFFFFu);
 }
 
 }  // namespace drav::crcname

@@ -7,12 +7,13 @@
 // are patterns. The search gives every name the pattern makes whose CRC-32 is the
 // id.
 //
-// CRC-32 is linear in its bytes, so the last slot needs no loop: for a prefix whose
-// register is r, the name prefix + w + tail hashes to the id exactly when the
-// register of w + tail, started from zero, equals ~id xor r pushed through
-// |w + tail| zero bytes. The words of the last slot are kept in a table by that
-// register (one table per length), and each prefix costs one look-up per length.
-// A pattern of n slots thus walks the words of its first n - 1 slots only.
+// CRC-32 is linear in its bytes, so the slot with the most words needs no loop: the
+// name prefix + w + suffix hashes to the id exactly when the register of w, started
+// from zero and pushed through |suffix| zero bytes, equals ~id xor the register of
+// the suffix from zero xor the prefix's register pushed through |w + suffix| zeros.
+// That slot's words are kept in tables by that value (one per length of word and of
+// suffix), and each prefix and suffix costs one look-up per word length. A pattern
+// thus walks every slot but its largest: "of %w %w" costs as much as "of %w".
 #include <cstdint>
 #include <functional>
 #include <istream>
