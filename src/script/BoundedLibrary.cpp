@@ -1242,18 +1242,7 @@ int baseLoad(lua_State* L) {
         source.keep = kReservedSlot;
         status = lua_load(L, &readChunk, &source, chunkName, "t");
     }
-    if (status != LUA_OK) {
-        // The compiler catches the error of a stop; the call stays stopped.
-        if (State::from(L).stopped()) return lua_error(L);
-        lua_pushnil(L);
-        lua_insert(L, -2);
-        return 2;
-    }
-    if (env != 0) {
-        lua_pushvalue(L, env);
-        if (!lua_setupvalue(L, -2, 1)) lua_pop(L, 1);
-    }
-    return 1;
+    return loadAnswer(L, status, env);
 }
 
 void replace(lua_State* L, const char* library, const char* name, lua_CFunction f) {
@@ -1269,6 +1258,21 @@ void replace(lua_State* L, const char* library, const char* name, lua_CFunction 
 }
 
 }  // namespace
+
+int loadAnswer(lua_State* L, int status, int envIndex) {
+    if (status != LUA_OK) {
+        // The compiler catches the error of a stop; the call stays stopped.
+        if (State::from(L).stopped()) return lua_error(L);
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    if (envIndex != 0) {
+        lua_pushvalue(L, envIndex);
+        if (!lua_setupvalue(L, -2, 1)) lua_pop(L, 1);
+    }
+    return 1;
+}
 
 int loadBoundedText(lua_State* L, const char* text, std::size_t size, const char* chunkName) {
     ChunkSource source(L);

@@ -41,4 +41,9 @@ void installBoundedLibrary(lua_State* L);
 // returns Lua's status, with the message pushed on failure, as luaL_loadbufferx.
 int loadBoundedText(lua_State* L, const char* text, std::size_t size, const char* chunkName);
 
+// What load answers for a chunk compiled with the given status: the function (its
+// first upvalue set to the value at envIndex, unless 0), or nil and the message; a
+// stopped call stays stopped. Returns the number of results.
+int loadAnswer(lua_State* L, int status, int envIndex);
+
 }  // namespace drav::lua

@@ -90,17 +90,9 @@ int loadPackFile(lua_State* L, int envIndex) {
         return 2;
     }
     const std::string chunkName = "@" + name;
-    if (loadBoundedText(L, reinterpret_cast<const char*>(bytes.data()), bytes.size(), chunkName.c_str()) != LUA_OK) {
-        if (State::from(L).stopped()) return lua_error(L);
-        lua_pushnil(L);
-        lua_insert(L, -2);
-        return 2;
-    }
-    if (envIndex != 0) {
-        lua_pushvalue(L, envIndex);
-        if (!lua_setupvalue(L, -2, 1)) lua_pop(L, 1);
-    }
-    return 1;
+    const int status =
+        loadBoundedText(L, reinterpret_cast<const char*>(bytes.data()), bytes.size(), chunkName.c_str());
+    return loadAnswer(L, status, envIndex);
 }
 
 // loadfile(file [, mode [, env]])
