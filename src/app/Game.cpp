@@ -384,6 +384,14 @@ void showStartupError(const std::string& message) {
     // Without a way to show a box (no display, no dialog program) this fails at
     // once; the text is on standard error either way.
     SDL_ShowSimpleMessageBox(0, "Dravimoor", wrapForMessageBox(message).c_str(), nullptr);
+    // The box waits in a loop of its own: keys and clicks the player gave the game's
+    // window meanwhile (arrows that seemed to move nothing) are still queued for it,
+    // and would be carried out on the menu that comes next. They are dropped; a
+    // close of the window is kept.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    }
 }
 
 std::string wrapForMessageBox(const std::string& text, std::size_t columns) {
