@@ -39,7 +39,7 @@ start="level $level cell $x $y"
 # Waits for the error box (another mapped window titled "Dravimoor"); sets $box.
 wait_for_box() {
     box=""
-    for _ in $(seq 300); do
+    for _ in $(seq "$(bound 300)"); do
         box="$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Dravimoor\":" {print $1}' | while read -r id; do
             [[ $((id)) -eq $((window)) ]] && continue
             xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" && { echo "$id"; break; }
@@ -49,7 +49,7 @@ wait_for_box() {
         sleep 0.1
     done
     cat "$tmp/err"
-    fail "no error box within 30 s"
+    fail "no error box within $(bound 30) s"
 }
 
 for round in 1 2; do
@@ -68,7 +68,7 @@ for round in 1 2; do
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     row=$((round - 1))
     ok=""
-    for _ in $(seq 20); do
+    for _ in $(seq "$(bound 20)"); do
         [[ "$(row_hash $row)" == "${lit[$row]}" ]] && { ok=1; break; }
         sleep 0.2
     done
