@@ -684,3 +684,21 @@ continue_first_game_at() {
     log_wait '^party: ' 30 || fail "the loaded game shows no party"
     [[ "$log_line" == "party: $1 "* ]] || fail "the loaded party stands elsewhere than where it was saved: $log_line"
 }
+
+# Waits for an error box of the game in $game_pid (another mapped window titled
+# "Dravimoor" than $window) and sets $box to its id; fails naming $1 when the program
+# ends first, or when no box comes within the bound.
+wait_for_box() {
+    box=""
+    for _ in $(seq "$(bound 300)"); do
+        box="$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Dravimoor\":" {print $1}' | while read -r id; do
+            [[ $((id)) -eq $((window)) ]] && continue
+            xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" && { echo "$id"; break; }
+        done)"
+        [[ -n "$box" ]] && return 0
+        kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/err"; fail "the program ended on $1"; }
+        sleep 0.1
+    done
+    cat "$tmp/err"
+    fail "no error box within $(bound 30) s"
+}

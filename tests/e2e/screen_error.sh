@@ -23,18 +23,7 @@ xdotool key Down Down Down Down
 settle
 xdotool key Return
 
-# The error box: another mapped window titled "Dravimoor".
-box=""
-for _ in $(seq "$(bound 300)"); do
-    box="$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Dravimoor\":" {print $1}' | while read -r id; do
-        [[ $((id)) -eq $((window)) ]] && continue
-        xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" && { echo "$id"; break; }
-    done)"
-    [[ -n "$box" ]] && break
-    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/err"; fail "the program ended on the broken screen"; }
-    sleep 0.1
-done
-[[ -n "$box" ]] || { cat "$tmp/err"; fail "no error box within $(bound 30) s"; }
+wait_for_box "the broken screen"
 grep -qF "UI/Views/Help.json" "$tmp/err" || { cat "$tmp/err"; fail "the error does not name the broken file"; }
 xdotool key --window "$box" Return
 settle

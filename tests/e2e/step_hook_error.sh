@@ -36,26 +36,10 @@ wait_top_screen "screen: MainView" || fail "no exploration screen after the part
 read -r level x y _ < <(party_state)
 start="level $level cell $x $y"
 
-# Waits for the error box (another mapped window titled "Dravimoor"); sets $box.
-wait_for_box() {
-    box=""
-    for _ in $(seq "$(bound 300)"); do
-        box="$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Dravimoor\":" {print $1}' | while read -r id; do
-            [[ $((id)) -eq $((window)) ]] && continue
-            xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" && { echo "$id"; break; }
-        done)"
-        [[ -n "$box" ]] && return 0
-        kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/err"; fail "the program ended on the script error"; }
-        sleep 0.1
-    done
-    cat "$tmp/err"
-    fail "no error box within $(bound 30) s"
-}
-
 for round in 1 2; do
     log_mark
     xdotool key Up
-    wait_for_box
+    wait_for_box "the script error"
     log_since | grep -qF "Scripts/Levels/Village.lua:3: boom one" || { cat "$tmp/err"; fail "round $round: the error is not on standard error"; }
     # The player, seeing the party stand still, presses more arrows on the game's
     # window; the box keeps waiting.
