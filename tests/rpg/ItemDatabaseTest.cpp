@@ -108,6 +108,23 @@ TEST_F(ItemDatabaseTest, SampleFoodsThatEatDifferentlyReadDifferently) {
     EXPECT_NE(cake->Description, "");
 }
 
+// An entry made of another stuff or shape than its source must not keep the source's
+// words: a fur cloak is no wool, an oak chest no leather sack.
+TEST_F(ItemDatabaseTest, SampleItemsOfAnotherMakeReadDifferentlyFromTheirSource) {
+    const auto& db = installSample();
+    const std::pair<const char*, const char*> cases[] = {
+        {"Fur cloak", "Cloak"},
+        {"Small chest", "Leather sack"},
+    };
+    for (const auto& [name, source] : cases) {
+        const auto* item = db.baseById(crc32(name));
+        const auto* parent = db.baseById(crc32(source));
+        ASSERT_TRUE(item && parent) << name;
+        EXPECT_FALSE(item->Description.empty()) << name;
+        EXPECT_NE(item->Description, parent->Description) << name << " reads as " << source;
+    }
+}
+
 TEST_F(ItemDatabaseTest, InheritKeepsWhatTheEntryDoesNotGiveAndAddsToSets) {
     json items = minimalItems();
     items["BaseItemData"][7]["PermanentSpells"] = {"Light", "Haste"};
