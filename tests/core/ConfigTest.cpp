@@ -15,6 +15,7 @@
 #include "core/Config.h"
 #include "core/JsonRead.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -128,8 +129,9 @@ TEST(Config, AFileThatCannotBeOpenedKeepsTheSettingsWithOneWarning) {
         const char* what;
         std::function<void(const std::filesystem::path&)> make;
         const char* why;
+        bool unprivileged = false;  // run as a user other than root, who reads any file
     };
-    std::vector<Case> cases = {
+    const std::vector<Case> cases = {
         {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directories(p); }, "it is a folder"},
         {"a link to itself", [](const std::filesystem::path& p) { std::filesystem::create_symlink(p, p); },
          "it is a link that leads round in a loop"},
@@ -145,27 +147,45 @@ TEST(Config, AFileThatCannotBeOpenedKeepsTheSettingsWithOneWarning) {
              std::ofstream(p) << R"({"Graphics": {"DesiredFPS": 12}})" << std::string(4 << 20, ' ');
          },
          "bytes long, more than the"},
+        // Last: a machine that cannot run it as another user skips the test here.
+        {"no permission",
+         [](const std::filesystem::path& p) {
+             std::ofstream(p) << R"({"Graphics": {"DesiredFPS": 12}})";
+             std::filesystem::permissions(p, std::filesystem::perms::none);
+         },
+         "the game is not allowed to read it", true},
     };
-    if (geteuid() != 0)  // the super-user reads any file
-        cases.push_back({"no permission",
-                         [](const std::filesystem::path& p) {
-                             std::ofstream(p) << R"({"Graphics": {"DesiredFPS": 12}})";
-                             std::filesystem::permissions(p, std::filesystem::perms::none);
-                         },
-                         "the game is not allowed to read it"});
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         TempDir dir;
         const std::string file = dir.file("config.json");
         k.make(file);
-        Config c = changed();
-        std::string warning;
-        ASSERT_NO_THROW(warning = c.load(file));
+        // The warning, then on a line of its own whether every setting was kept.
+        const auto load = [&file]() -> std::string {
+            Config c = changed();
+            std::string warning;
+            try {
+                warning = c.load(file);
+            } catch (const std::exception& e) {
+                return std::string("threw: ") + e.what() + "\n";
+            }
+            return warning + "\n" + (fields(c) == fields(changed()) ? "kept" : "changed");
+        };
+        std::string seen;
+        if (k.unprivileged) {
+            const drav::test::UnprivilegedRun run = drav::test::runUnprivileged(dir.path().string(), load);
+            if (run.outcome == drav::test::UnprivilegedRun::Outcome::Unavailable) GTEST_SKIP() << run.why;
+            ASSERT_EQ(run.outcome, drav::test::UnprivilegedRun::Outcome::Answered) << run.why;
+            seen = run.answer;
+        } else {
+            seen = load();
+        }
+        const std::string warning = seen.substr(0, seen.rfind('\n'));
         EXPECT_EQ(warning.find("WARNING: the settings file " + file + " cannot be read ("), 0u) << warning;
         EXPECT_NE(warning.find(std::string(k.why)), std::string::npos) << warning;
         EXPECT_NE(warning.find("); the default settings are used."), std::string::npos) << warning;
         EXPECT_EQ(warning.find('\n'), std::string::npos);
-        EXPECT_EQ(fields(c), fields(changed()));
+        EXPECT_EQ(seen.substr(seen.rfind('\n') + 1), "kept");
         std::error_code ignored;  // let the folder be removed
         std::filesystem::permissions(file, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
                                      ignored);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace drav {
 namespace {
@@ -64,16 +65,19 @@ TEST(ReadFile, AnEmptyFileIsReadAsNothing) {
 }
 
 TEST(ReadFile, AFileTheGameMayNotReadSaysSo) {
-    // The super-user reads any file (as CI runs): the case then has nothing to show,
-    // and skipping it would mark the whole program skipped.
-    if (::geteuid() == 0) return;
+    // Read as a user other than root: the super-user reads any file (as CI runs).
     test::TempDir dir;
     const std::string file = dir.write("private", "x");
     ::chmod(file.c_str(), 0);
-    std::string bytes;
-    const FileRead read = readRegularFile(file, 10, bytes);
-    EXPECT_EQ(read.status, Status::Unreadable);
-    EXPECT_NE(read.reason.find("not allowed to read"), std::string::npos) << read.reason;
+    const test::UnprivilegedRun run = test::runUnprivileged(dir.path().string(), [&] {
+        std::string bytes = "untouched";
+        const FileRead read = readRegularFile(file, 10, bytes);
+        return std::to_string(static_cast<int>(read.status)) + " " + bytes + " " + read.reason;
+    });
+    if (run.outcome == test::UnprivilegedRun::Outcome::Unavailable) GTEST_SKIP() << run.why;
+    ASSERT_EQ(run.outcome, test::UnprivilegedRun::Outcome::Answered) << run.why;
+    EXPECT_EQ(run.answer, std::to_string(static_cast<int>(Status::Unreadable)) +
+                              " untouched the game is not allowed to read it");
 }
 
 }  // namespace
