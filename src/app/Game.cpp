@@ -517,14 +517,11 @@ void Game::startUp() {
             // Before anything is read from it: a second copy must not even load the
             // settings the first may be writing.
             std::string why;
-            switch (saveLock_->acquire(saved, &why)) {
-                case SaveFolderLock::Result::Locked:
-                    break;
-                case SaveFolderLock::Result::InUse:
-                case SaveFolderLock::Result::Unlockable:
-                    // Without the lock nothing would keep a second copy off the saves.
-                    throw std::runtime_error(why);
-            }
+            const SaveFolderLock::Result locked = saveLock_->acquire(saved, &why);
+            if (SaveFolderLock::refusesStart(locked)) throw std::runtime_error(why);
+            // A folder no lock file can be made in (a read-only install) or that has
+            // no locks: the game runs, and a save that cannot be written says why.
+            if (locked == SaveFolderLock::Result::Unlockable) std::fprintf(stderr, "%s\n", why.c_str());
         }
     }
     if (const std::string warning = config().load(); !warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,19 @@
 #include "core/ReadFile.h"
 
 namespace drav {
+
+namespace {
+
+// Whether something that is no regular file stands at the path: a folder, a pipe, a
+// device, a socket, a link to one of those or a link that leads round in a loop. Not
+// so for nothing there (or a link to nothing), nor for a file the game may not open.
+bool noFileStandsThere(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return !S_ISREG(st.st_mode);
+    return errno == ELOOP;
+}
+
+}  // namespace
 
 SaveFolderLock::~SaveFolderLock() { release(); }
 
@@ -24,18 +38,24 @@ SaveFolderLock::Result SaveFolderLock::acquire(const std::string& folder, std::s
     release();
     const std::string path = folder + kSaveLockFileName;
     auto unlockable = [&](const std::string& reason) {
-        if (why) *why = saveFolderUnlockableMessage(folder, path, reason);
+        if (why) *why = saveFolderUnlockedWarning(folder, path, reason);
         return Result::Unlockable;
     };
-    // Only a regular file is locked: a folder in its place would leave the save
-    // folder without a lock, and a named pipe would block the start-up.
+    auto obstructed = [&](const std::string& reason) {
+        if (why) *why = saveFolderObstructedMessage(folder, path, "cannot be used: " + reason);
+        return Result::Obstructed;
+    };
+    // Only a regular file is locked, and nothing else is even opened: a named pipe
+    // would block the start-up.
     int fd = -1;
     const FileRead made = openRegularFile(path, OpenFor::Locking, fd);
     if (!made.ok()) {
+        if (noFileStandsThere(path)) return obstructed(made.reason);
         const bool mayNotWrite = made.error == EACCES || made.error == EPERM || made.error == EROFS;
         // A lock file the game may only read (in a read-only folder) locks all the same.
         const FileRead read = mayNotWrite ? openRegularFile(path, OpenFor::Reading, fd) : made;
         if (!read.ok()) {
+            if (noFileStandsThere(path)) return obstructed(read.reason);
             if (made.status == FileRead::Status::Missing) return unlockable("cannot be made: the folder does not exist");
             if (mayNotWrite && read.status == FileRead::Status::Missing)
                 return unlockable("cannot be made: the game may not write into the folder");
@@ -64,9 +84,14 @@ std::string saveFolderInUseMessage(const std::string& folder) {
            "\nOnly one game can use a save folder at a time: close the other copy first.";
 }
 
-std::string saveFolderUnlockableMessage(const std::string& folder, const std::string& path, const std::string& reason) {
+std::string saveFolderObstructedMessage(const std::string& folder, const std::string& path, const std::string& reason) {
     return "The save folder " + folder + " cannot be locked against a second copy of Dravimoor: its lock file " +
            path + " " + reason + ".\nWithout the lock two copies could overwrite each other's saves, so the game does not start.";
+}
+
+std::string saveFolderUnlockedWarning(const std::string& folder, const std::string& path, const std::string& reason) {
+    return "WARNING: the save folder " + folder + " cannot be locked against a second copy of Dravimoor: its lock file " +
+           path + " " + reason + ". The game starts without the lock; a save that cannot be written says why.";
 }
 
 }  // namespace drav

@@ -5,9 +5,13 @@
 // overwrite each other's games. The lock is an advisory lock (flock) on the file
 // "dravimoor.lock" in the folder, held while the object lives; the system releases
 // it when the process ends in any way, so a crash never leaves the folder locked.
-// A lock that cannot be taken (something other than a file in the lock file's place,
-// a folder that cannot hold it) refuses the game too: without the lock nothing would
-// keep a second copy off the folder.
+// The game is refused only when another copy holds the lock, or when something other
+// than a file stands in the lock file's place (a folder, a named pipe, a device, a
+// link to one of those): running there would leave a folder the game can write
+// without a lock. A folder where no lock file can be made or locked (a read-only
+// install, a folder that cannot be made, a file system without locks) is only
+// warned of: where nothing can be written no copy can overwrite another's saves, and
+// a save that fails says why.
 #include <string>
 
 namespace drav {
@@ -17,11 +21,14 @@ inline constexpr const char* kSaveLockFileName = "dravimoor.lock";
 class SaveFolderLock {
 public:
     enum class Result {
-        Locked,     // this process holds the folder
-        InUse,      // another process holds it
-        Unlockable  // the lock file cannot be made or locked (a folder or a pipe in its
-                    // place, a read-only folder, a file system without locks):
-                    // nothing keeps another copy off the folder
+        Locked,      // this process holds the folder
+        InUse,       // another process holds it: the game does not start
+        Obstructed,  // something other than a regular file stands at the lock file's
+                     // path (a folder, a named pipe, a device, a link to one of those,
+                     // a link that leads round in a loop): the game does not start
+        Unlockable   // the lock file cannot be made or locked (a read-only or missing
+                     // folder, a file system without locks): the game starts unlocked,
+                     // with a warning
     };
 
     SaveFolderLock() = default;
@@ -30,11 +37,15 @@ public:
     ~SaveFolderLock();
 
     // Takes the lock of `folder` (which ends with a separator, as the save path
-    // does). On InUse and Unlockable `why` gets the reason in words.
+    // does). On InUse and Obstructed `why` gets the start-up error in words, on
+    // Unlockable the warning line (starting "WARNING: ").
     Result acquire(const std::string& folder, std::string* why = nullptr);
     // Gives the lock up (the destructor does too).
     void release();
     bool held() const { return fd_ >= 0; }
+
+    // Whether the game must not start on the folder after `acquire` gave this.
+    static bool refusesStart(Result result) { return result == Result::InUse || result == Result::Obstructed; }
 
 private:
     int fd_ = -1;
@@ -42,7 +53,11 @@ private:
 
 // The start-up error when another copy holds the folder.
 std::string saveFolderInUseMessage(const std::string& folder);
-// The start-up error when the lock file at `path` cannot be taken, for the reason given.
-std::string saveFolderUnlockableMessage(const std::string& folder, const std::string& path, const std::string& reason);
+// The start-up error when what stands at the lock file's `path` is no file to lock,
+// for the reason given.
+std::string saveFolderObstructedMessage(const std::string& folder, const std::string& path, const std::string& reason);
+// The warning (one line) when no lock file can be made or locked at `path`, for the
+// reason given: the game then runs without the lock.
+std::string saveFolderUnlockedWarning(const std::string& folder, const std::string& path, const std::string& reason);
 
 }  // namespace drav

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "app/SaveFolderLock.h"
+#include "support/Unprivileged.h"
 
 namespace drav {
 namespace {
@@ -25,6 +28,27 @@ protected:
     std::filesystem::path dir;
     std::string folder;
 };
+
+const char* nameOf(SaveFolderLock::Result r) {
+    switch (r) {
+        case SaveFolderLock::Result::Locked: return "Locked";
+        case SaveFolderLock::Result::InUse: return "InUse";
+        case SaveFolderLock::Result::Obstructed: return "Obstructed";
+        case SaveFolderLock::Result::Unlockable: return "Unlockable";
+    }
+    return "?";
+}
+
+// What taking the lock of `folder` gives and whether the game starts after it, then
+// (on the next line) the words that go with it.
+std::string attempt(const std::string& folder) {
+    SaveFolderLock lock;
+    std::string why;
+    const SaveFolderLock::Result r = lock.acquire(folder, &why);
+    const bool heldAsItSays = lock.held() == (r == SaveFolderLock::Result::Locked);
+    return std::string(nameOf(r)) + (SaveFolderLock::refusesStart(r) ? " refused" : " starts") +
+           (heldAsItSays ? "" : " (held wrongly)") + "\n" + why;
+}
 
 TEST_F(SaveFolderLockTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
     SaveFolderLock first, second;
@@ -50,53 +74,101 @@ TEST_F(SaveFolderLockTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
     EXPECT_EQ(first.acquire(folder), SaveFolderLock::Result::Locked);
 }
 
-// Whatever keeps the lock from being taken is said, naming the lock file: the game
-// then refuses to start rather than run with no lock at all.
-TEST_F(SaveFolderLockTest, ALockThatCannotBeTakenSaysWhy) {
+// The start is refused only when another copy holds the folder, or when something
+// that is no file stands in the lock file's place (running there would leave a
+// folder the game can write unlocked). A folder where no lock file can be made is
+// warned of and the game starts: where nothing can be written, no copy overwrites
+// another's saves. The cases marked unprivileged run as a user that is not root:
+// root writes and reads anything.
+TEST_F(SaveFolderLockTest, OnlyAnotherHolderOrSomethingElseInTheLockFilesPlaceRefusesTheStart) {
     const std::string lockPath = folder + kSaveLockFileName;
+    const std::string elsewhere = folder + "elsewhere";
+    SaveFolderLock other;
     const struct {
         const char* what;
         std::function<void()> make;
-        const char* says;
+        bool unprivileged;
+        const char* subfolder;  // appended to the folder
+        const char* gives;      // the result and whether the game starts
+        std::string says;
     } cases[] = {
-        {"a folder in its place", [&] { std::filesystem::create_directory(lockPath); }, "it is a folder, not a file"},
-        {"a named pipe in its place", [&] { ASSERT_EQ(::mkfifo(lockPath.c_str(), 0600), 0); }, "it is a named pipe, not a file"},
-        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/null", lockPath); }, "it is a device, not a file"},
+        {"held by another copy", [&] { ASSERT_EQ(other.acquire(folder), SaveFolderLock::Result::Locked); }, false, "",
+         "InUse refused", "Another copy of Dravimoor is already running on the save folder " + folder},
+        {"a folder in its place", [&] { std::filesystem::create_directory(lockPath); }, false, "", "Obstructed refused",
+         lockPath + " cannot be used: it is a folder, not a file.\nWithout the lock two copies could overwrite each "
+                    "other's saves, so the game does not start."},
+        {"a named pipe in its place", [&] { ASSERT_EQ(::mkfifo(lockPath.c_str(), 0600), 0); }, false, "",
+         "Obstructed refused", lockPath + " cannot be used: it is a named pipe, not a file."},
+        {"a link to a folder",
+         [&] {
+             std::filesystem::create_directory(elsewhere);
+             std::filesystem::create_symlink(elsewhere, lockPath);
+         },
+         false, "", "Obstructed refused", lockPath + " cannot be used: it is a folder, not a file."},
+        {"a link to a named pipe",
+         [&] {
+             ASSERT_EQ(::mkfifo(elsewhere.c_str(), 0600), 0);
+             std::filesystem::create_symlink(elsewhere, lockPath);
+         },
+         false, "", "Obstructed refused", lockPath + " cannot be used: it is a named pipe, not a file."},
+        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/null", lockPath); }, false, "",
+         "Obstructed refused", lockPath + " cannot be used: it is a device, not a file."},
+        {"a link round in a loop", [&] { std::filesystem::create_symlink(lockPath, lockPath); }, false, "",
+         "Obstructed refused", lockPath + " cannot be used: it is a link that leads round in a loop."},
+        {"a read-only folder without a lock file",
+         [&] { std::filesystem::permissions(dir, std::filesystem::perms(0555)); }, true, "", "Unlockable starts",
+         "WARNING: the save folder " + folder + " cannot be locked against a second copy of Dravimoor: its lock file " +
+             lockPath + " cannot be made: the game may not write into the folder. The game starts without the lock"},
+        {"a lock file the game may not open",
+         [&] {
+             { SaveFolderLock maker; ASSERT_EQ(maker.acquire(folder), SaveFolderLock::Result::Locked); }
+             std::filesystem::permissions(lockPath, std::filesystem::perms::none);
+         },
+         true, "", "Unlockable starts", lockPath + " cannot be used: the game is not allowed to read it."},
+        {"a folder that does not exist and cannot be made", [] {}, false, "missing/", "Unlockable starts",
+         "WARNING: the save folder " + folder + "missing/ cannot be locked against a second copy of Dravimoor: its lock "
+         "file " + folder + "missing/" + kSaveLockFileName + " cannot be made: the folder does not exist."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        other.release();
+        std::filesystem::permissions(dir, std::filesystem::perms(0755));
         std::filesystem::remove_all(lockPath);
+        std::filesystem::remove_all(elsewhere);
         c.make();
-        SaveFolderLock lock;
-        std::string why;
-        EXPECT_EQ(lock.acquire(folder, &why), SaveFolderLock::Result::Unlockable);
-        EXPECT_FALSE(lock.held());
-        EXPECT_NE(why.find("cannot be locked"), std::string::npos) << why;
-        EXPECT_NE(why.find(lockPath + " cannot be used: " + c.says), std::string::npos) << why;
+        const std::string at = folder + c.subfolder;
+        std::string seen;
+        if (c.unprivileged) {
+            const test::UnprivilegedRun run = test::runUnprivileged(folder, [&] { return attempt(at); });
+            if (run.outcome == test::UnprivilegedRun::Outcome::Unavailable) GTEST_SKIP() << run.why;
+            ASSERT_EQ(run.outcome, test::UnprivilegedRun::Outcome::Answered) << run.why;
+            seen = run.answer;
+        } else {
+            seen = attempt(at);
+        }
+        EXPECT_EQ(seen.substr(0, seen.find('\n')), c.gives) << seen;
+        EXPECT_NE(seen.find(c.says), std::string::npos) << seen;
+        // The refusal's two lines go into the box; the warning is one line.
+        const bool starts = std::string_view(c.gives).ends_with(" starts");
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), '\n'), starts ? 1 : 2) << seen;
     }
-
-    SaveFolderLock lock;
-    std::string why;
-    EXPECT_EQ(lock.acquire(folder + "missing/", &why), SaveFolderLock::Result::Unlockable);
-    EXPECT_NE(why.find(folder + "missing/" + kSaveLockFileName + " cannot be made: the folder does not exist"), std::string::npos)
-        << why;
-    EXPECT_FALSE(lock.held());
 }
 
+// In a read-only folder, a lock file already there is locked all the same (opened
+// for reading): a read-only install with its lock file keeps a second copy off.
 TEST_F(SaveFolderLockTest, AReadOnlyFolderIsLockedThroughALockFileThatIsThere) {
-    if (::geteuid() == 0) return;  // root writes into a read-only folder all the same
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    SaveFolderLock first, second;
-    std::string why;
-    EXPECT_EQ(first.acquire(folder, &why), SaveFolderLock::Result::Unlockable);
-    EXPECT_NE(why.find("cannot be made: the game may not write into the folder"), std::string::npos) << why;
-
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     { SaveFolderLock maker; ASSERT_EQ(maker.acquire(folder), SaveFolderLock::Result::Locked); }
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    std::filesystem::permissions(dir / kSaveLockFileName, std::filesystem::perms::owner_read);
-    EXPECT_EQ(first.acquire(folder), SaveFolderLock::Result::Locked);
-    EXPECT_EQ(second.acquire(folder), SaveFolderLock::Result::InUse);
+    std::filesystem::permissions(dir / kSaveLockFileName, std::filesystem::perms(0444));
+    std::filesystem::permissions(dir, std::filesystem::perms(0555));
+    const test::UnprivilegedRun run = test::runUnprivileged(folder, [&] {
+        SaveFolderLock first, second;
+        const std::string a = nameOf(first.acquire(folder));
+        const std::string b = nameOf(second.acquire(folder));
+        return a + " " + b;
+    });
+    if (run.outcome == test::UnprivilegedRun::Outcome::Unavailable) GTEST_SKIP() << run.why;
+    ASSERT_EQ(run.outcome, test::UnprivilegedRun::Outcome::Answered) << run.why;
+    EXPECT_EQ(run.answer, "Locked InUse");
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 # the folder is in use (on standard error and in the box titled "Dravimoor") and
 # exits non-zero without touching it; the first plays on. The lock goes with the
 # process that held it, however it ends: after a quit and after a kill -9 the next
-# copy starts normally. A lock that cannot be taken (a folder in place of the lock
-# file) refuses every copy, with a box that says why.
+# copy starts normally. A folder in place of the lock file refuses every copy, with a
+# box that says why. A read-only copy of the game, where no lock file can be made,
+# started by a user other than root, warns on standard error and plays: its menu
+# comes up and quits cleanly.
 # Arguments: build dir, source dir.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -95,4 +97,28 @@ cat "$tmp/out" "$tmp/err"
 [[ $boxes -ge 1 ]] || fail "no message box titled Dravimoor said why the folder cannot be locked"
 grep -qF "its lock file $lock cannot be used: it is a folder, not a file." "$tmp/err" || fail "no reason on standard error"
 rmdir "$lock"
+
+# A read-only copy (an install its player may not write into): no lock file can be
+# made, and where nothing can be written no copy overwrites another's saves, so the
+# game says so and starts. Root writes anywhere: run as root (as CI runs), the copy
+# runs as the user "nobody", who may enter $tmp but write nothing of the copy.
+ro="$tmp/readonly"
+make_game_with_packs "$ro"
+chmod -R a-w "$ro"
+as_user=""
+if [[ $(id -u) -eq 0 ]]; then
+    id nobody >/dev/null 2>&1 || { echo "no user nobody to run the read-only copy as"; exit 77; }
+    chmod 0711 "$tmp"
+    as_user="setpriv --reuid=$(id -u nobody) --regid=$(id -g nobody) --clear-groups --"
+fi
+printf '#!/bin/sh\nexec %s "%s"\n' "$as_user" "$ro/dravimoor" >"$tmp/readonly-game"
+chmod 0755 "$tmp/readonly-game"
+before="$(ls -l --time-style=+%s.%N "$ro/Saved")"
+start_game_to_menu "$tmp/readonly-game"
+[[ "$(ps -o uid= -p "$game_pid" | tr -d ' ')" -ne 0 ]] || fail "the read-only copy runs as root"
+grep -qxF "WARNING: the save folder $ro/Saved/ cannot be locked against a second copy of Dravimoor: its lock file $ro/Saved/dravimoor.lock cannot be made: the game may not write into the folder. The game starts without the lock; a save that cannot be written says why." \
+    "$tmp/err" || { cat "$tmp/out" "$tmp/err"; fail "the read-only copy did not warn that its folder cannot be locked"; }
+find_menu_layout
+quit_by_mouse
+[[ "$(ls -l --time-style=+%s.%N "$ro/Saved")" == "$before" ]] || fail "the read-only copy's save folder changed"
 echo "OK"
