@@ -15,6 +15,7 @@
 #include "core/Crc32.h"
 #include "core/Datapack.h"
 #include "core/StringTable.h"
+#include "support/TempDir.h"
 #include "rpg/CharacterClass.h"
 #include "rpg/Party.h"
 #include "rpg/Race.h"
@@ -30,6 +31,10 @@
 #include "views/ShowStoryView.h"
 #include "views/ViewIds.h"
 #include "views/ViewsTestSupport.h"
+#include "world/Level.h"
+#include "world/SaveGame.h"
+#include "world/SavedGames.h"
+#include "world/World.h"
 
 namespace drav {
 namespace {
@@ -206,6 +211,69 @@ TEST_F(PartyCreation, WithEverySlotTakenTheScreenSaysSoAndClosingItAbandons) {
     EXPECT_EQ(party().partyNameText(), "");
     EXPECT_EQ(ui().state->replacementView.get(), nullptr);
     EXPECT_NE(topAs<MessageBox>(), nullptr);
+}
+
+// A whole saved game of the party `name` in the slot of the folder; the running party
+// and world are fresh again afterwards.
+void saveGameIn(const std::string& folder, std::uint16_t slot, const std::string& name) {
+    const IntVector2 cell = partyCell;
+    const std::int32_t levelId = currentLevelId;
+    auto saved = std::make_unique<PartyData>();
+    saved->setupNewParty(slot, name, false);
+    setParty(std::move(saved));
+    deleteWorld();
+    getWorld().level = std::make_unique<Level>(12, 10);
+    partyCell = {2, 3};
+    currentLevelId = 1;
+    std::string error;
+    EXPECT_TRUE(saveGameTo(folder, &error)) << error;
+    deleteWorld();
+    setParty(std::make_unique<PartyData>());
+    partyCell = cell;
+    currentLevelId = levelId;
+}
+
+// Games on disk that the list of saved games has lost (a list cut short or replaced, a
+// game stopped between its first save and its listing) are listed again when the name
+// screen opens, before a slot is sought for the new party, and the player is told of
+// them once.
+TEST_F(PartyCreation, TheNameScreenListsLostGamesAgainBeforeSeekingASlotAndSaysSoOnce) {
+    drav::test::loadSampleTables();  // a saved level is read with the block table
+    test::TempDir saves;
+    const std::string folder = saves.path().string() + "/";
+    const std::string listPath = folder + "sgames.cfg";
+    saveGameIn(folder, 0, "Moorwalkers");
+    const std::string told = "The saved game \"Moorwalkers\" in slot 0 was missing from the list of saved games; it "
+                             "is listed again under the name its own save holds.";
+    const auto boxText = [&] {
+        auto* box = topAs<MessageBox>();
+        return box ? box->findComponentAs<UILabel>("MessageText")->getText() : std::string("(no box)");
+    };
+
+    // Every other slot taken: the lost game is listed first, and the box says both.
+    std::string others = "[Games]\n";
+    for (int i = 1; i < kSaveSlotCount; ++i) others += std::to_string(i) + "=Party " + std::to_string(i) + "\n";
+    saves.write("sgames.cfg", others);
+    auto view = std::make_unique<ChoosePartyNameView>(ui(), &party());
+    view->savedGamesList = listPath;
+    view->activate();
+    EXPECT_EQ(SavedGames(listPath).entry(0).name, "Moorwalkers");
+    EXPECT_EQ(boxText(), told + "\n" + std::string(getStringTable().get(kNoFreeSaveSlotText)));
+
+    // With slots free: told in a box of its own, and only at the first activation
+    // (the screen is activated again when the box closes).
+    ui().reset();
+    saves.write("sgames.cfg", "[Games]\n1=Ravens\n");
+    view = std::make_unique<ChoosePartyNameView>(ui(), &party());
+    view->savedGamesList = listPath;
+    view->activate();
+    EXPECT_EQ(SavedGames(listPath).entry(0).name, "Moorwalkers");
+    EXPECT_EQ(boxText(), told);
+    ui().reset();
+    std::filesystem::remove(listPath);
+    view->activate();
+    EXPECT_TRUE(ui().views.empty());
+    EXPECT_FALSE(SavedGames(listPath).entry(0).used());
 }
 
 TEST_F(PartyCreation, HeaderNamesTheMemberAndThePartySize) {
