@@ -46,8 +46,15 @@ void MessageLog::add(std::string text, bool hintTrigger, bool waitForKey) {
 MessageLog::Message MessageLog::popFront() {
     if (messages_.empty()) return {};
     Message front = std::move(messages_.front());
-    messages_.erase(messages_.begin());
+    messages_.pop_front();
     return front;
+}
+
+std::string cutForReading(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t keep = limit;
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+    return text.substr(0, keep) + "... (the message was cut: " + std::to_string(text.size()) + " characters)";
 }
 
 }  // namespace drav

@@ -4,9 +4,9 @@
 // after the party's one-time hint flag was set is followed by a fixed hint text.
 // Main thread only.
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace drav {
 
@@ -37,18 +37,30 @@ public:
     // the flag is cleared and the hint text follows as a message with the hint
     // trigger set and waitForKey clear.
     void add(std::string text, bool hintTrigger, bool waitForKey);
-    // Takes the oldest message out. An empty log answers an empty message.
+    // Takes the oldest message out. An empty log answers an empty message. The others
+    // stay where they are: a script may leave hundreds of thousands of messages, and
+    // emptying the log one by one must cost no more than its length.
     Message popFront();
 
     bool empty() const { return messages_.empty(); }
     std::size_t size() const { return messages_.size(); }
     void clear() { messages_.clear(); }
-    const std::vector<Message>& messages() const { return messages_; }
+    const std::deque<Message>& messages() const { return messages_; }
 
 private:
     MessageLog() = default;
 
-    std::vector<Message> messages_;
+    std::deque<Message> messages_;
 };
+
+// The most characters of one text shown to the player in a box or a log line, or
+// printed for them: a failing script can make an error text of many megabytes, which
+// no one reads and which takes a box minutes to lay out.
+inline constexpr std::size_t kReadableTextLength = 4000;
+
+// The text itself when it is at most `limit` bytes long; else its beginning (where a
+// script error names its file and line), cut before a UTF-8 character, followed by
+// "... (the message was cut: N characters)" with N the whole text's length in bytes.
+std::string cutForReading(const std::string& text, std::size_t limit = kReadableTextLength);
 
 }  // namespace drav

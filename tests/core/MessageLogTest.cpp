@@ -97,6 +97,40 @@ TEST_F(MessageLogTest, NoPartyMeansNoHint) {
     EXPECT_EQ(drain().size(), 1u);
 }
 
+// A script can leave hundreds of thousands of messages in one call. Taking the oldest
+// out must not move the ones behind it (moving them all at each take makes emptying
+// the log cost the square of its length).
+TEST_F(MessageLogTest, TakingTheOldestLeavesTheOthersInPlace) {
+    auto& log = MessageLog::instance();
+    constexpr int kCount = 1000;
+    for (int i = 0; i < kCount; ++i) log.add("m" + std::to_string(i), i % 3 == 1, i % 5 == 2);
+    std::vector<const MessageLog::Message*> places;
+    for (const MessageLog::Message& m : log.messages()) places.push_back(&m);
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(&log.messages().front(), places[static_cast<std::size_t>(i)]) << "after " << i << " taken";
+        const MessageLog::Message m = log.popFront();
+        EXPECT_EQ(m.text, "m" + std::to_string(i));
+        EXPECT_EQ(m.hintTrigger, i % 3 == 1);
+        EXPECT_EQ(m.waitForKey, i % 5 == 2);
+    }
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(CutForReading, LongTextsKeepTheirBeginningAndSayTheyWereCut) {
+    const std::string ae = "\xC3\xA6";  // a two-byte character
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"short", "short"},
+        {"exactly10!", "exactly10!"},
+        {"eleven long", "eleven lon... (the message was cut: 11 characters)"},
+        // The limit falls inside a character: the whole character goes.
+        {"123456789" + ae + "z", "123456789... (the message was cut: 12 characters)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(drav::cutForReading(c.text, 10), c.shown) << c.text;
+}
+
 TEST_F(MessageLogTest, ClearingEmptiesTheQueue) {
     MessageLog::clearIfCreated();
     MessageLog::instance().add("a", false, false);
