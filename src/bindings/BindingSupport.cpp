@@ -80,10 +80,29 @@ Character& partyMember(std::int32_t slot, const char* function) {
     return requireParty(function).member(slot);
 }
 
-void reportScriptFailure(const std::string& script, const std::string& message) {
+void reportScriptFailure(const std::string& script, const std::string& error) {
+    const std::string message = cutForReading(error);
     std::fprintf(stderr, "Script %s failed: %s\n", script.c_str(), message.c_str());
     const std::string firstLine = message.substr(0, message.find('\n'));
     MessageLog::instance().add("(Script " + script + " failed: " + firstLine + ")", false, false);
+}
+
+namespace {
+std::size_t gWaitingRequests = 0;  // main thread only, as the screens that hold them
+}  // namespace
+
+WaitingRequest::Counted::Counted() { ++gWaitingRequests; }
+WaitingRequest::Counted::~Counted() { --gWaitingRequests; }
+WaitingRequest::WaitingRequest() : counted_(std::make_shared<const Counted>()) {}
+std::size_t WaitingRequest::count() { return gWaitingRequests; }
+
+void checkWaitingRequests(lua_State* L, const char* function, std::size_t waiting) {
+    if (waiting < kMaxWaitingRequests) return;
+    const std::string where = scriptLocation(L);
+    throw std::runtime_error(std::string(function) + ": " + std::to_string(waiting) +
+                             " requests already wait for the game (at most " +
+                             std::to_string(kMaxWaitingRequests) + "); the script was stopped as a runaway in " +
+                             (where.empty() ? std::string("a script") : where));
 }
 
 namespace {

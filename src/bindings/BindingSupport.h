@@ -1,7 +1,9 @@
 #pragma once
 // What the binding families share: the level, party and members a script call works
 // on, and script functions kept for a later call (the answer to a question).
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,7 +36,8 @@ lua_Integer activeScriptNumber(lua_State* L);
 std::string scriptName(lua_State* L, lua_Integer number);
 
 // Reports a script that failed in a call the game made later (an answer to a
-// question): the whole message on standard error, a short line in the message log.
+// question): the message on standard error (cut to a readable length), its first line
+// in the message log.
 // The game goes on.
 void reportScriptFailure(const std::string& script, const std::string& message);
 
@@ -50,6 +53,37 @@ void reportUnknownName(lua_State* L, const char* function, const char* kind, con
 bool isSkillName(const std::string& name);
 bool isSpecialPowerName(const std::string& name);
 bool isSpellName(const std::string& name);
+
+// The most requests that scripts may leave waiting for the game: world events (battles,
+// conversations, level changes, the end of the game), and screens and questions that
+// wait for the player. No real script comes near it; a script in a loop that asks
+// again and again would otherwise leave the game minutes of work, or thousands of
+// screens, after its call returned within its time.
+inline constexpr std::size_t kMaxWaitingRequests = 2000;
+
+// Stops the calling script as a runaway, with an error naming the function, the
+// script and its line, when `waiting` requests of the kind the function adds wait
+// already. Nothing is added then, so what waits never passes the bound.
+void checkWaitingRequests(lua_State* L, const char* function, std::size_t waiting);
+
+// A script's request held by a screen until the player answers (a question, an item
+// choice): the callback handed to the screen carries one, copies share it, and it
+// counts as waiting until the last copy is gone.
+class WaitingRequest {
+public:
+    WaitingRequest();
+    // How many requests wait now.
+    static std::size_t count();
+
+private:
+    struct Counted {
+        Counted();
+        ~Counted();
+        Counted(const Counted&) = delete;
+        Counted& operator=(const Counted&) = delete;
+    };
+    std::shared_ptr<const Counted> counted_;
+};
 
 // A script function kept until the game calls it back. The call runs as the script
 // that handed the function over (bindings it calls find that script's level); a

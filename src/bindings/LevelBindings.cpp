@@ -76,21 +76,41 @@ std::uint32_t entityOfType(std::int32_t type) {
     return creatureTypes[static_cast<std::size_t>(type)].entityId;
 }
 
+// Where a waiting level change goes; a later request rewrites it.
+struct GoToLevelTarget {
+    std::int32_t levelId = 0;
+    IntVector2 cell;
+};
+
+// The target of the level change still waiting on the world's action stack; empty
+// once it runs or is dropped with the stack (a new game, a run that stopped).
+std::weak_ptr<GoToLevelTarget>& waitingGoToLevel() {
+    static std::weak_ptr<GoToLevelTarget> waiting;
+    return waiting;
+}
+
 class GoToLevelAction : public WorldAction {
 public:
-    GoToLevelAction(std::int32_t levelId, IntVector2 cell) : levelId_(levelId), cell_(cell) {}
+    explicit GoToLevelAction(std::shared_ptr<GoToLevelTarget> target) : target_(std::move(target)) {}
     void execute() override {
+        // From here on a request (the new level's script entering it) is a change of
+        // its own, made after this one.
+        if (waitingGoToLevel().lock() == target_) waitingGoToLevel().reset();
         try {
-            goToLevel(levelId_, cell_);
+            goToLevel(target_->levelId, target_->cell);
         } catch (const LevelChangeError& e) {
             showMessage(e.what());
         }
     }
 
 private:
-    std::int32_t levelId_;
-    IntVector2 cell_;
+    std::shared_ptr<GoToLevelTarget> target_;
 };
+
+// The runaway check of the bindings that leave work for the game, counted by kind.
+void checkWorldEvents(lua_State* L, const char* function) {
+    checkWaitingRequests(L, function, WorldEventQueue::instance().size());
+}
 
 // --- cells and blocks ---------------------------------------------------------------
 
@@ -278,12 +298,14 @@ void registerGroupChanges(lua_State* L) {
     // Battles and conversations are queued: the exploration screen takes them after
     // the script has returned.
     setGlobal(L, "levForceBattle", [](lua_State* S, std::int32_t id) {
+        checkWorldEvents(S, "levForceBattle");
         const std::int32_t darkness = isPartyInDaylight() ? 0 : 1;
         forEachGroup(requireActiveLevel(S, "levForceBattle"), id, [&](CreatureGroup& g, std::int32_t slot) {
             postGroupBattleEvent(slot, static_cast<std::int32_t>(g.id), false, false, darkness);
         });
     });
     setGlobal(L, "levAddToConversationList", [](lua_State* S, std::int32_t id) {
+        checkWorldEvents(S, "levAddToConversationList");
         forEachGroup(requireActiveLevel(S, "levAddToConversationList"), id, [](CreatureGroup& g, std::int32_t slot) {
             postConversationEvent(slot, static_cast<std::int32_t>(g.id), 1);
         });
@@ -327,7 +349,9 @@ void registerPartyAndMessages(lua_State* L) {
     setGlobal(L, "levPushNotification", [](const std::string& text, bool flag, bool waitForKey) {
         MessageLog::instance().add(text, flag, waitForKey);
     });
-    setGlobal(L, "levTeleportationToAnotherLevel", [](std::int32_t level, const IntVector2& cell, const std::string& text) {
+    setGlobal(L, "levTeleportationToAnotherLevel", [](lua_State* S, std::int32_t level, const IntVector2& cell,
+                                                      const std::string& text) {
+        checkWorldEvents(S, "levTeleportationToAnotherLevel");
         MessageLog::instance().add(text, false, true);
         postLevelChangeEvent(level, cell.x, cell.y);
     });
@@ -335,17 +359,24 @@ void registerPartyAndMessages(lua_State* L) {
     setGlobal(L, "levConfirmationWithCallback", [](lua_State* S, const std::string& question, const Function& callback) {
         auto& ask = scriptScreenServices().askYesNo;
         if (!ask) throw std::runtime_error("levConfirmationWithCallback: there is no screen to ask the question on");
-        ask(question, [call = DeferredScriptCall(S, callback)](bool yes) { call(yes); });
+        checkWaitingRequests(S, "levConfirmationWithCallback", WaitingRequest::count());
+        ask(question, [call = DeferredScriptCall(S, callback), waiting = WaitingRequest()](bool yes) {
+            (void)waiting;
+            call(yes);
+        });
     });
     setGlobal(L, "levScriptedItemAction", [](lua_State* S, std::uint32_t promptTextId, const Function& callback) {
         auto& choose = scriptScreenServices().chooseItem;
         if (!choose) throw std::runtime_error("levScriptedItemAction: there is no screen to choose an item on");
-        choose(promptTextId, [call = DeferredScriptCall(S, callback)](const LuaItemWrapper& item) {
+        checkWaitingRequests(S, "levScriptedItemAction", WaitingRequest::count());
+        auto chosen = [call = DeferredScriptCall(S, callback), waiting = WaitingRequest()](const LuaItemWrapper& item) {
+            (void)waiting;
             const std::optional<Object> result = call(item);
             if (!result || !result->alive()) return false;
             const int type = result->type();
             return type != LUA_TNIL && !(type == LUA_TBOOLEAN && !result->as<bool>());
-        });
+        };
+        choose(promptTextId, std::move(chosen));
     });
 }
 
@@ -370,7 +401,8 @@ void registerWorldServices(lua_State* L) {
     });
     setGlobal(L, "levGetGuardsAngryStatus",
               [] { return requireParty("levGetGuardsAngryStatus").levelVisits[currentLevelId].alarm; });
-    setGlobal(L, "levAhSeowDied", [] {
+    setGlobal(L, "levAhSeowDied", [](lua_State* S) {
+        checkWorldEvents(S, "levAhSeowDied");
         WorldEvent e;
         e.kind = kWorldEventGameCleared;
         WorldEventQueue::instance().push(e);
@@ -387,7 +419,13 @@ void registerWorldServices(lua_State* L) {
 
 void requestGoToLevel(std::int32_t levelId, IntVector2 cell) {
     if (!hasWorld()) return;
-    getWorld().pushAction(std::make_unique<GoToLevelAction>(levelId, cell));
+    if (const std::shared_ptr<GoToLevelTarget> waiting = waitingGoToLevel().lock()) {
+        *waiting = {levelId, cell};
+        return;
+    }
+    auto target = std::make_shared<GoToLevelTarget>(GoToLevelTarget{levelId, cell});
+    waitingGoToLevel() = target;
+    getWorld().pushAction(std::make_unique<GoToLevelAction>(std::move(target)));
 }
 
 void registerLevelBindings(lua_State* L) {

@@ -15,6 +15,9 @@ namespace drav::lua {
 // runs right after the command that called the script (the exploration screen's
 // turn). A level change that fails is reported on the message line and the party
 // stays. Without a world the call does nothing.
+// One change at most waits: a later request made before it is carried out takes its
+// place, so the party ends where the last request sends it, as if each had been made
+// at once (a script asking thousands of times leaves one change behind, not thousands).
 void requestGoToLevel(std::int32_t levelId, IntVector2 cell);
 
 // Registers the lev..., blkBlockHasTag and wdUpdateShopItems functions.

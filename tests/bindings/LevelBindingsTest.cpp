@@ -3,10 +3,14 @@
 // queued events and questions, and what a bad argument gives.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bindings/BindingSupport.h"
 #include "bindings/BindingsTestSupport.h"
+#include "bindings/PartyBindings.h"
 #include "core/Crc32.h"
 #include "script/ScriptEnvironment.h"
 #include "world/WorldEvent.h"
@@ -21,7 +25,13 @@ protected:
     std::vector<std::pair<std::string, std::string>> files() const override {
         return {{"Scripts/Levels/Probe.lua",
                  "function width() return levGetWidth() end\n"
-                 "function mark(v) levSetCustomData(1, v) end\n"}};
+                 "function mark(v) levSetCustomData(1, v) end\n"},
+                // Scripts asking for work in a loop, one kind per line.
+                {"Scripts/Levels/Flood.lua",
+                 "function teleports(n) for i = 1, n do levTeleportationToAnotherLevel(3, IntVector2.new(4, 5), 'Away') end end\n"
+                 "function cleared(n) for i = 1, n do levAhSeowDied() end end\n"
+                 "function questions(n) for i = 1, n do levConfirmationWithCallback('Again?', function() end) end end\n"
+                 "function itemChoices(n) for i = 1, n do levScriptedItemAction(1, function() end) end end\n"}};
     }
 };
 
@@ -186,6 +196,53 @@ TEST_F(LevelBindingsTest, QuestionsAnswerTheScriptThatAsked) {
 
     drav::lua::scriptScreenServices().askYesNo = nullptr;
     EXPECT_NE(errorOf("levConfirmationWithCallback('?', function() end)").find("no screen"), std::string::npos);
+}
+
+// A script that asks for work in a loop is stopped as a runaway once the bound of
+// waiting requests is reached, with its name and line; what waits stays at the bound.
+TEST_F(LevelBindingsTest, AScriptQueueingPastTheBoundIsStoppedNamingItsLine) {
+    // Screens that keep every question and item choice until the player answers.
+    std::vector<std::function<void(bool)>> questions;
+    std::vector<std::function<bool(const drav::lua::LuaItemWrapper&)>> choices;
+    auto& screens = drav::lua::scriptScreenServices();
+    screens.askYesNo = [&](const std::string&, std::function<void(bool)> answer) {
+        questions.push_back(std::move(answer));
+    };
+    screens.chooseItem = [&](std::uint32_t, std::function<bool(const drav::lua::LuaItemWrapper&)> chosen) {
+        choices.push_back(std::move(chosen));
+    };
+    struct Flood {
+        const char* function;
+        int line;
+        std::function<std::size_t()> waiting;
+    };
+    const std::size_t bound = drav::lua::kMaxWaitingRequests;
+    const Flood floods[] = {
+        {"teleports", 1, [] { return drav::WorldEventQueue::instance().size(); }},
+        {"cleared", 2, [] { return drav::WorldEventQueue::instance().size(); }},
+        {"questions", 3, [&] { return questions.size(); }},
+        {"itemChoices", 4, [&] { return choices.size(); }},
+    };
+    drav::lua::ScriptEnvironment script("Scripts/Levels/Flood.lua", drav::getWorld().scriptHost());
+    for (const Flood& f : floods) {
+        std::string error;
+        try {
+            script.call(f.function, static_cast<int>(bound + 1000));
+        } catch (const drav::lua::Error& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find("Flood.lua"), std::string::npos) << f.function << ": " << error;
+        EXPECT_NE(error.find("line " + std::to_string(f.line)), std::string::npos) << f.function << ": " << error;
+        EXPECT_NE(error.find("runaway"), std::string::npos) << f.function << ": " << error;
+        EXPECT_EQ(f.waiting(), bound) << f.function;
+        drav::WorldEventQueue::instance().clear();
+        drav::MessageLog::instance().clear();
+        // Closed screens hold no request any more: the script may ask again.
+        EXPECT_EQ(drav::lua::WaitingRequest::count(), questions.size() + choices.size());
+        questions.clear();
+        choices.clear();
+        EXPECT_EQ(drav::lua::WaitingRequest::count(), 0u);
+    }
 }
 
 TEST_F(LevelBindingsTest, GuardsCalmOnlyWhenAlarmedEnough) {

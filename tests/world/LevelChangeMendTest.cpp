@@ -41,7 +41,9 @@ protected:
         addLevelFile("big.al3", *big);
         addLevelFile("small.al3", *small);
         addFile("Scripts/Levels/Gate.lua",
-                "function onEnterSomething(cell) levGotoLevel(35, IntVector2.new(cell.x, 60)) return true end");
+                "function onEnterSomething(cell) levGotoLevel(35, IntVector2.new(cell.x, 60)) return true end\n"
+                "function wander() levGotoLevel(35, IntVector2.new(3, 3)) levGotoLevel(1, IntVector2.new(4, 4))"
+                " levGotoLevel(35, IntVector2.new(6, 7)) end");
         savedFamily_ = drav::lua::familyRegistrar(drav::lua::Family::Level);
         drav::lua::installLevelBindings();
         install(levelEntry(1, "big.al3", R"(, "Script": "Gate.lua")") + "," + levelEntry(35, "small.al3"));
@@ -102,6 +104,23 @@ TEST_F(LevelChangeMendTest, AScriptSendingThePartyOffTheMapIsMendedToo) {
     drav::getWorld().runActions();
     testing::internal::GetCapturedStderr();
     expectOnFreeCell(35, {8, 18});
+}
+
+// Each request replaces the one still waiting: the party ends where the last sends it,
+// and a script asking in a loop leaves one change behind, not one per call.
+TEST_F(LevelChangeMendTest, TheLastOfSeveralLevelChangesAskedInOneCallIsTheOneMade) {
+    startOn(1, {8, 2});
+    level().script->call("wander");
+    EXPECT_EQ(drav::getWorld().runtime->actions.size(), 1u);
+    testing::internal::CaptureStderr();
+    drav::getWorld().runActions();
+    testing::internal::GetCapturedStderr();
+    expectOnFreeCell(35, {6, 7});
+    EXPECT_TRUE(drav::getWorld().runtime->actions.empty());
+    // A request after the change was made is a new change.
+    drav::lua::requestGoToLevel(1, {4, 4});
+    drav::getWorld().runActions();
+    expectOnFreeCell(1, {4, 4});
 }
 
 TEST_F(LevelChangeMendTest, SavingRefusesAPartyOutsideItsLevelAndKeepsThePreviousSave) {
