@@ -376,7 +376,10 @@ Game::~Game() {
     if (gGame == this) gGame = nullptr;
 }
 
-void showStartupError(const std::string& message) {
+void showStartupError(const std::string& error) {
+    // A script's error can be megabytes long: the box would take minutes to lay it
+    // out. Its beginning, with the script's file and line, is shown and printed.
+    const std::string message = cutForReading(error);
     std::fflush(stdout);
     std::fputs(message.c_str(), stderr);
     if (message.empty() || message.back() != '\n') std::fputc('\n', stderr);

@@ -243,8 +243,9 @@ void installTerminationHandler();
 void signalsLeaveAtNextFrame(bool engineRuns);
 
 // Shows an error (of the start-up, or of a screen): the text on standard error and
-// in a message box titled "Dravimoor" (no parent window). Returns when the box has been closed, or at once
-// when no box can be shown.
+// in a message box titled "Dravimoor" (no parent window), both cut to a readable length
+// (cutForReading). Returns when the box has been closed, or at once when no box can be
+// shown.
 void showStartupError(const std::string& message);
 
 // The text broken into lines of at most `columns` characters (at spaces where it

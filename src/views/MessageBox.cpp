@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/Crc32.h"
+#include "core/MessageLog.h"
 #include "ui/ScreenLog.h"
 #include "ui/UIComponent.h"
 #include "ui/UIEngine.h"
@@ -32,8 +33,11 @@ MessageBox::MessageBox(UIEngine& engine, const std::string& text, std::function<
 
 MessageBox::MessageBox(UIEngine& engine, const char* layout, const std::string& text) : UIView(engine) {
     loadFromJson(layout);
-    layOut(text);
-    screenLog("box", text);  // what the box says, for a bug report or a script reading the log
+    // A text far past what anyone reads (a script's error of megabytes) is cut, and
+    // the box says so.
+    const std::string shown = cutForReading(text);
+    layOut(shown);
+    screenLog("box", shown);  // what the box says, for a bug report or a script reading the log
 }
 
 namespace {

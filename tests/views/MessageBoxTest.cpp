@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
+#include "core/MessageLog.h"
 #include "views/MessageBox.h"
 #include "views/ViewIds.h"
 #include "views/ViewsTestSupport.h"
@@ -137,6 +139,22 @@ TEST(MessageBox, ALongPathWithoutSpacesIsBrokenToFitTheBox) {
     }
     EXPECT_GE(background->x, 0);
     EXPECT_LE(background->x + background->width, 960);
+}
+
+// A failing script can raise an error of many megabytes: the box shows its beginning,
+// where the script's file and line are, and says that the rest was cut.
+TEST(MessageBox, AHugeTextIsCutAndSaysSo) {
+    test::ViewsFixture f;
+    const std::string head = "Scripts/Levels/Village.lua:3: ";
+    const std::string text = head + std::string(std::size_t{40} << 20, 'x');
+    MessageBox box(f.ui(), text);
+    std::string shown = box.findComponentAs<UILabel>("MessageText")->getText();
+    std::erase(shown, '\n');  // the breaks put into the long run
+    const std::string note = "... (the message was cut: " + std::to_string(text.size()) + " characters)";
+    EXPECT_EQ(shown.substr(0, head.size()), head);
+    ASSERT_GE(shown.size(), note.size());
+    EXPECT_EQ(shown.substr(shown.size() - note.size()), note);
+    EXPECT_LE(shown.size(), kReadableTextLength + note.size());
 }
 
 TEST(MessageBox, PushMessageBoxQueuesABoxWithTheText) {
