@@ -1166,6 +1166,8 @@ int baseXpcall(lua_State* L) {
 // charged by its square as it grows.
 
 constexpr std::size_t kChunkSlice = 64 * 1024;
+// What a text-only load answers for a precompiled chunk, in Lua's words.
+constexpr const char* kBinaryRefused = "attempt to load a binary chunk (mode is 't')";
 constexpr std::int64_t kStepsPerReaderCall = 16;
 
 struct ChunkSource {
@@ -1175,6 +1177,7 @@ struct ChunkSource {
     std::size_t left = 0;
     int reader = 0;  // else the stack index of the reader function
     int keep = 0;    // and of the slot that keeps its last piece
+    bool refuseBinary = false;  // the first piece must not start a precompiled chunk
     std::uint32_t recent = 0;  // the last four bytes read
     std::int64_t jumps = 0;    // gotos and labels so far
 };
@@ -1218,14 +1221,42 @@ const char* readChunk(lua_State* L, void* data, std::size_t* size) {
         piece = lua_tolstring(L, source.keep, size);
     }
     chargePiece(source, piece, *size);
+    // The compiler tells a precompiled chunk by its first byte, read from the first
+    // piece (an empty one ends the chunk).
+    if (source.refuseBinary) {
+        source.refuseBinary = false;
+        if (*size > 0 && piece[0] == LUA_SIGNATURE[0]) {
+            lua_pushstring(L, kBinaryRefused);
+            lua_error(L);
+        }
+    }
     return piece;
 }
 
-// load(chunk [, chunkname [, mode [, env]]]), text chunks only (whatever the mode).
+// Compiles the chunk of source for the mode a script asked for (Lua's "bt" when it
+// asked for none): a text chunk loads where the mode lets it, and is refused as Lua
+// refuses it ("attempt to load a text chunk (mode is 'b')") where not; a precompiled
+// chunk never loads, whatever the mode, and is refused as a text-only load refuses it.
+int loadChunk(lua_State* L, ChunkSource& source, const char* chunkName, const char* mode) {
+    if (!mode) mode = "bt";
+    const bool text = std::strchr(mode, 't') != nullptr;
+    const bool binary = std::strchr(mode, 'b') != nullptr;
+    if (text && binary) {
+        mode = "t";
+    } else if (binary) {
+        // Lua refuses the text itself, naming the script's mode; the binary chunk
+        // that this mode would let in is refused before the compiler sees it.
+        source.refuseBinary = true;
+    }
+    return lua_load(L, &readChunk, &source, chunkName, mode);
+}
+
+// load(chunk [, chunkname [, mode [, env]]]): text chunks, as the mode allows.
 int baseLoad(lua_State* L) {
     constexpr int kReservedSlot = 5;
     std::size_t l = 0;
     const char* s = lua_tolstring(L, 1, &l);
+    const char* mode = luaL_optstring(L, 3, "bt");
     const int env = !lua_isnone(L, 4) ? 4 : 0;
     ChunkSource source(L);
     int status = LUA_OK;
@@ -1233,14 +1264,14 @@ int baseLoad(lua_State* L) {
         const char* chunkName = luaL_optstring(L, 2, s);
         source.text = s;
         source.left = l;
-        status = lua_load(L, &readChunk, &source, chunkName, "t");
+        status = loadChunk(L, source, chunkName, mode);
     } else {
         const char* chunkName = luaL_optstring(L, 2, "=(load)");
         luaL_checktype(L, 1, LUA_TFUNCTION);
         lua_settop(L, kReservedSlot);
         source.reader = 1;
         source.keep = kReservedSlot;
-        status = lua_load(L, &readChunk, &source, chunkName, "t");
+        status = loadChunk(L, source, chunkName, mode);
     }
     return loadAnswer(L, status, env);
 }
@@ -1274,11 +1305,11 @@ int loadAnswer(lua_State* L, int status, int envIndex) {
     return 1;
 }
 
-int loadBoundedText(lua_State* L, const char* text, std::size_t size, const char* chunkName) {
+int loadBoundedText(lua_State* L, const char* text, std::size_t size, const char* chunkName, const char* mode) {
     ChunkSource source(L);
     source.text = text;
     source.left = size;
-    return lua_load(L, &readChunk, &source, chunkName, "t");
+    return loadChunk(L, source, chunkName, mode);
 }
 
 void installBoundedLibrary(lua_State* L) {

@@ -18,8 +18,9 @@
 // upper, reverse, sub, pack, packsize, unpack and dump, table.pack and unpack,
 // math.max and min, select, print, tonumber, collectgarbage and require (one step a
 // searcher); table.insert, remove and concat are ours, charged per element.
-// load is ours too: text only, each reader call and each byte charged, and the
-// compiler's work on gotos and labels, which grows with the square of their number.
+// load is ours too: text only (where its mode allows text), each reader call and each
+// byte charged, and the compiler's work on gotos and labels, which grows with the
+// square of their number.
 // xpcall runs its message handler after the error has unwound, with the bound in
 // force, and setmetatable refuses a finalizer (__gc) for a script's table: Lua runs
 // both with the instruction hook off.
@@ -39,7 +40,10 @@ void installBoundedLibrary(lua_State* L);
 // Compiles a text chunk (never precompiled bytecode) as load does, charged to the
 // running call's bound (or to a bound of its own outside every call), and pushes it;
 // returns Lua's status, with the message pushed on failure, as luaL_loadbufferx.
-int loadBoundedText(lua_State* L, const char* text, std::size_t size, const char* chunkName);
+// mode is load's ("t", "bt", ...; nullptr for any): text loads where the mode lets
+// it, and is refused as Lua refuses it where not.
+int loadBoundedText(lua_State* L, const char* text, std::size_t size, const char* chunkName,
+                    const char* mode = "t");
 
 // What load answers for a chunk compiled with the given status: the function (its
 // first upvalue set to the value at envIndex, unless 0), or nil and the message; a

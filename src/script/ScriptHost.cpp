@@ -67,10 +67,10 @@ const char kRemoveNativeLoading[] =
 // crafted chunk can corrupt memory. load reads text only (installBoundedLibrary);
 // loadfile and dofile read text files of the packs, never the disk.
 
-// The pack entry named by argument 1 compiled as text, with the value at envIndex as
-// its _ENV when envIndex is not 0; nil and a message naming the file when it cannot
-// be.
-int loadPackFile(lua_State* L, int envIndex) {
+// The pack entry named by argument 1 compiled as text (where mode, load's, allows
+// it), with the value at envIndex as its _ENV when envIndex is not 0; nil and a
+// message naming the file when it cannot be.
+int loadPackFile(lua_State* L, int envIndex, const char* mode) {
     if (lua_type(L, 1) != LUA_TSTRING) {
         lua_pushnil(L);
         lua_pushliteral(L, "loadfile reads only script files of the game's packs, by name");
@@ -91,18 +91,21 @@ int loadPackFile(lua_State* L, int envIndex) {
     }
     const std::string chunkName = "@" + name;
     const int status =
-        loadBoundedText(L, reinterpret_cast<const char*>(bytes.data()), bytes.size(), chunkName.c_str());
+        loadBoundedText(L, reinterpret_cast<const char*>(bytes.data()), bytes.size(), chunkName.c_str(), mode);
     return loadAnswer(L, status, envIndex);
 }
 
 // loadfile(file [, mode [, env]])
-int baseLoadfile(lua_State* L) { return loadPackFile(L, lua_gettop(L) >= 3 ? 3 : 0); }
+int baseLoadfile(lua_State* L) {
+    const char* mode = luaL_optstring(L, 2, nullptr);
+    return loadPackFile(L, lua_gettop(L) >= 3 ? 3 : 0, mode);
+}
 
 // dofile(file): runs the file and gives its results; a file that cannot be loaded is
 // an error at the caller's line.
 int baseDofile(lua_State* L) {
     lua_settop(L, 1);
-    if (loadPackFile(L, 0) != 1) {
+    if (loadPackFile(L, 0, nullptr) != 1) {
         luaL_where(L, 1);
         lua_insert(L, -2);
         lua_concat(L, 2);

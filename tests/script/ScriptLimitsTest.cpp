@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -344,6 +345,63 @@ std::string errorOf(const std::function<void()>& f) {
         return e.what();
     }
     return "";
+}
+
+// load and loadfile take a text chunk where their mode lets them, as Lua 5.3's do
+// (with Lua's "bt" when no mode is given), and answer Lua's nil and message where it
+// does not; a precompiled chunk loads under no mode (Lua 5.3 does not verify
+// bytecode), refused as a text-only load refuses it. Each chunk comes as a string,
+// from a reader function in pieces, and as a file.
+TEST(ScriptLimits, LoadAnswersForItsModeAsLuasOwn) {
+    ReferenceState reference;
+    lua_State* R = reference.get();
+    ASSERT_EQ(luaL_dostring(R, "return string.dump(load('return 1'))"), LUA_OK);
+    std::size_t size = 0;
+    const char* dumped = lua_tolstring(R, -1, &size);
+    const std::string binary(dumped, size);  // the same Lua on both sides reads it
+    lua_pop(R, 1);
+    const auto dir = std::filesystem::temp_directory_path() / ("drav_load_modes_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::pair<std::string, std::string> files[] = {{"ret.lua", "return 1"}, {"ret.luac", binary}};
+    for (const auto& [name, bytes] : files) std::ofstream(dir / name, std::ios::binary) << bytes;
+    PackScope pack({{"Scripts/lib/ret.lua", "return 1"}, {"Scripts/lib/ret.luac", binary}});
+    StatePtr host = newHost();
+    host->run(kShow);
+
+    constexpr const char* kHelpers =
+        "function answer(f, m) if f then return 'runs', f() end return f, m end\n"
+        "function reader(s)\n"
+        "  local i = 0\n"
+        "  return function() i = i + 1 if i == 1 then return s:sub(1, 3) elseif i == 2 then return s:sub(4) end end\n"
+        "end\n";
+    for (lua_State* L : {host->get(), R}) {
+        ASSERT_EQ(luaL_dostring(L, kHelpers), LUA_OK) << lua_tostring(L, -1);
+        setString(L, "T", "return 1");
+        setString(L, "B", binary);
+    }
+    setString(host->get(), "FT", "Scripts/lib/ret.lua");
+    setString(host->get(), "FB", "Scripts/lib/ret.luac");
+    setString(R, "FT", (dir / "ret.lua").string());
+    setString(R, "FB", (dir / "ret.luac").string());
+
+    const char* const modes[] = {"", ", nil", ", 't'", ", 'bt'", ", 'tb'", ", 'b'", ", ''", ", 'x'"};
+    const char* const kRefused = "nil:nil,string:attempt to load a binary chunk (mode is 't')";
+    for (const char* mode : modes) {
+        for (const char* kind : {"T", "B"}) {
+            const std::string k = kind;
+            const std::string calls[] = {"answer(load(" + k + ", '=c'" + mode + "))",
+                                         "answer(load(reader(" + k + "), '=c'" + mode + "))",
+                                         "answer(loadfile(F" + k + mode + "))"};
+            for (const std::string& call : calls) {
+                const std::string lua = evalIn(R, call);
+                const std::string ours = evalIn(host->get(), call);
+                if (k == "T" || lua != "string:runs,number:1") EXPECT_EQ(ours, lua) << call;
+                else EXPECT_EQ(ours, kRefused) << call;
+            }
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 constexpr const char* kTrap = "Scripts/Levels/Trap.lua";
