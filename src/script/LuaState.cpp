@@ -10,6 +10,7 @@
 #include <ctime>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <pthread.h>
 
@@ -159,6 +160,15 @@ int protectedFullCollect(lua_State* L) {
 
 // ---- the time bound -------------------------------------------------------------------
 
+namespace {
+
+// The calling thread's processor-time clock once asked for (threadClock below). Its
+// id names the thread: the thread that goes on in a child of fork() asks anew.
+thread_local bool tThreadClockKnown = false;
+thread_local clockid_t tThreadClock = CLOCK_THREAD_CPUTIME_ID;
+
+}  // namespace
+
 // One thread for the program that looks, a few dozen times a second, at the
 // processor time of each thread that is running a call from the game, and stops
 // the call that has taken more than its share. The thread sleeps while there is no
@@ -188,10 +198,13 @@ public:
 
 private:
     TimeWatchdog() {
-        // A child of fork() has no watchdog thread and must not inherit a held lock.
+        // A child of fork() has no watchdog thread, nor its wait on wake_, and must not
+        // inherit a held lock; its one thread is another, with a clock of its own.
         pthread_atfork([] { instance().mutex_.lock(); }, [] { instance().mutex_.unlock(); },
                        [] {
                            instance().running_ = false;
+                           new (&instance().wake_) std::condition_variable;
+                           tThreadClockKnown = false;
                            instance().mutex_.unlock();
                        });
     }
@@ -263,12 +276,11 @@ namespace {
 
 // The processor-time clock of the calling thread, as another thread can read it.
 clockid_t threadClock() {
-    thread_local clockid_t clock = [] {
-        clockid_t id = CLOCK_THREAD_CPUTIME_ID;
-        if (pthread_getcpuclockid(pthread_self(), &id) != 0) id = CLOCK_THREAD_CPUTIME_ID;
-        return id;
-    }();
-    return clock;
+    if (!tThreadClockKnown) {
+        if (pthread_getcpuclockid(pthread_self(), &tThreadClock) != 0) tThreadClock = CLOCK_THREAD_CPUTIME_ID;
+        tThreadClockKnown = true;
+    }
+    return tThreadClock;
 }
 
 }  // namespace

@@ -5,15 +5,24 @@
 // the standard library.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
-#include <ctime>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -395,13 +404,115 @@ TEST(ScriptLimits, LoadAnswersForItsModeAsLuasOwn) {
             for (const std::string& call : calls) {
                 const std::string lua = evalIn(R, call);
                 const std::string ours = evalIn(host->get(), call);
-                if (k == "T" || lua != "string:runs,number:1") EXPECT_EQ(ours, lua) << call;
-                else EXPECT_EQ(ours, kRefused) << call;
+                // Where Lua would run a precompiled chunk, ours refuses it.
+                const bool luaRunsBinary = k == "B" && lua == "string:runs,number:1";
+                EXPECT_EQ(ours, luaRunsBinary ? kRefused : lua) << call;
             }
         }
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+}
+
+// A hostile script runs in a child process of its own under a short time limit, so
+// that one our bounds fail to stop fails in seconds, naming its case, instead of
+// hanging the test program until CTest's limit. It guards against hangs and measures
+// nothing: the limit is many times what any case takes, scaled by the time factor of
+// the test run (DRAV_TIME_FACTOR, 3 when not set, as in ./test.sh). The child leaves
+// with _exit, without a leak check of its own: in a forked child the leak checker
+// would take what the parent's other threads hold for leaks.
+std::chrono::seconds caseTimeLimit() {
+    const char* text = std::getenv("DRAV_TIME_FACTOR");
+    const int factor = text && std::atoi(text) > 0 ? std::atoi(text) : 3;
+    return std::chrono::seconds(5 * factor);
+}
+
+// What body gave in the child, or nothing (and a failure naming the case) when the
+// child did not end in time, or ended abnormally.
+std::optional<std::vector<std::string>> inChild(const std::string& name,
+                                                const std::function<std::vector<std::string>()>& body) {
+    const std::chrono::seconds limit = caseTimeLimit();
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ADD_FAILURE() << name << ": no pipe for the child";
+        return std::nullopt;
+    }
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::alarm(static_cast<unsigned>(2 * limit.count()));  // should the parent be gone
+        std::string out;
+        for (const std::string& answer : body()) {
+            const std::uint64_t size = answer.size();
+            out.append(reinterpret_cast<const char*>(&size), sizeof size);
+            out += answer;
+        }
+        for (std::size_t done = 0; done < out.size();) {
+            const ssize_t written = ::write(fds[1], out.data() + done, out.size() - done);
+            if (written <= 0 && errno != EINTR) ::_exit(3);
+            if (written > 0) done += static_cast<std::size_t>(written);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        ADD_FAILURE() << name << ": no child process";
+        return std::nullopt;
+    }
+    std::string got;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{fds[0], POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) break;
+        char buffer[4096];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ended = true;
+            break;
+        }
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (!ended) ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!ended) {
+        ADD_FAILURE() << name << ": still running after " << limit.count() << " s, killed (a hang no bound ended)";
+        return std::nullopt;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << name << ": the child ended abnormally (wait status " << status << ")";
+        return std::nullopt;
+    }
+    std::vector<std::string> answers;
+    for (std::size_t at = 0; at + sizeof(std::uint64_t) <= got.size();) {
+        std::uint64_t size = 0;
+        std::memcpy(&size, got.data() + at, sizeof size);
+        at += sizeof size;
+        answers.push_back(got.substr(at, static_cast<std::size_t>(size)));
+        at += static_cast<std::size_t>(size);
+    }
+    return answers;
+}
+
+// The text of what the call threw, or the value it gave.
+template <typename Call>
+std::string answerOf(Call call) {
+    try {
+        return std::to_string(call());
+    } catch (const std::exception& e) {
+        return e.what();
+    }
 }
 
 constexpr const char* kTrap = "Scripts/Levels/Trap.lua";
@@ -421,8 +532,6 @@ TEST(ScriptLimits, LongLibraryCallsEndWithTheRunawayErrorNamingTheScript) {
                      "  local n = 0 for k, v in text:gmatch('(%w+) = (%w+)') do n = n + 1 end\n"
                      "  return n + select(2, text:gsub('value', 'v')) end\n"}});
     InstructionLimitScope limit(2'000'000);
-    StatePtr host = newHost();
-    ScriptEnvironment script(kTrap, host);
 
     const struct {
         const char* hook;
@@ -437,11 +546,26 @@ TEST(ScriptLimits, LongLibraryCallsEndWithTheRunawayErrorNamingTheScript) {
         {"moveNothing", "function 'moveNothing' of script 'Scripts/Levels/Trap.lua', line 7"},
     };
     for (const auto& c : cases) {
-        const std::string error = errorOf([&] { script.call(c.hook); });
+        const auto answers = inChild(c.hook, [&] {
+            StatePtr host = newHost();
+            ScriptEnvironment script(kTrap, host);
+            return std::vector<std::string>{errorOf([&] { script.call(c.hook); })};
+        });
+        if (!answers) continue;
+        const std::string& error = answers->at(0);
         EXPECT_NE(error.find(kRunawayMessage), std::string::npos) << c.hook << ": " << error;
         EXPECT_NE(error.find(c.where), std::string::npos) << c.hook << ": " << error;
     }
-    EXPECT_EQ(script.call<int>("repeatNothing"), 0);
+    const auto nothing = inChild("repeatNothing", [] {
+        StatePtr host = newHost();
+        ScriptEnvironment script(kTrap, host);
+        return std::vector<std::string>{answerOf([&] { return script.call<int>("repeatNothing"); })};
+    });
+    if (nothing) {
+        EXPECT_EQ(nothing->at(0), "0");
+    }
+    StatePtr host = newHost();
+    ScriptEnvironment script(kTrap, host);
     // A result over the memory cap fails for the memory, as in Lua, however little of
     // the bound its copying would leave.
     const std::string huge = errorOf([&] { script.call("repeatHuge"); });
@@ -454,8 +578,8 @@ TEST(ScriptLimits, LongLibraryCallsEndWithTheRunawayErrorNamingTheScript) {
 // work that Lua runs with the instruction hook off (an xpcall message handler, a
 // finalizer) or that library functions do in C without an instruction the hook could
 // count. Each stops with the error that names the script and the line, and the host
-// answers the next call. The bound is small so that the charges, not the clock, stop
-// them.
+// answers the next call. The bound is small and the clock far, so that the charges
+// alone stop them: each with the instruction bound named.
 TEST(ScriptLimits, HostileScriptsStopNamingTheScriptAndTheHostGoesOn) {
     const struct {
         const char* name;
@@ -465,6 +589,29 @@ TEST(ScriptLimits, HostileScriptsStopNamingTheScriptAndTheHostGoesOn) {
     } cases[] = {
         {"HandlerLoops", 2, "  xpcall(error, function() while true do end end, 'x')\n"},
         {"HandlerAfterStop", 2, "  xpcall(function() while true do end end, function() while true do end end)\n"},
+        // Once stopped, the call stays stopped: no message handler runs to swallow the
+        // stop, be it one that returns, a library function, or one that catches errors
+        // itself, and a handler that was stopped is not given its own error to return.
+        {"HandlerReturns", 2,
+         "  xpcall(function() while true do end end, function(m) return m end)\n"
+         "  return 'went on'\n"},
+        {"HandlerFromLibrary", 2,
+         "  xpcall(function() while true do end end, tostring)\n"
+         "  return 'went on'\n"},
+        {"HandlerCatches", 2,
+         "  xpcall(function() while true do end end, function(m) pcall(error, m) return 'swallowed' end)\n"
+         "  return 'went on'\n"},
+        {"HandlerRetries", 2,
+         "  xpcall(function() while true do end end,\n"
+         "         function(m) return select(2, xpcall(error, function(e) return e end, m)) end)\n"
+         "  return 'went on'\n"},
+        {"HandlerStoppedThenReturns", 2,
+         "  xpcall(error, function(m) if m == 'x' then while true do end end return 'swallowed' end, 'x')\n"
+         "  return 'went on'\n"},
+        {"StoppedInHandler", 2,
+         "  xpcall(error, function() xpcall(function() while true do end end,\n"
+         "                                 function() return 'again' end) end, 'x')\n"
+         "  return 'went on'\n"},
         {"ToStringLoops", 2, "  error(setmetatable({}, {__tostring = function() while true do end end}))\n"},
         {"Finalizer", 2, "  setmetatable({}, {__gc = function() while true do end end})\n",
          "bad argument #2 to 'setmetatable' (a script's table cannot have a finalizer (__gc))"},
@@ -481,6 +628,33 @@ TEST(ScriptLimits, HostileScriptsStopNamingTheScriptAndTheHostGoesOn) {
         {"ConcatLong", 3,
          "  local t = setmetatable({}, {__index = tostring})\n"
          "  return table.concat(t, '', 1, 2^40)\n"},
+        // Elements of one byte and empty ones: only the charge per element stops these
+        // (and those below that spin on a library call given many values).
+        {"ConcatOneByte", 3,
+         "  local t = setmetatable({}, {__index = rawlen})\n"
+         "  return table.concat(t, '', 1, 2^40)\n"},
+        {"ConcatEmpty", 3,
+         "  local t = setmetatable({}, {__index = table.concat})\n"
+         "  return table.concat(t, '', 1, 2^40)\n"},
+        {"SortLong", 4,
+         "  local t = setmetatable({}, {__len = function() return 2^30 end,\n"
+         "                              __index = rawlen, __newindex = rawequal})\n"
+         "  table.sort(t)\n"},
+        {"PackSpin", 2,
+         "  local function spin(...) while true do table.pack(...) end end\n"
+         "  spin(table.unpack(setmetatable({}, {__index = rawlen}), 1, 200000))\n"},
+        {"SelectSpin", 2,
+         "  local function spin(...) while true do select(1, ...) end end\n"
+         "  spin(table.unpack(setmetatable({}, {__index = rawlen}), 1, 200000))\n"},
+        {"MaxSpin", 2,
+         "  local function spin(...) while true do math.max(...) end end\n"
+         "  spin(table.unpack(setmetatable({}, {__index = rawlen}), 1, 200000))\n"},
+        {"CharSpin", 2,
+         "  local function spin(...) while true do string.char(...) end end\n"
+         "  spin(table.unpack(setmetatable({}, {__index = rawlen}), 1, 200000))\n"},
+        {"ByteSpin", 3,
+         "  local s = string.rep('a', 200000)\n"
+         "  while true do s:byte(1, -1) end\n"},
         {"UnpackLoop", 3,
          "  local t = setmetatable({}, {__index = rawequal})\n"
          "  while true do select('#', table.unpack(t, 1, 999000)) end\n"},
@@ -521,20 +695,31 @@ TEST(ScriptLimits, HostileScriptsStopNamingTheScriptAndTheHostGoesOn) {
     setGamePack(std::make_shared<Datapack>(std::vector<std::string>{packPath.string()}));
 
     InstructionLimitScope limit(2'000'000);
-    StatePtr host = newHost();
+    // A charge that goes missing then hangs its case, which the case's own limit ends.
+    TimeLimitScope farClock(std::chrono::minutes(10));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = std::string("Scripts/Levels/") + c.name + ".lua";
-        ScriptEnvironment script(path, host);
-        const std::string error = errorOf([&] { script.callVoidWithPosition("onPartySteppedTo", IntVector2{3, 4}); });
+        const auto answers = inChild(c.name, [&] {
+            StatePtr host = newHost();
+            ScriptEnvironment script(path, host);
+            const std::string error =
+                errorOf([&] { script.callVoidWithPosition("onPartySteppedTo", IntVector2{3, 4}); });
+            return std::vector<std::string>{error, answerOf([&] { return script.call<int>("fine"); })};
+        });
+        if (!answers) continue;
+        const std::string& error = answers->at(0);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        if (c.error == kRunawayMessage) {
+            EXPECT_NE(error.find("(more than 2000000 instructions)"), std::string::npos) << error;
+        }
         const std::string line = std::to_string(c.line);
         EXPECT_TRUE(error.find("script '" + path + "', line " + line) != std::string::npos ||
                     error.find(path + ":" + line + ":") != std::string::npos)
             << error;
         EXPECT_NE(error.find("while calling 'onPartySteppedTo' in script '" + path + "'"), std::string::npos)
             << error;
-        EXPECT_EQ(script.call<int>("fine"), 7);
+        EXPECT_EQ(answers->at(1), "7");
     }
     // A finalizer made as the script loads is refused as well, so that closing the
     // host cannot run it.
@@ -542,10 +727,17 @@ TEST(ScriptLimits, HostileScriptsStopNamingTheScriptAndTheHostGoesOn) {
     writer.add("Scripts/Levels/Keepsake.lua", "keep = setmetatable({}, {__gc = function() while true do end end})\n");
     writer.writeTo(packPath.string());
     setGamePack(std::make_shared<Datapack>(std::vector<std::string>{packPath.string()}));
-    const std::string atLoad = errorOf([&] { ScriptEnvironment keepsake("Scripts/Levels/Keepsake.lua", host); });
-    EXPECT_NE(atLoad.find("Scripts/Levels/Keepsake.lua:1: bad argument #2 to 'setmetatable'"), std::string::npos)
-        << atLoad;
-    host.reset();
+    const auto atLoad = inChild("Keepsake", [] {
+        StatePtr host = newHost();
+        const std::string error = errorOf([&] { ScriptEnvironment keepsake("Scripts/Levels/Keepsake.lua", host); });
+        host.reset();
+        return std::vector<std::string>{error};
+    });
+    if (atLoad) {
+        EXPECT_NE(atLoad->at(0).find("Scripts/Levels/Keepsake.lua:1: bad argument #2 to 'setmetatable'"),
+                  std::string::npos)
+            << atLoad->at(0);
+    }
     setGamePack(nullptr);
     std::error_code ignored;
     std::filesystem::remove(packPath, ignored);
@@ -605,7 +797,9 @@ TEST(ScriptLimits, CallsThatWorkOnLongTextsStopAtTheBound) {
                      "end\n"}});
     ASSERT_EQ(instructionLimit(), 100'000'000);
     ASSERT_EQ(timeLimit(), kDefaultTimeLimit);
-    StatePtr host = newHost();
+    // A call made here first: each case's child, whose one thread is another, must
+    // still be timed by its own thread's clock.
+    newHost()->run("return 1");
     const struct {
         const char* script;
         int line;
@@ -616,8 +810,14 @@ TEST(ScriptLimits, CallsThatWorkOnLongTextsStopAtTheBound) {
         {"Scripts/Levels/LongCompare.lua", 5, true},
     };
     for (const auto& c : cases) {
-        ScriptEnvironment script(c.script, host);
-        const std::string error = errorOf([&] { script.callVoidWithPosition("onPartySteppedTo", IntVector2{3, 4}); });
+        const auto answers = inChild(c.script, [&] {
+            StatePtr host = newHost();
+            ScriptEnvironment script(c.script, host);
+            return std::vector<std::string>{
+                errorOf([&] { script.callVoidWithPosition("onPartySteppedTo", IntVector2{3, 4}); })};
+        });
+        if (!answers) continue;
+        const std::string& error = answers->at(0);
         EXPECT_NE(error.find(kRunawayMessage), std::string::npos) << c.script << ": " << error;
         EXPECT_NE(error.find("function 'onPartySteppedTo' of script '" + std::string(c.script) + "', line " +
                              std::to_string(c.line)),
