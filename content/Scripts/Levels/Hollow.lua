@@ -60,3 +60,5 @@ function onBattleFinished(enemiesBeaten)
     end
     say("The hill falls quiet again.")
 end
+
+base.install(_ENV)
