@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -24,6 +25,7 @@
 #include "world/BlockDefinitions.h"
 #include "world/Level.h"
 #include "world/LevelChange.h"
+#include "world/LevelFileLimits.h"
 #include "world/PartyBump.h"
 #include "world/Stairs.h"
 #include "world/WorldAction.h"
@@ -158,12 +160,30 @@ void registerCells(lua_State* L) {
 
 // --- custom data --------------------------------------------------------------------
 
+// A level holds at most kMaxLevelRecordCount custom data entries: its file holds no
+// more, and a level the game cannot save would lose the game. A new key past that is a
+// script error (naming the script and its line, as every binding error does); a key
+// already there may always be set again.
 void registerCustomData(lua_State* L) {
     setGlobal(L, "levSetCustomData", [](lua_State* S, std::int32_t key, double value) {
-        requireActiveLevel(S, "levSetCustomData").data.customData[key] = value;
+        std::map<std::int32_t, double>& data = requireActiveLevel(S, "levSetCustomData").data.customData;
+        if (const auto it = data.find(key); it != data.end()) {
+            it->second = value;
+            return;
+        }
+        if (data.size() >= static_cast<std::size_t>(kMaxLevelRecordCount))
+            throw std::runtime_error("levSetCustomData: the level already holds " + std::to_string(data.size()) +
+                                     " custom data entries, the most a saved level can keep; the new key " +
+                                     std::to_string(key) + " is not added");
+        data.emplace(key, value);
     });
+    // An absent key read is entered with 0, while the level has room for it; past
+    // that, it reads 0 all the same and is not entered.
     setGlobal(L, "levGetCustomData", [](lua_State* S, std::int32_t key) {
-        return requireActiveLevel(S, "levGetCustomData").data.customData[key];
+        std::map<std::int32_t, double>& data = requireActiveLevel(S, "levGetCustomData").data.customData;
+        if (const auto it = data.find(key); it != data.end()) return it->second;
+        if (data.size() < static_cast<std::size_t>(kMaxLevelRecordCount)) data.emplace(key, 0.0);
+        return 0.0;
     });
 }
 
@@ -323,7 +343,15 @@ void registerGroundItems(lua_State* L) {
         view.fullName = fullName;
         view.visibleName = visibleName;
         view.tag = container;
-        level.addItem(view.toItem(), cell);
+        const Item item = view.toItem();
+        // A level's file holds at most kMaxLevelRecordCount places for ground items;
+        // a new item takes a free place when there is one, else a new place.
+        const auto& places = level.data.groundItems;
+        if (!item.empty() && places.size() >= static_cast<std::size_t>(kMaxLevelRecordCount) &&
+            std::none_of(places.begin(), places.end(), [](const GroundItem& g) { return g.item.empty(); }))
+            throw std::runtime_error("levAddItem: the level already holds " + std::to_string(places.size()) +
+                                     " items on the ground, the most a saved level can keep");
+        level.addItem(item, cell);
     });
     setGlobal(L, "levFindItemByBaseItemId", [](lua_State* S, std::uint32_t baseId) -> std::optional<LuaItemWrapper> {
         const Level& level = requireActiveLevel(S, "levFindItemByBaseItemId");

@@ -1,4 +1,5 @@
 #include "world/LevelFile.h"
+#include "world/LevelFileLimits.h"
 
 #include <algorithm>
 #include <iostream>
@@ -18,11 +19,10 @@ namespace {
 
 constexpr std::uint32_t kGroundItemMagic = 0xF9BFA0D5u;
 // Bounds on what one file may ask for; far above anything the game writes, far
-// below what would exhaust memory.
-constexpr std::size_t kMaxTextLength = 64u * 1024u;
-constexpr std::int32_t kMaxRecordCount = 1 << 20;
+// below what would exhaust memory. (The limits the writer checks too are in
+// LevelFileLimits.h; these two it never comes near: it stores at most kMaxMembers
+// members, and the bitmap size it computes.)
 constexpr std::int32_t kMaxStoredMembers = 0xFFFF;
-constexpr std::int32_t kMaxGroupItems = 10000;
 constexpr std::int32_t kMaxBitmapSlack = 4096;
 
 // Reads values and turns every failure into one error naming the file.
@@ -68,7 +68,7 @@ public:
     }
     std::string text(const char* what) {
         std::string s;
-        if (!binio::readString(in_, s, kMaxTextLength)) {
+        if (!binio::readString(in_, s, kMaxLevelTextLength)) {
             if (in_.eof()) fail(std::string("it ends in the middle of ") + what);
             fail(std::string("the length of ") + what + " is out of range");
         }
@@ -126,7 +126,7 @@ void readGroup(Reader& r, CreatureGroup& g, std::int32_t w, std::int32_t h) {
     g.setName(r.text("a creature group's name"));
     // The group holds 50 members; further ones in a file are read past and dropped.
     for (std::int32_t i = 0; i < stored; ++i) g.addMember(r.u16("a creature group's members"));
-    const std::int32_t items = r.count("a creature group's items", kMaxGroupItems);
+    const std::int32_t items = r.count("a creature group's items", kMaxLevelGroupItems);
     for (std::int32_t i = 0; i < items; ++i) {
         Item item;
         try {
@@ -140,10 +140,34 @@ void readGroup(Reader& r, CreatureGroup& g, std::int32_t w, std::int32_t h) {
         r.fail("a creature group stands outside the map at " + cellText(g.x, g.y));
 }
 
-void writeGroup(std::ostream& out, const CreatureGroup& g, const std::string& file) {
+std::string quoted(const std::string& text) {
+    constexpr std::size_t kShown = 40;
+    return "\"" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "\"";
+}
+
+// What keeps the group's record from being read back, apart from where it stands
+// (the record alone does not know its level's size); empty when nothing does.
+std::string groupLimitPassed(const CreatureGroup& g) {
+    const std::string group = "a creature group" + (g.name().empty() ? std::string() : ", " + quoted(g.name()) + ",");
     if (g.memberCount < 0 || g.memberCount > CreatureGroup::kMaxMembers)
-        throw LevelFileError("Cannot write \"" + file + "\": a creature group has " + std::to_string(g.memberCount) +
-                             " members.");
+        return group + " of " + std::to_string(g.memberCount) + " members, while a group holds 0 to " +
+               std::to_string(CreatureGroup::kMaxMembers);
+    for (std::int32_t i = 0; i < g.memberCount; ++i) {
+        const std::int32_t m = g.members[static_cast<std::size_t>(i)];
+        if (m < 0 || m > 0xFFFF) return group + " with the member type " + std::to_string(m) + ", which is no creature type";
+    }
+    if (g.name().size() > kMaxLevelTextLength)
+        return group + " whose name is " + std::to_string(g.name().size()) + " bytes long, more than the " +
+               std::to_string(kMaxLevelTextLength) + " a name can be";
+    if (g.items.size() > static_cast<std::size_t>(kMaxLevelGroupItems))
+        return group + " carrying " + std::to_string(g.items.size()) + " items, more than the " +
+               std::to_string(kMaxLevelGroupItems) + " a group can carry";
+    return {};
+}
+
+void writeGroup(std::ostream& out, const CreatureGroup& g, const std::string& file) {
+    if (const std::string why = groupLimitPassed(g); !why.empty())
+        throw LevelLimitError("Cannot write \"" + file + "\": it has " + why + ".", why);
     binio::writeInt32(out, CreatureGroup::kRecordVersion);
     binio::writeInt8(out, static_cast<std::int8_t>(g.moveTo ? 1 : 0));
     binio::writeInt32(out, g.moveTarget.x);
@@ -161,9 +185,6 @@ void writeGroup(std::ostream& out, const CreatureGroup& g, const std::string& fi
     binio::writeString(out, g.name());
     for (std::int32_t i = 0; i < g.memberCount; ++i) {
         const std::int32_t m = g.members[static_cast<std::size_t>(i)];
-        if (m < 0 || m > 0xFFFF)
-            throw LevelFileError("Cannot write \"" + file + "\": a creature group has the member type " +
-                                 std::to_string(m) + ".");
         binio::writeInt16(out, static_cast<std::int16_t>(static_cast<std::uint16_t>(m)));
     }
     binio::writeInt32(out, static_cast<std::int32_t>(g.items.size()));
@@ -317,7 +338,7 @@ std::unique_ptr<Level> readLevelOrVersion(std::istream& in, LevelFileForm form, 
 
     if (levelFile) {
         level->spawns.clear();
-        const std::int32_t count = r.count("item spawns", kMaxRecordCount);
+        const std::int32_t count = r.count("item spawns", kMaxLevelRecordCount);
         for (std::int32_t i = 0; i < count; ++i) {
             ItemSpawn s;
             r.i32("an item spawn");
@@ -330,7 +351,7 @@ std::unique_ptr<Level> readLevelOrVersion(std::istream& in, LevelFileForm form, 
         }
     }
 
-    const std::int32_t groundCount = r.count("ground items", kMaxRecordCount);
+    const std::int32_t groundCount = r.count("ground items", kMaxLevelRecordCount);
     for (std::int32_t i = 0; i < groundCount; ++i) {
         GroundItem g;
         try {
@@ -341,18 +362,22 @@ std::unique_ptr<Level> readLevelOrVersion(std::istream& in, LevelFileForm form, 
         r.check("a ground item");
         if (g.item.empty()) continue;
         if (!level->contains(g.cell)) r.fail("a ground item lies outside the map at " + cellText(g.cell.x, g.cell.y));
-        level->addItem(g.item, g.cell);
+        // What Level::addItem does on a level without a script whose places are all
+        // taken (free ones are skipped here): the item goes to a new place. Done
+        // directly, a level full of items reads in time proportional to them, not to
+        // their square.
+        level->data.groundItems.emplace_back(g.item, g.cell);
     }
 
     if (v >= 23) {
-        const std::int32_t count = r.count("custom data entries", kMaxRecordCount);
+        const std::int32_t count = r.count("custom data entries", kMaxLevelRecordCount);
         for (std::int32_t i = 0; i < count; ++i) {
             const std::int32_t key = r.i32("the custom data");
             level->data.customData[key] = r.f64("the custom data");
         }
     }
 
-    const std::int32_t tagCount = r.count("position tags", kMaxRecordCount);
+    const std::int32_t tagCount = r.count("position tags", kMaxLevelRecordCount);
     for (std::int32_t i = 0; i < tagCount; ++i) {
         const std::streampos at = in.tellg();
         PositionTag t;
@@ -426,17 +451,74 @@ std::unique_ptr<Level> loadLevelFile(const std::string& path, bool fromPack, Lev
     return level;
 }
 
-void writeLevel(std::ostream& out, const Level& level, LevelFileForm form, const std::string& file) {
-    auto refuse = [&](const std::string& why) { throw LevelFileError("Cannot write \"" + file + "\": " + why + "."); };
-    const bool levelFile = form == LevelFileForm::LevelFile;
-    const std::size_t cellCount = level.cells.size();
+std::string levelLimitPassed(const Level& level, LevelFileForm form) {
+    const auto more = [](std::size_t n, const char* what, std::size_t most, const char* holder) {
+        return std::to_string(n) + " " + what + ", more than the " + std::to_string(most) + " " + holder;
+    };
+    const auto outside = [&level](const std::string& what, IntVector2 c) {
+        return what + " at " + cellText(c.x, c.y) + ", outside its " + std::to_string(level.width) + " x " +
+               std::to_string(level.height) + " cells";
+    };
+    const std::size_t records = static_cast<std::size_t>(kMaxLevelRecordCount);
 
+    // In the order the reader meets them.
+    if (level.width < 1 || level.height < 1 || level.width > kMaxLevelSide || level.height > kMaxLevelSide)
+        return "a size of " + std::to_string(level.width) + " x " + std::to_string(level.height) +
+               " cells, while a level has 1 to " + std::to_string(kMaxLevelSide) + " cells a side";
+    const std::size_t cellCount = static_cast<std::size_t>(level.width) * static_cast<std::size_t>(level.height);
+    if (level.cells.size() != cellCount || level.data.explored.size() != cellCount)
+        return "cells that do not match its size of " + std::to_string(level.width) + " x " + std::to_string(level.height);
+    if (level.name.size() > kMaxLevelTextLength)
+        return "a name of " + more(level.name.size(), "bytes", kMaxLevelTextLength, "a name can be");
     std::set<std::int32_t> distinct;
     for (const LevelCell& c : level.cells) distinct.insert(c.block);
     if (distinct.size() > kMaxLevelPaletteSize)
-        refuse("the level uses " + std::to_string(distinct.size()) + " distinct blocks, more than the " +
-               std::to_string(kMaxLevelPaletteSize) + " a level file holds");
-    if (level.data.groups.size() != LevelData::kGroupSlots) refuse("the level does not have 100 group slots");
+        return more(distinct.size(), "distinct blocks", kMaxLevelPaletteSize, "a level can hold");
+    if (level.data.groups.size() != LevelData::kGroupSlots)
+        return std::to_string(level.data.groups.size()) + " creature group slots, not the " +
+               std::to_string(LevelData::kGroupSlots) + " of every level";
+    for (const CreatureGroup& g : level.data.groups) {
+        if (std::string why = groupLimitPassed(g); !why.empty()) return why;
+        if (g.used() && !level.contains(g.cell()))
+            return outside("a creature group" + (g.name().empty() ? std::string() : ", " + quoted(g.name()) + ","), g.cell());
+    }
+    if (form == LevelFileForm::LevelFile) {
+        if (level.spawns.size() > records) return more(level.spawns.size(), "item spawns", records, "a level can hold");
+        for (const ItemSpawn& sp : level.spawns) {
+            if (sp.expression.size() > kMaxLevelTextLength)
+                return "an item spawn whose expression is " +
+                       more(sp.expression.size(), "bytes long", kMaxLevelTextLength, "it can be");
+            if (!level.contains({sp.x, sp.y})) return outside("an item spawn", {sp.x, sp.y});
+        }
+    }
+    // Free places are written too, and count.
+    if (level.data.groundItems.size() > records)
+        return more(level.data.groundItems.size(), "places for items on the ground", records, "a level can hold");
+    for (const GroundItem& g : level.data.groundItems)
+        if (!g.item.empty() && !level.contains(g.cell)) return outside("an item on the ground", g.cell);
+    if (level.data.customData.size() > records)
+        return more(level.data.customData.size(), "custom data entries", records, "a level can hold");
+    if (level.tags.size() > records) return more(level.tags.size(), "position tags", records, "a level can hold");
+    for (const PositionTag& t : level.tags) {
+        if (t.text.size() > kMaxLevelTextLength)
+            return "a position tag whose text is " + more(t.text.size(), "bytes long", kMaxLevelTextLength, "it can be");
+        if (!level.contains(t.position)) return outside("a position tag, " + quoted(t.text) + ",", t.position);
+    }
+    return {};
+}
+
+void writeLevel(std::ostream& out, const Level& level, LevelFileForm form, const std::string& file) {
+    auto refuse = [&](const std::string& why) { throw LevelFileError("Cannot write \"" + file + "\": " + why + "."); };
+    // Every limit the reader holds a file to is checked before the first byte: a level
+    // the game writes always reads back, and a refused one leaves the stream empty.
+    if (const std::string why = levelLimitPassed(level, form); !why.empty())
+        throw LevelLimitError("Cannot write \"" + file + "\": the level has " + why + ".", why);
+    const bool levelFile = form == LevelFileForm::LevelFile;
+    const std::size_t cellCount = level.cells.size();
+    const std::streampos begin = out.tellp();
+
+    std::set<std::int32_t> distinct;
+    for (const LevelCell& c : level.cells) distinct.insert(c.block);
 
     if (levelFile) {
         binio::writeInt32(out, kLevelFileMagic);
@@ -500,6 +582,16 @@ void writeLevel(std::ostream& out, const Level& level, LevelFileForm form, const
         binio::writeInt32(out, t.position.y);
     }
     if (!out) refuse("the stream failed");
+    // The reader takes no file above this size. (A stream that cannot tell its
+    // position is not measured; the game writes into memory, which can.)
+    if (const std::streampos end = out.tellp(); begin != std::streampos(-1) && end != std::streampos(-1)) {
+        const auto size = static_cast<std::uintmax_t>(end - begin);
+        if (size > kMaxLevelFileBytes) {
+            const std::string why = "more than a level file can hold: its file would be " + std::to_string(size) +
+                                    " bytes long, and a level file can be " + std::to_string(kMaxLevelFileBytes);
+            throw LevelLimitError("Cannot write \"" + file + "\": the level has " + why + ".", why);
+        }
+    }
 }
 
 void Level::writeState(const std::string& path, LevelFileForm form) const {

@@ -27,6 +27,7 @@
 #include "world/Level.h"
 #include "world/LevelChange.h"
 #include "world/LevelFile.h"
+#include "world/LevelFileLimits.h"
 #include "world/SavedGames.h"
 #include "world/World.h"
 
@@ -242,8 +243,11 @@ public:
         : folder_(std::move(folder)), slot_(slot), error_(error) {}
     ~SaveTransaction() {
         if (stopped_) return;  // a stopped save leaves its files as a kill would
-        // Whatever was not moved into place is removed again.
+        // Whatever was not moved into place is removed again, the picture given to a
+        // save that failed before it was staged too (once moved, nothing is left at
+        // its old name).
         for (const StagedFile& f : staged_) std::remove(f.staging.c_str());
+        if (!adopted_.empty()) std::remove(adopted_.c_str());
     }
     SaveTransaction(const SaveTransaction&) = delete;
     SaveTransaction& operator=(const SaveTransaction&) = delete;
@@ -360,7 +364,12 @@ std::string gameFileBytes(const World& world, const PartyData& party) {
     for (int slot = 0; slot < kPartySlotCount; ++slot) party.member(slot).write(out);
     party.write(out);
     if (!out) throw SaveGameError("The game could not be put into its save file.");
-    return std::move(out).str();
+    std::string bytes = std::move(out).str();
+    // The loader reads no game file above this size.
+    if (bytes.size() > kMaxSaveFileSize)
+        throw SaveGameError("its save file would be " + std::to_string(bytes.size()) + " bytes long, more than the " +
+                            std::to_string(kMaxSaveFileSize) + " a save can be. The previous save is kept.");
+    return bytes;
 }
 
 // A saved level state read and brought up to date, without its script (the script
@@ -496,9 +505,23 @@ bool saveGameTo(const std::string& folder, std::string* error, const std::string
 
     const std::string currentTarget = savedLevelFilePath(folder, currentLevelId, slot);
     std::string bytes, currentState;
+    // Everything the save writes anew is made, and held to the limits its readers
+    // keep, before any file of the slot is touched: a game that could not be loaded
+    // again is not saved, and the previous save stays as it was.
     try {
         bytes = gameFileBytes(world, party);
         currentState = levelStateBytes(*world.level, currentTarget);
+    } catch (const LevelLimitError& e) {
+        const Level& level = *world.level;
+        return save.failed("Level " + std::to_string(currentLevelId) + (level.name.empty() ? "" : " (" + level.name + ")") +
+                           " cannot be saved: it has " + e.reason() + ". The previous save is kept.");
+    } catch (const SaveRecordError& e) {
+        // A record the loader would refuse (the writers hold to the readers' limits).
+        std::string why = e.what();
+        const std::string prefix = "Corrupt save game file: cannot be saved: ";
+        if (why.rfind(prefix, 0) == 0) why = why.substr(prefix.size());
+        return save.failed("The party's and the world's records cannot be saved: " + why +
+                           ". The previous save is kept.");
     } catch (const std::exception& e) {
         return save.failed(std::string("The game cannot be saved: ") + e.what());
     }

@@ -25,6 +25,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "world/LevelFile.h"
+
 namespace drav {
 
 class PartyData;
@@ -35,8 +37,9 @@ inline constexpr std::int32_t kSaveFileVersion = 7;
 inline constexpr std::int32_t kOldestLoadableSaveVersion = 6;
 // A game file larger than this is not read: no game comes near it.
 inline constexpr std::size_t kMaxSaveFileSize = 256u * 1024u * 1024u;
-// Level state files copied into a save are refused above this size.
-inline constexpr std::size_t kMaxLevelStateFileSize = 256u * 1024u * 1024u;
+// Level state files copied into a save are refused above this size: the size the
+// level reader takes, which the level writer holds to as well.
+inline constexpr std::size_t kMaxLevelStateFileSize = kMaxLevelFileBytes;
 
 // A save that cannot be read or written; the message names the file and the fault.
 class SaveGameError : public std::runtime_error {
@@ -58,7 +61,9 @@ bool loadGameFrom(const std::string& saveFolder, std::int32_t slot, std::string*
 // every visited level, then, once they are all in place, the slot's name and figures
 // in the list of saved games. Returns false, with a message naming the file in *error
 // when given, when a file of the save could not be written; the previous save of the
-// slot then stays readable.
+// slot then stays readable. A game that the game could not load again (a level or a
+// record past a limit its reader holds files to) is refused before any file of the
+// slot is touched, and *error says which level or record and which limit.
 // screenshotFile, when given, is a finished image (written to screenshotFileForSave)
 // that becomes the slot's screenshot together with the rest of the save; a failed save
 // removes it.

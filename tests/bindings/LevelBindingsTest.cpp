@@ -13,6 +13,7 @@
 #include "bindings/PartyBindings.h"
 #include "core/Crc32.h"
 #include "script/ScriptEnvironment.h"
+#include "world/LevelFileLimits.h"
 #include "world/WorldEvent.h"
 
 namespace {
@@ -31,7 +32,16 @@ protected:
                  "function teleports(n) for i = 1, n do levTeleportationToAnotherLevel(3, IntVector2.new(4, 5), 'Away') end end\n"
                  "function cleared(n) for i = 1, n do levAhSeowDied() end end\n"
                  "function questions(n) for i = 1, n do levConfirmationWithCallback('Again?', function() end) end end\n"
-                 "function itemChoices(n) for i = 1, n do levScriptedItemAction(1, function() end) end end\n"}};
+                 "function itemChoices(n) for i = 1, n do levScriptedItemAction(1, function() end) end end\n"},
+                {"Scripts/Levels/Grower.lua",
+                 "function grow(from, to)\n"
+                 "    for key = from, to do\n"
+                 "        levSetCustomData(key, 1)\n"
+                 "    end\n"
+                 "end\n"
+                 "function drop(x)\n"
+                 "    levAddItem(IntVector2.new(x, 1), 'Odd trinket', 'Odd trinket', 0)\n"
+                 "end\n"}};
     }
 };
 
@@ -169,6 +179,49 @@ TEST_F(LevelBindingsTest, GroundItems) {
                    " return i.fullName .. tostring(i.position)"),
               "Odd trinket(5,3)")
         << "the last of the ground items with that base";
+}
+
+// A level holds no more custom data entries and ground items than its saved file
+// can: a script that would pass the limit gets an error naming its file and line, as
+// a runaway does, instead of making a level that no save can hold. Keys already there
+// are set again, a free place takes a new item, and reading an absent key still
+// gives 0.
+TEST_F(LevelBindingsTest, ALevelScriptCannotGrowItsListsPastWhatASaveHolds) {
+    const std::size_t most = static_cast<std::size_t>(drav::kMaxLevelRecordCount);
+    drav::Level& lvl = level();
+    lvl.loadScript("Grower.lua", drav::getWorld().scriptHost());
+    auto& data = lvl.data.customData;
+    for (std::size_t i = 0; i + 1 < most; ++i) data.emplace_hint(data.end(), static_cast<std::int32_t>(i), 0.0);
+    const auto errorOfCall = [&](const char* function, std::int32_t a, std::int32_t b) -> std::string {
+        try {
+            lvl.script->call(function, a, b);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    };
+
+    const std::int32_t last = static_cast<std::int32_t>(most) - 1;
+    const std::string error = errorOfCall("grow", last, last + 1);  // the first fits, the second does not
+    EXPECT_NE(error.find("Scripts/Levels/Grower.lua:3:"), std::string::npos) << error;
+    EXPECT_NE(error.find("levSetCustomData: the level already holds 1048576 custom data entries"), std::string::npos)
+        << error;
+    EXPECT_EQ(data.size(), most);
+    EXPECT_EQ(data.count(last + 1), 0u);
+    EXPECT_EQ(errorOfCall("grow", 0, 5), "") << "keys already there are set again";
+    EXPECT_EQ(data.at(5), 1.0);
+    EXPECT_EQ(eval("return levGetCustomData(-7)"), "0.0");
+    EXPECT_EQ(data.size(), most) << "a read past the limit enters nothing";
+
+    auto& places = lvl.data.groundItems;
+    places.assign(most, drav::GroundItem(drav::Item("Odd trinket"), {1, 1}));
+    const std::string full = errorOfCall("drop", 2, 0);
+    EXPECT_NE(full.find("Scripts/Levels/Grower.lua:7:"), std::string::npos) << full;
+    EXPECT_NE(full.find("levAddItem: the level already holds 1048576 items on the ground"), std::string::npos) << full;
+    EXPECT_EQ(places.size(), most);
+    places[10].item.clear();
+    EXPECT_EQ(errorOfCall("drop", 3, 0), "") << "a free place takes the item";
+    EXPECT_EQ(places[10].cell, drav::IntVector2(3, 1));
 }
 
 TEST_F(LevelBindingsTest, QuestionsAnswerTheScriptThatAsked) {

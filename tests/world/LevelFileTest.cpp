@@ -20,6 +20,7 @@
 #include "support/NotAFile.h"
 #include "world/LevelChange.h"
 #include "world/LevelFile.h"
+#include "world/LevelFileLimits.h"
 #include "world/LevelTestSupport.h"
 
 namespace {
@@ -235,6 +236,123 @@ TEST_F(LevelFileTest, WriterRefusesMoreBlocksThanTheFormatHolds) {
     EXPECT_EQ(kept, "old");  // the old file is left alone
     level.cells[256].block = 0;  // 256 distinct now
     EXPECT_NO_THROW(level.writeState(path));
+}
+
+// Every list, text and position the reader holds a file to: a level exactly at the
+// limit is written and read back, and one past it is refused before a byte is
+// written, with the old file left as it was and a reason that names the limit. (The
+// writer used to store any count, so a saved level with 1200001 custom data entries
+// could never be read again.) The lists other than the custom data share its limit
+// and the reader's count check; at the limit they are only shown to be taken by the
+// writer, since a million records each take long to write and read under the
+// sanitizers.
+TEST_F(LevelFileTest, EachLimitOfTheReaderIsHeldByTheWriter) {
+    const std::size_t records = static_cast<std::size_t>(kMaxLevelRecordCount);
+    const std::size_t text = kMaxLevelTextLength;
+    const std::size_t groupItems = static_cast<std::size_t>(kMaxLevelGroupItems);
+    struct Case {
+        const char* what;
+        LevelFileForm form;
+        // Brings the level to the limit, or one past it.
+        std::function<void(Level&, bool past)> fill;
+        // What the level read back must hold at the limit; none: the writer's check
+        // alone is asked.
+        std::function<bool(const Level&)> cameBack;
+        std::string says;  // in the refusal
+    };
+    const auto cell = [](const Level& l, bool past) { return IntVector2(past ? l.width : l.width - 1, l.height - 1); };
+    const Case cases[] = {
+        {"custom data entries", LevelFileForm::State,
+         [&](Level& l, bool past) {
+             for (std::size_t i = 0; i < records + past; ++i) l.data.customData.emplace_hint(l.data.customData.end(), i, 0.5);
+         },
+         [&](const Level& l) { return l.data.customData.size() == records && l.data.customData.at(7) == 0.5; },
+         "1048577 custom data entries, more than the 1048576"},
+        // Free places count: they are written too.
+        {"places for ground items", LevelFileForm::State,
+         [&](Level& l, bool past) {
+             l.data.groundItems.resize(records + past);
+             l.data.groundItems.back() = GroundItem(Item("Long sword"), {2, 3});
+         },
+         nullptr, "1048577 places for items on the ground"},
+        {"position tags", LevelFileForm::State,
+         [&](Level& l, bool past) { l.tags.assign(records + past, PositionTag{{1, 1}, "sign"}); },
+         nullptr, "1048577 position tags"},
+        {"item spawns", LevelFileForm::LevelFile,
+         [&](Level& l, bool past) { l.spawns.assign(records + past, ItemSpawn{"", 1, 1, 0}); },
+         nullptr, "1048577 item spawns"},
+        {"a group's items", LevelFileForm::State,
+         [&](Level& l, bool past) {
+             CreatureGroup& g = l.data.groups[4];
+             g.representativeType = 5;
+             g.addMember(5);
+             g.setName("Hoarders");
+             g.items.resize(groupItems + past);
+         },
+         [&](const Level& l) { return l.data.groups[4].items.size() == groupItems; },
+         "\"Hoarders\", carrying 10001 items, more than the 10000"},
+        {"the level's name", LevelFileForm::State, [&](Level& l, bool past) { l.name.assign(text + past, 'n'); },
+         [&](const Level& l) { return l.name.size() == text; }, "a name of 65537 bytes"},
+        {"a tag's text", LevelFileForm::State,
+         [&](Level& l, bool past) { l.tags.push_back({{1, 1}, std::string(text + past, 't')}); },
+         [&](const Level& l) { return l.tags.size() == 1 && l.tags[0].text.size() == text; },
+         "a position tag whose text is 65537 bytes long"},
+        {"a spawn's expression", LevelFileForm::LevelFile,
+         [&](Level& l, bool past) { l.spawns.push_back({std::string(text + past, 'e'), 1, 1, 0}); },
+         [&](const Level& l) { return l.spawns.size() == 1 && l.spawns[0].expression.size() == text; },
+         "an item spawn whose expression is 65537 bytes long"},
+        {"a group's cell", LevelFileForm::State,
+         [&](Level& l, bool past) {
+             CreatureGroup& g = l.data.groups[0];
+             g.representativeType = 5;
+             g.addMember(5);
+             g.x = cell(l, past).x;
+             g.y = cell(l, past).y;
+         },
+         [](const Level& l) { return l.data.groups[0].cell() == IntVector2(5, 3); }, "a creature group at (6,3), outside"},
+        {"a ground item's cell", LevelFileForm::State,
+         [&](Level& l, bool past) { l.data.groundItems.emplace_back(Item("Long sword"), cell(l, past)); },
+         [](const Level& l) { return l.data.groundItems.size() == 1 && l.data.groundItems[0].cell == IntVector2(5, 3); },
+         "an item on the ground at (6,3), outside its 6 x 4 cells"},
+        {"a tag's cell", LevelFileForm::State,
+         [&](Level& l, bool past) { l.tags.push_back({cell(l, past), "edge"}); },
+         [](const Level& l) { return l.tags.size() == 1 && l.tags[0].position == IntVector2(5, 3); },
+         "a position tag, \"edge\", at (6,3)"},
+        {"a spawn's cell", LevelFileForm::LevelFile,
+         [&](Level& l, bool past) { l.spawns.push_back({"", cell(l, past).x, cell(l, past).y, 0}); },
+         [](const Level& l) { return l.spawns.size() == 1 && l.spawns[0].x == 5; }, "an item spawn at (6,3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = world.dir.file("lvl1.g0");
+        {
+            Level level(6, 4);
+            c.fill(level, false);
+            if (c.cameBack) {
+                ASSERT_NO_THROW(level.writeState(path, c.form));
+                const auto back = loadLevelFile(path, false, c.form);
+                ASSERT_TRUE(back);
+                EXPECT_TRUE(c.cameBack(*back));
+            } else {
+                EXPECT_EQ(levelLimitPassed(level, c.form), "");
+                Level(6, 4).writeState(path, c.form);
+            }
+        }
+        const std::string old = test::TempDir::read(path);
+        Level level(6, 4);
+        c.fill(level, true);
+        try {
+            level.writeState(path, c.form);
+            ADD_FAILURE() << "written past the limit";
+        } catch (const LevelLimitError& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+            EXPECT_NE(e.reason().find(c.says), std::string::npos) << e.reason();
+        }
+        EXPECT_TRUE(test::TempDir::read(path) == old) << "the old file was changed";
+        std::ostringstream out(std::ios::binary);
+        EXPECT_THROW(writeLevel(out, level, c.form, "x"), LevelLimitError);
+        EXPECT_TRUE(out.str().empty()) << "bytes were written before the refusal";
+    }
 }
 
 TEST_F(LevelFileTest, UnwritablePathGivesAnErrorNamingIt) {

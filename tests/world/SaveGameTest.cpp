@@ -32,6 +32,7 @@
 #include "world/Level.h"
 #include "world/LevelChange.h"
 #include "world/LevelFile.h"
+#include "world/LevelFileLimits.h"
 #include "world/LevelInfos.h"
 #include "world/SaveGame.h"
 #include "world/SavedGames.h"
@@ -761,6 +762,49 @@ TEST_F(SaveGameTest, APictureThatCannotBePutInPlaceLeavesTheSaveWholeAndSaysSo) 
     putFile("Savegame3.png.saving", "new picture");
     ASSERT_EQ(loadError(), "");
     EXPECT_FALSE(std::filesystem::exists(folder + "Savegame.g3.commit"));
+}
+
+// A level past a limit its reader holds files to (a script that filled its custom
+// data) is not saved: the save says which level and which limit, every file of the
+// slot stays byte for byte as it was (the picture given to the save is removed
+// again), and the previous save loads. It used to be written, and then refused by
+// every load: the game was lost.
+TEST_F(SaveGameTest, ALevelPastALimitOfItsReaderIsNotSavedAndThePreviousSaveStaysWhole) {
+    const std::size_t records = static_cast<std::size_t>(kMaxLevelRecordCount);
+    struct Case {
+        const char* what;
+        std::function<void(Level&)> overfill;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"custom data",
+         [&](Level& l) {
+             for (std::size_t i = 0; i <= records; ++i) l.data.customData.emplace_hint(l.data.customData.end(), i, 1.0);
+         },
+         "Level 5 cannot be saved: it has 1048577 custom data entries, more than the 1048576 a level can hold. "
+         "The previous save is kept."},
+        {"ground items", [&](Level& l) { l.data.groundItems.resize(records + 1); },
+         "Level 5 cannot be saved: it has 1048577 places for items on the ground, more than the 1048576"},
+    };
+    save();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        getParty().money = 99;
+        partyCell = {1, 1};
+        const auto before = folderFiles(saves.path());
+        c.overfill(*getWorld().level);
+        std::ofstream(screenshotFileForSave(kSlot), std::ios::binary) << "new picture";
+        std::string error;
+        EXPECT_FALSE(saveGame(&error, screenshotFileForSave(kSlot)));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_TRUE(folderFiles(saves.path()) == before) << "a file of the slot changed";
+
+        ASSERT_EQ(loadError(), "");
+        EXPECT_EQ(getParty().money, 1234);
+        EXPECT_EQ(partyCell, kCell);
+        EXPECT_TRUE(getWorld().level->data.customData.empty());
+        EXPECT_EQ(getWorld().level->data.groundItems.size(), 1u);
+    }
 }
 
 int stepsSeen = 0;
