@@ -26,13 +26,13 @@ local function grow()
     end
 end
 function onPartySteppedTo(x, y)
-    if steps < 3 then
+    -- The last key the third step enters: once it is there, the hook only tells so.
+    if levGetCustomData(1048575) == 3 then
+        levShowMessage("All custom data came back.", false)
+    elseif steps < 3 then
         $1
         steps = steps + 1
     end
-end
-function onLoaded()
-    if levGetCustomData(1048575) == 3 then levShowMessage("All custom data came back.", false) end
 end
 require("Scripts/Levels/LevelBase.lua").install(_ENV)
 LUA
@@ -87,8 +87,8 @@ press ctrl+q
 press y
 wait_top_screen "screen: MainMenu" || fail "leaving the game did not bring the menu"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-log_mark
 continue_first_game_at "level 1 cell 36 30"
+step_down_to 31
 log_wait "^message: All custom data came back" 60 || { cat "$tmp/err"; fail "the loaded level lost its custom data"; }
 leave_game_and_quit
 echo "OK"
