@@ -297,12 +297,8 @@ bool KnockbackBattleEvent::update(float dt) {
                                 })),
                                 2);
             other->character->setVariableUInt(kKnockbackDeathTextVariable, kKnockbackDeathText);
-            // A fighter crushed to death is told of like any other death, so that none
-            // drops out of the battle without a word; the line comes only if it dies.
-            std::string crushed = formatStringTwoArgs(getStringTable().get(kCrushedByKnockbackMessage), nameOf(*other),
-                                                      f->displayName(1, false, false));
             battle->insertEvent(
-                std::make_unique<CheckDeathBattleEvent>(other->id, kDeathByKnockback, true, std::move(crushed)), 3);
+                std::make_unique<CheckDeathBattleEvent>(other->id, kDeathByKnockback, false, std::string()), 3);
         }
     }
     stepInterval *= 1.15f;

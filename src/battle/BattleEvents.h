@@ -28,9 +28,6 @@ class ParticleSystem;
 inline constexpr std::uint32_t kUnharmedText = crc32("X_IS_UNHARMED");  // %s: the target
 // The death message of a death check without a text of its own (%s: the fighter).
 inline constexpr std::uint32_t kDefaultDeathText = crc32("BATTLE_X_DIES");
-// The battle's line when a knocked-back fighter's body kills the one it is thrown
-// against (%s: the crushed fighter, %s: the thrown one).
-inline constexpr std::uint32_t kCrushedByKnockbackMessage = crc32("BATTLE_X_CRUSHED_BY_Y");
 // The death text of a fighter crushed by a knocked-back one, shown after the battle.
 inline constexpr std::uint32_t kKnockbackDeathText = crc32("BATTLE_CRUSHED_BY_KNOCKBACK");
 // Character variable: the text id shown for a death of cause 12 (knockback).

@@ -222,7 +222,7 @@ TEST_F(BattleEventsTest, KnockbackIntoAFighterHurtsItByTheWeights) {
     EXPECT_EQ(p.x, 10);
     EXPECT_EQ(queue(), (std::vector<std::string>{"sound", "damage", "custom", "death check 12", "custom"}));
     EXPECT_EQ(struck.propertyValue(kKnockbackDeathTextVariable), static_cast<double>(kKnockbackDeathText));
-    EXPECT_TRUE(frame(2.0f));  // through the death's message and its wait
+    EXPECT_TRUE(frame(0.0f));  // the crushed fighter's death holds nothing up
     EXPECT_EQ(struck.deadOrAbsent, 1);  // at least 10 damage against 5 hit points
     EXPECT_EQ(struck.deathCause, kDeathByKnockback);
     EXPECT_TRUE(battle_->state.damageResults.empty());  // the custom step took it
@@ -246,9 +246,9 @@ TEST_F(BattleEventsTest, KnockbackIntoAFighterHurtsItByTheWeights) {
 }
 
 // A blow that kills throws its victim's body against another fighter. When the body
-// kills that one too, the battle's line tells of it before the thrown fighter's own
-// death; when it does not, only the thrown fighter's death is told.
-TEST_F(BattleEventsTest, KnockbackIntoAFighterTellsOfTheDeathItCauses) {
+// kills that one too, it dies silently: no line and no wait of its own, only the
+// thrown fighter's death is told, whether the one it struck dies or not.
+TEST_F(BattleEventsTest, KnockbackThatKillsAFighterDoesSoWithoutALine) {
     struct Case {
         int struckHitPoints;
         bool dies;
@@ -264,25 +264,19 @@ TEST_F(BattleEventsTest, KnockbackIntoAFighterTellsOfTheDeathItCauses) {
         battle_->message.clear();
         battle_->queueEvent(makeKnockbackEvent(t.id, {1, 0}, 2));
         battle_->queueCheckDeath(t.id, 0, true);  // the blow's own death check comes after
+        const std::string ogreDies = formatString(text(kDefaultDeathText), "ogre");
 
-        std::vector<std::string> lines;
-        bool done = false;
-        for (int i = 0; i < 400 && !done; ++i) {
-            done = frame(0.05f);
-            if (battle_->message != (lines.empty() ? std::string() : lines.back())) lines.push_back(battle_->message);
-        }
-        ASSERT_TRUE(done);
+        // One frame without time runs the push, the crush and its death check: only the
+        // thrown fighter's own death line and wait hold the queue.
+        EXPECT_FALSE(frame(0.0f));
+        EXPECT_EQ(battle_->message, ogreDies);
         EXPECT_EQ(struck.deadOrAbsent, c.dies ? 1 : 0);
         EXPECT_LT(hitPoints(struck), c.struckHitPoints);
-        std::vector<std::string> expected;
-        if (c.dies) {
-            EXPECT_EQ(struck.deathCause, kDeathByKnockback);
-            expected.push_back(formatStringTwoArgs(text(kCrushedByKnockbackMessage), "kobold", "the ogre"));
-            EXPECT_NE(expected.back().find("kobold"), std::string::npos) << expected.back();
-            EXPECT_NE(expected.back().find("the ogre"), std::string::npos) << expected.back();
-        }
-        expected.push_back(formatString(text(kDefaultDeathText), "ogre"));
-        EXPECT_EQ(lines, expected);
+        if (c.dies) EXPECT_EQ(struck.deathCause, kDeathByKnockback);
+        EXPECT_EQ(queue(), std::vector<std::string>{});
+        EXPECT_TRUE(frame(2.0f));
+        EXPECT_EQ(battle_->message, ogreDies);
+        EXPECT_EQ(thrown.deadOrAbsent, 1);
         (void)s;
     }
 }

@@ -85,9 +85,7 @@ TEST_F(DividedSlime, TheComputerFightsEveryHalfToItsOwnDeath) {
             battle().update(0.05f);
             if (battle().message != line) {
                 line = battle().message;
-                if (line.find("dies!") != std::string::npos || line.find("to death") != std::string::npos ||
-                    line.find("is crushed by") != std::string::npos)
-                    ++deathLines;
+                if (line.find("dies!") != std::string::npos || line.find("to death") != std::string::npos) ++deathLines;
                 // Won only once every half is dead.
                 if (line.find("Victory") != std::string::npos)
                     for (const auto& [id, f] : battle().fighters)
@@ -101,13 +99,13 @@ TEST_F(DividedSlime, TheComputerFightsEveryHalfToItsOwnDeath) {
         const int halves = slimeCount();
         divided += halves > 1;
 
-        // Each half died of its own: of a blow, credited to the member who dealt it;
-        // of its bleeding; or of a body thrown against it, credited to nobody. Every
-        // death in the battle is told on its line, a member's crushed by a thrown
-        // half included.
-        int deaths = 0, byBlow = 0;
+        // Each half died of its own: of a blow, told on the battle's line and credited
+        // to the member who dealt it; of its bleeding, told; or of a body thrown
+        // against it, which is silent and credited to nobody. So every death in the
+        // battle has its own line except those of a thrown body (a member's included).
+        int told = 0, byBlow = 0;
         for (const auto& [id, f] : battle().fighters) {
-            deaths += f->character->deadOrAbsent != 0;
+            told += f->character->deadOrAbsent != 0 && f->character->deathCause != kDeathByKnockback;
             if (f->creatureType != kGreenSlime) continue;
             EXPECT_TRUE(dead[id]) << "half " << id;
             const std::int32_t cause = f->character->deathCause;
@@ -115,7 +113,7 @@ TEST_F(DividedSlime, TheComputerFightsEveryHalfToItsOwnDeath) {
             byBlow += cause == kDeathByBlow;
             thrownAgainst += cause == kDeathByKnockback;
         }
-        EXPECT_EQ(deathLines, deaths);
+        EXPECT_EQ(deathLines, told);
         int kills = 0;
         for (const auto& [slot, f] : battle().partyFighters()) kills += f->character->kills;
         EXPECT_EQ(kills, byBlow);
@@ -124,7 +122,7 @@ TEST_F(DividedSlime, TheComputerFightsEveryHalfToItsOwnDeath) {
     }
     EXPECT_GT(divided, 32) << "the slime hardly ever divided";
     // A killing blow may throw a half against its other half, and the knock may kill
-    // that one first: both are gone at one blow, and both deaths are told.
+    // that one first: both are gone at one blow, and only the struck half's death is told.
     EXPECT_GE(thrownAgainst, 1);
 }
 
