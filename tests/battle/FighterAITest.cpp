@@ -393,8 +393,8 @@ TEST_F(FighterAi, EverySampleFighterScriptLoadsWithItsHooks) {
     }
 }
 
-// Only creatures with words shout them: a hurt kobold begs for mercy, a hurt giant rat
-// says nothing.
+// Only creatures with words shout them: a badly hurt kobold begs for mercy, a badly
+// hurt giant rat says nothing.
 TEST_F(FighterAi, HurtKoboldsBegForMercyAndHurtRatsSayNothing) {
     drav::installFighterAi();
     drav::CreatureDatabase::instance();
@@ -412,7 +412,11 @@ TEST_F(FighterAi, HurtKoboldsBegForMercyAndHurtRatsSayNothing) {
         ASSERT_TRUE(f.script) << type.script;
         f.character->hitPointFraction = 65535 / 4;
         battle().state.events.clear();
+        // The blow, then the creature's turn: a coward begs on its turn, once it knows
+        // the blow left it alive.
         if (f.script->hasFunction("onDamaged")) f.script->call("onDamaged", f.id, 3);
+        f.turn.movesLeft = 10;
+        f.script->call("tick", f.id);
         bool shouted = false;
         for (const auto& e : battle().state.events)
             if (auto* m = dynamic_cast<drav::MessageBattleEvent*>(e.get()))
