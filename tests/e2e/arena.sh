@@ -67,10 +67,7 @@ sleep 0.5
 shot ring
 log_mark
 press Return  # the fight begins
-sleep 0.5
-press q
-press y
-press o
+computer_fights o
 # The fight is over when the battle screen gives way to the exploration screen (or to
 # the end of the game); after a win Hrodna speaks again. (A screenshot cannot tell it
 # reliably: its colours change as the fight goes on.)

@@ -62,11 +62,10 @@ not_exploring() { ! exploring; }
 # offensively for it, and the map comes back when the enemies are beaten.
 fight() {
     local name="$1"
+    log_mark
     press Return  # the fight begins
     step_shot "$name-battle"
-    press q       # let the party fight on its own?
-    press y
-    press o       # offensively
+    computer_fights o  # offensively
     wait_for "the end of the battle ($name)" 90 exploring
     sleep 0.3
 }
@@ -446,9 +445,7 @@ for fighter in 1 2 3 4; do
     sleep 0.5
     step_shot ring
     press Return  # the fight begins
-    press q       # the computer fights it
-    press y
-    press o
+    computer_fights o
     log_wait '^screen: MainView$' 120 || { shot "ring-stuck"; fail "the arena fight did not end"; }
     # A win brings Hrodna's words on the next turn; a loss leaves the party on the map.
     won=0
