@@ -629,11 +629,11 @@ log_wait() {
 
 # Hands a battle that has begun to the computer: q, yes and a tactic (default o,
 # offensively), each key sent once the game has taken the one before: q when a turn
-# waits for a command, y when the question shows, the tactic when its chooser is on
-# top. Keys sent at a fixed pace reached a busy game while the enemies' first moves
-# still played, were dropped, and the battle then waited for ever. Looks for the turn
-# from the caller's log mark (set it before the key that begins the fight); the mark
-# is kept. Screenshots on failure go through the caller's `shot` when it has one.
+# waits for a command, y when the question shows, the tactic when it is asked for.
+# Keys sent at a fixed pace reached a busy game while the enemies' first moves still
+# played, were dropped, and the battle then waited for ever. Looks for the turn from
+# the caller's log mark (set it before the key that begins the fight); the mark is
+# kept. Screenshots on failure go through the caller's `shot` when it has one.
 computer_fights() {
     local tactic="${1:-o}" mark=$log_from
     log_wait '^turn: ' 60 || { declare -F shot >/dev/null && shot "no-turn"; fail "the battle never waited for a command"; }
@@ -643,8 +643,8 @@ computer_fights() {
         { declare -F shot >/dev/null && shot "no-question"; fail "q in battle asked nothing"; }
     log_mark
     xdotool key y
-    log_wait '^screen: ' 30 || { declare -F shot >/dev/null && shot "no-tactics"; fail "no tactic chooser after y"; }
-    sleep 0.1
+    log_wait '^battle: Fight \(o\)ffensively' 30 ||
+        { declare -F shot >/dev/null && shot "no-tactics"; fail "no choice of tactics after y"; }
     xdotool key "$tactic"
     sleep 0.3
     log_from=$mark

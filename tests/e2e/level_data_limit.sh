@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A village step hook that stays within its time bound but adds 400,000 custom data
-# entries at every step cannot make a level that no save holds. Its third step passes
+# A village step hook that stays within its time bound but adds 150,000 custom data
+# entries at every step cannot make a level that no save holds. Its seventh step passes
 # the most a saved level keeps (1048576): the call fails as a script error naming the
 # script and its line, the game ends with the error box, and Continue loads the save
 # made when the party was created. A hook that catches that error keeps the level at
@@ -21,15 +21,15 @@ village_growing() {
     cat >"$tmp/overlay/Scripts/Levels/Village.lua" <<LUA
 local steps = 0
 local function grow()
-    for key = steps * 400000, steps * 400000 + 399999 do
+    for key = steps * 150000, steps * 150000 + 149999 do
         levSetCustomData(key, steps + 1)
     end
 end
 function onPartySteppedTo(x, y)
-    -- The last key the third step enters: once it is there, the hook only tells so.
-    if levGetCustomData(1048575) == 3 then
+    -- The last key the seventh step enters: once it is there, the hook only tells so.
+    if levGetCustomData(1048575) == 7 then
         levShowMessage("All custom data came back.", false)
-    elseif steps < 3 then
+    elseif steps < 7 then
         $1
         steps = steps + 1
     end
@@ -46,7 +46,7 @@ step_down_to() {
     wait_party_at "1 36 $1" 60
 }
 
-# --- The third step fails as a script error; the save made before it loads ----------
+# --- The seventh step fails as a script error; the save made before it loads --------
 village_growing "grow()"
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
@@ -54,8 +54,7 @@ new_party Hoarders
 wait_top_screen "screen: MainView" || fail "no exploration screen after the party was made"
 wait_party_at "1 36 27"
 saved="$(md5sum "$tmp/game/Saved/"*.g0)"
-step_down_to 28
-step_down_to 29
+for cell in 28 29 30 31 32 33; do step_down_to $cell; done
 log_mark
 xdotool key Down
 wait_for_box "the script error"
@@ -77,9 +76,7 @@ find_menu_layout
 new_party Keepers
 wait_top_screen "screen: MainView" || fail "no exploration screen after the party was made"
 wait_party_at "1 36 27"
-step_down_to 28
-step_down_to 29
-step_down_to 30
+for cell in 28 29 30 31 32 33 34; do step_down_to $cell; done
 log_wait "^message: Not kept: .*levSetCustomData: the level already holds 1048576" 60 ||
     { cat "$tmp/err"; fail "the caught error did not reach the script"; }
 save_by_ctrl_s "with the level at the limit" Saved1.g0
@@ -87,8 +84,8 @@ press ctrl+q
 press y
 wait_top_screen "screen: MainMenu" || fail "leaving the game did not bring the menu"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-continue_first_game_at "level 1 cell 36 30"
-step_down_to 31
+continue_first_game_at "level 1 cell 36 34"
+step_down_to 35
 log_wait "^message: All custom data came back" 60 || { cat "$tmp/err"; fail "the loaded level lost its custom data"; }
 leave_game_and_quit
 echo "OK"
