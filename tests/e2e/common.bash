@@ -686,9 +686,17 @@ wait_party_at() {
 save_by_ctrl_s() {
     local what="$1" files=("Savegame.g0" "${@:2}") before=() i
     for i in "${!files[@]}"; do before[i]="$(stat -c %y "$tmp/game/Saved/${files[i]}" 2>/dev/null || true)"; done
-    log_mark
-    xdotool key ctrl+s
-    log_wait '^message: Game saved' 30 || { cat "$tmp/err"; fail "Ctrl+S wrote no save ($what)"; }
+    # The map takes a command only once the turn a closed screen left it has run: on a
+    # busy machine that can outlast the pause after the last key, and Ctrl+S is then
+    # dropped as any key is. A key sent again is taken (a second save only writes
+    # the same files once more).
+    local try
+    for try in 1 2 3; do
+        log_mark
+        xdotool key ctrl+s
+        log_wait '^message: Game saved' 10 && break
+        ((try < 3)) || { cat "$tmp/err"; fail "Ctrl+S wrote no save ($what)"; }
+    done
     for i in "${!files[@]}"; do
         [[ -e "$tmp/game/Saved/${files[i]}" && "$(stat -c %y "$tmp/game/Saved/${files[i]}")" != "${before[i]}" ]] ||
             { cat "$tmp/err"; fail "the game said it saved, but ${files[i]} was not written ($what)"; }
