@@ -110,6 +110,16 @@ if [[ $(id -u) -eq 0 ]]; then
     id nobody >/dev/null 2>&1 || { echo "no user nobody to run the read-only copy as"; exit 77; }
     chmod 0711 "$tmp"
     as_user="setpriv --reuid=$(id -u nobody) --regid=$(id -g nobody) --clear-groups --"
+    # The checkout may lie where "nobody" cannot enter (under root's home): the leak
+    # checker's suppressions and the library that keeps the driver's libraries loaded
+    # come from copies beside the game.
+    if [[ -n "$game_preload" ]]; then
+        cp "$src/tests/lsan.supp" "$build/tests/libdrav_e2e_keep_loaded.so" "$tmp/"
+        chmod 0644 "$tmp/lsan.supp"
+        chmod 0755 "$tmp/libdrav_e2e_keep_loaded.so"
+        export LSAN_OPTIONS="suppressions=$tmp/lsan.supp:print_suppressions=0"
+        game_preload="${game_preload%%:*}:$tmp/libdrav_e2e_keep_loaded.so"
+    fi
 fi
 printf '#!/bin/sh\nexec %s "%s"\n' "$as_user" "$ro/dravimoor" >"$tmp/readonly-game"
 chmod 0755 "$tmp/readonly-game"
