@@ -37,6 +37,7 @@
 #include "core/ResourceManager.h"
 #include "core/Sound.h"
 #include "core/StringTable.h"
+#include "core/TextUtil.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/RendererWarmUp.h"

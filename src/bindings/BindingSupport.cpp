@@ -8,6 +8,7 @@
 #include "bindings/ScriptServices.h"
 #include "core/Crc32.h"
 #include "core/MessageLog.h"
+#include "core/TextUtil.h"
 #include "core/Vocabulary.h"
 #include "rpg/Party.h"
 #include "script/ScriptEnvironment.h"

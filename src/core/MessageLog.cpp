@@ -50,11 +50,5 @@ MessageLog::Message MessageLog::popFront() {
     return front;
 }
 
-std::string cutForReading(const std::string& text, std::size_t limit) {
-    if (text.size() <= limit) return text;
-    std::size_t keep = limit;
-    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
-    return text.substr(0, keep) + "... (the message was cut: " + std::to_string(text.size()) + " characters)";
-}
 
 }  // namespace drav

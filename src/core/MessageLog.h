@@ -53,14 +53,4 @@ private:
     std::deque<Message> messages_;
 };
 
-// The most characters of one text shown to the player in a box or a log line, or
-// printed for them: a failing script can make an error text of many megabytes, which
-// no one reads and which takes a box minutes to lay out.
-inline constexpr std::size_t kReadableTextLength = 4000;
-
-// The text itself when it is at most `limit` bytes long; else its beginning (where a
-// script error names its file and line), cut before a UTF-8 character, followed by
-// "... (the message was cut: N characters)" with N the whole text's length in bytes.
-std::string cutForReading(const std::string& text, std::size_t limit = kReadableTextLength);
-
 }  // namespace drav

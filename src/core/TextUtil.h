@@ -2,6 +2,7 @@
 // Small text helpers: printf-style formatting that is safe for formats read from
 // data, named-token replacement in messages, lower-casing, joining and the text
 // form of a cell.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <ostream>
@@ -87,5 +88,15 @@ std::string concatTwoStrings(const std::string& left, const std::string& right);
 // Writes "(x,y)" with no blanks, e.g. (3,-4).
 std::ostream& writeIntVector2Text(std::ostream& out, const IntVector2& v);
 std::string intVector2Text(const IntVector2& v);
+
+// The most characters of one text shown to the player in a box or a log line, or
+// printed for them: a failing script can make an error text of many megabytes, which
+// no one reads and which takes a box minutes to lay out.
+inline constexpr std::size_t kReadableTextLength = 4000;
+
+// The text itself when it is at most `limit` bytes long; else its beginning (where a
+// script error names its file and line), cut before a UTF-8 character, followed by
+// "... (the message was cut: N characters)" with N the whole text's length in bytes.
+std::string cutForReading(const std::string& text, std::size_t limit = kReadableTextLength);
 
 }  // namespace drav

@@ -38,9 +38,7 @@ std::string hex8(std::uint32_t v) {
 [[noreturn]] void corrupt(const std::string& what) { throw SaveRecordError("Corrupt save game file: " + what); }
 
 // The writers' counterpart: what they refuse to write, because it could not be read.
-[[noreturn]] void unsaveable(const std::string& what) {
-    throw SaveRecordError("Corrupt save game file: cannot be saved: " + what);
-}
+[[noreturn]] void unsaveable(const std::string& what) { throw SaveRecordLimitError(what); }
 
 // Reads the values of one record and turns every failure into one clear error: the
 // stream's end inside the record, or a value outside what the record may hold.

@@ -73,6 +73,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A record the writer refuses because its reader would refuse it (a count or length
+// past the reader's limit); reason() says which, without the error's prefix.
+class SaveRecordLimitError : public SaveRecordError {
+public:
+    explicit SaveRecordLimitError(const std::string& reason)
+        : SaveRecordError("Corrupt save game file: cannot be saved: " + reason), reason_(reason) {}
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
+
 // The sprite index whose texture name ids sprites are saved under (a texture index is
 // only a position in one run's list). Unset, every sprite is saved with texture id 0
 // and read back with texture index 0. The index must outlive its use here.

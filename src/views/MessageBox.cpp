@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/Crc32.h"
-#include "core/MessageLog.h"
+#include "core/TextUtil.h"
 #include "ui/ScreenLog.h"
 #include "ui/UIComponent.h"
 #include "ui/UIEngine.h"

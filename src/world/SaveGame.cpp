@@ -515,12 +515,9 @@ bool saveGameTo(const std::string& folder, std::string* error, const std::string
         const Level& level = *world.level;
         return save.failed("Level " + std::to_string(currentLevelId) + (level.name.empty() ? "" : " (" + level.name + ")") +
                            " cannot be saved: it has " + e.reason() + ". The previous save is kept.");
-    } catch (const SaveRecordError& e) {
+    } catch (const SaveRecordLimitError& e) {
         // A record the loader would refuse (the writers hold to the readers' limits).
-        std::string why = e.what();
-        const std::string prefix = "Corrupt save game file: cannot be saved: ";
-        if (why.rfind(prefix, 0) == 0) why = why.substr(prefix.size());
-        return save.failed("The party's and the world's records cannot be saved: " + why +
+        return save.failed("The party's and the world's records cannot be saved: " + e.reason() +
                            ". The previous save is kept.");
     } catch (const std::exception& e) {
         return save.failed(std::string("The game cannot be saved: ") + e.what());

@@ -5,6 +5,7 @@
 
 #include "core/CoreIds.h"
 #include "core/MessageLog.h"
+#include "core/TextUtil.h"
 #include "core/StringTable.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/MessageLog.h"
+#include "core/TextUtil.h"
 #include "views/MessageBox.h"
 #include "views/ViewIds.h"
 #include "views/ViewsTestSupport.h"
