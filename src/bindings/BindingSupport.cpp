@@ -97,13 +97,16 @@ WaitingRequest::Counted::~Counted() { --gWaitingRequests; }
 WaitingRequest::WaitingRequest() : counted_(std::make_shared<const Counted>()) {}
 std::size_t WaitingRequest::count() { return gWaitingRequests; }
 
+void stopAsRunaway(lua_State* L, const std::string& what) {
+    const std::string where = scriptLocation(L);
+    throw std::runtime_error(what + "; the script was stopped as a runaway in " +
+                             (where.empty() ? std::string("a script") : where));
+}
+
 void checkWaitingRequests(lua_State* L, const char* function, std::size_t waiting) {
     if (waiting < kMaxWaitingRequests) return;
-    const std::string where = scriptLocation(L);
-    throw std::runtime_error(std::string(function) + ": " + std::to_string(waiting) +
-                             " requests already wait for the game (at most " +
-                             std::to_string(kMaxWaitingRequests) + "); the script was stopped as a runaway in " +
-                             (where.empty() ? std::string("a script") : where));
+    stopAsRunaway(L, std::string(function) + ": " + std::to_string(waiting) +
+                         " requests already wait for the game (at most " + std::to_string(kMaxWaitingRequests) + ")");
 }
 
 namespace {

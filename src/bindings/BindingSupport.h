@@ -61,6 +61,10 @@ bool isSpellName(const std::string& name);
 // screens, after its call returned within its time.
 inline constexpr std::size_t kMaxWaitingRequests = 2000;
 
+// Stops the calling script as a runaway: an error saying what it did too often (`what`,
+// which starts with the function's name), then the script and its line.
+[[noreturn]] void stopAsRunaway(lua_State* L, const std::string& what);
+
 // Stops the calling script as a runaway, with an error naming the function, the
 // script and its line, when `waiting` requests of the kind the function adds wait
 // already. Nothing is added then, so what waits never passes the bound.

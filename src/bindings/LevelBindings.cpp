@@ -114,6 +114,18 @@ void checkWorldEvents(lua_State* L, const char* function) {
     checkWaitingRequests(L, function, WorldEventQueue::instance().size());
 }
 
+// Level scripts that send the party on from each level they enter (to the same level,
+// or two levels to each other) would change levels for ever within one step: every
+// call returns at once, so no time bound ends it. Past the bound of one action of the
+// player, the script asking for yet another change is stopped as a runaway.
+void checkLevelChangeChain(lua_State* L, const char* function) {
+    const std::int32_t made = levelChangesSinceLastAction();
+    if (made < kMaxLevelChangesPerAction) return;
+    stopAsRunaway(L, std::string(function) + ": " + std::to_string(made) +
+                         " level changes followed the player's last action (at most " +
+                         std::to_string(kMaxLevelChangesPerAction) + ")");
+}
+
 // --- cells and blocks ---------------------------------------------------------------
 
 void registerCells(lua_State* L) {
@@ -380,10 +392,14 @@ void registerPartyAndMessages(lua_State* L) {
     setGlobal(L, "levTeleportationToAnotherLevel", [](lua_State* S, std::int32_t level, const IntVector2& cell,
                                                       const std::string& text) {
         checkWorldEvents(S, "levTeleportationToAnotherLevel");
+        checkLevelChangeChain(S, "levTeleportationToAnotherLevel");
         MessageLog::instance().add(text, false, true);
         postLevelChangeEvent(level, cell.x, cell.y);
     });
-    setGlobal(L, "levGotoLevel", [](std::int32_t levelId, const IntVector2& cell) { requestGoToLevel(levelId, cell); });
+    setGlobal(L, "levGotoLevel", [](lua_State* S, std::int32_t levelId, const IntVector2& cell) {
+        checkLevelChangeChain(S, "levGotoLevel");
+        requestGoToLevel(levelId, cell);
+    });
     setGlobal(L, "levConfirmationWithCallback", [](lua_State* S, const std::string& question, const Function& callback) {
         auto& ask = scriptScreenServices().askYesNo;
         if (!ask) throw std::runtime_error("levConfirmationWithCallback: there is no screen to ask the question on");

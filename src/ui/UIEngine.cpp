@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/GameFlags.h"
 #include "script/LuaState.h"
 #include "script/ScriptEnvironment.h"
 #include "script/ScriptHost.h"
@@ -132,6 +133,11 @@ void UIEngine::reset() {
     time = 0.0f;
     state->quitRequested = false;
     state->exitCode = 0;
+    // Screens still on their way belong to what is being left too: a game ended by a
+    // script's error must not bring up, over the next screen, the item choice or
+    // question the stopped script asked for, nor run its answer on the ended game.
+    state->pendingPushes.clear();
+    state->replacementView.reset();
     while (!views.empty()) {
         std::unique_ptr<UIView> view = std::move(views.back());
         views.pop_back();
@@ -322,6 +328,7 @@ void UIEngine::handleEvent(const SDL_Event& event, UIView* rememberedTop) {
     if (pendingPops != 0) return;
     switch (event.type) {
         case SDL_KEYDOWN: {
+            ++playerActionSerial;
             const std::int32_t key = event.key.keysym.sym;
             UIEngineState::KeyState& entry = state->keyStates[key];
             entry.pressed = true;
@@ -359,6 +366,7 @@ void UIEngine::handleEvent(const SDL_Event& event, UIView* rememberedTop) {
                                         : event.button.button == SDL_BUTTON_RIGHT ? kMouseRight
                                                                                   : kMouseOther;
             if (event.type == SDL_MOUSEBUTTONDOWN) {
+                ++playerActionSerial;
                 if (event.button.clicks >= 2 && topView() != state->lastPressView) {
                     state->droppedButton = event.button.button;
                     break;

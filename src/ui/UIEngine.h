@@ -150,8 +150,9 @@ public:
     std::shared_ptr<UIComponent> createComponent(const char* typeName, UIView& view, const nlohmann::json& element);
     // Adds (or replaces) a component type that view files can name in "Type".
     void registerComponentType(const std::string& typeName, UIComponentFactory factory);
-    // Resets the engine for a new game: every view is deleted without onClose,
-    // pendingPops and time become 0, the quit request and the exit code are cleared.
+    // Resets the engine for a new game: every view is deleted without onClose, and so
+    // are the views still waiting to be pushed and a pending replacement; pendingPops
+    // and time become 0, the quit request and the exit code are cleared.
     void reset();
 
     const lua::StatePtr& luaState() const;

@@ -10,6 +10,7 @@
 #include <random>
 #include <utility>
 
+#include "core/GameFlags.h"
 #include "core/Paths.h"
 #include "core/StringTable.h"
 #include "rpg/CreatureType.h"
@@ -334,7 +335,26 @@ CreatureGroup* placeGroup(Level& level, const CreatureGroup& group, std::int32_t
     return slot;
 }
 
+namespace {
+
+struct ActionLevelChanges {
+    std::uint64_t action = 0;
+    std::int32_t count = 0;
+};
+
+// The count, started anew once the player has acted since it was last read.
+ActionLevelChanges& actionLevelChanges() {
+    static ActionLevelChanges changes;
+    if (changes.action != playerActionSerial) changes = {playerActionSerial, 0};
+    return changes;
+}
+
+}  // namespace
+
+std::int32_t levelChangesSinceLastAction() { return actionLevelChanges().count; }
+
 void changeLevel(std::int32_t levelId, bool writeLeftState) {
+    if (writeLeftState) ++actionLevelChanges().count;
     World& world = getWorld();
     PartyData& party = getParty();
     const std::int32_t slot = party.saveSlot;

@@ -44,6 +44,15 @@ std::string leftLevelStatePath(std::int32_t levelId, std::int32_t slot);
 // The state file of a level as of the last save: "<save folder>Saved<level>.g<slot>".
 std::string savedLevelStatePath(std::int32_t levelId, std::int32_t slot);
 
+// The most level changes that one action of the player (a key, a click) may set off.
+// A level that passes the party on, and a chain of a few dozen, stay far inside it; a
+// chain that level scripts keep going without end reaches it within seconds, and the
+// script asking for the next change is stopped (see levGotoLevel).
+inline constexpr std::int32_t kMaxLevelChangesPerAction = 100;
+// The level changes of play (changeLevel with writeLeftState) made since the player's
+// last action (playerActionSerial, core/GameFlags.h).
+std::int32_t levelChangesSinceLastAction();
+
 // The game changes to level `levelId`. With `writeLeftState` the current level is
 // first written to its "lvl" state file (every level change in play; only the start
 // of a new game passes false). The party's cell is not changed here.

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 
+#include "core/GameFlags.h"
 #include "script/LuaState.h"
 #include "ui/ScreenLog.h"
 #include "ui/UIFrameStats.h"
@@ -286,6 +288,48 @@ TEST_F(EngineTest, AReplacedViewIsDeletedWithoutClose) {
     ASSERT_EQ(engine().views.size(), 1u);
     EXPECT_EQ(engine().views[0].get(), b);
     EXPECT_EQ(b->dts.size(), 1u);
+}
+
+// A screen that fails in its frame after it queued others (a level script that asked
+// for an item choice, then raised an error) ends the game; the reset before the next
+// screen drops what it queued, so the menu comes up alone and nothing queued is ever
+// shown, activated or answered.
+TEST_F(EngineTest, AResetDropsTheViewsStillOnTheirWay) {
+    ProbeView* game = push("Game");
+    game->onUpdate = [&](float) {
+        push("Choice");
+        engine().state->replacementView = std::make_unique<ProbeView>(engine(), "Replacement", log);
+        throw std::runtime_error("a script error");
+    };
+    EXPECT_THROW(engine().run(60), std::runtime_error);
+    engine().reset();
+    EXPECT_EQ(countOf("delete Choice"), 1u);
+    EXPECT_EQ(countOf("delete Replacement"), 1u);
+    EXPECT_FALSE(engine().isBusy());
+
+    ProbeView* menu = push("Menu");
+    quitAtFrame(menu, 2);
+    engine().run(60);
+    ASSERT_EQ(engine().views.size(), 1u);
+    EXPECT_EQ(engine().views[0].get(), menu);
+    EXPECT_EQ(countOf("activate Choice"), 0u);
+    EXPECT_EQ(countOf("activate Replacement"), 0u);
+}
+
+// Every key and mouse button the player presses is an action of its own; what follows
+// from one (a release, a move, typed text) is not.
+TEST_F(EngineTest, KeysAndButtonsPressedCountAsThePlayersActions) {
+    push("A");
+    const std::uint64_t before = playerActionSerial;
+    platform().keyDown(SDLK_DOWN);
+    platform().keyDown(SDLK_DOWN, true);
+    platform().keyUp(SDLK_DOWN);
+    platform().button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 2);
+    platform().button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 2);
+    platform().motion(3, 4);
+    platform().text("x");
+    engine().handleEvents();
+    EXPECT_EQ(playerActionSerial - before, 3u);
 }
 
 TEST_F(EngineTest, QuitKeepsOrClosesTheStack) {

@@ -4,10 +4,16 @@
 // the fixed stairs links that keep the party's cell, with maps that do not match.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "LevelChangeTestSupport.h"
 #include "bindings/LevelBindings.h"
+#include "core/GameFlags.h"
+#include "script/LuaState.h"
 #include "script/ScriptHost.h"
 #include "world/SaveGame.h"
 #include "world/Stairs.h"
@@ -142,6 +148,115 @@ TEST_F(LevelChangeMendTest, SavingRefusesAPartyOutsideItsLevelAndKeepsThePreviou
     EXPECT_EQ(drav::currentLevelId, 35);
     EXPECT_EQ(drav::partyCell, (IntVector2{3, 3}));
     EXPECT_EQ(drav::getParty().time, 5000u);
+}
+
+// Levels whose scripts send the party on from each entry. Level 40 enters itself again
+// (it stops by itself after 300 entries, so that a game without the bound ends too);
+// levels 41 and 42 send the party to each other until level 42 has been entered 30
+// times more, 60 changes in all.
+class LevelChangeChainTest : public LevelWorld {
+protected:
+    void SetUp() override {
+        LevelWorld::SetUp();
+        addLevelFile("room.al3", *makeLevel(10, 10));
+        addFile("Scripts/Levels/Loop.lua",
+                "function onEnter(first, elapsed)\n"
+                "  local n = levGetCustomData(1) + 1 levSetCustomData(1, n)\n"
+                "  if n < 300 then\n"
+                "    levGotoLevel(40, levGetPartyPosition())\n"
+                "  end\n"
+                "end\n");
+        addFile("Scripts/Levels/Pair.lua",
+                "function onEnter(first, elapsed)\n"
+                "  local n = levGetCustomData(1) + 1 levSetCustomData(1, n)\n"
+                "  local here = levGetCurrentLevelId()\n"
+                "  if here == 41 or n % 30 ~= 0 then levGotoLevel(here == 41 and 42 or 41, IntVector2.new(2, 2)) end\n"
+                "end\n");
+        savedFamily_ = drav::lua::familyRegistrar(drav::lua::Family::Level);
+        drav::lua::installLevelBindings();
+        install(levelEntry(1, "room.al3") + "," + levelEntry(40, "room.al3", R"(, "Script": "Loop.lua")") + "," +
+                levelEntry(41, "room.al3", R"(, "Script": "Pair.lua")") + "," +
+                levelEntry(42, "room.al3", R"(, "Script": "Pair.lua")"));
+        drav::changeLevel(1, false);
+        drav::getParty().setPartyPosition({3, 3});
+    }
+    void TearDown() override {
+        drav::lua::setFamilyRegistrar(drav::lua::Family::Level, savedFamily_);
+        LevelWorld::TearDown();
+    }
+
+    // What one action of the player sets off when its step asks for a level change.
+    static void act(std::int32_t levelId) {
+        ++drav::playerActionSerial;
+        drav::lua::requestGoToLevel(levelId, {2, 2});
+        testing::internal::CaptureStderr();
+        try {
+            drav::getWorld().runActions();
+        } catch (...) {
+            testing::internal::GetCapturedStderr();
+            throw;
+        }
+        testing::internal::GetCapturedStderr();
+    }
+
+    // The bytes of every file in the save folder, by name.
+    std::map<std::string, std::string> saveFolder() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(saves_.path())) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            files[entry.path().filename().string()] = bytes.str();
+        }
+        return files;
+    }
+
+    drav::lua::Registrar savedFamily_ = nullptr;
+};
+
+TEST_F(LevelChangeChainTest, AChainThatNeverEndsIsStoppedAtTheBoundNamingItsScriptAndLeavesTheSaveWhole) {
+    std::string error;
+    ASSERT_TRUE(drav::saveGame(&error)) << error;
+    std::map<std::string, std::string> saved;
+    for (auto& [name, bytes] : saveFolder())
+        if (name.rfind("Saved", 0) == 0 || name.rfind("Savegame", 0) == 0) saved[name] = bytes;
+    ASSERT_FALSE(saved.empty());
+
+    try {
+        act(40);
+        ADD_FAILURE() << "the chain ran to its own end";
+    } catch (const drav::lua::Error& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("levGotoLevel"), std::string::npos) << error;
+    EXPECT_NE(error.find("runaway"), std::string::npos) << error;
+    EXPECT_NE(error.find("Loop.lua"), std::string::npos) << error;
+    EXPECT_NE(error.find("line 4"), std::string::npos) << error;
+    EXPECT_EQ(drav::levelChangesSinceLastAction(), drav::kMaxLevelChangesPerAction);
+    EXPECT_EQ(level().data.customData[1], drav::kMaxLevelChangesPerAction) << "the change asked past the bound was made";
+    EXPECT_TRUE(drav::getWorld().runtime->actions.empty());
+
+    // The chain wrote its level's state again and again, but not over the save.
+    const auto after = saveFolder();
+    for (const auto& [name, bytes] : saved) {
+        ASSERT_TRUE(after.count(name)) << name;
+        EXPECT_EQ(after.at(name), bytes) << name;
+    }
+    ASSERT_TRUE(drav::loadGame(drav::getParty().saveSlot));
+    EXPECT_EQ(drav::currentLevelId, 1);
+    EXPECT_EQ(drav::partyCell, (IntVector2{3, 3}));
+}
+
+// The bound is generous and counts each action of the player afresh: two actions, each
+// setting off a chain of 60 changes between two levels, are both carried out.
+TEST_F(LevelChangeChainTest, ChainsOfAFewDozenChangesAreMadeForEachActionOfThePlayer) {
+    act(41);
+    EXPECT_EQ(drav::levelChangesSinceLastAction(), 60);
+    EXPECT_EQ(drav::currentLevelId, 42);
+    act(41);
+    EXPECT_EQ(drav::levelChangesSinceLastAction(), 60);
+    EXPECT_EQ(drav::currentLevelId, 42);
+    EXPECT_EQ(level().data.customData[1], 60);
 }
 
 }  // namespace
