@@ -8,7 +8,8 @@
 // pushed with Value<R> (a std::tuple gives several results, void none).
 //
 // Failures inside the callable reach the script as Lua errors: a std::exception gives
-// its what() text (an Error its Lua message), a thrown C string itself. An argument of
+// its what() text (an Error its Lua message, a CallError its text after the script's
+// file and line), a thrown C string itself. An argument of
 // the wrong kind gives Lua's usual text, "bad argument #2 to 'bhJump' (IntVector2
 // expected, got number)". The Lua error is raised only after every C++ object of the
 // call is destroyed.
@@ -43,6 +44,8 @@ namespace detail {
 [[noreturn]] void throwNoOverload(lua_State* L);
 // Replaces the stack with the message, ready for lua_error.
 void prepareErrorMessage(lua_State* L, const char* message, std::size_t size);
+// The same for a CallError's message, with the script's file and line in front.
+void prepareCallErrorMessage(lua_State* L, const char* message);
 
 // ---- signatures
 
@@ -265,6 +268,8 @@ int trampoline(lua_State* L) {
         return invoke(L, f);
     } catch (const Error& e) {
         prepareErrorMessage(L, e.luaMessage().data(), e.luaMessage().size());
+    } catch (const CallError& e) {
+        prepareCallErrorMessage(L, e.what());
     } catch (const std::exception& e) {
         prepareErrorMessage(L, e.what(), std::char_traits<char>::length(e.what()));
     } catch (const char* text) {

@@ -419,6 +419,15 @@ std::string scriptLocation(lua_State* L) {
     return describeFrame(L, &ar);
 }
 
+std::string scriptPosition(lua_State* L) {
+    lua_Debug ar;
+    if (!findScriptFrame(L, 1, &ar) || !lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0) return {};
+    // A script file's chunk is named by its whole path; Lua's short form may cut it.
+    const bool file = ar.source && ar.source[0] == '@';
+    return (file ? std::string(ar.source + 1) : std::string(ar.short_src)) + ":" + std::to_string(ar.currentline) +
+           ": ";
+}
+
 State::~State() {
     // References destroyed while the state closes (by __gc of userdata) must not
     // touch it any more.

@@ -206,6 +206,21 @@ void setMemoryLimit(std::size_t bytes);
 // Where the script that called the running bound function stands ("function 'tick' of
 // script 'Scripts/Creatures/Caster.lua', line 12"); empty outside every script.
 std::string scriptLocation(lua_State* L);
+// The same as Lua's own error() puts it in front of a message: the script's file and
+// the line of the call ("Scripts/Levels/Village.lua:4: "); library functions written
+// in C are skipped, so a call through pcall names the line of the pcall. Empty
+// outside every script.
+std::string scriptPosition(lua_State* L);
+
+// What a bound function throws to refuse a call the script made, told as Lua's own
+// error() tells an error: the bound function's trampoline puts the script's file and
+// line in front of the text (scriptPosition), so that the first line of the error, in
+// the message box and on standard error, says where the script is to be mended, and
+// a script's pcall gets the same text. Other exceptions keep their text as it is.
+class CallError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 namespace detail {
 

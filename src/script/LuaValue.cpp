@@ -98,6 +98,11 @@ void prepareErrorMessage(lua_State* L, const char* message, std::size_t size) {
     lua_pushlstring(L, message, size);
 }
 
+void prepareCallErrorMessage(lua_State* L, const char* message) {
+    const std::string text = scriptPosition(L) + message;
+    prepareErrorMessage(L, text.data(), text.size());
+}
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------

@@ -111,6 +111,29 @@ TEST_F(LuaBinding, CppExceptionBecomesLuaError) {
     EXPECT_EQ(evaluate<int>("2 * 21"), 42);
 }
 
+// A CallError is told as Lua's own error() tells an error: the calling script's file
+// and the line of the call come first, also when the script calls through pcall (the
+// line of the pcall).
+TEST_F(LuaBinding, ACallErrorNamesTheCallingScriptsFileAndLineFirst) {
+    int destroyed = 0;
+    setGlobal(L, "refuse", [&destroyed]() {
+        Counted local{&destroyed};
+        throw CallError("refuse: not now");
+    });
+    const std::string chunk = "@Scripts/Levels/Village.lua";
+    try {
+        host->run("local a = 1\nrefuse()\n", chunk);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.luaMessage(), "Scripts/Levels/Village.lua:2: refuse: not now");
+        const std::string what = e.what();
+        EXPECT_EQ(what.substr(0, what.find('\n')), "lua: error: Scripts/Levels/Village.lua:2: refuse: not now");
+    }
+    host->run("\n\nok, message = pcall(refuse)", chunk);
+    EXPECT_EQ(globals(L).get<std::string>("message"), "Scripts/Levels/Village.lua:3: refuse: not now");
+    EXPECT_EQ(destroyed, 2);
+}
+
 TEST_F(LuaBinding, WrongArgumentTypeGivesLuaArgumentErrorText) {
     setGlobal(L, "takesCell", [](const IntVector2& cell) { return cell.x; });
     setGlobal(L, "takesText", [](int n, const std::string& text) { return text.size() + n; });
