@@ -258,6 +258,7 @@ void registerActions(lua_State* L) {
         for (const int slot : {kSlotRightHand, kSlotLeftHand}) {
             Item& item = inv.equipment[std::size_t(slot)];
             if (!holdsWeapon(item)) continue;
+            checkBackpackRoom(characterOf(f, "bhUnwieldActiveWeapon"), "bhUnwieldActiveWeapon");
             takeMoves(f, 1);
             inv.addToBackpack(item);
             item.clear();

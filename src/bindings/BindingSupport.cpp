@@ -1,5 +1,6 @@
 #include "bindings/BindingSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -10,7 +11,10 @@
 #include "core/MessageLog.h"
 #include "core/TextUtil.h"
 #include "core/Vocabulary.h"
+#include "rpg/Character.h"
+#include "rpg/Inventory.h"
 #include "rpg/Party.h"
+#include "rpg/SaveRecords.h"
 #include "script/ScriptEnvironment.h"
 #include "spells/SpellDatabase.h"
 #include "world/Level.h"
@@ -107,6 +111,27 @@ void checkWaitingRequests(lua_State* L, const char* function, std::size_t waitin
     if (waiting < kMaxWaitingRequests) return;
     stopAsRunaway(L, std::string(function) + ": " + std::to_string(waiting) +
                          " requests already wait for the game (at most " + std::to_string(kMaxWaitingRequests) + ")");
+}
+
+void refuseGrowth(const char* function, const std::string& why) { throw CallError(std::string(function) + ": " + why); }
+
+void checkRoomForNewEntry(std::size_t count, std::size_t most, const char* function, const std::string& holder,
+                          const char* entries, const std::string& entry) {
+    if (count < most) return;
+    refuseGrowth(function, holder + " " + std::to_string(count) + " " + entries + ", the most a save can keep; " + entry +
+                               " is not added");
+}
+
+std::size_t savedBackpackItems(const Inventory& inventory) {
+    return static_cast<std::size_t>(
+        std::count_if(inventory.backpack.begin(), inventory.backpack.end(), [](const Item& item) { return !item.empty(); }));
+}
+
+void checkBackpackRoom(const Character& member, const char* function) {
+    // Fewer entries than the limit hold fewer items: no need to count them.
+    if (member.inventory.backpack.size() < static_cast<std::size_t>(kMaxSavedBackpackItems)) return;
+    checkRoomForNewEntry(savedBackpackItems(member.inventory), kMaxSavedBackpackItems, function,
+                         "the backpack of " + member.name + " holds", "items", "the new item");
 }
 
 namespace {

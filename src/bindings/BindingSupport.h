@@ -13,6 +13,7 @@ namespace drav {
 class Level;
 class PartyData;
 class Character;
+class Inventory;
 }  // namespace drav
 
 namespace drav::lua {
@@ -48,6 +49,23 @@ void reportScriptFailure(const std::string& script, const std::string& message);
 // the call does instead ("it counts as skill 21").
 void reportUnknownName(lua_State* L, const char* function, const char* kind, const std::string& name,
                        const std::string& consequence);
+
+// Refuses a call that would grow a record the game saves (the party, a member, a
+// level, the world) past what the record's reader takes back: a game grown so could
+// never be saved again, and the player cannot undo what a script did. The script
+// error says the function and why, after the script's file and line (a CallError);
+// the caller has changed nothing yet.
+[[noreturn]] void refuseGrowth(const char* function, const std::string& why);
+// The same for a new entry of a map or set that holds `count` entries, once it holds
+// `most` (the limit of its reader): "<function>: <holder> <count> <entries>, the most
+// a save can keep; <entry> is not added". An entry already there is not growth: the
+// caller asks only for new ones.
+void checkRoomForNewEntry(std::size_t count, std::size_t most, const char* function, const std::string& holder,
+                          const char* entries, const std::string& entry);
+// The items a backpack's record holds: its empty entries are not saved.
+std::size_t savedBackpackItems(const Inventory& inventory);
+// Refuses one more item for the member's backpack once it holds kMaxSavedBackpackItems.
+void checkBackpackRoom(const Character& member, const char* function);
 
 // The checks behind it: whether a name is in the skill, special power or spell table.
 bool isSkillName(const std::string& name);

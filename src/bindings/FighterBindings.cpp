@@ -23,6 +23,7 @@
 #include "rpg/Item.h"
 #include "rpg/ItemUse.h"
 #include "rpg/RpgIds.h"
+#include "rpg/SaveRecords.h"
 #include "script/CoreTypes.h"
 #include "script/LuaFunction.h"
 
@@ -254,8 +255,12 @@ void registerFighterCharacterBindings(lua_State* L) {
         return static_cast<float>(c.propertyValue(static_cast<std::uint32_t>(key)));
     });
     setGlobal(L, "bhSetEntityProperty", [](std::int32_t id, std::int32_t key, double value) {
-        characterOf(requireFighter(id, "bhSetEntityProperty"), "bhSetEntityProperty")
-            .properties[static_cast<std::uint32_t>(key)] = value;
+        Character& c = characterOf(requireFighter(id, "bhSetEntityProperty"), "bhSetEntityProperty");
+        const auto property = static_cast<std::uint32_t>(key);
+        if (!c.properties.count(property))
+            checkRoomForNewEntry(c.properties.size(), kMaxSavedEntries, "bhSetEntityProperty", c.name + " has",
+                                 "properties", "the new property " + std::to_string(property));
+        c.properties[property] = value;
     });
     setGlobal(L, "bhGetResistance", [](std::int32_t id, std::int32_t kind) {
         return characterOf(requireFighter(id, "bhGetResistance"), "bhGetResistance").resistance(kind);
@@ -288,7 +293,11 @@ void registerFighterCharacterBindings(lua_State* L) {
     setGlobal(L, "bhSetEffect", [](std::int32_t id, const std::string& effect, std::int32_t strength,
                                    std::int32_t duration) {
         Character& c = characterOf(requireFighter(id, "bhSetEffect"), "bhSetEffect");
-        EffectState& e = c.effects[crc32(effect.c_str())];
+        const std::uint32_t effectId = crc32(effect.c_str());
+        if (!c.effects.count(effectId))
+            checkRoomForNewEntry(c.effects.size(), kMaxSavedEntries, "bhSetEffect", c.name + " has", "effects",
+                                 "the new effect " + std::to_string(effectId));
+        EffectState& e = c.effects[effectId];
         e.strength = static_cast<std::int16_t>(static_cast<std::uint16_t>(strength & 0xFFFF));
         e.seconds = e.seconds >= 0 ? e.seconds + duration : duration;
     });
@@ -339,6 +348,12 @@ void registerFighterItemBindings(lua_State* L) {
         const std::string wantedName = wanted.identifiedName;
         for (Item& entry : c.inventory.backpack) {
             if (isEmptyEntry(entry) || wantedName != entry.identifiedName) continue;
+            // The weapon leaves the backpack and what the hands held goes into it: with
+            // both hands full, a full backpack could end up one item past what a save
+            // keeps.
+            const auto& hands = c.inventory.equipment;
+            if (!hands[std::size_t(kSlotRightHand)].empty() && !hands[std::size_t(kSlotLeftHand)].empty())
+                checkBackpackRoom(c, "bhWieldWeapon");
             wieldWeapon(c, entry, 0);
             Battle& b = requireBattle("bhWieldWeapon");
             b.pushMessage(namedText(kWieldText, f));

@@ -64,6 +64,19 @@ void forEachGroup(Level& level, std::int32_t id, F&& f) {
         if (sameId(level.data.groups[slot], id)) f(level.data.groups[slot], static_cast<std::int32_t>(slot));
 }
 
+// A level's file holds at most kMaxLevelPaletteSize distinct blocks: a block new to
+// the level is refused once it has that many, unless the cell it replaces holds the
+// only one of its own block.
+void checkBlockRoom(const Level& level, IntVector2 cell, std::int32_t block) {
+    const auto has = [](std::int32_t id) { return [id](const LevelCell& c) { return c.block == id; }; };
+    if (std::any_of(level.cells.begin(), level.cells.end(), has(block))) return;
+    std::set<std::int32_t> distinct;
+    for (const LevelCell& c : level.cells) distinct.insert(c.block);
+    const bool lastOfItsBlock = std::count_if(level.cells.begin(), level.cells.end(), has(level.blockAt(cell))) == 1;
+    checkRoomForNewEntry(distinct.size() - (lastOfItsBlock ? 1 : 0), kMaxLevelPaletteSize, "levSetBlock",
+                         "the level has", "distinct blocks", "the new block " + std::to_string(block));
+}
+
 std::vector<IntVector2> cellsWhere(const Level& level, const std::function<bool(std::int32_t)>& test) {
     std::vector<IntVector2> out;
     for (std::int32_t y = 0; y < level.height; ++y)
@@ -141,6 +154,7 @@ void registerCells(lua_State* L) {
         // The map draws and walks every cell through its block's definition.
         if (!getBlockDefinitions().contains(block))
             throw std::runtime_error("levSetBlock: " + std::to_string(block) + " is not a block of the block table");
+        checkBlockRoom(level, cell, block);
         level.setBlock(cell, block);
     });
     setGlobal(L, "levFindBlocks", [](lua_State* S, const Table& ids) {
@@ -174,8 +188,8 @@ void registerCells(lua_State* L) {
 
 // A level holds at most kMaxLevelRecordCount custom data entries: its file holds no
 // more, and a level the game cannot save would lose the game. A new key past that is a
-// script error (naming the script and its line, as every binding error does); a key
-// already there may always be set again.
+// script error (refuseGrowth: it names the script and its line first); a key already
+// there may always be set again.
 void registerCustomData(lua_State* L) {
     setGlobal(L, "levSetCustomData", [](lua_State* S, std::int32_t key, double value) {
         std::map<std::int32_t, double>& data = requireActiveLevel(S, "levSetCustomData").data.customData;
@@ -184,9 +198,9 @@ void registerCustomData(lua_State* L) {
             return;
         }
         if (data.size() >= static_cast<std::size_t>(kMaxLevelRecordCount))
-            throw std::runtime_error("levSetCustomData: the level already holds " + std::to_string(data.size()) +
-                                     " custom data entries, the most a saved level can keep; the new key " +
-                                     std::to_string(key) + " is not added");
+            refuseGrowth("levSetCustomData", "the level already holds " + std::to_string(data.size()) +
+                                                 " custom data entries, the most a saved level can keep; the new key " +
+                                                 std::to_string(key) + " is not added");
         data.emplace(key, value);
     });
     // An absent key read is entered with 0, while the level has room for it; past
@@ -262,16 +276,14 @@ void registerGroupChanges(lua_State* L) {
                   // One creature type makes the group: the last value of the table.
                   std::int32_t type = 0;
                   creatures.forEach([&](const Object&, const Object& value) { type = value.as<std::int32_t>(); });
-                  if (!level.contains(cell))
-                      throw std::runtime_error(cellError("levAddCreatureGroup", cell, level));
+                  if (!level.contains(cell)) throw CallError(cellError("levAddCreatureGroup", cell, level));
                   if (!isCreatureType(type) || type == 0)
                       throw std::runtime_error("levAddCreatureGroup: " + std::to_string(type) +
                                                " is not a creature type");
                   CreatureGroup* group = addCreatureGroup(level, type, cell.x, cell.y, hostility);
                   if (!group)
-                      throw std::runtime_error("levAddCreatureGroup: all " +
-                                               std::to_string(LevelData::kGroupSlots) +
-                                               " creature group slots of the level are in use");
+                      refuseGrowth("levAddCreatureGroup", "all " + std::to_string(LevelData::kGroupSlots) +
+                                                              " creature group slots of the level are in use");
                   group->state = {static_cast<std::uint8_t>(flag ? 1 : 0), 0, 0, 0};
                   return static_cast<std::int32_t>(group->id);
               });
@@ -279,9 +291,9 @@ void registerGroupChanges(lua_State* L) {
         CreatureGroup* g = firstGroup(requireActiveLevel(S, "levAddCreatureToCreatureGroup"), id);
         if (!g) return;
         if (!g->addMember(type))
-            throw std::runtime_error("levAddCreatureToCreatureGroup: the group is full (" +
-                                     std::to_string(CreatureGroup::kMaxMembers) +
-                                     " members) or " + std::to_string(type) + " is not a creature type");
+            refuseGrowth("levAddCreatureToCreatureGroup", "the group is full (" +
+                                                              std::to_string(CreatureGroup::kMaxMembers) + " members) or " +
+                                                              std::to_string(type) + " is not a creature type");
     });
     setGlobal(L, "levRemoveCreatureFromCreatureGroup", [](lua_State* S, std::int32_t id, std::int32_t type) {
         CreatureGroup* g = firstGroup(requireActiveLevel(S, "levRemoveCreatureFromCreatureGroup"), id);
@@ -350,7 +362,7 @@ void registerGroundItems(lua_State* L) {
     setGlobal(L, "levAddItem", [](lua_State* S, const IntVector2& cell, const std::string& fullName,
                                   const std::string& visibleName, std::int32_t container) {
         Level& level = requireActiveLevel(S, "levAddItem");
-        if (!level.contains(cell)) throw std::runtime_error(cellError("levAddItem", cell, level));
+        if (!level.contains(cell)) throw CallError(cellError("levAddItem", cell, level));
         LuaItemWrapper view;
         view.fullName = fullName;
         view.visibleName = visibleName;
@@ -361,8 +373,8 @@ void registerGroundItems(lua_State* L) {
         const auto& places = level.data.groundItems;
         if (!item.empty() && places.size() >= static_cast<std::size_t>(kMaxLevelRecordCount) &&
             std::none_of(places.begin(), places.end(), [](const GroundItem& g) { return g.item.empty(); }))
-            throw std::runtime_error("levAddItem: the level already holds " + std::to_string(places.size()) +
-                                     " items on the ground, the most a saved level can keep");
+            refuseGrowth("levAddItem", "the level already holds " + std::to_string(places.size()) +
+                                           " items on the ground, the most a saved level can keep");
         level.addItem(item, cell);
     });
     setGlobal(L, "levFindItemByBaseItemId", [](lua_State* S, std::uint32_t baseId) -> std::optional<LuaItemWrapper> {
@@ -378,7 +390,12 @@ void registerGroundItems(lua_State* L) {
 
 void registerPartyAndMessages(lua_State* L) {
     setGlobal(L, "levGetPartyPosition", [] { return partyCell; });
-    setGlobal(L, "levSetPartyPosition", [](const IntVector2& cell) { partyCell = cell; });
+    // A save refuses a party outside its level, so a script may not put it there.
+    setGlobal(L, "levSetPartyPosition", [](const IntVector2& cell) {
+        if (const Level* level = hasWorld() ? getWorld().level.get() : nullptr; level && !level->contains(cell))
+            throw CallError(cellError("levSetPartyPosition", cell, *level));
+        partyCell = cell;
+    });
     const auto levelId = [] { return currentLevelId; };
     setGlobal(L, "levGetCurrentLevelId", levelId);
     setGlobal(L, "levGetLevelId", levelId);

@@ -6,6 +6,7 @@
 #include <string>
 #include <atomic>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "rpg/Party.h"
 #include "rpg/ItemDatabase.h"
 #include "rpg/ItemGenerator.h"
+#include "rpg/SaveRecords.h"
 #include "script/LuaUsertype.h"
 #include "script/ScriptEnvironment.h"
 #include "script/ScriptHost.h"
@@ -98,9 +100,17 @@ public:
     std::uint32_t randomSeed() const override { return getParty().seed; }
     std::int32_t questData(std::int32_t key) const override { return getParty().flag(key); }
     void setQuestData(std::int32_t key, std::int32_t value) override { getParty().setFlag(key, value); }
+    bool hasQuestData(std::int32_t key) const override { return getParty().questData.count(key) != 0; }
+    std::size_t questDataCount() const override { return getParty().questData.size(); }
     bool isItemKindKnown(const Item& item) const override { return getParty().isItemKindKnown(item); }
 };
 }  // namespace
+
+void checkQuestDataRoom(const ScriptParty& party, std::int32_t key, const char* function) {
+    if (party.hasQuestData(key)) return;
+    checkRoomForNewEntry(party.questDataCount(), kMaxSavedEntries, function, "the party's quest data holds", "entries",
+                         "the new key " + std::to_string(key));
+}
 
 ScriptParty& gameScriptParty() {
     static GameScriptParty party;
@@ -124,6 +134,7 @@ LuaItemWrapper createRandomItemForScript(const Table* options) {
 
     // The n-th item of a game comes from a generator seeded with n XOR the party's
     // seed, so it is the same item after loading a save.
+    checkQuestDataRoom(*party, kScriptRandomItemCounterKey, "itmCreateRandomItem");
     const std::int32_t count = party->questData(kScriptRandomItemCounterKey);
     party->setQuestData(kScriptRandomItemCounterKey,
                         static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + 1u));
@@ -215,7 +226,17 @@ void registerPartyState(lua_State* L) {
     setGlobal(L, "ptyGetTimeStamp", [] { return requireParty("ptyGetTimeStamp").time; });
     setGlobal(L, "ptyGetHour", [] { return static_cast<std::int32_t>(requireParty("ptyGetHour").time / 3600u % 24u); });
     setGlobal(L, "ptyGetRandomSeed", [] { return requireParty("ptyGetRandomSeed").seed; });
-    setGlobal(L, "ptyAddQuest", [](const std::string& name) { requireParty("ptyAddQuest").members->questNames.insert(name); });
+    // A quest name the save could not keep (a text past its length, a new name past its
+    // count) is refused: the game could never be saved again.
+    setGlobal(L, "ptyAddQuest", [](const std::string& name) {
+        std::set<std::string>& quests = requireParty("ptyAddQuest").members->questNames;
+        if (quests.count(name)) return;
+        if (name.size() > kMaxSavedStringLength)
+            refuseGrowth("ptyAddQuest", "the quest name is " + std::to_string(name.size()) + " bytes long, more than the " +
+                                            std::to_string(kMaxSavedStringLength) + " a save can keep; it is not added");
+        checkRoomForNewEntry(quests.size(), kMaxSavedEntries, "ptyAddQuest", "the party has", "quests", "the new quest");
+        quests.insert(name);
+    });
     setGlobal(L, "ptyRemoveQuest", [](const std::string& name) { requireParty("ptyRemoveQuest").members->questNames.erase(name); });
 }
 
@@ -264,7 +285,11 @@ void registerPartyHealth(lua_State* L) {
         return partyMember(slot, "ptyIsCharacterAffectedBy").effectStrength(crc32OfString(effect)) != 0;
     });
     setGlobal(L, "ptySetCharacterProperty", [](std::int32_t slot, std::uint32_t id, double value) {
-        partyMember(slot, "ptySetCharacterProperty").setVariableDouble(id, value);
+        Character& c = partyMember(slot, "ptySetCharacterProperty");
+        if (!c.properties.count(id))
+            checkRoomForNewEntry(c.properties.size(), kMaxSavedEntries, "ptySetCharacterProperty", c.name + " has",
+                                 "properties", "the new property " + std::to_string(id));
+        c.setVariableDouble(id, value);
     });
     setGlobal(L, "ptyAttemptPoisonResist", [](std::int32_t slot, float chance) {
         return partyMember(slot, "ptyAttemptPoisonResist").resistsPoison(chance);
@@ -300,10 +325,11 @@ void registerPartyItems(lua_State* L) {
         view.visibleName = visibleName;
         view.tag = tag;
         const Item item = view.toItem();
-        giveItemToParty(item);
+        giveItemToParty(item, "ptyAddToInventory");
         return LuaItemWrapper(item, IntVector2(0, 0));
     });
-    setGlobal(L, "ptyAddItemToInventory", [](const LuaItemWrapper& view) { giveItemToParty(view.toItem()); });
+    setGlobal(L, "ptyAddItemToInventory",
+              [](const LuaItemWrapper& view) { giveItemToParty(view.toItem(), "ptyAddItemToInventory"); });
     setGlobal(L, "itmCreateRandomItem", [](std::optional<Table> options) {
         return createRandomItemForScript(options ? &*options : nullptr);
     });
@@ -326,15 +352,17 @@ int serviceMemberSlot(const PartyData& party) {
     return 0;
 }
 
-void giveItemToParty(const Item& item) {
-    PartyData& party = requireParty("giving an item to the party");
+void giveItemToParty(const Item& item, const char* function) {
+    PartyData& party = requireParty(function);
     const int active = party.members->activeMember;
     if (active >= 0 && active < kPartySlotCount && !isDead(party.member(active))) {
+        if (!item.empty()) checkBackpackRoom(party.member(active), function);
         party.member(active).addItem(item);
         return;
     }
     const int receiver = serviceMemberSlot(party);
     Character& c = party.member(receiver);
+    if (!item.empty()) checkBackpackRoom(c, function);
     c.inventory.addToBackpack(item);
     c.updateEncumbrance();
 }
@@ -351,8 +379,11 @@ void registerPartyCharacterInterface(lua_State* L) {
         return static_cast<std::int32_t>(partyMember(slot, "ptyGetCharacterEffect").effectStrength(id));
     });
     setGlobal(L, "ptySetCharacterEffect", [](std::int32_t slot, std::uint32_t id, std::int32_t strength, std::int32_t seconds) {
-        partyMember(slot, "ptySetCharacterEffect")
-            .addEffect(id, static_cast<std::int16_t>(std::clamp<std::int32_t>(strength, -32768, 32767)), seconds);
+        Character& c = partyMember(slot, "ptySetCharacterEffect");
+        if (!c.effects.count(id))
+            checkRoomForNewEntry(c.effects.size(), kMaxSavedEntries, "ptySetCharacterEffect", c.name + " has", "effects",
+                                 "the new effect " + std::to_string(id));
+        c.addEffect(id, static_cast<std::int16_t>(std::clamp<std::int32_t>(strength, -32768, 32767)), seconds);
     });
     setGlobal(L, "ptyGetCharacterSkill", [](lua_State* S, std::int32_t slot, const std::string& skill) {
         const Character& c = partyMember(slot, "ptyGetCharacterSkill");

@@ -6,6 +6,7 @@
 // `Item`), the functions scripts use to make random items, and the item tools
 // interface. The rest of the family's functions join these as their parts of the game
 // arrive.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -69,11 +70,19 @@ public:
     // The quest data under a key; 0 when the key is absent.
     virtual std::int32_t questData(std::int32_t key) const = 0;
     virtual void setQuestData(std::int32_t key, std::int32_t value) = 0;
+    // Whether the quest data has the key, and how many keys it has.
+    virtual bool hasQuestData(std::int32_t key) const = 0;
+    virtual std::size_t questDataCount() const = 0;
     // The party has learnt what items of this kind are.
     virtual bool isItemKindKnown(const Item& item) const = 0;
 };
 
 void setScriptParty(ScriptParty* party);
+
+// Refuses (refuseGrowth) a new key for the party's quest data once it holds
+// kMaxSavedEntries, the most its saved record keeps; a key already there may always be
+// set.
+void checkQuestDataRoom(const ScriptParty& party, std::int32_t key, const char* function);
 
 // The running game's party (drav::getParty) as item scripts see it.
 ScriptParty& gameScriptParty();
@@ -94,8 +103,9 @@ int serviceMemberSlot(const PartyData& party);
 
 // Gives the item to the party: to the active member when alive, else into the backpack
 // of the first living active member (slot 0 when all are dead). Throws
-// std::runtime_error without a party.
-void giveItemToParty(const Item& item);
+// std::runtime_error without a party, and refuses the item (checkBackpackRoom, naming
+// the script function) when that backpack holds all a save keeps.
+void giveItemToParty(const Item& item, const char* function);
 
 // The usertypes `Item` and `Damage` (its five amounts scripts see: shocking, burning,
 // impaling, cutting, bashing).

@@ -129,7 +129,9 @@ void registerGraphicsBindings(lua_State* L) {
 
 void registerQuestBindings(lua_State* L) {
     setGlobal(L, "quSetQuestData", [](std::int32_t key, std::int32_t value) {
-        requireScriptParty("quSetQuestData").setQuestData(key, value);
+        ScriptParty& party = requireScriptParty("quSetQuestData");
+        checkQuestDataRoom(party, key, "quSetQuestData");
+        party.setQuestData(key, value);
     });
     setGlobal(L, "quGetQuestData",
               [](std::int32_t key) { return requireScriptParty("quGetQuestData").questData(key); });

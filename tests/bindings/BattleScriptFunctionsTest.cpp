@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <sstream>
 #include <string>
 
 #include "battle/BattleVision.h"
@@ -14,6 +16,7 @@
 #include "render/Texture.h"
 #include "rpg/Character.h"
 #include "rpg/Item.h"
+#include "rpg/SaveRecords.h"
 #include "script/LuaValue.h"
 #include "script/ScriptHost.h"
 
@@ -132,6 +135,68 @@ TEST_F(BattleScriptFunctions, WeaponsAreWieldedAndPutAway) {
     // A weapon the fighter does not carry: nothing happens.
     ASSERT_EQ(run("bhWieldWeapon(hero, 'Spear')"), "");
     EXPECT_EQ(kit().equipment[drav::kSlotRightHand].descriptor.baseId, drav::crc32("Short sword"));
+}
+
+// A fighter of the party is a member the game saves after the battle: a fighter's
+// script may not grow the member's properties, effects or backpack past what a save
+// keeps. The call is refused with an error whose first line names the chunk and line
+// of the call, the member is as it was, and it can still be saved.
+TEST_F(BattleScriptFunctions, AFighterScriptCannotGrowItsMemberPastWhatASaveKeeps) {
+    drav::Character& c = *hero->character;
+    const auto fillBackpack = [&] { kit().backpack.assign(drav::kMaxSavedBackpackItems, drav::Item("Short sword")); };
+    const auto backpackAndHands = [&] {
+        return std::to_string(countInBackpack(kit(), "Short sword")) + " " +
+               std::to_string(kit().equipment[drav::kSlotRightHand].descriptor.baseId) + " " +
+               std::to_string(kit().equipment[drav::kSlotLeftHand].descriptor.baseId);
+    };
+    struct GrowthCase {
+        const char* refused;
+        const char* call;
+        std::function<void()> fill;  // to the limit
+        std::function<std::string()> record;
+    };
+    const GrowthCase cases[] = {
+        {"bhSetEntityProperty", "bhSetEntityProperty(hero, -5, 1)",
+         [&] {
+             for (std::uint32_t id = 0; id < static_cast<std::uint32_t>(drav::kMaxSavedEntries); ++id)
+                 c.properties.emplace_hint(c.properties.end(), id, 0.0);
+         },
+         [&] { return std::to_string(c.properties.size()); }},
+        {"bhSetEffect", "bhSetEffect(hero, 'Fresh', 1, 5)",
+         [&] {
+             for (std::uint32_t id = 0; id < static_cast<std::uint32_t>(drav::kMaxSavedEntries); ++id)
+                 c.effects.emplace_hint(c.effects.end(), id, drav::EffectState{});
+         },
+         [&] { return std::to_string(c.effects.size()); }},
+        {"bhUnwieldActiveWeapon", "bhUnwieldActiveWeapon(hero)",
+         [&] {
+             fillBackpack();
+             kit().equipment[drav::kSlotRightHand] = drav::Item("Short sword");
+         },
+         backpackAndHands},
+        // Both hands full: what they held could go back into the full backpack.
+        {"bhWieldWeapon", "bhWieldWeapon(hero, 'Short sword')",
+         [&] {
+             fillBackpack();
+             kit().equipment[drav::kSlotRightHand] = drav::Item("Spear");
+             kit().equipment[drav::kSlotLeftHand] = drav::Item("Round shield");
+         },
+         backpackAndHands},
+    };
+    for (const GrowthCase& g : cases) {
+        SCOPED_TRACE(g.call);
+        c.properties.clear();
+        c.effects.clear();
+        kit().backpack.clear();
+        for (drav::Item& held : kit().equipment) held.clear();
+        g.fill();
+        const std::string before = g.record();
+        const std::string error = run(g.call);
+        EXPECT_NE(error.find(":1: " + std::string(g.refused) + ": "), std::string::npos) << error;
+        EXPECT_EQ(g.record(), before) << "the refused call changed the member";
+        std::ostringstream saved;
+        EXPECT_NO_THROW(c.write(saved));
+    }
 }
 
 TEST_F(BattleScriptFunctions, ReadingAndMusicUseTheBackpack) {

@@ -22,6 +22,8 @@ public:
         return it == quests.end() ? 0 : it->second;
     }
     void setQuestData(std::int32_t key, std::int32_t value) override { quests[key] = value; }
+    bool hasQuestData(std::int32_t key) const override { return quests.count(key) != 0; }
+    std::size_t questDataCount() const override { return quests.size(); }
     bool isItemKindKnown(const Item&) const override { return knowsEverything; }
 };
 

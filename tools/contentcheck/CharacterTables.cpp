@@ -89,6 +89,8 @@ public:
         return it == data.end() ? 0 : it->second;
     }
     void setQuestData(std::int32_t key, std::int32_t value) override { data[key] = value; }
+    bool hasQuestData(std::int32_t key) const override { return data.count(key) != 0; }
+    std::size_t questDataCount() const override { return data.size(); }
     bool isItemKindKnown(const drav::Item&) const override { return false; }
 
 private:

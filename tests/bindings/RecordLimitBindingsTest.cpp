@@ -1,0 +1,172 @@
+// Script functions that grow a record the game saves (the party, a member, a level)
+// refuse to grow it past what the record's reader takes back: otherwise every later
+// save is refused and the game can never be saved again. For each function the
+// record is filled to its limit and a level script calls once more: the error's first
+// line names the script's file and line, the record is as it was, an entry already
+// there may still be set, and the game saves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bindings/ArenaBindings.h"
+#include "bindings/BindingsTestSupport.h"
+#include "bindings/PartyBindings.h"
+#include "rpg/Character.h"
+#include "rpg/Item.h"
+#include "rpg/SaveRecords.h"
+#include "script/ScriptEnvironment.h"
+#include "support/TempDir.h"
+#include "world/LevelFile.h"
+#include "world/SaveGame.h"
+
+namespace {
+
+using bindingstest::BindingWorld;
+
+constexpr const char* kScript = "Scripts/Levels/Limits.lua";
+constexpr drav::IntVector2 kLevelSize{20, 15};
+constexpr std::int32_t kNewKey = -1;  // the filled maps hold the keys 0 and up
+
+drav::PartyData& party() { return drav::getParty(); }
+drav::Character& first() { return party().member(0); }
+drav::Level& level() { return *drav::getWorld().level; }
+
+template <class Map>
+void fillMap(Map& map, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) map.emplace_hint(map.end(), static_cast<typename Map::key_type>(i), 0);
+}
+void fillQuestData() { fillMap(party().questData, drav::kMaxSavedEntries); }
+void fillBackpack() { first().inventory.backpack.assign(drav::kMaxSavedBackpackItems, drav::Item("Odd trinket")); }
+std::string questDataRecord() {
+    return std::to_string(party().questData.size()) + " " + std::to_string(party().questData.count(kNewKey));
+}
+std::string backpackRecord() {
+    const auto& pack = first().inventory.backpack;
+    return std::to_string(std::count_if(pack.begin(), pack.end(), [](const drav::Item& i) { return !i.empty(); }));
+}
+
+struct GrowthCase {
+    const char* refused;                  // the function that refuses
+    const char* call;                     // Lua that grows the record once more
+    const char* allowed;                  // Lua that sets what is there already, or changes within the limit
+    std::function<void()> fill;           // fills the record to its limit
+    std::function<std::string()> record;  // what must stay as it was
+};
+
+const std::vector<GrowthCase>& growthCases() {
+    static const std::vector<GrowthCase> cases = {
+        {"quSetQuestData", "quSetQuestData(-1, 1)", "quSetQuestData(5, 9)", fillQuestData, questDataRecord},
+        {"itmCreateRandomItem", "itmCreateRandomItem({})", "quSetQuestData(7, 9)", fillQuestData, questDataRecord},
+        {"arnAttemptToFight", "arnAttemptToFight(354, 120, -1, 250, 31)", "quSetQuestData(8, 9)", fillQuestData,
+         [] { return questDataRecord() + " " + std::to_string(drav::WorldEventQueue::instance().size()); }},
+        {"ptyAddQuest", "ptyAddQuest(string.rep('q', 65537))", "ptyAddQuest(string.rep('q', 65536))", [] {},
+         [] { return std::to_string(party().members->questNames.size()); }},
+        {"ptyAddQuest", "ptyAddQuest('One more')", "ptyAddQuest('5')",
+         [] {
+             auto& names = party().members->questNames;
+             for (std::int32_t i = 0; i < drav::kMaxSavedEntries; ++i) names.insert(names.end(), std::to_string(i));
+         },
+         [] { return std::to_string(party().members->questNames.size()); }},
+        {"levSetPartyPosition", "levSetPartyPosition(IntVector2.new(20, 14))", "levSetPartyPosition(IntVector2.new(0, 0))",
+         [] { drav::partyCell = {kLevelSize.x - 1, kLevelSize.y - 1}; },
+         [] { return std::to_string(drav::partyCell.x) + "," + std::to_string(drav::partyCell.y); }},
+        {"ptySetCharacterProperty", "ptySetCharacterProperty(0, 4000000000, 1)", "ptySetCharacterProperty(0, 5, 2)",
+         [] { fillMap(first().properties, drav::kMaxSavedEntries); },
+         [] { return std::to_string(first().properties.size()); }},
+        {"ptySetCharacterEffect", "ptySetCharacterEffect(0, 4000000000, 1, 10)", "ptySetCharacterEffect(0, 5, 2, 10)",
+         [] {
+             auto& effects = first().effects;
+             for (std::uint32_t id = 0; id < static_cast<std::uint32_t>(drav::kMaxSavedEntries); ++id)
+                 effects.emplace_hint(effects.end(), id, drav::EffectState{});
+         },
+         [] { return std::to_string(first().effects.size()); }},
+        {"ptyAddToInventory", "ptyAddToInventory('Odd trinket', 'Odd trinket', 0)", nullptr, fillBackpack,
+         backpackRecord},
+        {"ptyAddItemToInventory",
+         "local i = Item.new() i.fullName = 'Odd trinket' i.visibleName = 'Odd trinket' ptyAddItemToInventory(i)",
+         nullptr, fillBackpack, backpackRecord},
+        // 256 distinct blocks: a block new to the level is refused, unless the cell it
+        // replaces holds the only one of its own block.
+        {"levSetBlock", "levSetBlock(IntVector2.new(19, 14), 300)", "levSetBlock(IntVector2.new(1, 0), 300)",
+         [] {
+             for (std::size_t i = 0; i < level().cells.size(); ++i)
+                 level().cells[i].block = 10 + static_cast<std::int32_t>(i < drav::kMaxLevelPaletteSize ? i : 0);
+         },
+         [] { return std::to_string(level().blockAt({19, 14})) + " " + std::to_string(level().blockAt({1, 0})); }},
+    };
+    return cases;
+}
+
+// The script: for case i, refused<i>() on one line and allowed<i>() on the next.
+std::string limitsScript() {
+    std::string text = "loadInterface('" + std::string(drav::lua::kPartyCharacterInterfaceName) + "')\n";
+    for (std::size_t i = 0; i < growthCases().size(); ++i) {
+        const GrowthCase& c = growthCases()[i];
+        text += "function refused" + std::to_string(i) + "() " + c.call + " end\n";
+        text += "function allowed" + std::to_string(i) + "() " + (c.allowed ? c.allowed : "") + " end\n";
+    }
+    return text;
+}
+// The line of refused<i>().
+int refusedLine(std::size_t i) { return static_cast<int>(2 + 2 * i); }
+
+class RecordLimitBindingsTest : public BindingWorld {
+protected:
+    void SetUp() override {
+        BindingWorld::SetUp();
+        drav::lua::registerArenaBindings(host().get());
+    }
+    std::vector<std::pair<std::string, std::string>> files() const override { return {{kScript, limitsScript()}}; }
+
+    // A new party and a new 20 x 15 level of floor with the script, the party on (0, 0).
+    static void freshGame() {
+        drav::setParty(std::make_unique<drav::PartyData>());
+        party().setupNewParty(1, "Hoarders", false);
+        auto fresh = std::make_unique<drav::Level>(kLevelSize.x, kLevelSize.y);
+        for (auto& c : fresh->cells) c.block = 2;
+        drav::getWorld().level = std::move(fresh);
+        level().loadScript("Limits.lua", drav::getWorld().scriptHost());
+        drav::partyCell = {0, 0};
+        drav::WorldEventQueue::install(std::make_unique<drav::WorldEventQueue>());
+    }
+    // The error of a function of the script, or "" when it runs.
+    static std::string errorOfCall(const std::string& function) {
+        try {
+            level().script->call(function);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(RecordLimitBindingsTest, AScriptCannotGrowASavedRecordPastWhatTheSaveKeeps) {
+    for (std::size_t i = 0; i < growthCases().size(); ++i) {
+        const GrowthCase& c = growthCases()[i];
+        SCOPED_TRACE(c.call);
+        freshGame();
+        c.fill();
+        const std::string before = c.record();
+
+        const std::string error = errorOfCall("refused" + std::to_string(i));
+        const std::string firstLine = error.substr(0, error.find('\n'));
+        const std::string where = std::string(kScript) + ":" + std::to_string(refusedLine(i)) + ": " + c.refused + ": ";
+        EXPECT_NE(firstLine.find(where), std::string::npos) << error;
+        EXPECT_EQ(c.record(), before) << "the refused call changed the record";
+        if (c.allowed) {
+            EXPECT_EQ(errorOfCall("allowed" + std::to_string(i)), "") << c.allowed;
+        }
+
+        drav::test::TempDir folder;
+        std::string saveError;
+        EXPECT_TRUE(drav::saveGameTo(folder.path().string() + "/", &saveError)) << saveError;
+    }
+}
+
+}  // namespace
