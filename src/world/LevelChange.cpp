@@ -19,6 +19,7 @@
 #include "world/BlockDefinitions.h"
 #include "world/Level.h"
 #include "world/LevelFile.h"
+#include "world/LevelFileLimits.h"
 #include "world/LevelInfos.h"
 #include "world/NpcNames.h"
 #include "world/World.h"
@@ -285,15 +286,20 @@ void updateSleep(Level& level, std::int32_t levelId, std::uint32_t gameSeconds) 
 
 void groupsPickUpItems(Level& level) {
     auto& items = level.data.groundItems;
-    for (std::size_t i = 0; i < items.size();) {
+    // The items that stay are moved up in one pass, in their order.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
         CreatureGroup* owner = items[i].item.empty() ? nullptr : level.groupAt(items[i].cell);
-        if (!owner) {
-            ++i;
+        // A group carries no more than its saved record keeps; the rest stays on the
+        // ground, where the level can still be saved (and left).
+        if (owner && owner->items.size() < static_cast<std::size_t>(kMaxLevelGroupItems)) {
+            owner->items.push_back(std::move(items[i].item));
             continue;
         }
-        owner->items.push_back(items[i].item);
-        items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+        if (kept != i) items[kept] = std::move(items[i]);
+        ++kept;
     }
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
 }
 
 void decayGroundItems(Level& level, std::uint32_t gameSeconds, std::uint32_t partySeed, std::uint32_t elapsed) {

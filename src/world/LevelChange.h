@@ -106,7 +106,9 @@ void nameCreatureGroups(Level& level);
 // On levels whose creatures go to sleep: every group sleeps exactly when the hour is
 // 4 or less or above 20 and its creature type is not one that never sleeps.
 void updateSleep(Level& level, std::int32_t levelId, std::uint32_t gameSeconds);
-// A ground item lying on the cell of a used group becomes part of that group's loot.
+// A ground item lying on the cell of a used group becomes part of that group's loot,
+// while the group carries fewer than kMaxLevelGroupItems (the most its saved record
+// keeps); the rest stays on the ground.
 void groupsPickUpItems(Level& level);
 // Items on the ground decay with the time since the last visit: a Poisson number of
 // draws (mean elapsed / 18000) from a generator seeded with time XOR seed; a draw whose

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LevelChangeTestSupport.h"
+#include "world/LevelFileLimits.h"
 
 namespace {
 
@@ -372,6 +373,37 @@ TEST_F(LevelChangeTest, GroupsPickUpWhatLiesUnderThem) {
     ASSERT_EQ(level->data.groundItems.size(), 1u);
     EXPECT_EQ(level->data.groundItems[0].cell, (drav::IntVector2{1, 1}));
     EXPECT_EQ(level->data.groups[4].items.size(), 1u);
+}
+
+// A group carries no more items than its saved record keeps: the items past that stay
+// on the ground, in their order, and the level can still be saved (and so left).
+TEST_F(LevelChangeTest, AGroupPicksUpNoMoreThanItsRecordHolds) {
+    const std::size_t most = static_cast<std::size_t>(drav::kMaxLevelGroupItems);
+    auto level = makeLevel(6, 6);
+    drav::CreatureGroup& group = level->data.groups[4];
+    group.representativeType = 9;
+    group.x = 2;
+    group.y = 3;
+    drav::Item carried;
+    carried.descriptor.baseId = 7;
+    group.items.assign(most - 2, carried);
+    for (std::uint32_t base = 100; base < 105; ++base) {
+        drav::GroundItem g;
+        g.item.descriptor.baseId = base;
+        g.cell = {2, 3};
+        level->data.groundItems.push_back(g);
+    }
+    drav::groupsPickUpItems(*level);
+    ASSERT_EQ(group.items.size(), most);
+    EXPECT_EQ(group.items[most - 2].descriptor.baseId, 100u);
+    EXPECT_EQ(group.items[most - 1].descriptor.baseId, 101u);
+    ASSERT_EQ(level->data.groundItems.size(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(level->data.groundItems[i].item.descriptor.baseId, 102u + i);
+        EXPECT_EQ(level->data.groundItems[i].cell, (drav::IntVector2{2, 3}));
+    }
+    std::ostringstream state;
+    EXPECT_NO_THROW(drav::writeLevel(state, *level, drav::LevelFileForm::State, "the test level"));
 }
 
 }  // namespace
