@@ -267,6 +267,15 @@ void registerGroupQueries(lua_State* L) {
         }
         return count;
     });
+    // The member list in its order, read as levCountCreatures reads it.
+    setGlobal(L, "levGetCreatureGroupMembers", [](lua_State* S, std::int32_t id) {
+        std::vector<std::int32_t> members;
+        if (CreatureGroup* g = firstGroup(requireActiveLevel(S, "levGetCreatureGroupMembers"), id)) {
+            const std::int32_t n = std::clamp(g->memberCount, 0, CreatureGroup::kMaxMembers);
+            members.assign(g->members.begin(), g->members.begin() + n);
+        }
+        return members;
+    });
 }
 
 void registerGroupChanges(lua_State* L) {

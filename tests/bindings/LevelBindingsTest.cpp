@@ -137,6 +137,34 @@ TEST_F(LevelBindingsTest, CreatureGroups) {
               std::string::npos);
 }
 
+// A group's own members, in their order, read from the first group with the id, as the
+// other group queries read it: a group sent off keeps its list in its free slot.
+TEST_F(LevelBindingsTest, AGroupsMembersAreReadInTheirOrder) {
+    const std::string id = eval("g = levAddCreatureGroup(IntVector2.new(2, 2), {40}, 1, false)"
+                                " levAddCreatureToCreatureGroup(g, 12) levAddCreatureToCreatureGroup(g, 40) return g");
+    const char* list = "local s = '' for i, t in ipairs(levGetCreatureGroupMembers(g)) do s = s .. i .. ':' .. t .. ' ' end"
+                       " return s .. #levGetCreatureGroupMembers(g)";
+    const Case cases[] = {
+        {list, "1:40 2:12 3:40 3"},
+        {"return #levGetCreatureGroupMembers(12345) .. type(levGetCreatureGroupMembers(12345))", "0table"},
+        {"levRemoveCreatureFromCreatureGroup(g, 12) return table.concat(levGetCreatureGroupMembers(g), ',')", "40,40"},
+        {"levRemoveCreatureGroupByGroupId(g) return #levGetCreatureGroups() .. ' ' .. "
+         "table.concat(levGetCreatureGroupMembers(g), ',')",
+         "0 40,40"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(c.body), c.expected) << c.body;
+
+    // A count outside the list is read as far as the list goes, never past it.
+    drav::CreatureGroup* g = nullptr;
+    for (drav::CreatureGroup& slot : level().data.groups)
+        if (std::to_string(static_cast<std::int32_t>(slot.id)) == id) g = &slot;
+    ASSERT_NE(g, nullptr);
+    g->memberCount = 70;
+    EXPECT_EQ(eval("return #levGetCreatureGroupMembers(g)"), "50");
+    g->memberCount = -3;
+    EXPECT_EQ(eval("return #levGetCreatureGroupMembers(g)"), "0");
+}
+
 TEST_F(LevelBindingsTest, BattlesConversationsAndLevelChangesAreQueued) {
     const std::string id = eval("return levAddCreatureGroup(IntVector2.new(2, 2), {40}, 1, false)");
     eval("levForceBattle(" + id + ") levForceBattle(" + id + ") levAddToConversationList(" + id +
