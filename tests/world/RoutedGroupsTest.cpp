@@ -3,23 +3,30 @@
 // for good; a group that did not fight stays where it stands, however close, and the
 // vale's bandits count as beaten only when the party fought them. Played through the
 // sample world's own level scripts: steps on the vale meet the groups (a placed group
-// beside the road, or one the vale makes at random), and real battles end them.
+// beside the road, or one the vale makes at random), and real battles end them. One
+// test gives the vale's script a step hook of its own besides, as any level may have.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "battle/Battle.h"
 #include "battle/BattleStart.h"
 #include "battle/Fighter.h"
+#include "core/Datapack.h"
 #include "core/MessageLog.h"
+#include "core/PackWriter.h"
 #include "rpg/Party.h"
+#include "script/ScriptEnvironment.h"
 #include "world/EnemyGroups.h"
 #include "world/Level.h"
 #include "world/LevelChange.h"
 #include "world/PartyStep.h"
 #include "world/World.h"
 #include "world/WorldEvent.h"
+#include "support/TempDir.h"
 #include "SampleWorldGameFixture.h"
 
 namespace {
@@ -92,6 +99,44 @@ protected:
             if (m.text.find(words) != std::string::npos) return true;
         return false;
     }
+
+    // The vale's own script with a step hook of a level's own added to it: after the
+    // vale's, it runs the Lua text in the global "alsoOnStep". "testRun" runs Lua text
+    // in the vale's script, as another hook or script of the level would.
+    void useValeWithATestHook() {
+        auto pack = drav::gamePack();
+        std::string vale = pack->readText("Scripts/Levels/Overland.lua");
+        const std::string install = "base.install(_ENV)";
+        const std::size_t at = vale.rfind(install);
+        ASSERT_NE(at, std::string::npos);
+        vale.insert(at,
+                    "local valeStep = onPartySteppedTo\n"
+                    "function onPartySteppedTo(cell)\n"
+                    "    valeStep(cell)\n"
+                    "    if alsoOnStep then load('local cell = ... ' .. alsoOnStep, '=alsoOnStep', 't', _ENV)(cell) end\n"
+                    "end\n"
+                    "function testRun(code) return load(code, '=testRun', 't', _ENV)() end\n");
+        drav::PackWriter writer;
+        writer.add("Scripts/Levels/Overland.lua", vale);
+        const std::string path = overlay_.file("vale.dat");
+        writer.writeTo(path);
+        std::vector<std::string> paths = drav::standardPackPaths(std::string(DRAV_BINARY_DIR) + "/data/");
+        paths.push_back(path);
+        drav::setGamePack(std::make_shared<drav::Datapack>(paths));
+    }
+
+    template <class R = std::int32_t>
+    static R run(const std::string& code) {
+        return level().script->call<R>("testRun", code);
+    }
+
+    static drav::CreatureGroup* groupById(std::int32_t id) {
+        for (drav::CreatureGroup& g : level().data.groups)
+            if (g.used() && g.id == static_cast<std::uint32_t>(id)) return &g;
+        return nullptr;
+    }
+
+    drav::test::TempDir overlay_;
 };
 
 // On the vale's south road a step onto (20, 20) passes the two green slimes at
@@ -204,6 +249,120 @@ TEST_F(RoutedGroupsTest, OnlyBeatingTheBanditsHandsOverTheirLetter) {
             for (const drav::Item& item : m.inventory.backpack)
                 letters += !item.empty() && std::string(item.name()) == "Bandits' letter";
         EXPECT_EQ(letters, c.beaten ? 1 : 0);
+    }
+}
+
+// The watch holds each group against its own member list from before the fight. The
+// vale's script here has a step hook of its own besides (an ambush, a battle forced,
+// a group sent off), as any level may. The groups by name: the two slimes beside the
+// south road, the bandits (tag 1), the wolf pack far west, and what the case adds.
+TEST_F(RoutedGroupsTest, EachGroupIsJudgedByItsOwnMembers) {
+    useValeWithATestHook();
+    const IntVector2 road{20, 20}, camp{29, 26};
+    const char* ambush = "ambush = levAddCreatureGroup(IntVector2.new(cell.x - 1, cell.y), {10}, 1, false) "
+                         "levAddCreatureToCreatureGroup(ambush, 10) alsoOnStep = nil";
+    const char* forceFar = "far = levAddCreatureGroup(IntVector2.new(8, 8), {12}, 1, false) "
+                           "levAddCreatureToCreatureGroup(far, 12) levForceBattle(far) alsoOnStep = nil";
+    const char* secondSlimes = "far = levAddCreatureGroup(IntVector2.new(8, 8), {29}, 1, false) "
+                               "levAddCreatureToCreatureGroup(far, 29)";
+    const char* sendWolvesOff = "levRemoveCreatureGroupByGroupId(wolves) alsoOnStep = nil";
+    const struct {
+        const char* what;
+        IntVector2 to;         // the step, from the cell north of it
+        const char* setUp;     // before the step
+        const char* onStep;    // the level's own step hook, after the vale's
+        bool atRandom;         // the step meets a random encounter, which the party evades
+        const char* between;   // after the step, before the fight
+        const char* fought;    // the group fought; "forced": the battle the step forced
+        int ran;               // how many of it ran; the others fell
+        std::vector<const char*> stay, leave;
+        bool gone, banditsBeaten;
+    } cases[] = {
+        {"an ambush the step raised, beaten to the last", road, "", ambush, false, "", "ambush", 0,
+         {"slimes"}, {"ambush"}, false, false},
+        {"an ambush the step raised, its last one ran", road, "", ambush, false, "", "ambush", 1,
+         {"slimes"}, {"ambush"}, true, false},
+        {"an ambush the step raised, all ran: two groups beside the party", road, "", ambush, false, "", "ambush",
+         99, {"slimes", "ambush"}, {}, false, false},
+        {"a group the step made far off and forced into battle, its last one ran", road, "", forceFar, false, "",
+         "forced", 1, {"slimes"}, {"far"}, true, false},
+        {"a group the step made far off and forced into battle, beaten to the last", road, "", forceFar, false, "",
+         "forced", 0, {"slimes"}, {"far"}, false, false},
+        {"the bandits forced into battle from afar, their last one ran", road, "",
+         "levForceBattle(bandits) alsoOnStep = nil", false, "", "forced", 1, {"slimes"}, {"bandits"}, true, true},
+        {"slimes far off fought, their last one ran: the slimes beside the party stay", road, secondSlimes, "",
+         false, "", "far", 1, {"slimes"}, {"far"}, true, false},
+        {"a group sent off by the step, then the slimes' last one ran", road, "", sendWolvesOff, false, "",
+         "slimes", 1, {}, {"slimes", "wolves"}, true, false},
+        {"a group sent off by a script after the step, then the slimes' last one ran", road, "", "", false,
+         "levRemoveCreatureGroupByGroupId(wolves)", "slimes", 1, {}, {"slimes", "wolves"}, true, false},
+        {"a group a script made after the step, its last one ran: nobody noted it", road, "", "", false,
+         "late = levAddCreatureGroup(IntVector2.new(19, 20), {10}, 1, false) levAddCreatureToCreatureGroup(late, 10)",
+         "late", 1, {"slimes", "late"}, {}, false, false},
+        {"a random encounter evaded, then the slimes fought: their goblin fell, they ran", road,
+         "levAddCreatureToCreatureGroup(slimes, 10)", "", true, "", "slimes", 2, {}, {"slimes"}, true, false},
+        {"a random encounter evaded, then the slimes fought: all ran, which cannot be told", road, "", "", true, "",
+         "slimes", 99, {"slimes"}, {}, false, false},
+        {"an ambush beside the camp, beaten to the last", camp, "", ambush, false, "", "ambush", 0, {"bandits"},
+         {"ambush"}, false, false},
+        {"an ambush beside the camp, its last one ran", camp, "", ambush, false, "", "ambush", 1, {"bandits"},
+         {"ambush"}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const IntVector2 from{c.to.x, c.to.y - 1};
+        const std::string fought = c.fought;
+        const auto setUp = [&] {
+            drav::startNewGame(true);
+            drav::levelStateFileWritten.clear();
+            goTo(kVale, from);
+            drav::lua::gameScriptParty().setQuestData(kErrand, 3);
+            run<bool>("slimes = levFindCreatureGroupIdByCreatureId(29) bandits = levFindCreatureGroupByTag(1) "
+                      "wolves = levFindCreatureGroupIdByCreatureId(40) "
+                      "function has(id) for _, g in ipairs(levGetCreatureGroups()) do "
+                      "if g == id then return true end end return false end "
+                      "return true");
+            run<bool>(std::string(c.setUp) + " return true");
+            level().script->environment().set("alsoOnStep", std::string(c.onStep));
+        };
+        drav::CreatureGroup* forced = nullptr;
+        bool stepped = false;
+        if (c.atRandom) {
+            setUp();
+            ASSERT_NE(meetOnStep(from, c.to, true), nullptr) << "no step met a random encounter";
+            stepped = true;
+        }
+        // A step that meets no random encounter: the level is set up afresh for each try,
+        // as the step's hook changes it.
+        for (unsigned seed = 1; seed <= 50 && !stepped; ++seed) {
+            setUp();
+            std::srand(seed);
+            drav::WorldEventQueue::instance().clear();
+            drav::getParty().setPartyPosition(from);
+            drav::onPartyStep(c.to.x, c.to.y);
+            ASSERT_EQ(drav::partyCell, c.to);
+            bool random = false;
+            for (const drav::WorldEvent& e : drav::WorldEventQueue::instance()) {
+                random = random ||
+                         (e.kind == drav::kWorldEventEncounter && e.encounterGroup.slot == drav::kEncounterGroupSlot);
+                if (e.kind == drav::kWorldEventBattle) forced = drav::resolveWorldGroup(e.battle.group);
+            }
+            stepped = !random;
+        }
+        ASSERT_TRUE(stepped);
+        drav::WorldEventQueue::instance().clear();  // the party evades what else the step met
+        run<bool>(std::string(c.between) + " return true");
+        drav::CreatureGroup* met = fought == "forced" ? forced : groupById(run("return " + fought));
+        ASSERT_NE(met, nullptr) << "the case's group is not there to fight";
+        drav::MessageLog::instance().clear();
+        const std::int64_t before = drav::getParty().member(0).experience;
+        fight(*met, c.ran, true);
+        for (const char* name : c.stay) EXPECT_TRUE(run<bool>(std::string("return has(") + name + ")")) << name;
+        for (const char* name : c.leave) EXPECT_FALSE(run<bool>(std::string("return has(") + name + ")")) << name;
+        EXPECT_EQ(told(kGoneForGood), c.gone);
+        EXPECT_EQ(drav::lua::gameScriptParty().questData(kBanditsBeaten), c.banditsBeaten ? 1 : 0);
+        EXPECT_EQ(drav::lua::gameScriptParty().questData(kErrand), c.banditsBeaten ? 4 : 3);
+        EXPECT_EQ(drav::getParty().member(0).experience - before, c.banditsBeaten ? kBanditsExperience : 0);
     }
 }
 

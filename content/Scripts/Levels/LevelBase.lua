@@ -32,105 +32,126 @@ function LevelBase.groupGone(tag)
 end
 
 -- After a fight that ended with the last enemies running, the runners are back in
--- their group, which still stands beside the party: left there it would attack again
--- at the next step, and again after every rout. A routed group leaves the level for
+-- their group, which still stands where it stood, mostly beside the party: left there
+-- it would attack again at the next step, and again after every rout. A routed group leaves the level for
 -- good; every other group stays where it is, however close to the party.
 --
 -- The battle tells the level only whether the enemies were beaten, not whom the party
 -- fought, so the level keeps watch itself. What it goes by:
---  * A battle is fought against one group, and changes no other: it writes that
---    group's runners back into it, or frees its slot when none of them ran.
+--  * A battle is fought against one group and changes no other: it rewrites that
+--    group's member list with the creatures that ran, or empties the list and frees
+--    the slot when none ran. A group a script sends off keeps its list in its slot.
 --  * A random encounter's group is made for the step by "onRandomEncounter" and is no
---    group of the level: a fight with it touches none of the level's groups. The step's
---    own hook comes before the encounter is looked for, so a step starts afresh.
--- The watch notes the level's groups (their ids, and how many creatures of each group's
--- kind the level holds) when the script is loaded, at every step and after every
--- fight, and notes when a step's encounter was made at random. After a won fight:
---  * a noted group that is gone was the one fought, to the last creature: nobody ran;
---  * else a hostile group beside the party whose kind grew fewer (or more: a slime
---    divides) is the one that fought and ran;
---  * else nobody of the level fell: either every enemy ran unhurt, and the one hostile
---    group beside the party is theirs, or the enemies were the step's random encounter
---    and no group of the level fought at all.
--- When two groups beside the party cannot be told apart, both stay: a group sent away
--- unfought would count as beaten without a blow.
-local watch = {groups = nil, atRandom = false}
+--    group of the level: a fight with it touches none of the level's groups.
+-- The watch notes each group's own member list, in one pass over the level's groups,
+-- after the level's own "onLoaded", "onEnter", "onPartySteppedTo" and
+-- "onBattleFinished" (so what those hooks add or send off is in the note), and notes
+-- when a step's encounter was made at random. After a won fight each noted group is
+-- held against itself:
+--  * one group's list changed: that group fought; still there, it ran and leaves;
+--    gone, it was beaten to the last and nobody ran;
+--  * no list changed: every enemy ran without a loss, and the one group beside the
+--    party (or on its cell) is theirs; it leaves when it is hostile.
+-- Where it cannot be told (two lists changed, a group nobody noted, no list changed
+-- after a step that met a random encounter, two groups beside the party), nobody
+-- leaves: a group sent away unfought would count as beaten without a blow.
+local watch = {noted = nil, atRandom = false}
 
-local function hostileBesideParty(id, party)
-    local hostility = levGetCreatureGroupHostility(id)
-    local cell = levGetCreatureGroupPosition(id)
-    return (hostility == 1 or hostility == 5) and math.abs(cell.x - party.x) <= 1 and
-        math.abs(cell.y - party.y) <= 1
+-- Each group's member list as one text, by group id; nil when two groups share an id
+-- (the second one's list cannot be read).
+local function noteGroups()
+    local lists = {}
+    for _, id in ipairs(levGetCreatureGroups()) do
+        if lists[id] ~= nil then return nil end
+        lists[id] = table.concat(levGetCreatureGroupMembers(id), ",")
+    end
+    return lists
 end
 
--- The level's groups now: the set of their ids, and the level's count of each kind.
-local function noteGroups()
-    local ids, counts = {}, {}
-    for _, id in ipairs(levGetCreatureGroups()) do
-        ids[id] = true
-        local kind = levGetCreatureGroupRepresentativeCreatureId(id)
-        if counts[kind] == nil then counts[kind] = levCountCreatures(kind) end
+-- Whether a noted group that is gone was sent off by a script: its slot still holds the
+-- list it had (a battle empties the list of a group it beats).
+local function sentOff(id, list)
+    return list ~= "" and table.concat(levGetCreatureGroupMembers(id), ",") == list
+end
+
+-- The one group beside the party (or on its cell); nil when there are none or more.
+local function onlyGroupBesideParty(now)
+    local party = levGetPartyPosition()
+    local found
+    for id in pairs(now) do
+        local cell = levGetCreatureGroupPosition(id)
+        if math.abs(cell.x - party.x) <= 1 and math.abs(cell.y - party.y) <= 1 then
+            if found ~= nil then return nil end
+            found = id
+        end
     end
-    return {ids = ids, counts = counts}
+    return found
 end
 
 -- The group of the level that ran from the fight just won, or nil.
 local function routedGroup(before, atRandom)
-    local now = levGetCreatureGroups()
-    if before then
-        local present = {}
-        for _, id in ipairs(now) do present[id] = true end
-        for id in pairs(before.ids) do
-            if not present[id] then return nil end
+    if before == nil then return nil end
+    local now = noteGroups()
+    if now == nil then return nil end
+    for id in pairs(now) do
+        if before[id] == nil then return nil end
+    end
+    local fought
+    for id, list in pairs(before) do
+        if now[id] ~= list and not (now[id] == nil and sentOff(id, list)) then
+            if fought ~= nil then return nil end
+            fought = id
         end
     end
-    local party = levGetPartyPosition()
-    local beside, changed = {}, {}
-    for _, id in ipairs(now) do
-        if hostileBesideParty(id, party) and (before == nil or before.ids[id]) then
-            beside[#beside + 1] = id
-            local kind = levGetCreatureGroupRepresentativeCreatureId(id)
-            if before and before.counts[kind] ~= levCountCreatures(kind) then changed[#changed + 1] = id end
-        end
+    if fought ~= nil then
+        return now[fought] ~= nil and fought or nil
     end
-    if #changed > 0 then
-        return #changed == 1 and changed[1] or nil
-    end
-    if atRandom or #beside ~= 1 then return nil end
-    return beside[1]
+    if atRandom then return nil end
+    local id = onlyGroupBesideParty(now)
+    local hostility = id and levGetCreatureGroupHostility(id)
+    if hostility == 1 or hostility == 5 then return id end
+    return nil
 end
 
--- Returns true when a group left. Levels that have their own "onBattleFinished" call
--- this first.
-function LevelBase.routFled(enemiesBeaten)
-    local before, atRandom = watch.groups, watch.atRandom
-    watch.atRandom = false
-    local routed = enemiesBeaten and routedGroup(before, atRandom) or nil
-    if routed then
-        levRemoveCreatureGroupByGroupId(routed)
-        LevelBase.say("The survivors run for their lives and are gone for good.")
-    end
-    watch.groups = noteGroups()
-    return routed ~= nil
-end
-
--- The watch's hooks. install runs them before a level's own hook of the same name.
--- They never stand in the level's way: where the groups cannot be read (a script run
--- without a level) nothing is noted, and a fight with nothing noted goes by the
--- groups beside the party alone.
+-- Where the groups cannot be read (a script run without a level) nothing is noted,
+-- and a fight with nothing noted sends nobody away.
 local function noteGroupsIfAble()
     local ok, noted = pcall(noteGroups)
     if ok then return noted end
     return nil
 end
 
-function LevelBase.onLoaded()
-    watch = {groups = noteGroupsIfAble(), atRandom = false}
+-- Returns true when a group left. Levels that have their own "onBattleFinished" call
+-- this first.
+function LevelBase.routFled(enemiesBeaten)
+    local before, atRandom = watch.noted, watch.atRandom
+    watch.atRandom = false
+    local routed = enemiesBeaten and routedGroup(before, atRandom) or nil
+    if routed then
+        levRemoveCreatureGroupByGroupId(routed)
+        LevelBase.say("The survivors run for their lives and are gone for good.")
+    end
+    watch.noted = noteGroupsIfAble()
+    return routed ~= nil
 end
 
+-- The watch's hooks. install runs them after a level's own hook of the same name.
+local function note()
+    watch.noted = noteGroupsIfAble()
+end
+
+function LevelBase.onLoaded()
+    note()
+end
+
+function LevelBase.onEnter(firstVisit, elapsedSeconds)
+    note()
+end
+
+-- The step's own hook comes before the encounter is looked for: a step starts afresh.
 function LevelBase.onPartySteppedTo(cell)
     watch.atRandom = false
-    watch.groups = noteGroupsIfAble()
+    note()
 end
 
 function LevelBase.onBattleFinished(enemiesBeaten)
@@ -138,17 +159,21 @@ function LevelBase.onBattleFinished(enemiesBeaten)
 end
 
 -- Puts the hooks into a level script's environment, keeping any it already has; the
--- watch over the level's groups runs before the level's own "onLoaded" and
--- "onPartySteppedTo", and after its own "onRandomEncounter". One level is loaded at a
--- time: loading its script starts the watch anew.
+-- watch notes after the level's own "onLoaded", "onEnter", "onPartySteppedTo" and
+-- "onBattleFinished", and after its own "onRandomEncounter" notes whether the step met
+-- a random encounter. One level is loaded at a time: loading its script starts the
+-- watch anew.
 function LevelBase.install(env)
-    watch = {groups = nil, atRandom = false}
-    for _, name in ipairs({"onLoaded", "onPartySteppedTo"}) do
-        local own, base = env[name], LevelBase[name]
-        if own ~= nil and own ~= base then
+    watch = {noted = nil, atRandom = false}
+    local after = {onLoaded = note, onEnter = note, onPartySteppedTo = LevelBase.onPartySteppedTo,
+                   onBattleFinished = note}
+    for name, noteAfter in pairs(after) do
+        local own = env[name]
+        if own ~= nil and own ~= LevelBase[name] then
             env[name] = function(...)
-                base(...)
-                return own(...)
+                local results = table.pack(own(...))
+                noteAfter(...)
+                return table.unpack(results, 1, results.n)
             end
         end
     end
