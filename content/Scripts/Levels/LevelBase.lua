@@ -57,21 +57,29 @@ end
 -- leaves: a group sent away unfought would count as beaten without a blow.
 local watch = {noted = nil, atRandom = false}
 
--- Each group's member list as one text, by group id; nil when two groups share an id
--- (the second one's list cannot be read).
+-- Each group's member list by group id; nil when two groups share an id (the second
+-- one's list cannot be read).
 local function noteGroups()
     local lists = {}
     for _, id in ipairs(levGetCreatureGroups()) do
         if lists[id] ~= nil then return nil end
-        lists[id] = table.concat(levGetCreatureGroupMembers(id), ",")
+        lists[id] = levGetCreatureGroupMembers(id)
     end
     return lists
+end
+
+local function sameList(a, b)
+    if #a ~= #b then return false end
+    for i = 1, #a do
+        if a[i] ~= b[i] then return false end
+    end
+    return true
 end
 
 -- Whether a noted group that is gone was sent off by a script: its slot still holds the
 -- list it had (a battle empties the list of a group it beats).
 local function sentOff(id, list)
-    return list ~= "" and table.concat(levGetCreatureGroupMembers(id), ",") == list
+    return #list > 0 and sameList(levGetCreatureGroupMembers(id), list)
 end
 
 -- The one group beside the party (or on its cell); nil when there are none or more.
@@ -98,7 +106,9 @@ local function routedGroup(before, atRandom)
     end
     local fought
     for id, list in pairs(before) do
-        if now[id] ~= list and not (now[id] == nil and sentOff(id, list)) then
+        local after, untouched = now[id], nil
+        if after then untouched = sameList(after, list) else untouched = sentOff(id, list) end
+        if not untouched then
             if fought ~= nil then return nil end
             fought = id
         end
