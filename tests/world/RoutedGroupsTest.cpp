@@ -113,7 +113,9 @@ protected:
                     "local valeStep = onPartySteppedTo\n"
                     "function onPartySteppedTo(cell)\n"
                     "    valeStep(cell)\n"
-                    "    if alsoOnStep then load('local cell = ... ' .. alsoOnStep, '=alsoOnStep', 't', _ENV)(cell) end\n"
+                    "    if alsoOnStep then\n"
+                    "        load('local cell = ... ' .. alsoOnStep, '=alsoOnStep', 't', _ENV)(cell)\n"
+                    "    end\n"
                     "end\n"
                     "function testRun(code) return load(code, '=testRun', 't', _ENV)() end\n");
         drav::PackWriter writer;

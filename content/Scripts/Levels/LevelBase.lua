@@ -33,8 +33,9 @@ end
 
 -- After a fight that ended with the last enemies running, the runners are back in
 -- their group, which still stands where it stood, mostly beside the party: left there
--- it would attack again at the next step, and again after every rout. A routed group leaves the level for
--- good; every other group stays where it is, however close to the party.
+-- it would attack again at the next step, and again after every rout. A routed group
+-- leaves the level for good; every other group stays where it is, however close to
+-- the party.
 --
 -- The battle tells the level only whether the enemies were beaten, not whom the party
 -- fought, so the level keeps watch itself. What it goes by:
