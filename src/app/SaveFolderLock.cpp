@@ -15,12 +15,15 @@ namespace drav {
 namespace {
 
 // Whether something that is no regular file stands at the path: a folder, a pipe, a
-// device, a socket, a link to one of those or a link that leads round in a loop. Not
-// so for nothing there (or a link to nothing), nor for a file the game may not open.
+// device, a socket, a link to one of those, a link to nothing or a link that leads
+// round in a loop. Not so for nothing there, nor for a file the game may not open,
+// nor when the folder itself cannot be reached (a loop of links on the way to it).
 bool noFileStandsThere(const std::string& path) {
     struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (!S_ISLNK(st.st_mode)) return !S_ISREG(st.st_mode);
     if (::stat(path.c_str(), &st) == 0) return !S_ISREG(st.st_mode);
-    return errno == ELOOP;
+    return errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
 }
 
 }  // namespace
@@ -57,6 +60,8 @@ SaveFolderLock::Result SaveFolderLock::acquire(const std::string& folder, std::s
         if (!read.ok()) {
             if (noFileStandsThere(path)) return obstructed(read.reason);
             if (made.status == FileRead::Status::Missing) return unlockable("cannot be made: the folder does not exist");
+            // Nothing stands at the lock's path: the loop is on the way to the folder.
+            if (made.error == ELOOP) return unlockable("cannot be made: the way to the folder leads round in a loop of links");
             if (mayNotWrite && read.status == FileRead::Status::Missing)
                 return unlockable("cannot be made: the game may not write into the folder");
             return unlockable("cannot be used: " + read.reason);

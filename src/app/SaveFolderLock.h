@@ -7,11 +7,12 @@
 // it when the process ends in any way, so a crash never leaves the folder locked.
 // The game is refused only when another copy holds the lock, or when something other
 // than a file stands in the lock file's place (a folder, a named pipe, a device, a
-// link to one of those): running there would leave a folder the game can write
-// without a lock. A folder where no lock file can be made or locked (a read-only
-// install, a folder that cannot be made, a file system without locks) is only
-// warned of: where nothing can be written no copy can overwrite another's saves, and
-// a save that fails says why.
+// link to one of those, a link to nothing): running there would leave a folder the
+// game can write without a lock. The lock file is never made through a link. A
+// folder where no lock file can be made or locked (a read-only install, a folder that
+// cannot be made or reached, a file system without locks) is only warned of: where
+// nothing can be written no copy can overwrite another's saves, and a save that
+// fails says why.
 #include <string>
 
 namespace drav {
@@ -25,10 +26,11 @@ public:
         InUse,       // another process holds it: the game does not start
         Obstructed,  // something other than a regular file stands at the lock file's
                      // path (a folder, a named pipe, a device, a link to one of those,
-                     // a link that leads round in a loop): the game does not start
+                     // a link to nothing, a link that leads round in a loop): the game
+                     // does not start
         Unlockable   // the lock file cannot be made or locked (a read-only or missing
-                     // folder, a file system without locks): the game starts unlocked,
-                     // with a warning
+                     // folder, a folder behind a loop of links, a file system without
+                     // locks): the game starts unlocked, with a warning
     };
 
     SaveFolderLock() = default;

@@ -76,9 +76,22 @@ FileRead openRegularFile(const std::string& path, OpenFor mode, int& fd) {
     FileRead seen = inspectFile(path);
     if (!seen.ok() && !(mode == OpenFor::Locking && seen.status == FileRead::Status::Missing)) return seen;
     // ... and looked at again once open, without blocking on a pipe put there since.
-    const int flags = (mode == OpenFor::Locking ? O_RDWR | O_CREAT : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // A file is made only where nothing stands, and never through a link: a link to
+    // nothing would have the file made wherever it leads, outside the folder.
+    const bool make = mode == OpenFor::Locking && seen.status == FileRead::Status::Missing;
+    const int flags = (mode == OpenFor::Locking ? O_RDWR : O_RDONLY) | (make ? O_CREAT | O_NOFOLLOW : 0) | O_NONBLOCK |
+                      O_NOCTTY | O_CLOEXEC;
     const int opened = ::open(path.c_str(), flags, 0644);
-    if (opened < 0) return fromErrno(errno);
+    if (opened < 0) {
+        const int error = errno;
+        struct stat link {};
+        if (make && error == ELOOP && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            FileRead r = refused(FileRead::Status::Unreadable, "it is a link that leads nowhere");
+            r.error = error;
+            return r;
+        }
+        return fromErrno(error);
+    }
     struct stat st {};
     FileRead r = ::fstat(opened, &st) == 0 ? fromStat(st) : fromErrno(errno);
     if (!r.ok()) {

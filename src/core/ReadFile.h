@@ -38,7 +38,9 @@ FileRead readRegularFile(const std::string& path, std::uintmax_t maxBytes, std::
 // How openRegularFile opens a file.
 enum class OpenFor {
     Reading,  // read only; a missing file is Missing
-    Locking,  // read and write, made (empty) when missing
+    Locking,  // read and write, made (empty) when nothing stands at the path; a link
+              // to nothing is refused ("it is a link that leads nowhere"), never
+              // followed to make the file where it leads
 };
 
 // Opens the regular file at path without ever waiting: what is at the path is looked

@@ -83,6 +83,7 @@ TEST_F(SaveFolderLockTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
 TEST_F(SaveFolderLockTest, OnlyAnotherHolderOrSomethingElseInTheLockFilesPlaceRefusesTheStart) {
     const std::string lockPath = folder + kSaveLockFileName;
     const std::string elsewhere = folder + "elsewhere";
+    const std::string nowhere = folder + "nowhere";  // never made
     SaveFolderLock other;
     const struct {
         const char* what;
@@ -115,6 +116,15 @@ TEST_F(SaveFolderLockTest, OnlyAnotherHolderOrSomethingElseInTheLockFilesPlaceRe
          "Obstructed refused", lockPath + " cannot be used: it is a device, not a file."},
         {"a link round in a loop", [&] { std::filesystem::create_symlink(lockPath, lockPath); }, false, "",
          "Obstructed refused", lockPath + " cannot be used: it is a link that leads round in a loop."},
+        {"a link to nothing", [&] { std::filesystem::create_symlink(nowhere, lockPath); }, false, "",
+         "Obstructed refused",
+         lockPath + " cannot be used: it is a link that leads nowhere.\nWithout the lock two copies could overwrite "
+                    "each other's saves, so the game does not start."},
+        {"a save folder that is a link round in a loop", [&] { std::filesystem::create_symlink(elsewhere, elsewhere); },
+         false, "elsewhere/", "Unlockable starts",
+         "WARNING: the save folder " + elsewhere + "/ cannot be locked against a second copy of Dravimoor: its lock file " +
+             elsewhere + "/" + kSaveLockFileName +
+             " cannot be made: the way to the folder leads round in a loop of links. The game starts without the lock"},
         {"a read-only folder without a lock file",
          [&] { std::filesystem::permissions(dir, std::filesystem::perms(0555)); }, true, "", "Unlockable starts",
          "WARNING: the save folder " + folder + " cannot be locked against a second copy of Dravimoor: its lock file " +
@@ -146,6 +156,8 @@ TEST_F(SaveFolderLockTest, OnlyAnotherHolderOrSomethingElseInTheLockFilesPlaceRe
         } else {
             seen = attempt(at);
         }
+        // Nothing is ever made where a link at the lock's path leads.
+        EXPECT_FALSE(std::filesystem::exists(nowhere));
         EXPECT_EQ(seen.substr(0, seen.find('\n')), c.gives) << seen;
         EXPECT_NE(seen.find(c.says), std::string::npos) << seen;
         // The refusal's two lines go into the box; the warning is one line.

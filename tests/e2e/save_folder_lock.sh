@@ -3,8 +3,9 @@
 # the folder is in use (on standard error and in the box titled "Dravimoor") and
 # exits non-zero without touching it; the first plays on. The lock goes with the
 # process that held it, however it ends: after a quit and after a kill -9 the next
-# copy starts normally. A folder in place of the lock file refuses every copy, with a
-# box that says why. A read-only copy of the game, where no lock file can be made,
+# copy starts normally. A folder or a link to nothing in place of the lock file
+# refuses every copy, with a box that says why; a save folder that is a link leading
+# round in a loop is warned of and the game starts. A read-only copy of the game, where no lock file can be made,
 # started by a user other than root, warns on standard error and plays: its menu
 # comes up and quits cleanly.
 # Arguments: build dir, source dir.
@@ -97,6 +98,31 @@ cat "$tmp/out" "$tmp/err"
 [[ $boxes -ge 1 ]] || fail "no message box titled Dravimoor said why the folder cannot be locked"
 grep -qF "its lock file $lock cannot be used: it is a folder, not a file." "$tmp/err" || fail "no reason on standard error"
 rmdir "$lock"
+
+# A link to nothing in place of the lock file is no file either: the game refuses to
+# start and says what stands there, and makes nothing where the link leads (outside
+# the save folder).
+ln -s "$tmp/nowhere" "$lock"
+run_expecting_failure "$tmp/game/dravimoor"
+cat "$tmp/out" "$tmp/err"
+[[ $status -ne 0 ]] || fail "a copy started with a link to nothing as its lock file"
+[[ $boxes -ge 1 ]] || fail "no message box titled Dravimoor said why the folder cannot be locked"
+grep -qF "its lock file $lock cannot be used: it is a link that leads nowhere." "$tmp/err" || fail "no reason on standard error"
+[[ ! -e "$tmp/nowhere" ]] || fail "the game made the file a link to nothing leads to"
+rm "$lock"
+
+# A save folder that is a link leading round in a loop cannot hold a lock file: the
+# game says so on standard error and starts, as where no lock file can be made.
+loop="$tmp/loop"
+make_game_with_packs "$loop"
+rm -rf "$loop/Saved"
+ln -s "$loop/Saved" "$loop/Saved"
+start_game_to_menu "$loop/dravimoor"
+grep -qF "WARNING: the save folder $loop/Saved/ cannot be locked against a second copy of Dravimoor: its lock file $loop/Saved/dravimoor.lock cannot be made: the way to the folder leads round in a loop of links. The game starts without the lock" \
+    "$tmp/err" || { cat "$tmp/out" "$tmp/err"; fail "the copy whose save folder loops did not warn that it cannot be locked"; }
+find_menu_layout
+quit_by_mouse
+[[ -L "$loop/Saved" ]] || fail "the looping link of the save folder was replaced"
 
 # A read-only copy (an install its player may not write into): no lock file can be
 # made, and where nothing can be written no copy overwrites another's saves, so the
