@@ -1102,7 +1102,7 @@ void GameMainView::screenshotAndSave() {
     if (saveGame(&error, screenshot))
         MessageLog::instance().add(text(kMainGameSavedText), false, false);
     else
-        showMessage(asSentence(replacePlaceholders(text(kMainSaveFailedText), {{"%reason", error}})));
+        showMessage(asSentence(replacePlaceholders(text(kMainSaveFailedText), {{"%reason", saveErrorReason(error)}})));
 }
 
 }  // namespace drav

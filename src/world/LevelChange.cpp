@@ -22,6 +22,7 @@
 #include "world/LevelFileLimits.h"
 #include "world/LevelInfos.h"
 #include "world/NpcNames.h"
+#include "world/SaveGame.h"
 #include "world/World.h"
 
 namespace drav {
@@ -496,11 +497,11 @@ std::string reasonSaveWouldNotLoad() {
     if (!hasWorld() || !getWorld().level) return "There is no game to save: the party is on no level.";
     const Level& level = *getWorld().level;
     if (currentLevelId < 0)
-        return "The game cannot be saved: the party is on level " + std::to_string(currentLevelId) +
+        return std::string(kGameCannotBeSaved) + "the party is on level " + std::to_string(currentLevelId) +
                ", which no save can name. The previous save is kept.";
     if (!level.contains(partyCell))
-        return "The game cannot be saved: the party stands at " + cellText(partyCell) + ", outside its level (" +
-               std::to_string(level.width) + " x " + std::to_string(level.height) +
+        return std::string(kGameCannotBeSaved) + "the party stands at " + cellText(partyCell) +
+               ", outside its level (" + std::to_string(level.width) + " x " + std::to_string(level.height) +
                "), and such a save would not load. The previous save is kept.";
     return {};
 }

@@ -520,7 +520,7 @@ bool saveGameTo(const std::string& folder, std::string* error, const std::string
         return save.failed("The party's and the world's records cannot be saved: " + e.reason() +
                            ". The previous save is kept.");
     } catch (const std::exception& e) {
-        return save.failed(std::string("The game cannot be saved: ") + e.what());
+        return save.failed(std::string(kGameCannotBeSaved) + e.what());
     }
     if (!save.begin()) return false;
 
@@ -597,6 +597,10 @@ bool saveGameTo(const std::string& folder, std::string* error, const std::string
 
 bool saveGame(std::string* error, const std::string& screenshotFile, std::string* notice) {
     return saveGameTo(levelStateFolder(), error, screenshotFile, notice);
+}
+
+std::string saveErrorReason(const std::string& error) {
+    return error.starts_with(kGameCannotBeSaved) ? error.substr(kGameCannotBeSaved.size()) : error;
 }
 
 std::string screenshotFileForSave(std::int32_t slot) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "world/LevelFile.h"
 
@@ -74,6 +75,12 @@ bool loadGameFrom(const std::string& saveFolder, std::int32_t slot, std::string*
 // every save; a listing trouble once (until a listing succeeds again or the reason
 // changes).
 bool saveGame(std::string* error = nullptr, const std::string& screenshotFile = {}, std::string* notice = nullptr);
+// How *error opens when the game as a whole cannot be saved ("The game cannot be
+// saved: the party stands at ..."). A screen that says in its own words that the game
+// was not saved shows the error without it (saveErrorReason).
+inline constexpr std::string_view kGameCannotBeSaved = "The game cannot be saved: ";
+// The error of a failed save without kGameCannotBeSaved at its start.
+std::string saveErrorReason(const std::string& error);
 // The same into another save folder (ending with a separator).
 bool saveGameTo(const std::string& saveFolder, std::string* error = nullptr, const std::string& screenshotFile = {},
                 std::string* notice = nullptr);

@@ -5,6 +5,8 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <cctype>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "rpg/Character.h"
 #include "rpg/Party.h"
 #include "spells/SpellCasting.h"
+#include "support/TempDir.h"
 #include "ui/UIEngine.h"
 #include "views/widgets/UIGameView.h"
 #include "ui/UIText.h"
@@ -35,8 +38,10 @@
 #include "views/ViewsTestSupport.h"
 #include "world/GameTime.h"
 #include "world/Level.h"
+#include "world/LevelChange.h"
 #include "world/Shops.h"
 #include "world/PartyBump.h"
+#include "world/SaveGame.h"
 #include "world/World.h"
 #include "world/WorldIds.h"
 #include "world/WorldAction.h"
@@ -633,6 +638,40 @@ TEST_F(CommandsTest, ItemSpellsAndGateTravelOpenTheirScreens) {
     auto* map = dynamic_cast<AutomapView*>(topView());
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->mode, AutomapView::kModeGateTravel);
+}
+
+// Ctrl+S on the map says "Game saved." only for a save that was made; a refused save
+// says why on the message line, with the refusal's opening once.
+TEST_F(CommandsTest, CtrlSTellsARefusedSaveAndNeverThatTheGameWasSaved) {
+    test::TempDir saves;
+    setLevelStateFolder(saves.path().string() + "/");
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+        std::string says;
+    } cases[] = {
+        {"a save that can be made", [] {}, text(kMainGameSavedText) + " "},
+        {"the party outside its level", [] { partyCell = {12, 3}; },
+         "The game could not be saved: the party stands at (12, 3), outside its level (10 x 8), and such a save would "
+         "not load. The previous save is kept. "},
+        {"a member's food not a finite number", [] { getParty().member(1).food = std::nan(""); },
+         "The game could not be saved: The party's and the world's records cannot be saved: a character's food is not "
+         "a finite number. The previous save is kept. "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        getParty().setupNewParty(2, "Savers", false);
+        deleteWorld();
+        getWorld().level = std::make_unique<Level>(10, 8);
+        currentLevelId = 4;
+        partyCell = {2, 2};
+        messageBuffer().clear();
+        MessageLog::instance().clear();
+        c.spoil();
+        v().onKeyDown(key('s', true));  // the turn that follows the key shows the messages
+        EXPECT_EQ(line(), c.says);
+    }
+    setLevelStateFolder("");
 }
 
 TEST(MainViewStep, SecondsBecomeWholeTurns) {
