@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -804,6 +805,43 @@ TEST_F(SaveGameTest, ALevelPastALimitOfItsReaderIsNotSavedAndThePreviousSaveStay
         EXPECT_EQ(partyCell, kCell);
         EXPECT_TRUE(getWorld().level->data.customData.empty());
         EXPECT_EQ(getWorld().level->data.groundItems.size(), 1u);
+    }
+}
+
+// A party or world record its writer refuses (a number its reader refuses, a text
+// past what a record holds) is not saved either: the save is refused naming the
+// record, every file of the slot stays as it was, and the previous save loads.
+TEST_F(SaveGameTest, ARecordItsWriterRefusesIsNotSavedAndThePreviousSaveStaysWhole) {
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+        std::string says;
+    } cases[] = {
+        {"a member's food", [] { getParty().member(1).food = std::nan(""); },
+         "The party's and the world's records cannot be saved: a character's food is not a finite number. "
+         "The previous save is kept."},
+        {"a member's name", [] { getParty().member(3).name.assign(kMaxSavedStringLength + 1, 'n'); },
+         "The party's and the world's records cannot be saved: a character's name is longer than a record holds. "
+         "The previous save is kept."},
+        {"a container's name", [] { getWorld().findContainer(1)->name.assign(kMaxSavedStringLength + 1, 'c'); },
+         "The game cannot be saved: A container's name is too long to save"},
+    };
+    save();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        getParty().money = 99;
+        const auto before = folderFiles(saves.path());
+        c.spoil();
+        std::ofstream(screenshotFileForSave(kSlot), std::ios::binary) << "new picture";
+        std::string error;
+        EXPECT_FALSE(saveGame(&error, screenshotFileForSave(kSlot)));
+        EXPECT_EQ(error, c.says);
+        EXPECT_TRUE(folderFiles(saves.path()) == before) << "a file of the slot changed";
+
+        ASSERT_EQ(loadError(), "");
+        EXPECT_EQ(getParty().money, 1234);
+        EXPECT_EQ(getParty().member(3).name, "Member 3");
+        EXPECT_EQ(getWorld().findContainer(1)->name, "Old chest");
     }
 }
 
