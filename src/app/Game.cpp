@@ -102,12 +102,14 @@ void traceStartup(const char* step) {
                  static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 
-// The text of an error, whatever its type.
-std::string describeError(std::exception_ptr error) {
+// The text of an error, whatever its type: a view of the error's own text (a
+// script's error can be megabytes long, and is cut where it is shown), valid while
+// `error` is held.
+std::string_view describeError(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        return e.what();
+        return e.what();  // the object `error` holds, not a copy
     } catch (...) {
         return "An unknown error stopped the game.";
     }
@@ -148,11 +150,14 @@ extern "C" void onTerminationSignal(int signo) {
     UIEngine::requestLeaveNow();
 }
 
-// The text of an error shown while a signal can still end the process.
+void showErrorText(const std::string& message);
+
+// The text of an error shown while a signal can still end the process; it is cut to
+// a readable length already (startupErrorText).
 void showFinalError(const std::string& message) {
     gLeaveStatus.store(1);
     gLeaveFromHandler.store(true);
-    showStartupError(message);
+    showErrorText(message);
 }
 }  // namespace
 
@@ -287,7 +292,8 @@ void runMainMenuLoop(const MainMenuHooks& hooks) {
             d = decideMenuResult(hooks.showMenu(selection));
         } catch (...) {
             if (!hooks.reportError || ++failuresInARow >= kMenuFailuresBeforeGivingUp) throw;
-            hooks.reportError(describeError(std::current_exception()));
+            const std::exception_ptr error = std::current_exception();
+            hooks.reportError(describeError(error));
             continue;
         }
         failuresInARow = 0;
@@ -307,7 +313,8 @@ void runMainMenuLoop(const MainMenuHooks& hooks) {
         } catch (...) {
             // A game that fails goes back to the menu; nothing is saved on the way.
             if (!hooks.reportError) throw;
-            hooks.reportError(describeError(std::current_exception()));
+            const std::exception_ptr error = std::current_exception();
+            hooks.reportError(describeError(error));
         }
         selection = d.selection;
     }
@@ -377,10 +384,16 @@ Game::~Game() {
     if (gGame == this) gGame = nullptr;
 }
 
-void showStartupError(const std::string& error) {
+void showStartupError(std::string_view error) {
     // A script's error can be megabytes long: the box would take minutes to lay it
     // out. Its beginning, with the script's file and line, is shown and printed.
-    const std::string message = cutForReading(error);
+    showErrorText(cutForReading(error));
+}
+
+namespace {
+
+// The text, readable already, on standard error and in the box.
+void showErrorText(const std::string& message) {
     std::fflush(stdout);
     std::fputs(message.c_str(), stderr);
     if (message.empty() || message.back() != '\n') std::fputc('\n', stderr);
@@ -397,6 +410,8 @@ void showStartupError(const std::string& error) {
         SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
     }
 }
+
+}  // namespace
 
 std::string wrapForMessageBox(const std::string& text, std::size_t columns) {
     if (columns == 0) return text;
@@ -429,10 +444,10 @@ std::string wrapForMessageBox(const std::string& text, std::size_t columns) {
     return out;
 }
 
-std::string startupErrorText(const std::string& error, const std::vector<std::string>& packProblems) {
+std::string startupErrorText(std::string_view error, const std::vector<std::string>& packProblems) {
     std::string text;
     for (const std::string& problem : packProblems) text += problem + "\n";
-    return text + error;
+    return text + cutForReading(error);
 }
 
 int Game::run() {
@@ -840,7 +855,7 @@ void Game::mainMenuLoop() {
     };
     // A screen that fails (a broken layout or text) is reported and the menu comes
     // back; only a menu that keeps failing ends the program.
-    hooks.reportError = [](const std::string& message) {
+    hooks.reportError = [](std::string_view message) {
         // The box waits for the player; a termination signal meanwhile ends the process.
         signalsLeaveAtNextFrame(false);
         showStartupError(message);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Version.h"
@@ -118,8 +119,9 @@ struct MainMenuHooks {
     // Enters the game the menu has loaded from the slot.
     std::function<void(std::int32_t slot)> enterLoadedGame;
     // Shows the text of an error that a screen raised; the menu is then shown again.
-    // When empty, such an error leaves the loop.
-    std::function<void(const std::string& message)> reportError;
+    // When empty, such an error leaves the loop. The text is a view of the error's
+    // own (a script's error can be megabytes long), valid during the call.
+    std::function<void(std::string_view message)> reportError;
 };
 
 // After this many menu runs in a row that ended in an error, the menu itself is
@@ -244,9 +246,9 @@ void signalsLeaveAtNextFrame(bool engineRuns);
 
 // Shows an error (of the start-up, or of a screen): the text on standard error and
 // in a message box titled "Dravimoor" (no parent window), both cut to a readable length
-// (cutForReading). Returns when the box has been closed, or at once when no box can be
-// shown.
-void showStartupError(const std::string& message);
+// (cutForReading, from the view: only the cut is copied). Returns when the box has
+// been closed, or at once when no box can be shown.
+void showStartupError(std::string_view message);
 
 // The text broken into lines of at most `columns` characters (at spaces where it
 // can, inside a long run such as a path where it must): the system's message box
@@ -254,7 +256,8 @@ void showStartupError(const std::string& message);
 std::string wrapForMessageBox(const std::string& text, std::size_t columns = 72);
 
 // The text of a failed start-up: the problems of the data packs first (a damaged
-// pack is usually why something later was not found), then the error itself.
-std::string startupErrorText(const std::string& error, const std::vector<std::string>& packProblems);
+// pack is usually why something later was not found), then the error itself, cut to
+// a readable length (cutForReading).
+std::string startupErrorText(std::string_view error, const std::vector<std::string>& packProblems);
 
 }  // namespace drav

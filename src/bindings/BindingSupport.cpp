@@ -85,8 +85,8 @@ Character& partyMember(std::int32_t slot, const char* function) {
     return requireParty(function).member(slot);
 }
 
-void reportScriptFailure(const std::string& script, const std::string& error) {
-    const std::string message = cutForReading(error);
+void reportScriptFailure(const std::string& script, std::string_view error) {
+    const std::string message = cutForReading(error);  // from the view: only the cut is copied
     std::fprintf(stderr, "Script %s failed: %s\n", script.c_str(), message.c_str());
     const std::string firstLine = message.substr(0, message.find('\n'));
     MessageLog::instance().add("(Script " + script + " failed: " + firstLine + ")", false, false);

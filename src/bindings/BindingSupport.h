@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "script/LuaValue.h"
 
@@ -40,7 +41,7 @@ std::string scriptName(lua_State* L, lua_Integer number);
 // question): the message on standard error (cut to a readable length), its first line
 // in the message log.
 // The game goes on.
-void reportScriptFailure(const std::string& script, const std::string& message);
+void reportScriptFailure(const std::string& script, std::string_view message);
 
 // Reports a name a script passed that names nothing of its kind (a misspelt spell,
 // skill or power), with the script and line that passed it: the whole text on standard

@@ -245,11 +245,13 @@ std::string intVector2Text(const IntVector2& v) {
     return s.str();
 }
 
-std::string cutForReading(const std::string& text, std::size_t limit) {
-    if (text.size() <= limit) return text;
+std::string cutForReading(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return std::string(text);
     std::size_t keep = limit;
     while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
-    return text.substr(0, keep) + "... (the message was cut: " + std::to_string(text.size()) + " characters)";
+    std::string cut(text.substr(0, keep));
+    cut += "... (the message was cut: " + std::to_string(text.size()) + " bytes)";
+    return cut;
 }
 
 }  // namespace drav

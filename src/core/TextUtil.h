@@ -96,7 +96,8 @@ inline constexpr std::size_t kReadableTextLength = 4000;
 
 // The text itself when it is at most `limit` bytes long; else its beginning (where a
 // script error names its file and line), cut before a UTF-8 character, followed by
-// "... (the message was cut: N characters)" with N the whole text's length in bytes.
-std::string cutForReading(const std::string& text, std::size_t limit = kReadableTextLength);
+// "... (the message was cut: N bytes)" with N the whole text's length. Only what is
+// kept is copied: a text of megabytes is cut from a view of it, never copied whole.
+std::string cutForReading(std::string_view text, std::size_t limit = kReadableTextLength);
 
 }  // namespace drav

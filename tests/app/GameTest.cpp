@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "app/Game.h"
+#include "core/TextUtil.h"
 #include "ui/UIEngine.h"
 #include "ui/UITestSupport.h"
 
@@ -292,7 +294,7 @@ struct ScriptedMenu {
         };
         h.newGame = [] { throw std::runtime_error("the game failed"); };
         h.enterLoadedGame = [](std::int32_t) {};
-        h.reportError = [this](const std::string& m) { reported.push_back(m); };
+        h.reportError = [this](std::string_view m) { reported.emplace_back(m); };
         return h;
     }
 };
@@ -366,6 +368,42 @@ TEST(StartupErrorBox, PackProblemsComeBeforeTheErrorTheyCaused) {
               "Data pack a.dat is missing.\nData pack b.dat is damaged: its header is cut short.\n"
               "Resource not found: Fonts/MainFont.pcx");
     EXPECT_EQ(drav::startupErrorText("Syntax error in config.json.", {}), "Syntax error in config.json.");
+}
+
+// A failing script can raise an error of many megabytes (a level script's own, or
+// one that ends the game): the box and standard error get its beginning, where the
+// script's file and line are, and a note that the rest was cut.
+TEST(StartupErrorBox, AHugeErrorIsShownCutWithANoteSayingSo) {
+    const std::string head = "lua: error: Scripts/Levels/Village.lua:3: ";
+    const std::string error = head + std::string(std::size_t{40} << 20, 'x') + "\nstack traceback:\n\t[C]: in ?";
+    const std::string shown = head + std::string(drav::kReadableTextLength - head.size(), 'x') +
+                              "... (the message was cut: " + std::to_string(error.size()) + " bytes)";
+
+    // No display to show the box on: it fails at once, and standard error has the text.
+    struct NoDisplay {
+        const char* names[2] = {"DISPLAY", "WAYLAND_DISPLAY"};
+        std::string saved[2];
+        bool had[2] = {false, false};
+        NoDisplay() {
+            for (int i = 0; i < 2; ++i)
+                if (const char* v = std::getenv(names[i])) had[i] = true, saved[i] = v;
+            for (const char* n : names) ::unsetenv(n);
+        }
+        ~NoDisplay() {
+            for (int i = 0; i < 2; ++i)
+                if (had[i]) ::setenv(names[i], saved[i].c_str(), 1);
+        }
+    } noDisplay;
+    testing::internal::CaptureStderr();
+    drav::showStartupError(error);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_LE(printed.size(), shown.size() + 1) << "printed whole";
+    EXPECT_EQ(printed, shown + "\n");
+
+    // A failed start-up shows the packs' problems, then the error cut the same way.
+    const std::string text = drav::startupErrorText(error, {"Data pack a.dat is missing."});
+    ASSERT_LE(text.size(), shown.size() + 100) << "not cut";
+    EXPECT_EQ(text, "Data pack a.dat is missing.\n" + shown);
 }
 
 }  // namespace

@@ -125,9 +125,9 @@ TEST(CutForReading, LongTextsKeepTheirBeginningAndSayTheyWereCut) {
     } cases[] = {
         {"short", "short"},
         {"exactly10!", "exactly10!"},
-        {"eleven long", "eleven lon... (the message was cut: 11 characters)"},
+        {"eleven long", "eleven lon... (the message was cut: 11 bytes)"},
         // The limit falls inside a character: the whole character goes.
-        {"123456789" + ae + "z", "123456789... (the message was cut: 12 characters)"},
+        {"123456789" + ae + "z", "123456789... (the message was cut: 12 bytes)"},
     };
     for (const auto& c : cases) EXPECT_EQ(drav::cutForReading(c.text, 10), c.shown) << c.text;
 }

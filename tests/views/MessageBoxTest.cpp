@@ -150,7 +150,7 @@ TEST(MessageBox, AHugeTextIsCutAndSaysSo) {
     MessageBox box(f.ui(), text);
     std::string shown = box.findComponentAs<UILabel>("MessageText")->getText();
     std::erase(shown, '\n');  // the breaks put into the long run
-    const std::string note = "... (the message was cut: " + std::to_string(text.size()) + " characters)";
+    const std::string note = "... (the message was cut: " + std::to_string(text.size()) + " bytes)";
     EXPECT_EQ(shown.substr(0, head.size()), head);
     ASSERT_GE(shown.size(), note.size());
     EXPECT_EQ(shown.substr(shown.size() - note.size()), note);
