@@ -22,9 +22,13 @@ namespace {
 const char kTracebackKey = 0;
 
 std::string joinWhat(const std::string& message, const std::string& traceback, const std::string& context) {
-    std::string what = "lua: error: " + message;
-    if (!traceback.empty()) what += "\n" + traceback;
-    if (!context.empty()) what += "\n" + context;
+    constexpr std::string_view kOpening = "lua: error: ";
+    std::string what;
+    what.reserve(kOpening.size() + message.size() + 1 + traceback.size() + 1 + context.size());
+    what += kOpening;
+    what += message;
+    if (!traceback.empty()) (what += '\n') += traceback;
+    if (!context.empty()) (what += '\n') += context;
     return what;
 }
 
@@ -298,13 +302,17 @@ void State::endTimedCall() {
 }
 
 Error::Error(std::string luaMessage, std::string traceback, std::string context)
-    : std::runtime_error(joinWhat(luaMessage, traceback, context)),
-      message_(std::move(luaMessage)),
-      traceback_(std::move(traceback)),
-      context_(std::move(context)) {}
+    : Error(std::make_shared<const Parts>(Parts{std::move(luaMessage), std::move(traceback)}), std::move(context)) {}
+
+// The base keeps no text of its own: what() is the shared one.
+Error::Error(std::shared_ptr<const Parts> parts, std::string context)
+    : std::runtime_error("lua: error"),
+      parts_(std::move(parts)),
+      context_(std::move(context)),
+      what_(std::make_shared<const std::string>(joinWhat(parts_->message, parts_->traceback, context_))) {}
 
 Error Error::withContext(const std::string& line) const {
-    return Error(message_, traceback_, context_.empty() ? line : context_ + "\n" + line);
+    return Error(parts_, context_.empty() ? line : context_ + "\n" + line);
 }
 
 // Every allocation of a state goes through here: a request that would take the state

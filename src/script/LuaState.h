@@ -26,21 +26,32 @@ namespace drav::lua {
 
 // A failure of Lua code seen from C++. what() is "lua: error: " followed by the Lua
 // message, then the stack traceback and any context lines the caller added.
+// A script's message can be megabytes long: an error, its copies and the errors made
+// from it with more context share the message and the traceback, and each holds its
+// text for what() once (a copy of an error copies none of them).
 class Error : public std::runtime_error {
 public:
     explicit Error(std::string luaMessage, std::string traceback = {}, std::string context = {});
 
     // The Lua message alone (position included), as a script's pcall would see it.
-    const std::string& luaMessage() const { return message_; }
-    const std::string& traceback() const { return traceback_; }
+    const std::string& luaMessage() const { return parts_->message; }
+    const std::string& traceback() const { return parts_->traceback; }
     const std::string& context() const { return context_; }
     // The same error with one more context line ("while loading script ...").
     Error withContext(const std::string& line) const;
 
+    const char* what() const noexcept override { return what_->c_str(); }
+
 private:
-    std::string message_;
-    std::string traceback_;
+    struct Parts {
+        std::string message;
+        std::string traceback;
+    };
+    Error(std::shared_ptr<const Parts> parts, std::string context);
+
+    std::shared_ptr<const Parts> parts_;
     std::string context_;
+    std::shared_ptr<const std::string> what_;
 };
 
 class State;
