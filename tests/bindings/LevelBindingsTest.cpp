@@ -32,7 +32,13 @@ protected:
                  "function teleports(n) for i = 1, n do levTeleportationToAnotherLevel(3, IntVector2.new(4, 5), 'Away') end end\n"
                  "function cleared(n) for i = 1, n do levAhSeowDied() end end\n"
                  "function questions(n) for i = 1, n do levConfirmationWithCallback('Again?', function() end) end end\n"
-                 "function itemChoices(n) for i = 1, n do levScriptedItemAction(1, function() end) end end\n"},
+                 "function itemChoices(n) for i = 1, n do levScriptedItemAction(1, function() end) end end\n"
+                 // A group's battle and a conversation wait once each: they meet the
+                 // bound behind other work, which fills the queue to it first.
+                 "function battles(n) local g = levAddCreatureGroup(IntVector2.new(2, 2), {40}, 1, false)\n"
+                 "    for i = 1, n - 1000 do levAhSeowDied() end for i = 1, n do levForceBattle(g) end end\n"
+                 "function talks(n) local g = levAddCreatureGroup(IntVector2.new(2, 3), {40}, 1, false)\n"
+                 "    for i = 1, n - 1000 do levAhSeowDied() end for i = 1, n do levAddToConversationList(g) end end\n"},
                 {"Scripts/Levels/Grower.lua",
                  "function grow(from, to)\n"
                  "    for key = from, to do\n"
@@ -303,6 +309,8 @@ TEST_F(LevelBindingsTest, AScriptQueueingPastTheBoundIsStoppedNamingItsLine) {
         {"cleared", 2, [] { return drav::WorldEventQueue::instance().size(); }},
         {"questions", 3, [&] { return questions.size(); }},
         {"itemChoices", 4, [&] { return choices.size(); }},
+        {"battles", 6, [] { return drav::WorldEventQueue::instance().size(); }},
+        {"talks", 8, [] { return drav::WorldEventQueue::instance().size(); }},
     };
     drav::lua::ScriptEnvironment script("Scripts/Levels/Flood.lua", drav::getWorld().scriptHost());
     for (const Flood& f : floods) {
