@@ -451,7 +451,17 @@ std::unique_ptr<Level> loadLevelFile(const std::string& path, bool fromPack, Lev
     return level;
 }
 
-std::string levelLimitPassed(const Level& level, LevelFileForm form) {
+namespace {
+
+// The level's distinct block ids in ascending order: its file's palette.
+std::vector<std::int32_t> distinctBlocks(const Level& level) {
+    std::set<std::int32_t> distinct;
+    for (const LevelCell& c : level.cells) distinct.insert(c.block);
+    return {distinct.begin(), distinct.end()};
+}
+
+// levelLimitPassed with the level's palette made already (the writer needs it too).
+std::string limitPassed(const Level& level, LevelFileForm form, const std::vector<std::int32_t>& palette) {
     const auto more = [](std::size_t n, const char* what, std::size_t most, const char* holder) {
         return std::to_string(n) + " " + what + ", more than the " + std::to_string(most) + " " + holder;
     };
@@ -470,10 +480,8 @@ std::string levelLimitPassed(const Level& level, LevelFileForm form) {
         return "cells that do not match its size of " + std::to_string(level.width) + " x " + std::to_string(level.height);
     if (level.name.size() > kMaxLevelTextLength)
         return "a name of " + more(level.name.size(), "bytes", kMaxLevelTextLength, "a name can be");
-    std::set<std::int32_t> distinct;
-    for (const LevelCell& c : level.cells) distinct.insert(c.block);
-    if (distinct.size() > kMaxLevelPaletteSize)
-        return more(distinct.size(), "distinct blocks", kMaxLevelPaletteSize, "a level can hold");
+    if (palette.size() > kMaxLevelPaletteSize)
+        return more(palette.size(), "distinct blocks", kMaxLevelPaletteSize, "a level can hold");
     if (level.data.groups.size() != LevelData::kGroupSlots)
         return std::to_string(level.data.groups.size()) + " creature group slots, not the " +
                std::to_string(LevelData::kGroupSlots) + " of every level";
@@ -507,18 +515,23 @@ std::string levelLimitPassed(const Level& level, LevelFileForm form) {
     return {};
 }
 
+}  // namespace
+
+std::string levelLimitPassed(const Level& level, LevelFileForm form) {
+    return limitPassed(level, form, distinctBlocks(level));
+}
+
 void writeLevel(std::ostream& out, const Level& level, LevelFileForm form, const std::string& file) {
     auto refuse = [&](const std::string& why) { throw LevelFileError("Cannot write \"" + file + "\": " + why + "."); };
     // Every limit the reader holds a file to is checked before the first byte: a level
     // the game writes always reads back, and a refused one leaves the stream empty.
-    if (const std::string why = levelLimitPassed(level, form); !why.empty())
+    // The palette is made once, for the check and for the cells.
+    const std::vector<std::int32_t> palette = distinctBlocks(level);
+    if (const std::string why = limitPassed(level, form, palette); !why.empty())
         throw LevelLimitError("Cannot write \"" + file + "\": the level has " + why + ".", why);
     const bool levelFile = form == LevelFileForm::LevelFile;
     const std::size_t cellCount = level.cells.size();
     const std::streampos begin = out.tellp();
-
-    std::set<std::int32_t> distinct;
-    for (const LevelCell& c : level.cells) distinct.insert(c.block);
 
     if (levelFile) {
         binio::writeInt32(out, kLevelFileMagic);
@@ -539,7 +552,6 @@ void writeLevel(std::ostream& out, const Level& level, LevelFileForm form, const
     if (!levelFile) writeBits([&](std::size_t i) { return level.data.explored[i] != 0; });
     writeBits([&](std::size_t i) { return level.cells[i].outdoor(); });
 
-    std::vector<std::int32_t> palette(distinct.begin(), distinct.end());
     binio::writeInt32(out, static_cast<std::int32_t>(palette.size()));
     for (std::size_t i = 0; i < palette.size(); ++i) {
         binio::writeInt8(out, static_cast<std::int8_t>(static_cast<std::uint8_t>(i)));
