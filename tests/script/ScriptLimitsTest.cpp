@@ -3,6 +3,7 @@
 // deadline, and each host's memory is capped. Our library functions must answer
 // exactly as Lua's own do, which the first tests check against a plain Lua state with
 // the standard library.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -427,8 +428,12 @@ std::chrono::seconds caseTimeLimit() {
     return std::chrono::seconds(5 * factor);
 }
 
+// Ends the child's answers: a child that leaves before it (status 0 all the same)
+// gave no answer the case can go by.
+constexpr std::uint64_t kAnswersEnd = ~std::uint64_t{0};
+
 // What body gave in the child, or nothing (and a failure naming the case) when the
-// child did not end in time, or ended abnormally.
+// child did not end in time, ended abnormally, or ended before it gave all its answers.
 std::optional<std::vector<std::string>> inChild(const std::string& name,
                                                 const std::function<std::vector<std::string>()>& body) {
     const std::chrono::seconds limit = caseTimeLimit();
@@ -448,6 +453,7 @@ std::optional<std::vector<std::string>> inChild(const std::string& name,
             out.append(reinterpret_cast<const char*>(&size), sizeof size);
             out += answer;
         }
+        out.append(reinterpret_cast<const char*>(&kAnswersEnd), sizeof kAnswersEnd);
         for (std::size_t done = 0; done < out.size();) {
             const ssize_t written = ::write(fds[1], out.data() + done, out.size() - done);
             if (written <= 0 && errno != EINTR) ::_exit(3);
@@ -499,10 +505,28 @@ std::optional<std::vector<std::string>> inChild(const std::string& name,
         std::uint64_t size = 0;
         std::memcpy(&size, got.data() + at, sizeof size);
         at += sizeof size;
+        if (size == kAnswersEnd && at == got.size()) return answers;
+        if (size > got.size() - at) break;
         answers.push_back(got.substr(at, static_cast<std::size_t>(size)));
         at += static_cast<std::size_t>(size);
     }
-    return answers;
+    ADD_FAILURE() << name << ": the child ended (exit status " << WEXITSTATUS(status) << ") before it gave its answers ("
+                  << answers.size() << " whole, " << got.size() << " bytes)";
+    return std::nullopt;
+}
+
+// A child that leaves early, even with status 0, fails its case by name, and the
+// table goes on: no answer is read from what it did not write.
+TEST(ScriptLimits, ACaseWhoseChildEndsBeforeItAnswersFailsByName) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            const auto answers = inChild("LeavesEarly", []() -> std::vector<std::string> { ::_exit(0); });
+            EXPECT_FALSE(answers.has_value());
+        },
+        "LeavesEarly: the child ended (exit status 0) before it gave its answers");
+    const auto answers = inChild("Answers", [] { return std::vector<std::string>{"one", "", "three"}; });
+    ASSERT_TRUE(answers.has_value());
+    EXPECT_EQ(*answers, (std::vector<std::string>{"one", "", "three"}));
 }
 
 // The text of what the call threw, or the value it gave.
