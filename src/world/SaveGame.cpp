@@ -488,14 +488,15 @@ std::int32_t meanPartyLevel(const PartyData& party) {
 
 bool saveGameTo(const std::string& folder, std::string* error, const std::string& screenshotFile,
                 std::string* notice) {
-    if (const std::string why = reasonSaveWouldNotLoad(); !why.empty()) {
+    // Refused before the save begins: the picture given to it goes too, as with every
+    // save that fails.
+    const auto refused = [&](const std::string& why) {
+        if (!screenshotFile.empty()) std::remove(screenshotFile.c_str());
         if (error) *error = why;
         return false;
-    }
-    if (!hasWorld() || !getWorld().level) {
-        if (error) *error = "There is no game to save: the party is on no level.";
-        return false;
-    }
+    };
+    if (const std::string why = reasonSaveWouldNotLoad(); !why.empty()) return refused(why);
+    if (!hasWorld() || !getWorld().level) return refused("There is no game to save: the party is on no level.");
     PartyData& party = getParty();
     World& world = getWorld();
     const std::int32_t slot = party.saveSlot;

@@ -809,8 +809,9 @@ TEST_F(SaveGameTest, ALevelPastALimitOfItsReaderIsNotSavedAndThePreviousSaveStay
 }
 
 // A party or world record its writer refuses (a number its reader refuses, a text
-// past what a record holds) is not saved either: the save is refused naming the
-// record, every file of the slot stays as it was, and the previous save loads.
+// past what a record holds), or a party outside its level, is not saved either: the
+// save is refused saying why, every file of the slot stays as it was (the picture
+// given to the save is removed again), and the previous save loads.
 TEST_F(SaveGameTest, ARecordItsWriterRefusesIsNotSavedAndThePreviousSaveStaysWhole) {
     const struct {
         const char* what;
@@ -825,6 +826,9 @@ TEST_F(SaveGameTest, ARecordItsWriterRefusesIsNotSavedAndThePreviousSaveStaysWho
          "The previous save is kept."},
         {"a container's name", [] { getWorld().findContainer(1)->name.assign(kMaxSavedStringLength + 1, 'c'); },
          "The game cannot be saved: A container's name is too long to save"},
+        {"the party outside its level", [] { partyCell = {12, 3}; },
+         "The game cannot be saved: the party stands at (12, 3), outside its level (12 x 10), and such a save would "
+         "not load. The previous save is kept."},
     };
     save();
     for (const auto& c : cases) {
