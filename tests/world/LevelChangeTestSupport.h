@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/Datapack.h"
+#include "core/GameFlags.h"
 #include "core/PackWriter.h"
 #include "rpg/CreatureType.h"
 #include "rpg/Party.h"
@@ -55,6 +56,9 @@ inline constexpr const char* kBlocksJson = R"({
 class LevelWorld : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each test is a game of its own, begun by the player's keys: the level changes
+        // a test makes never count against the bound of one action of an earlier test.
+        ++drav::playerActionSerial;
         std::srand(11);
         // The game's tables as they are. A test program that has not read them yet
         // reads the sample world's (other tests expect those), or this world's when

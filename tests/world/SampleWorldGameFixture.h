@@ -13,6 +13,7 @@
 #include "bindings/GameBindings.h"
 #include "bindings/PartyBindings.h"
 #include "core/Datapack.h"
+#include "core/GameFlags.h"
 #include "core/MessageLog.h"
 #include "rpg/Party.h"
 #include "support/TempDir.h"
@@ -27,6 +28,9 @@ namespace worldtest {
 class SampleWorldGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each test is a game of its own, begun by the player's keys: the level changes
+        // a test makes never count against the bound of one action of an earlier test.
+        ++drav::playerActionSerial;
         // The packs are built before the tests: a missing table is a broken build.
         ASSERT_TRUE(tables_.install()) << "the build's packs hold no level table";
         drav::lua::installGameBindings();

@@ -19,6 +19,7 @@
 #include "bindings/LevelBindings.h"
 #include "bindings/PartyBindings.h"
 #include "core/Datapack.h"
+#include "core/GameFlags.h"
 #include "core/MessageLog.h"
 #include "app/NewGame.h"
 #include "rpg/CreatureType.h"
@@ -84,6 +85,7 @@ protected:
 
     // Answers yes to the last question asked and lets the world run what it asked for.
     void answerYes() {
+        ++drav::playerActionSerial;  // the player's y
         ASSERT_TRUE(yes_) << "no question was asked";
         auto yes = std::move(yes_);
         yes_ = nullptr;
@@ -94,6 +96,7 @@ protected:
     // One step toward the neighbouring cell, as the arrow keys make it: a door in the
     // way asks to be opened, and the step is taken again once it is.
     void step(IntVector2 to) {
+        ++drav::playerActionSerial;  // the player's arrow key
         const std::size_t asked = questions_.size();
         const std::int32_t seconds = drav::onPartyStep(to.x, to.y);
         if (seconds != 0) drav::getWorld().turnsToPass += std::max(1, seconds / 6);
@@ -156,6 +159,7 @@ protected:
     // E on the party's cell, as the exploration screen does it off the stairs: the level
     // script's "onEnterSomething", then the world runs what the script asked for.
     void enterHere() {
+        ++drav::playerActionSerial;  // the player's E
         drav::Level& lv = level();
         ASSERT_TRUE(lv.script && lv.script->hasFunction("onEnterSomething"));
         ASSERT_TRUE(lv.script->callBoolWithPosition("onEnterSomething", drav::partyCell))
