@@ -239,21 +239,27 @@ PY
     make_packs_with_overlay "$dir" "$tmp/overlay"
 }
 
+# A copy of the game in $1, packed over the sample world and the files already in
+# $tmp/overlay, whose village script is the Lua read from standard input (test only).
+make_game_with_village_script() {
+    local dir="$1"
+    make_game_copy "$dir"
+    mkdir -p "$tmp/overlay/Scripts/Levels"
+    cat >"$tmp/overlay/Scripts/Levels/Village.lua"
+    make_packs_with_overlay "$dir" "$tmp/overlay"
+}
+
 # A copy of the game in $1 whose new games begin with the Lua lines in $2 (test only: a
 # village script that runs them on the party's first visit), packed over the sample world.
 make_game_starting_with() {
-    local dir="$1" lines="$2"
-    make_game_copy "$dir"
-    mkdir -p "$tmp/overlay/Scripts/Levels"
-    cat > "$tmp/overlay/Scripts/Levels/Village.lua" <<LUA
+    make_game_with_village_script "$1" <<LUA
 function onEnter(firstVisit, elapsedSeconds)
     if firstVisit then
-$lines
+$2
     end
 end
 require("Scripts/Levels/LevelBase.lua").install(_ENV)
 LUA
-    make_packs_with_overlay "$dir" "$tmp/overlay"
 }
 
 # The X window id of a mapped top-level window titled exactly "Dravimoor", or

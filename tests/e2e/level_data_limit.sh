@@ -16,9 +16,7 @@ export DRAV_LOG_SCREENS=1
 # the growing call ("grow()" alone, or a pcall of it).
 village_growing() {
     rm -rf "$tmp/game" "$tmp/overlay"
-    make_game_copy "$tmp/game"
-    mkdir -p "$tmp/overlay/Scripts/Levels"
-    cat >"$tmp/overlay/Scripts/Levels/Village.lua" <<LUA
+    make_game_with_village_script "$tmp/game" <<LUA
 local steps = 0
 local function grow()
     for key = steps * 150000, steps * 150000 + 149999 do
@@ -36,7 +34,6 @@ function onPartySteppedTo(x, y)
 end
 require("Scripts/Levels/LevelBase.lua").install(_ENV)
 LUA
-    make_packs_with_overlay "$tmp/game" "$tmp/overlay"
 }
 
 start="level 1 cell 36 27"

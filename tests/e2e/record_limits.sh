@@ -15,9 +15,7 @@ export DRAV_LOG_SCREENS=1
 
 # The case is chosen by the party's first two steps from the start (36, 27): down and
 # down, up and up, down and up. Up and down tells where the group's items are.
-make_game_copy "$tmp/game"
-mkdir -p "$tmp/overlay/Scripts/Levels"
-cat >"$tmp/overlay/Scripts/Levels/Village.lua" <<'LUA'
+make_game_with_village_script "$tmp/game" <<'LUA'
 local steps, first = 0, nil
 function onPartySteppedTo(cell)
     steps = steps + 1
@@ -48,7 +46,6 @@ function onLoaded()
 end
 require("Scripts/Levels/LevelBase.lua").install(_ENV)
 LUA
-make_packs_with_overlay "$tmp/game" "$tmp/overlay"
 
 start="level 1 cell 36 27"
 step() {

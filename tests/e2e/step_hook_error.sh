@@ -11,17 +11,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 e2e_start "$@"
 export DRAV_LOG_SCREENS=1
 
-make_game_copy "$tmp/game"
-mkdir -p "$tmp/overlay/Scripts/Levels"
 # Fails on the first step after each load of the script.
-cat >"$tmp/overlay/Scripts/Levels/Village.lua" <<'LUA'
+make_game_with_village_script "$tmp/game" <<'LUA'
 local steps = 0
 function onPartySteppedTo(x, y)
     steps = steps + 1; if steps == 1 then error('boom one') end
 end
 require("Scripts/Levels/LevelBase.lua").install(_ENV)
 LUA
-make_packs_with_overlay "$tmp/game" "$tmp/overlay"
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 # The menu's first two rows as they look chosen: a game left by an error brings the

@@ -15,11 +15,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 e2e_start "$@"
 export DRAV_LOG_SCREENS=1
 
-make_game_copy "$tmp/game"
-mkdir -p "$tmp/overlay/Scripts/Levels"
 # A step down asks for one item choice and fails; a step up asks for item choices
 # until it is stopped; a step left starts the endless chain.
-cat >"$tmp/overlay/Scripts/Levels/Village.lua" <<'LUA'
+make_game_with_village_script "$tmp/game" <<'LUA'
 function onEnter(firstVisit, elapsed) if not firstVisit then levGotoLevel(1, levGetPartyPosition()) end end
 function onPartySteppedTo(cell)
     if cell.y > 27 then
@@ -33,7 +31,6 @@ function onPartySteppedTo(cell)
 end
 require("Scripts/Levels/LevelBase.lua").install(_ENV)
 LUA
-make_packs_with_overlay "$tmp/game" "$tmp/overlay"
 start_game_to_menu "$tmp/game/dravimoor"
 find_menu_layout
 new_party Stoppers
@@ -58,48 +55,47 @@ close_box_to_menu() {
     xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
 
+# Continues the saved game from the menu that came back on Continue, the entry this
+# game was entered by, and requires the party where it was saved ($1 names the moment).
+continue_again() {
+    press_to_screen Return
+    log_mark
+    xdotool key Return
+    log_wait '^party: ' 30 || fail "continuing the saved game $1 showed no party"
+    [[ "$log_line" == "party: $start "* ]] || fail "$1, the loaded party stands elsewhere than where it was saved: $log_line"
+}
+
+# A step (the key $1) that ends the game with an error box whose text matches the
+# extended regular expression $3; $2 names the case.
+step_to_error_box() {
+    log_mark
+    xdotool key "$1"
+    wait_for_box "$2"
+    log_since | grep -qE "$3" || { cat "$tmp/err"; fail "$2: the error does not say '$3'"; }
+}
+
 # --- One item choice asked for, then the error ---------------------------------------
-log_mark
-xdotool key Down
-wait_for_box "the error after an item choice"
-log_since | grep -qF "Scripts/Levels/Village.lua:5: a script error after one item choice was asked for" ||
-    { cat "$tmp/err"; fail "the error does not name the script and its line"; }
+step_to_error_box Down "the error after an item choice" \
+    "Scripts/Levels/Village.lua:5: a script error after one item choice was asked for"
 close_box_to_menu "one item choice"
 
 # --- Item choices asked for until the bound stops the script -------------------------
 continue_first_game_at "$start"
-log_mark
-xdotool key Up
-wait_for_box "the runaway item choices"
 # Stopped by the bound of waiting requests, or first by its time bound: each choice
 # makes a screen, which is the game's work, but not all of it.
-log_since | grep -qE "(2000 requests already wait for the game|ran too long).*Village.lua', line 7" ||
-    { cat "$tmp/err"; fail "the runaway's error does not name a bound and the script's line"; }
+step_to_error_box Up "the runaway item choices" \
+    "(2000 requests already wait for the game|ran too long).*Village.lua', line 7"
 close_box_to_menu "runaway item choices"
 
 # --- A chain of level changes without end ---------------------------------------------
-# The menu came back on Continue, the entry this game was entered by.
-press_to_screen Return
-log_mark
-xdotool key Return
-log_wait '^party: ' 30 || fail "continuing the saved game again showed no party"
-[[ "$log_line" == "party: $start "* ]] || fail "the loaded party stands elsewhere than where it was saved: $log_line"
+continue_again "before the chain"
 saved="$(save_files)"
-log_mark
 began=$SECONDS
-xdotool key Left
-wait_for_box "the endless chain of level changes"
-log_since | grep -q "levGotoLevel: 100 level changes followed the player's last action (at most 100); the script was stopped as a runaway" ||
-    { cat "$tmp/err"; fail "the chain was not stopped as a runaway at its bound"; }
-log_since | grep -q "Scripts/Levels/Village.lua', line 1" ||
-    { cat "$tmp/err"; fail "the chain's error does not name the script and its line"; }
+step_to_error_box Left "the endless chain of level changes" \
+    "levGotoLevel: 100 level changes followed the player's last action \\(at most 100\\); the script was stopped as a runaway in function 'onEnter' of script 'Scripts/Levels/Village.lua', line 1"
 echo "the chain was stopped $((SECONDS - began)) s after the key"
 close_box_to_menu "level-change chain"
 [[ "$(save_files)" == "$saved" ]] || fail "the save changed: $(save_files), was $saved"
-press_to_screen Return
-log_mark
-xdotool key Return
-log_wait '^party: ' 30 || fail "continuing the saved game after the chain showed no party"
-[[ "$log_line" == "party: $start "* ]] || fail "after the chain, the loaded party stands elsewhere: $log_line"
+continue_again "after the chain"
 leave_game_and_quit
 echo "OK"

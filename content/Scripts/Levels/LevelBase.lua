@@ -169,31 +169,43 @@ function LevelBase.onBattleFinished(enemiesBeaten)
     LevelBase.routFled(enemiesBeaten)
 end
 
+-- After a level's own hook: the watch notes, and the hook's results are handed on.
+local function notingAfter(...)
+    note()
+    return ...
+end
+
+local function steppingAfter(...)
+    watch.atRandom = false
+    note()
+    return ...
+end
+
 -- Puts the hooks into a level script's environment, keeping any it already has; the
 -- watch notes after the level's own "onLoaded", "onEnter", "onPartySteppedTo" and
 -- "onBattleFinished", and after its own "onRandomEncounter" notes whether the step met
 -- a random encounter. One level is loaded at a time: loading its script starts the
--- watch anew.
+-- watch anew. The level's own hooks are called by their own names (own.onEnter), so
+-- that an error in one names the hook, not a variable of this file.
 function LevelBase.install(env)
     watch = {noted = nil, atRandom = false}
-    local after = {onLoaded = note, onEnter = note, onPartySteppedTo = LevelBase.onPartySteppedTo,
-                   onBattleFinished = note}
-    for name, noteAfter in pairs(after) do
-        local own = env[name]
-        if own ~= nil and own ~= LevelBase[name] then
-            env[name] = function(...)
-                local results = table.pack(own(...))
-                noteAfter(...)
-                return table.unpack(results, 1, results.n)
-            end
-        end
-    end
-    local encounter = env.onRandomEncounter
-    if encounter ~= nil then
-        env.onRandomEncounter = function(...)
-            local met = encounter(...)
+    local own = {}
+    local wrappers = {
+        onLoaded = function(...) return notingAfter(own.onLoaded(...)) end,
+        onEnter = function(...) return notingAfter(own.onEnter(...)) end,
+        onPartySteppedTo = function(...) return steppingAfter(own.onPartySteppedTo(...)) end,
+        onBattleFinished = function(...) return notingAfter(own.onBattleFinished(...)) end,
+        onRandomEncounter = function(...)
+            local met = own.onRandomEncounter(...)
             if type(met) == "table" then watch.atRandom = true end
             return met
+        end,
+    }
+    for name, wrapper in pairs(wrappers) do
+        local hook = env[name]
+        if hook ~= nil and hook ~= LevelBase[name] then
+            own[name] = hook
+            env[name] = wrapper
         end
     end
     for name, hook in pairs(LevelBase) do
