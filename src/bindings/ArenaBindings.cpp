@@ -8,9 +8,9 @@
 #include "battle/Arena.h"
 #include "battle/BattleStartIds.h"
 #include "bindings/BindingSupport.h"
+#include "bindings/PartyBindings.h"
 #include "rpg/Character.h"
 #include "rpg/Party.h"
-#include "rpg/SaveRecords.h"
 #include "script/LuaFunction.h"
 
 namespace drav::lua {
@@ -35,16 +35,10 @@ void registerArenaBindings(lua_State* L) {
                   // A win is counted under the key, and every member is marked: neither may
                   // grow the party's records past what a save keeps.
                   PartyData& party = requireParty("arnAttemptToFight");
-                  if (!party.questData.count(winsKey))
-                      checkRoomForNewEntry(party.questData.size(), kMaxSavedEntries, "arnAttemptToFight",
-                                           "the party's quest data holds", "entries",
-                                           "the new key " + std::to_string(winsKey));
-                  for (int slot = 0; slot < party.membersEnd(); ++slot) {
-                      const Character& c = party.member(slot);
-                      if (!c.properties.count(startid::kArenaMemberProperty))
-                          checkRoomForNewEntry(c.properties.size(), kMaxSavedEntries, "arnAttemptToFight",
-                                               c.name + " has", "properties", "the arena's mark");
-                  }
+                  checkQuestDataRoom(gameScriptParty(), winsKey, "arnAttemptToFight");
+                  for (int slot = 0; slot < party.membersEnd(); ++slot)
+                      checkPropertyRoom(party.member(slot), startid::kArenaMemberProperty, "arnAttemptToFight",
+                                        "the arena's mark");
                   Arena::attemptToFight(opponentType, masterType, winsKey, stake, conversationFlag);
                   return 0;
               });

@@ -122,6 +122,19 @@ void checkRoomForNewEntry(std::size_t count, std::size_t most, const char* funct
                                " is not added");
 }
 
+void checkPropertyRoom(const Character& member, std::uint32_t property, const char* function,
+                       const std::string& entry) {
+    if (member.properties.count(property)) return;
+    checkRoomForNewEntry(member.properties.size(), kMaxSavedEntries, function, member.name + " has", "properties",
+                         entry.empty() ? "the new property " + std::to_string(property) : entry);
+}
+
+void checkEffectRoom(const Character& member, std::uint32_t effect, const char* function) {
+    if (member.effects.count(effect)) return;
+    checkRoomForNewEntry(member.effects.size(), kMaxSavedEntries, function, member.name + " has", "effects",
+                         "the new effect " + std::to_string(effect));
+}
+
 std::size_t savedBackpackItems(const Inventory& inventory) {
     return static_cast<std::size_t>(
         std::count_if(inventory.backpack.begin(), inventory.backpack.end(), [](const Item& item) { return !item.empty(); }));

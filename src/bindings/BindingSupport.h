@@ -63,6 +63,11 @@ void reportUnknownName(lua_State* L, const char* function, const char* kind, con
 // caller asks only for new ones.
 void checkRoomForNewEntry(std::size_t count, std::size_t most, const char* function, const std::string& holder,
                           const char* entries, const std::string& entry);
+// The same for a new property or effect id of the member, once it holds kMaxSavedEntries
+// (`entry` names the property in the error, "the new property <id>" when empty).
+void checkPropertyRoom(const Character& member, std::uint32_t property, const char* function,
+                       const std::string& entry = {});
+void checkEffectRoom(const Character& member, std::uint32_t effect, const char* function);
 // The items a backpack's record holds: its empty entries are not saved.
 std::size_t savedBackpackItems(const Inventory& inventory);
 // Refuses one more item for the member's backpack once it holds kMaxSavedBackpackItems.

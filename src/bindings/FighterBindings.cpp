@@ -23,7 +23,6 @@
 #include "rpg/Item.h"
 #include "rpg/ItemUse.h"
 #include "rpg/RpgIds.h"
-#include "rpg/SaveRecords.h"
 #include "script/CoreTypes.h"
 #include "script/LuaFunction.h"
 
@@ -257,9 +256,7 @@ void registerFighterCharacterBindings(lua_State* L) {
     setGlobal(L, "bhSetEntityProperty", [](std::int32_t id, std::int32_t key, double value) {
         Character& c = characterOf(requireFighter(id, "bhSetEntityProperty"), "bhSetEntityProperty");
         const auto property = static_cast<std::uint32_t>(key);
-        if (!c.properties.count(property))
-            checkRoomForNewEntry(c.properties.size(), kMaxSavedEntries, "bhSetEntityProperty", c.name + " has",
-                                 "properties", "the new property " + std::to_string(property));
+        checkPropertyRoom(c, property, "bhSetEntityProperty");
         c.properties[property] = value;
     });
     setGlobal(L, "bhGetResistance", [](std::int32_t id, std::int32_t kind) {
@@ -294,9 +291,7 @@ void registerFighterCharacterBindings(lua_State* L) {
                                    std::int32_t duration) {
         Character& c = characterOf(requireFighter(id, "bhSetEffect"), "bhSetEffect");
         const std::uint32_t effectId = crc32(effect.c_str());
-        if (!c.effects.count(effectId))
-            checkRoomForNewEntry(c.effects.size(), kMaxSavedEntries, "bhSetEffect", c.name + " has", "effects",
-                                 "the new effect " + std::to_string(effectId));
+        checkEffectRoom(c, effectId, "bhSetEffect");
         EffectState& e = c.effects[effectId];
         e.strength = static_cast<std::int16_t>(static_cast<std::uint16_t>(strength & 0xFFFF));
         e.seconds = e.seconds >= 0 ? e.seconds + duration : duration;

@@ -286,9 +286,7 @@ void registerPartyHealth(lua_State* L) {
     });
     setGlobal(L, "ptySetCharacterProperty", [](std::int32_t slot, std::uint32_t id, double value) {
         Character& c = partyMember(slot, "ptySetCharacterProperty");
-        if (!c.properties.count(id))
-            checkRoomForNewEntry(c.properties.size(), kMaxSavedEntries, "ptySetCharacterProperty", c.name + " has",
-                                 "properties", "the new property " + std::to_string(id));
+        checkPropertyRoom(c, id, "ptySetCharacterProperty");
         c.setVariableDouble(id, value);
     });
     setGlobal(L, "ptyAttemptPoisonResist", [](std::int32_t slot, float chance) {
@@ -380,9 +378,7 @@ void registerPartyCharacterInterface(lua_State* L) {
     });
     setGlobal(L, "ptySetCharacterEffect", [](std::int32_t slot, std::uint32_t id, std::int32_t strength, std::int32_t seconds) {
         Character& c = partyMember(slot, "ptySetCharacterEffect");
-        if (!c.effects.count(id))
-            checkRoomForNewEntry(c.effects.size(), kMaxSavedEntries, "ptySetCharacterEffect", c.name + " has", "effects",
-                                 "the new effect " + std::to_string(id));
+        checkEffectRoom(c, id, "ptySetCharacterEffect");
         c.addEffect(id, static_cast<std::int16_t>(std::clamp<std::int32_t>(strength, -32768, 32767)), seconds);
     });
     setGlobal(L, "ptyGetCharacterSkill", [](lua_State* S, std::int32_t slot, const std::string& skill) {

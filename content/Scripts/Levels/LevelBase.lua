@@ -12,9 +12,6 @@ function LevelBase.onSearch(member, cell, blockScript)
     return false
 end
 
-function LevelBase.onEnter(firstVisit, elapsedSeconds)
-end
-
 -- Helpers for the level scripts; they are not hooks, so install leaves them out.
 -- A line on the map's message line; an important one waits to be read.
 function LevelBase.say(text, important)
@@ -151,6 +148,19 @@ local function note()
     watch.noted = noteGroupsIfAble()
 end
 
+-- After a level's own hook: the watch notes, and the hook's results are handed on.
+local function notingAfter(...)
+    note()
+    return ...
+end
+
+-- The step's own hook comes before the encounter is looked for: a step starts afresh.
+local function steppingAfter(...)
+    watch.atRandom = false
+    note()
+    return ...
+end
+
 function LevelBase.onLoaded()
     note()
 end
@@ -159,26 +169,12 @@ function LevelBase.onEnter(firstVisit, elapsedSeconds)
     note()
 end
 
--- The step's own hook comes before the encounter is looked for: a step starts afresh.
 function LevelBase.onPartySteppedTo(cell)
-    watch.atRandom = false
-    note()
+    steppingAfter()
 end
 
 function LevelBase.onBattleFinished(enemiesBeaten)
     LevelBase.routFled(enemiesBeaten)
-end
-
--- After a level's own hook: the watch notes, and the hook's results are handed on.
-local function notingAfter(...)
-    note()
-    return ...
-end
-
-local function steppingAfter(...)
-    watch.atRandom = false
-    note()
-    return ...
 end
 
 -- Puts the hooks into a level script's environment, keeping any it already has; the
