@@ -113,6 +113,9 @@ public:
         Encounter = 10,
     };
 
+    // The most real time one rest step counts (a frame at 30 frames a second).
+    static constexpr double kRestMostRealSecondsAStep = 1.0 / 30.0;
+
     // The input mode and what a pending prompt waits for.
     struct ModeState {
         bool gameOverHandled = false;
@@ -125,7 +128,9 @@ public:
         std::function<bool(unsigned)> memberTest;
         std::function<void(bool, unsigned)> memberChoice;
         bool resting = false;
-        Stopwatch restClock;
+        Stopwatch restClock;  // real time since the rest's previous step (or its start)
+        // The real time the rest has counted: at most one frame's worth a step.
+        double restRealSeconds = 0.0;
         std::int32_t restSecondsGranted = 0;
         std::uint32_t restTarget = 0;
         std::int32_t restHours = 0;  // of a rest of a chosen length

@@ -491,6 +491,7 @@ void GameMainView::startRest(Mode mode) {
     ModeState& m = *modeState;
     m.restClock.start();
     partyResting = true;
+    m.restRealSeconds = 0.0;
     m.restSecondsGranted = 0;
     m.resting = true;
     m.mode = mode;
@@ -553,10 +554,18 @@ void GameMainView::restStep() {
         processTurn();
         return;
     }
+    // Six game hours pass for each real second, but a step counts at most one frame's
+    // worth of real time: the turns it grants run in this frame, so a slow frame (a
+    // heavy level script, a stalled process) would otherwise grant more turns to the
+    // next, making it slower still. A slow game rests slower instead.
     m.restClock.stop();
-    const std::int64_t g = std::int64_t(m.restClock.elapsedSeconds() * 21600.0) - m.restSecondsGranted;
+    m.restRealSeconds += std::min(m.restClock.elapsedSeconds(), kRestMostRealSecondsAStep);
+    m.restClock.start();
+    const std::int64_t g = std::int64_t(m.restRealSeconds * 21600.0) - m.restSecondsGranted;
     if (g >= 6) {
-        const std::int64_t n = std::min<std::int64_t>(g / 6, 1000000);
+        std::int64_t n = g / 6;
+        // No turn past the rest's end: a rest of h hours passes h hours.
+        if (restMode == Mode::RestUntilTime) n = std::min<std::int64_t>(n, (std::int64_t(m.restTarget) - p.time + 5) / 6);
         getWorld().turnsToPass += std::int32_t(n);
         m.restSecondsGranted += std::int32_t(6 * n);
     }

@@ -303,9 +303,11 @@ TEST_F(EngineTest, AResetDropsTheViewsStillOnTheirWay) {
     };
     EXPECT_THROW(engine().run(60), std::runtime_error);
     engine().reset();
-    EXPECT_EQ(countOf("delete Choice"), 1u);
-    EXPECT_EQ(countOf("delete Replacement"), 1u);
-    EXPECT_FALSE(engine().isBusy());
+    // Asserted: a screen left on its way would come up over the menu and keep it from
+    // ever updating, so the run below would never end.
+    ASSERT_EQ(countOf("delete Choice"), 1u);
+    ASSERT_EQ(countOf("delete Replacement"), 1u);
+    ASSERT_FALSE(engine().isBusy());
 
     ProbeView* menu = push("Menu");
     quitAtFrame(menu, 2);

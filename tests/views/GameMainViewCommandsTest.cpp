@@ -274,23 +274,55 @@ TEST_F(CommandsTest, RestHoursTakeOnlyOneToNine) {
     EXPECT_EQ(line(), "The party has rested for 8 hours. ");
 }
 
-TEST_F(CommandsTest, RestingPassesWholeTurnsAsRealTimeGoes) {
-    v().onKeyDown(key('R'));
-    v().onKeyDown(key('8'));
-    World& world = getWorld();
-    // A third of a real second is 7200 game seconds: 1200 turns. The clock counts
-    // whole microseconds, so the interval is a microsecond over the third: a fast
-    // machine reaches the stop within the same microsecond.
-    v().modeState->restClock.startNs -= 333'334'000;
-    const std::uint32_t before = getParty().time;
-    v().restStep();
-    const std::int32_t granted = v().modeState->restSecondsGranted;
-    EXPECT_GE(granted, 7200);
-    EXPECT_LT(granted, 7200 + 600);
-    EXPECT_EQ(granted % 6, 0);
-    EXPECT_EQ(getParty().time - before, std::uint32_t(granted));
-    EXPECT_EQ(world.turnsToPass, 0);
-    EXPECT_EQ(mode(), Mode::RestUntilTime);
+// A step counts the real time since the one before, but never more than a frame's
+// worth (1/30 s): a slow frame, or a stall, slows the rest instead of granting the next
+// frame a pile of turns that makes it slower still.
+TEST_F(CommandsTest, ARestStepPassesTheRealTimeSinceTheLastOneUpToAFramesWorth) {
+    struct Case {
+        std::int64_t sinceLastStepNs;
+        std::int32_t seconds;  // 21600 game seconds a real second, in whole turns
+    };
+    for (const Case c : {Case{16'667'000, 360}, Case{33'334'000, 720}, Case{333'334'000, 720},
+                         Case{10'000'000'000, 720}}) {
+        for (const char k : {'R', '8'}) v().onKeyDown(key(k));
+        ASSERT_EQ(mode(), Mode::RestUntilTime);
+        const std::uint32_t before = getParty().time;
+        v().modeState->restClock.startNs -= c.sinceLastStepNs;
+        v().restStep();
+        EXPECT_EQ(v().modeState->restSecondsGranted, c.seconds) << c.sinceLastStepNs;
+        EXPECT_EQ(getParty().time - before, std::uint32_t(c.seconds)) << c.sinceLastStepNs;
+        EXPECT_EQ(getWorld().turnsToPass, 0);
+        EXPECT_EQ(mode(), Mode::RestUntilTime);
+        partyResting = false;
+        v().restStep();  // a rest whose flag was cleared ends at its next turn
+        ASSERT_EQ(mode(), Mode::Normal) << c.sinceLastStepNs;
+    }
+}
+
+// However slow every frame is, an hour's rest passes the hour and not a turn more.
+TEST_F(CommandsTest, ARestOfSlowFramesEndsOnTheHour) {
+    for (const char k : {'R', '1'}) v().onKeyDown(key(k));
+    const std::uint32_t start = getParty().time;
+    int steps = 0;
+    while (mode() == Mode::RestUntilTime && steps < 100) {
+        v().modeState->restClock.startNs -= 2'000'000'000;
+        v().restStep();
+        ++steps;
+        EXPECT_LE(getParty().time - start, 3600u);
+    }
+    EXPECT_EQ(getParty().time - start, 3600u);
+    EXPECT_EQ(steps, 6);  // five frames' worth of 720 game seconds, then the end
+    EXPECT_EQ(line(), "The party has rested for 1 hours. ");
+    // Something else moved the clock off the rest's six-second turns: the last turn
+    // still reaches the end.
+    for (const char k : {'R', '1'}) v().onKeyDown(key(k));
+    getParty().time = v().modeState->restTarget - 7;
+    for (steps = 0; mode() == Mode::RestUntilTime && steps < 10; ++steps) {
+        v().modeState->restClock.startNs -= 2'000'000'000;
+        v().restStep();
+    }
+    EXPECT_EQ(mode(), Mode::Normal);
+    EXPECT_EQ(getParty().time, v().modeState->restTarget + 5);
 }
 
 TEST_F(CommandsTest, RestingUntilHealedWithAHealedPartyEndsAtOnce) {
