@@ -869,7 +869,7 @@ void Game::enterNewWorld(UIEngine& engine) {
     std::string listProblem;
     // What the village's script says on arrival is the first thing the game shows.
     clearMessages();
-    changeLevel(1, false);
+    enterStartLevel();
     // The first save lists the game, once its files are on disk: a game stopped
     // before that is not listed, rather than listed without a file to load.
     if (!saveGame(&error, {}, &listProblem)) {

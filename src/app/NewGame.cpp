@@ -5,6 +5,7 @@
 
 #include "rpg/Character.h"
 #include "rpg/Party.h"
+#include "world/LevelChange.h"
 #include "world/World.h"
 
 namespace drav {
@@ -37,5 +38,7 @@ void startNewGame(bool createWorld) {
     deleteWorld();
     if (createWorld) getWorld().restockAllShops();
 }
+
+void enterStartLevel() { changeLevel(kStartLevelId, false); }
 
 }  // namespace drav

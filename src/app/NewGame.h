@@ -15,4 +15,10 @@ inline constexpr int kStartCellY = 27;
 // world is made and its shops are stocked.
 void startNewGame(bool createWorld);
 
+// The new party enters the start level, once it has been made. Nothing is left behind,
+// so this is no level change of play: no level state is written, and none of the level
+// changes that the player's action starting the game may set off is used up (the start
+// level's script has them all). Throws as changeLevel does.
+void enterStartLevel();
+
 }  // namespace drav

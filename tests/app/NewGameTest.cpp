@@ -5,10 +5,16 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bindings/LevelBindings.h"
 #include "core/CoreIds.h"
+#include "core/GameFlags.h"
 #include "core/MessageLog.h"
 #include "core/StringTable.h"
 #include "rpg/Party.h"
+#include "script/LuaState.h"
+#include "script/ScriptHost.h"
+#include "world/LevelChange.h"
+#include "world/LevelChangeTestSupport.h"
 #include "world/World.h"
 
 namespace drav {
@@ -82,6 +88,43 @@ TEST(NewGameTest, OldWorldGoesAndANewOneIsMadeWhenAsked) {
     EXPECT_TRUE(getWorld().containers.empty());
     startNewGame(false);
     EXPECT_FALSE(hasWorld());
+}
+
+// A start level whose script sends the party on to itself from every entry, counting
+// the entries, until the bound of one action stops it.
+class NewGameStartLevelTest : public levelchangetest::LevelWorld {
+protected:
+    void SetUp() override {
+        LevelWorld::SetUp();
+        addLevelFile("start.al3", *makeLevel(40, 30));
+        addFile("Scripts/Levels/Onward.lua",
+                "function onEnter(first, elapsed)\n"
+                "  levSetCustomData(1, levGetCustomData(1) + 1)\n"
+                "  levGotoLevel(levGetCurrentLevelId(), IntVector2.new(2, 2))\n"
+                "end\n");
+        savedFamily_ = lua::familyRegistrar(lua::Family::Level);
+        lua::installLevelBindings();
+        install(levelEntry(kStartLevelId, "start.al3", R"(, "Script": "Onward.lua")"));
+    }
+    void TearDown() override {
+        lua::setFamilyRegistrar(lua::Family::Level, savedFamily_);
+        LevelWorld::TearDown();
+    }
+    lua::Registrar savedFamily_ = nullptr;
+};
+
+TEST_F(NewGameStartLevelTest, EnteringTheStartLevelLeavesTheActionThatBeganTheGameItsWholeBound) {
+    ++playerActionSerial;  // the key that began the game
+    startNewGame(false);
+    enterStartLevel();
+    ASSERT_EQ(currentLevelId, kStartLevelId);
+    EXPECT_EQ(levelChangesSinceLastAction(), 0);
+
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(getWorld().runActions(), lua::Error) << "the chain was not stopped";
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(levelChangesSinceLastAction(), kMaxLevelChangesPerAction);
+    EXPECT_EQ(level().data.customData[1], kMaxLevelChangesPerAction + 1) << "the entry, then every change of the bound";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string_view>
 
@@ -95,6 +96,12 @@ TEST_F(SaveFolderLockTest, OnlyAnotherHolderOrSomethingElseInTheLockFilesPlaceRe
     } cases[] = {
         {"held by another copy", [&] { ASSERT_EQ(other.acquire(folder), SaveFolderLock::Result::Locked); }, false, "",
          "InUse refused", "Another copy of Dravimoor is already running on the save folder " + folder},
+        {"a link to a file in the folder",
+         [&] {
+             std::ofstream(elsewhere).put('x');
+             std::filesystem::create_symlink(elsewhere, lockPath);
+         },
+         false, "", "Locked starts", ""},
         {"a folder in its place", [&] { std::filesystem::create_directory(lockPath); }, false, "", "Obstructed refused",
          lockPath + " cannot be used: it is a folder, not a file.\nWithout the lock two copies could overwrite each "
                     "other's saves, so the game does not start."},

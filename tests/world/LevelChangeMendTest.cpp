@@ -13,10 +13,12 @@
 #include "LevelChangeTestSupport.h"
 #include "bindings/LevelBindings.h"
 #include "core/GameFlags.h"
+#include "core/MessageLog.h"
 #include "script/LuaState.h"
 #include "script/ScriptHost.h"
 #include "world/SaveGame.h"
 #include "world/Stairs.h"
+#include "world/WorldEvent.h"
 
 namespace {
 
@@ -153,7 +155,8 @@ TEST_F(LevelChangeMendTest, SavingRefusesAPartyOutsideItsLevelAndKeepsThePreviou
 // Levels whose scripts send the party on from each entry. Level 40 enters itself again
 // (it stops by itself after 300 entries, so that a game without the bound ends too);
 // levels 41 and 42 send the party to each other until level 42 has been entered 30
-// times more, 60 changes in all.
+// times more, 60 changes in all. Level 43 sends the party on only when asked, by
+// either way a script has.
 class LevelChangeChainTest : public LevelWorld {
 protected:
     void SetUp() override {
@@ -172,15 +175,21 @@ protected:
                 "  local here = levGetCurrentLevelId()\n"
                 "  if here == 41 or n % 30 ~= 0 then levGotoLevel(here == 41 and 42 or 41, IntVector2.new(2, 2)) end\n"
                 "end\n");
+        addFile("Scripts/Levels/Leave.lua",
+                "function walk() levGotoLevel(1, IntVector2.new(4, 4)) end\n"
+                "function fall() levTeleportationToAnotherLevel(1, IntVector2.new(4, 4), 'You fall.') end\n");
         savedFamily_ = drav::lua::familyRegistrar(drav::lua::Family::Level);
         drav::lua::installLevelBindings();
         install(levelEntry(1, "room.al3") + "," + levelEntry(40, "room.al3", R"(, "Script": "Loop.lua")") + "," +
                 levelEntry(41, "room.al3", R"(, "Script": "Pair.lua")") + "," +
-                levelEntry(42, "room.al3", R"(, "Script": "Pair.lua")"));
+                levelEntry(42, "room.al3", R"(, "Script": "Pair.lua")") + "," +
+                levelEntry(43, "room.al3", R"(, "Script": "Leave.lua")"));
         drav::changeLevel(1, false);
         drav::getParty().setPartyPosition({3, 3});
     }
     void TearDown() override {
+        drav::WorldEventQueue::instance().clear();
+        drav::MessageLog::instance().clear();
         drav::lua::setFamilyRegistrar(drav::lua::Family::Level, savedFamily_);
         LevelWorld::TearDown();
     }
@@ -257,6 +266,49 @@ TEST_F(LevelChangeChainTest, ChainsOfAFewDozenChangesAreMadeForEachActionOfThePl
     EXPECT_EQ(drav::levelChangesSinceLastAction(), 60);
     EXPECT_EQ(drav::currentLevelId, 42);
     EXPECT_EQ(level().data.customData[1], 60);
+}
+
+// Past the bound, a script's request to change level is refused before any of the
+// change is made or queued, by either way of asking: no world action, no level-change
+// event, no message; after the player's next action the same request is carried.
+TEST_F(LevelChangeChainTest, PastTheBoundEitherWayOfChangingLevelIsRefusedBeforeAnythingIsQueued) {
+    const struct {
+        const char* call;
+        std::string function;
+        const char* line;
+    } cases[] = {
+        {"walk", "levGotoLevel", "line 1"},
+        {"fall", "levTeleportationToAnotherLevel", "line 2"},
+    };
+    auto& events = drav::WorldEventQueue::instance();
+    auto& messages = drav::MessageLog::instance();
+    auto& actions = drav::getWorld().runtime->actions;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        events.clear();
+        messages.clear();
+        ++drav::playerActionSerial;
+        for (int i = 0; i < drav::kMaxLevelChangesPerAction; ++i) drav::changeLevel(43, true);
+        std::string error;
+        try {
+            level().script->call(c.call);
+            ADD_FAILURE() << "the request past the bound was taken";
+        } catch (const drav::lua::Error& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find(c.function + ": 100 level changes followed"), std::string::npos) << error;
+        EXPECT_NE(error.find("runaway"), std::string::npos) << error;
+        EXPECT_NE(error.find("Leave.lua"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.line), std::string::npos) << error;
+        EXPECT_TRUE(actions.empty());
+        EXPECT_EQ(events.size(), 0u);
+        EXPECT_EQ(messages.size(), 0u);
+
+        ++drav::playerActionSerial;
+        level().script->call(c.call);
+        EXPECT_EQ(actions.size() + events.size(), 1u);
+        drav::getWorld().runActions();
+    }
 }
 
 }  // namespace
