@@ -116,23 +116,28 @@ void checkWaitingRequests(lua_State* L, const char* function, std::size_t waitin
 void refuseGrowth(const char* function, const std::string& why) { throw CallError(std::string(function) + ": " + why); }
 
 void checkRoomForNewEntry(std::size_t count, std::size_t most, const char* function, const std::string& holder,
-                          const char* entries, const std::string& entry) {
-    if (count < most) return;
-    refuseGrowth(function, holder + " " + std::to_string(count) + " " + entries + ", the most a save can keep; " + entry +
-                               " is not added");
+                          const char* entries, const std::string& entry, std::size_t keptForTheGame) {
+    const std::size_t bound = most - std::min(keptForTheGame, most);
+    if (count < bound) return;
+    const std::string why = keptForTheGame == 0 ? std::string(", the most a save can keep; ")
+                                                : ", the most a script may add: the other " +
+                                                      std::to_string(most - bound) + " of the " + std::to_string(most) +
+                                                      " a save can keep are left for the game's own; ";
+    refuseGrowth(function, holder + " " + std::to_string(count) + " " + entries + why + entry + " is not added");
 }
 
 void checkPropertyRoom(const Character& member, std::uint32_t property, const char* function,
                        const std::string& entry) {
     if (member.properties.count(property)) return;
     checkRoomForNewEntry(member.properties.size(), kMaxSavedEntries, function, member.name + " has", "properties",
-                         entry.empty() ? "the new property " + std::to_string(property) : entry);
+                         entry.empty() ? "the new property " + std::to_string(property) : entry,
+                         kPropertiesKeptForTheGame);
 }
 
 void checkEffectRoom(const Character& member, std::uint32_t effect, const char* function) {
     if (member.effects.count(effect)) return;
     checkRoomForNewEntry(member.effects.size(), kMaxSavedEntries, function, member.name + " has", "effects",
-                         "the new effect " + std::to_string(effect));
+                         "the new effect " + std::to_string(effect), kEffectsKeptForTheGame);
 }
 
 std::size_t savedBackpackItems(const Inventory& inventory) {
@@ -141,10 +146,12 @@ std::size_t savedBackpackItems(const Inventory& inventory) {
 }
 
 void checkBackpackRoom(const Character& member, const char* function) {
-    // Fewer entries than the limit hold fewer items: no need to count them.
-    if (member.inventory.backpack.size() < static_cast<std::size_t>(kMaxSavedBackpackItems)) return;
-    checkRoomForNewEntry(savedBackpackItems(member.inventory), kMaxSavedBackpackItems, function,
-                         "the backpack of " + member.name + " holds", "items", "the new item");
+    constexpr auto most = static_cast<std::size_t>(kMaxSavedBackpackItems);
+    // Fewer entries than a script may fill hold fewer items: no need to count them.
+    if (member.inventory.backpack.size() < most - kBackpackItemsKeptForTheGame) return;
+    checkRoomForNewEntry(savedBackpackItems(member.inventory), most, function,
+                         "the backpack of " + member.name + " holds", "items", "the new item",
+                         kBackpackItemsKeptForTheGame);
 }
 
 namespace {

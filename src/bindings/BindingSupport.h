@@ -61,16 +61,54 @@ void reportUnknownName(lua_State* L, const char* function, const char* kind, con
 // `most` (the limit of its reader): "<function>: <holder> <count> <entries>, the most
 // a save can keep; <entry> is not added". An entry already there is not growth: the
 // caller asks only for new ones.
+// With `keptForTheGame`, a script's entries stop that many short of `most`, and the
+// error says so: "<function>: <holder> <count> <entries>, the most a script may add:
+// the other <kept> of the <most> a save can keep are left for the game's own; <entry>
+// is not added".
 void checkRoomForNewEntry(std::size_t count, std::size_t most, const char* function, const std::string& holder,
-                          const char* entries, const std::string& entry);
-// The same for a new property or effect id of the member, once it holds kMaxSavedEntries
-// (`entry` names the property in the error, "the new property <id>" when empty).
+                          const char* entries, const std::string& entry, std::size_t keptForTheGame = 0);
+
+// Room that a script's growth leaves below a saved limit for the entries the game
+// itself adds to the same record later, unasked and unchecked: a script may fill a
+// record up to its bound (its refusals caught by pcall), and the game's own next
+// entry (a step's facing flag, the marks of a blow, a pick-up) would otherwise go past
+// what a save keeps and every later save would be refused. Each is what the game
+// itself can add to the record, rounded up.
+//
+// The party's quest data: the game keeps six keys of its own there (the facing flag,
+// the hunt counter, the story's day counter, the days with hirelings, the climate,
+// whose key is also the new game's cleared flag, and the repairer's slot), and an
+// arena counts a win under the key its script named only once the fight is over.
+inline constexpr std::size_t kQuestDataKeptForTheGame = 16;
+// A member's properties: the game sets 42 distinct ids of its own on a member (the
+// marks of a blow, the upkeep's accumulators, age and starvation, the battle's turn,
+// height, swing and hit marks, the marks spells leave, the last spell, a mercenary's
+// wage and payday, the arena's mark, ...). Pick-pocketing's tallies are not among
+// them: it makes a key for each level, target, skill and time, unbounded, so no
+// reserve could hold them.
+inline constexpr std::size_t kPropertiesKeptForTheGame = 64;
+// A member's effects: each of the spell table's 140 records may leave its effect, and
+// the code adds some forty more by their own ids (potions, foods, blows, poison,
+// disease, powers); equipment grants spells again. Every one is bounded, so this
+// covers all of them at once.
+inline constexpr std::size_t kEffectsKeptForTheGame = 256;
+// A member's backpack: the game adds items without end (every pick-up adds one), so
+// no reserve covers them all; this one is room for a good many steps of play: a
+// pick-up or a purchase adds one, taking off all equipment ten, unloading the quiver
+// three, a food spell one for each level. Past it the player can still drop items and
+// save again, which is not so for quest data, properties or effects.
+inline constexpr std::size_t kBackpackItemsKeptForTheGame = 100;
+
+// The same for a new property or effect id of the member, once it holds all a script
+// may add (`entry` names the property in the error, "the new property <id>" when
+// empty).
 void checkPropertyRoom(const Character& member, std::uint32_t property, const char* function,
                        const std::string& entry = {});
 void checkEffectRoom(const Character& member, std::uint32_t effect, const char* function);
 // The items a backpack's record holds: its empty entries are not saved.
 std::size_t savedBackpackItems(const Inventory& inventory);
-// Refuses one more item for the member's backpack once it holds kMaxSavedBackpackItems.
+// Refuses one more item for the member's backpack once it holds all a script may
+// put there.
 void checkBackpackRoom(const Character& member, const char* function);
 
 // The checks behind it: whether a name is in the skill, special power or spell table.

@@ -343,12 +343,11 @@ void registerFighterItemBindings(lua_State* L) {
         const std::string wantedName = wanted.identifiedName;
         for (Item& entry : c.inventory.backpack) {
             if (isEmptyEntry(entry) || wantedName != entry.identifiedName) continue;
-            // The weapon leaves the backpack and what the hands held goes into it: with
-            // both hands full, a full backpack could end up one item past what a save
-            // keeps.
-            const auto& hands = c.inventory.equipment;
-            if (!hands[std::size_t(kSlotRightHand)].empty() && !hands[std::size_t(kSlotLeftHand)].empty())
-                checkBackpackRoom(c, "bhWieldWeapon");
+            // The weapon leaves the backpack and what wielding takes out of the hands
+            // goes into it: the backpack grows only when both hands are emptied into it
+            // (a two-handed weapon, or a two-handed item beside it); a swap of one item
+            // for another keeps its count.
+            if (itemsWieldingPutsAway(c.inventory, entry, 0) > 1) checkBackpackRoom(c, "bhWieldWeapon");
             wieldWeapon(c, entry, 0);
             Battle& b = requireBattle("bhWieldWeapon");
             b.pushMessage(namedText(kWieldText, f));

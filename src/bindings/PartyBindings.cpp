@@ -109,7 +109,7 @@ public:
 void checkQuestDataRoom(const ScriptParty& party, std::int32_t key, const char* function) {
     if (party.hasQuestData(key)) return;
     checkRoomForNewEntry(party.questDataCount(), kMaxSavedEntries, function, "the party's quest data holds", "entries",
-                         "the new key " + std::to_string(key));
+                         "the new key " + std::to_string(key), kQuestDataKeptForTheGame);
 }
 
 ScriptParty& gameScriptParty() {

@@ -79,9 +79,9 @@ public:
 
 void setScriptParty(ScriptParty* party);
 
-// Refuses (refuseGrowth) a new key for the party's quest data once it holds
-// kMaxSavedEntries, the most its saved record keeps; a key already there may always be
-// set.
+// Refuses (refuseGrowth) a new key for the party's quest data once it holds all a
+// script may add: the most its saved record keeps, less the room kept for the game's
+// own flags (kQuestDataKeptForTheGame); a key already there may always be set.
 void checkQuestDataRoom(const ScriptParty& party, std::int32_t key, const char* function);
 
 // The running game's party (drav::getParty) as item scripts see it.
@@ -104,7 +104,7 @@ int serviceMemberSlot(const PartyData& party);
 // Gives the item to the party: to the active member when alive, else into the backpack
 // of the first living active member (slot 0 when all are dead). Throws
 // std::runtime_error without a party, and refuses the item (checkBackpackRoom, naming
-// the script function) when that backpack holds all a save keeps.
+// the script function) when that backpack holds all a script may put there.
 void giveItemToParty(const Item& item, const char* function);
 
 // The usertypes `Item` and `Damage` (its five amounts scripts see: shocking, burning,

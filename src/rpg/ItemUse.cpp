@@ -555,6 +555,22 @@ void useItem(Item& item, Character& c) {
     if (!battle) getWorld().turnsToPass += 1;
 }
 
+namespace {
+// Whether wielding the weapon sends what the other hand holds to the backpack: a
+// two-handed weapon needs that hand free, and a two-handed item cannot stay there
+// beside the weapon.
+bool otherHandLetsGo(const Item& weapon, const Item& otherItem) {
+    if (otherItem.empty()) return false;
+    return (weapon.type() == kItemTypeWeapon && weapon.requiresTwoHands()) || otherItem.requiresTwoHands();
+}
+}  // namespace
+
+int itemsWieldingPutsAway(const Inventory& inv, const Item& weapon, int hand) {
+    const int slot = hand == 0 ? kSlotRightHand : kSlotLeftHand;
+    const int other = hand == 0 ? kSlotLeftHand : kSlotRightHand;
+    return (inv.equipment[slot].empty() ? 0 : 1) + (otherHandLetsGo(weapon, inv.equipment[other]) ? 1 : 0);
+}
+
 void wieldWeapon(Character& c, Item& item, int hand) {
     const Item weapon = item;
     item.clear();
@@ -564,11 +580,7 @@ void wieldWeapon(Character& c, Item& item, int hand) {
     if (!inv.equipment[slot].empty()) inv.addToBackpack(inv.equipment[slot]);
     inv.equipment[slot] = weapon;
     Item& otherItem = inv.equipment[other];
-    if (weapon.type() == kItemTypeWeapon && weapon.requiresTwoHands() && !otherItem.empty()) {
-        inv.addToBackpack(otherItem);
-        otherItem.clear();
-    }
-    if (!otherItem.empty() && otherItem.requiresTwoHands()) {
+    if (otherHandLetsGo(weapon, otherItem)) {
         inv.addToBackpack(otherItem);
         otherItem.clear();
     }

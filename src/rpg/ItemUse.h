@@ -9,6 +9,7 @@
 namespace drav {
 
 class Character;
+class Inventory;
 class Item;
 
 // The screens item use opens. The game screens install them; while one is unset the
@@ -64,6 +65,9 @@ void useItem(Item& item, Character& character);
 // Moves the item into the right hand (hand 0) or the left (hand 1); what was there
 // goes to the backpack, and so does whatever a two-handed weapon displaces.
 void wieldWeapon(Character& character, Item& item, int hand);
+// How many items wieldWeapon(character, weapon, hand) puts into the backpack: none,
+// one (what the hand held, or what the other hand held) or two.
+int itemsWieldingPutsAway(const Inventory& inventory, const Item& weapon, int hand);
 
 // The battle's active fighter picks up what lies on its cell.
 void pickUpItemsInBattle();

@@ -11,6 +11,7 @@
 
 #include "battle/BattleVision.h"
 #include "battle/FighterAITestSupport.h"
+#include "bindings/BindingSupport.h"
 #include "core/Crc32.h"
 #include "core/Vocabulary.h"
 #include "render/Texture.h"
@@ -53,6 +54,20 @@ protected:
     void playEvents() {
         for (int frame = 0; frame < 2000 && !battle().state.events.empty(); ++frame) battle().state.runEvents(0.05f);
     }
+    // Runs Lua code as the script file `script`; the error, or "" when it ran.
+    std::string runAs(const char* script, const std::string& code) {
+        lua_State* s = L();
+        const int top = lua_gettop(s);
+        std::string error;
+        if (luaL_loadbuffer(s, code.data(), code.size(), ("@" + std::string(script)).c_str()) != LUA_OK ||
+            lua_pcall(s, 0, 0, 0) != LUA_OK) {
+            const char* m = lua_tostring(s, -1);
+            error = m ? m : "?";
+        }
+        lua_settop(s, top);
+        return error;
+    }
+    static constexpr const char* kGrower = "Scripts/Tests/Grower.lua";
     drav::Inventory& kit() { return hero->character->inventory; }
     static int countInBackpack(const drav::Inventory& inv, const char* name) {
         int n = 0;
@@ -139,61 +154,99 @@ TEST_F(BattleScriptFunctions, WeaponsAreWieldedAndPutAway) {
 
 // A fighter of the party is a member the game saves after the battle: a fighter's
 // script may not grow the member's properties, effects or backpack past what a save
-// keeps. The call is refused with an error whose first line names the chunk and line
-// of the call, the member is as it was, and it can still be saved.
+// keeps, less the room kept for the game's own entries. The call is refused with an
+// error whose first line begins with the script's file and line of the call, the
+// member and its move are as they were, and it can still be saved. A call that
+// does not grow the record past its bound goes on.
 TEST_F(BattleScriptFunctions, AFighterScriptCannotGrowItsMemberPastWhatASaveKeeps) {
     drav::Character& c = *hero->character;
-    const auto fillBackpack = [&] { kit().backpack.assign(drav::kMaxSavedBackpackItems, drav::Item("Short sword")); };
-    const auto backpackAndHands = [&] {
-        return std::to_string(countInBackpack(kit(), "Short sword")) + " " +
-               std::to_string(kit().equipment[drav::kSlotRightHand].descriptor.baseId) + " " +
-               std::to_string(kit().equipment[drav::kSlotLeftHand].descriptor.baseId);
+    const std::size_t propertyBound = drav::kMaxSavedEntries - drav::lua::kPropertiesKeptForTheGame;
+    const std::size_t effectBound = drav::kMaxSavedEntries - drav::lua::kEffectsKeptForTheGame;
+    const std::size_t backpackBound = drav::kMaxSavedBackpackItems - drav::lua::kBackpackItemsKeptForTheGame;
+    // A backpack of short swords as full as a script may fill it, a short bow among them.
+    const auto fillBackpack = [&] {
+        kit().backpack.assign(backpackBound, drav::Item("Short sword"));
+        kit().backpack[7] = drav::Item("Short bow");
     };
+    const auto hold = [&](const char* right, const char* left) {
+        if (right) kit().equipment[drav::kSlotRightHand] = drav::Item(right);
+        if (left) kit().equipment[drav::kSlotLeftHand] = drav::Item(left);
+    };
+    const auto held = [&](int slot) {
+        const drav::Item& item = kit().equipment[std::size_t(slot)];
+        return item.empty() ? std::string("-") : item.identifiedName;
+    };
+    const auto backpackAndHands = [&] {
+        return std::to_string(drav::lua::savedBackpackItems(kit())) + " " + held(drav::kSlotRightHand) + " " +
+               held(drav::kSlotLeftHand);
+    };
+    const std::string full = std::to_string(backpackBound);
     struct GrowthCase {
-        const char* refused;
+        const char* refused;  // the function that refuses, or null for a call that goes on
         const char* call;
-        std::function<void()> fill;  // to the limit
+        std::function<void()> fill;  // to the bound
         std::function<std::string()> record;
+        std::string allowedRecord = {};  // the record after a call that goes on
     };
     const GrowthCase cases[] = {
         {"bhSetEntityProperty", "bhSetEntityProperty(hero, -5, 1)",
          [&] {
-             for (std::uint32_t id = 0; id < static_cast<std::uint32_t>(drav::kMaxSavedEntries); ++id)
-                 c.properties.emplace_hint(c.properties.end(), id, 0.0);
+             for (std::uint32_t id = 0; id < propertyBound; ++id) c.properties.emplace_hint(c.properties.end(), id, 0.0);
          },
          [&] { return std::to_string(c.properties.size()); }},
         {"bhSetEffect", "bhSetEffect(hero, 'Fresh', 1, 5)",
          [&] {
-             for (std::uint32_t id = 0; id < static_cast<std::uint32_t>(drav::kMaxSavedEntries); ++id)
+             for (std::uint32_t id = 0; id < effectBound; ++id)
                  c.effects.emplace_hint(c.effects.end(), id, drav::EffectState{});
          },
          [&] { return std::to_string(c.effects.size()); }},
         {"bhUnwieldActiveWeapon", "bhUnwieldActiveWeapon(hero)",
          [&] {
              fillBackpack();
-             kit().equipment[drav::kSlotRightHand] = drav::Item("Short sword");
+             hold("Short sword", nullptr);
          },
          backpackAndHands},
-        // Both hands full: what they held could go back into the full backpack.
-        {"bhWieldWeapon", "bhWieldWeapon(hero, 'Short sword')",
+        // Both hands full and a two-handed weapon: what they held goes into the backpack.
+        {"bhWieldWeapon", "bhWieldWeapon(hero, 'Short bow')",
          [&] {
              fillBackpack();
-             kit().equipment[drav::kSlotRightHand] = drav::Item("Spear");
-             kit().equipment[drav::kSlotLeftHand] = drav::Item("Round shield");
+             hold("Spear", "Round shield");
          },
          backpackAndHands},
+        // One hand full, or two one-handed things held: the weapon leaves the backpack
+        // and one item comes back, so the backpack keeps its count.
+        {nullptr, "bhWieldWeapon(hero, 'Short sword')",
+         [&] {
+             fillBackpack();
+             hold("Spear", nullptr);
+         },
+         backpackAndHands, full + " Short sword -"},
+        {nullptr, "bhWieldWeapon(hero, 'Short sword')",
+         [&] {
+             fillBackpack();
+             hold("Spear", "Round shield");
+         },
+         backpackAndHands, full + " Short sword Round shield"},
     };
     for (const GrowthCase& g : cases) {
         SCOPED_TRACE(g.call);
         c.properties.clear();
         c.effects.clear();
         kit().backpack.clear();
-        for (drav::Item& held : kit().equipment) held.clear();
+        for (drav::Item& item : kit().equipment) item.clear();
+        hero->turn.movesLeft = 5;
         g.fill();
         const std::string before = g.record();
-        const std::string error = run(g.call);
-        EXPECT_NE(error.find(":1: " + std::string(g.refused) + ": "), std::string::npos) << error;
-        EXPECT_EQ(g.record(), before) << "the refused call changed the member";
+        const std::string error = runAs(kGrower, g.call);
+        if (g.refused) {
+            const std::string where = std::string(kGrower) + ":1: " + g.refused + ": ";
+            EXPECT_EQ(error.substr(0, where.size()), where) << error;
+            EXPECT_EQ(g.record(), before) << "the refused call changed the member";
+            EXPECT_EQ(hero->turn.movesLeft, 5) << "the refused call took the fighter's move";
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(g.record(), g.allowedRecord);
+        }
         std::ostringstream saved;
         EXPECT_NO_THROW(c.write(saved));
     }

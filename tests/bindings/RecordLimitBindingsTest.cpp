@@ -1,9 +1,11 @@
 // Script functions that grow a record the game saves (the party, a member, a level)
 // refuse to grow it past what the record's reader takes back: otherwise every later
-// save is refused and the game can never be saved again. For each function the
-// record is filled to its limit and a level script calls once more: the error's first
-// line names the script's file and line, the record is as it was, an entry already
-// there may still be set, and the game saves.
+// save is refused and the game can never be saved again. Where the game itself adds
+// entries to the record later, a script's growth stops that much sooner. For each
+// function the record is filled to the script's bound and a level script calls once
+// more: the error's first line begins with the script's file and line, the record is
+// as it was, an entry already there may still be set, a place freed below the bound
+// may be taken again, the game's own entries still go in, and the game saves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,14 +17,19 @@
 #include <vector>
 
 #include "bindings/ArenaBindings.h"
+#include "bindings/BindingSupport.h"
 #include "bindings/BindingsTestSupport.h"
 #include "bindings/PartyBindings.h"
 #include "rpg/Character.h"
+#include "rpg/GroundItem.h"
 #include "rpg/Item.h"
+#include "rpg/ItemUse.h"
 #include "rpg/SaveRecords.h"
 #include "script/ScriptEnvironment.h"
 #include "support/TempDir.h"
 #include "world/LevelFile.h"
+#include "world/PartyBump.h"
+#include "world/PartyStep.h"
 #include "world/SaveGame.h"
 
 namespace {
@@ -41,15 +48,44 @@ template <class Map>
 void fillMap(Map& map, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) map.emplace_hint(map.end(), static_cast<typename Map::key_type>(i), 0);
 }
-void fillQuestData() { fillMap(party().questData, drav::kMaxSavedEntries); }
-void fillBackpack() { first().inventory.backpack.assign(drav::kMaxSavedBackpackItems, drav::Item("Odd trinket")); }
+// The most entries a script may put in each record: what a save keeps, less the room
+// kept for the game's own.
+constexpr std::size_t kQuestDataBound = drav::kMaxSavedEntries - drav::lua::kQuestDataKeptForTheGame;
+constexpr std::size_t kPropertyBound = drav::kMaxSavedEntries - drav::lua::kPropertiesKeptForTheGame;
+constexpr std::size_t kEffectBound = drav::kMaxSavedEntries - drav::lua::kEffectsKeptForTheGame;
+constexpr std::size_t kBackpackBound = drav::kMaxSavedBackpackItems - drav::lua::kBackpackItemsKeptForTheGame;
+
+void fillQuestData() { fillMap(party().questData, kQuestDataBound); }
+void fillProperties() { fillMap(first().properties, kPropertyBound); }
+void fillBackpack(int slot = 0) {
+    party().member(slot).inventory.backpack.assign(kBackpackBound, drav::Item("Odd trinket"));
+}
+std::string propertyRecord() { return std::to_string(first().properties.size()); }
 std::string questDataRecord() {
     return std::to_string(party().questData.size()) + " " + std::to_string(party().questData.count(kNewKey));
 }
-std::string backpackRecord() {
-    const auto& pack = first().inventory.backpack;
+std::string backpackRecord(int slot = 0) {
+    const auto& pack = party().member(slot).inventory.backpack;
     return std::to_string(std::count_if(pack.begin(), pack.end(), [](const drav::Item& i) { return !i.empty(); }));
 }
+
+// The game's own additions to a record a script filled to its bound.
+void stepSideways() {  // the step rule marks the way the party faces
+    drav::partyCell = {1, 0};
+    drav::onPartyStep(0, 0);
+}
+void applyDamageByScript() {  // a blow marks the member
+    try {
+        level().script->call("applyDamage");
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+}
+void pickUpFromTheGround() {
+    drav::GroundItem ground(drav::Item("Odd trinket"), drav::partyCell);
+    drav::pickUpItem(first(), ground);
+}
+void drinkAle() { drav::drinkPotion(first(), drav::Item("Ale")); }  // leaves the member drunk
 
 struct GrowthCase {
     const char* refused;                  // the function that refuses
@@ -57,11 +93,15 @@ struct GrowthCase {
     const char* allowed;                  // Lua that sets what is there already, or changes within the limit
     std::function<void()> fill;           // fills the record to its limit
     std::function<std::string()> record;  // what must stay as it was
+    std::function<void()> room = {};      // frees one place below the bound...
+    const char* grows = nullptr;          // ... which this Lua takes: the record is as full as before
+    std::function<void()> gameAdds = {};  // the game's own next entries, past the script's bound
 };
 
 const std::vector<GrowthCase>& growthCases() {
     static const std::vector<GrowthCase> cases = {
-        {"quSetQuestData", "quSetQuestData(-1, 1)", "quSetQuestData(5, 9)", fillQuestData, questDataRecord},
+        {"quSetQuestData", "quSetQuestData(-1, 1)", "quSetQuestData(5, 9)", fillQuestData, questDataRecord,
+         [] { party().questData.erase(9); }, "quSetQuestData(-2, 1)", stepSideways},
         {"itmCreateRandomItem", "itmCreateRandomItem({})", "quSetQuestData(7, 9)", fillQuestData, questDataRecord},
         {"arnAttemptToFight", "arnAttemptToFight(354, 120, -1, 250, 31)", "quSetQuestData(8, 9)", fillQuestData,
          [] { return questDataRecord() + " " + std::to_string(drav::WorldEventQueue::instance().size()); }},
@@ -72,25 +112,39 @@ const std::vector<GrowthCase>& growthCases() {
              auto& names = party().members->questNames;
              for (std::int32_t i = 0; i < drav::kMaxSavedEntries; ++i) names.insert(names.end(), std::to_string(i));
          },
-         [] { return std::to_string(party().members->questNames.size()); }},
+         [] { return std::to_string(party().members->questNames.size()); },
+         [] { party().members->questNames.erase("9"); }, "ptyAddQuest('Nine')"},
         {"levSetPartyPosition", "levSetPartyPosition(IntVector2.new(20, 14))", "levSetPartyPosition(IntVector2.new(0, 0))",
          [] { drav::partyCell = {kLevelSize.x - 1, kLevelSize.y - 1}; },
          [] { return std::to_string(drav::partyCell.x) + "," + std::to_string(drav::partyCell.y); }},
         {"ptySetCharacterProperty", "ptySetCharacterProperty(0, 4000000000, 1)", "ptySetCharacterProperty(0, 5, 2)",
-         [] { fillMap(first().properties, drav::kMaxSavedEntries); },
-         [] { return std::to_string(first().properties.size()); }},
+         fillProperties, propertyRecord, [] { first().properties.erase(9); }, "ptySetCharacterProperty(0, 4000000001, 1)",
+         applyDamageByScript},
+        // The arena marks every member that fights.
+        {"arnAttemptToFight", "arnAttemptToFight(354, 120, 5, 250, 31)", nullptr, fillProperties,
+         [] { return propertyRecord() + " " + std::to_string(drav::WorldEventQueue::instance().size()); }},
         {"ptySetCharacterEffect", "ptySetCharacterEffect(0, 4000000000, 1, 10)", "ptySetCharacterEffect(0, 5, 2, 10)",
          [] {
              auto& effects = first().effects;
-             for (std::uint32_t id = 0; id < static_cast<std::uint32_t>(drav::kMaxSavedEntries); ++id)
-                 effects.emplace_hint(effects.end(), id, drav::EffectState{});
+             for (std::uint32_t id = 0; id < kEffectBound; ++id) effects.emplace_hint(effects.end(), id, drav::EffectState{});
          },
-         [] { return std::to_string(first().effects.size()); }},
-        {"ptyAddToInventory", "ptyAddToInventory('Odd trinket', 'Odd trinket', 0)", nullptr, fillBackpack,
-         backpackRecord},
+         [] { return std::to_string(first().effects.size()); }, [] { first().effects.erase(9); },
+         "ptySetCharacterEffect(0, 4000000001, 1, 10)", drinkAle},
+        // An empty entry of the backpack is no item of its record: a new item takes it.
+        {"ptyAddToInventory", "ptyAddToInventory('Odd trinket', 'Odd trinket', 0)", nullptr, [] { fillBackpack(); },
+         [] { return backpackRecord(); }, [] { first().inventory.backpack[9].clear(); },
+         "ptyAddToInventory('Odd trinket', 'Odd trinket', 0)", pickUpFromTheGround},
+        // With the active member dead the item goes to the next living one, whose
+        // backpack is the one checked.
+        {"ptyAddToInventory", "ptyAddToInventory('Odd trinket', 'Odd trinket', 0)", nullptr,
+         [] {
+             fillBackpack(1);
+             first().deadOrAbsent = 1;
+         },
+         [] { return backpackRecord(0) + " " + backpackRecord(1); }},
         {"ptyAddItemToInventory",
          "local i = Item.new() i.fullName = 'Odd trinket' i.visibleName = 'Odd trinket' ptyAddItemToInventory(i)",
-         nullptr, fillBackpack, backpackRecord},
+         nullptr, [] { fillBackpack(); }, [] { return backpackRecord(); }},
         // 256 distinct blocks: a block new to the level is refused, unless the cell it
         // replaces holds the only one of its own block.
         {"levSetBlock", "levSetBlock(IntVector2.new(19, 14), 300)", "levSetBlock(IntVector2.new(1, 0), 300)",
@@ -103,7 +157,8 @@ const std::vector<GrowthCase>& growthCases() {
     return cases;
 }
 
-// The script: for case i, refused<i>() on one line and allowed<i>() on the next.
+// The script: for case i, refused<i>() on one line and allowed<i>() on the next, and
+// grows<i>() after all of them.
 std::string limitsScript() {
     std::string text = "loadInterface('" + std::string(drav::lua::kPartyCharacterInterfaceName) + "')\n";
     for (std::size_t i = 0; i < growthCases().size(); ++i) {
@@ -111,6 +166,11 @@ std::string limitsScript() {
         text += "function refused" + std::to_string(i) + "() " + c.call + " end\n";
         text += "function allowed" + std::to_string(i) + "() " + (c.allowed ? c.allowed : "") + " end\n";
     }
+    for (std::size_t i = 0; i < growthCases().size(); ++i) {
+        const GrowthCase& c = growthCases()[i];
+        text += "function grows" + std::to_string(i) + "() " + (c.grows ? c.grows : "") + " end\n";
+    }
+    text += "function applyDamage() local d = Damage.new() d.burning = 5 ptyApplyDamage(0, d) end\n";
     return text;
 }
 // The line of refused<i>().
@@ -135,10 +195,13 @@ protected:
         drav::partyCell = {0, 0};
         drav::WorldEventQueue::install(std::make_unique<drav::WorldEventQueue>());
     }
-    // The error of a function of the script, or "" when it runs.
+    // The error of a function of the script as the script's pcall would see it, or ""
+    // when it runs.
     static std::string errorOfCall(const std::string& function) {
         try {
             level().script->call(function);
+        } catch (const drav::lua::Error& e) {
+            return e.luaMessage();
         } catch (const std::exception& e) {
             return e.what();
         }
@@ -155,13 +218,18 @@ TEST_F(RecordLimitBindingsTest, AScriptCannotGrowASavedRecordPastWhatTheSaveKeep
         const std::string before = c.record();
 
         const std::string error = errorOfCall("refused" + std::to_string(i));
-        const std::string firstLine = error.substr(0, error.find('\n'));
         const std::string where = std::string(kScript) + ":" + std::to_string(refusedLine(i)) + ": " + c.refused + ": ";
-        EXPECT_NE(firstLine.find(where), std::string::npos) << error;
+        EXPECT_EQ(error.substr(0, where.size()), where) << error;
         EXPECT_EQ(c.record(), before) << "the refused call changed the record";
         if (c.allowed) {
             EXPECT_EQ(errorOfCall("allowed" + std::to_string(i)), "") << c.allowed;
         }
+        if (c.room) {
+            c.room();
+            EXPECT_EQ(errorOfCall("grows" + std::to_string(i)), "") << c.grows;
+            EXPECT_EQ(c.record(), before) << c.grows << " did not take the freed place";
+        }
+        if (c.gameAdds) c.gameAdds();
 
         drav::test::TempDir folder;
         std::string saveError;
