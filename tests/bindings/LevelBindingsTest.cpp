@@ -144,27 +144,34 @@ TEST_F(LevelBindingsTest, CreatureGroups) {
 }
 
 // A group's own members, in their order, read from the first group with the id, as the
-// other group queries read it: a group sent off keeps its list in its free slot.
+// other group queries read it: a group sent off keeps its list in its free slot. A
+// second group with the same id, in a later slot, is never the one read.
 TEST_F(LevelBindingsTest, AGroupsMembersAreReadInTheirOrder) {
     const std::string id = eval("g = levAddCreatureGroup(IntVector2.new(2, 2), {40}, 1, false)"
                                 " levAddCreatureToCreatureGroup(g, 12) levAddCreatureToCreatureGroup(g, 40) return g");
+    const std::string twinId = eval("return levAddCreatureGroup(IntVector2.new(5, 1), {12}, 1, false)");
+    drav::CreatureGroup* g = nullptr;
+    for (drav::CreatureGroup& slot : level().data.groups) {
+        const std::string slotId = std::to_string(static_cast<std::int32_t>(slot.id));
+        if (slotId == id && !g) g = &slot;
+        if (slotId == twinId) slot.id = static_cast<std::uint32_t>(std::stol(id));
+    }
+    ASSERT_NE(g, nullptr);
     const char* list = "local s = '' for i, t in ipairs(levGetCreatureGroupMembers(g)) do s = s .. i .. ':' .. t .. ' ' end"
                        " return s .. #levGetCreatureGroupMembers(g)";
     const Case cases[] = {
         {list, "1:40 2:12 3:40 3"},
+        {"return #levGetCreatureGroups() .. ' ' .. table.concat(levGetCreatureGroupMembers(g), ',')", "2 40,12,40"},
         {"return #levGetCreatureGroupMembers(12345) .. type(levGetCreatureGroupMembers(12345))", "0table"},
         {"levRemoveCreatureFromCreatureGroup(g, 12) return table.concat(levGetCreatureGroupMembers(g), ',')", "40,40"},
+        {"levAddCreatureToCreatureGroup(g, 12) return table.concat(levGetCreatureGroupMembers(g), ',')", "40,40,12"},
         {"levRemoveCreatureGroupByGroupId(g) return #levGetCreatureGroups() .. ' ' .. "
          "table.concat(levGetCreatureGroupMembers(g), ',')",
-         "0 40,40"},
+         "1 40,40,12"},
     };
     for (const Case& c : cases) EXPECT_EQ(eval(c.body), c.expected) << c.body;
 
     // A count outside the list is read as far as the list goes, never past it.
-    drav::CreatureGroup* g = nullptr;
-    for (drav::CreatureGroup& slot : level().data.groups)
-        if (std::to_string(static_cast<std::int32_t>(slot.id)) == id) g = &slot;
-    ASSERT_NE(g, nullptr);
     g->memberCount = 70;
     EXPECT_EQ(eval("return #levGetCreatureGroupMembers(g)"), "50");
     g->memberCount = -3;

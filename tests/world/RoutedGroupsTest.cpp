@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,15 +16,19 @@
 #include "battle/Battle.h"
 #include "battle/BattleStart.h"
 #include "battle/Fighter.h"
+#include "bindings/LevelBindings.h"
 #include "core/Datapack.h"
 #include "core/MessageLog.h"
 #include "core/PackWriter.h"
 #include "rpg/Party.h"
+#include "script/LuaFunction.h"
 #include "script/ScriptEnvironment.h"
+#include "script/ScriptHost.h"
 #include "world/EnemyGroups.h"
 #include "world/Level.h"
 #include "world/LevelChange.h"
 #include "world/PartyStep.h"
+#include "world/SaveGame.h"
 #include "world/World.h"
 #include "world/WorldEvent.h"
 #include "support/TempDir.h"
@@ -38,11 +43,34 @@ constexpr std::int32_t kErrand = 200, kBanditsBeaten = 202;
 constexpr std::int64_t kBanditsExperience = 1100;
 constexpr const char* kGoneForGood = "gone for good";
 
+// Lua text for the vale's own hooks, by hook name, read by the test's vale script
+// through "testText" in whatever host the game makes (a loaded game makes a new one).
+std::map<std::string, std::string> hookTexts;
+
+// The level functions, and besides them the test's own: "testText(hook)" and
+// "giveId(group, id)", which gives the first group with the id `group` the id `id`,
+// as a level file may hold two groups of one id.
+void registerLevelAndTestFunctions(lua_State* L) {
+    drav::lua::registerLevelBindings(L);
+    drav::lua::setGlobal(L, "testText", [](const std::string& hook) {
+        const auto it = hookTexts.find(hook);
+        return it == hookTexts.end() ? std::string() : it->second;
+    });
+    drav::lua::setGlobal(L, "giveId", [](std::int32_t group, std::int32_t id) {
+        for (drav::CreatureGroup& g : drav::getWorld().level->data.groups)
+            if (g.id == static_cast<std::uint32_t>(group)) {
+                g.id = static_cast<std::uint32_t>(id);
+                return;
+            }
+    });
+}
+
 class RoutedGroupsTest : public worldtest::SampleWorldGameTest {
 protected:
     void TearDown() override {
         drav::endBattle();
         drav::WorldEventQueue::instance().clear();
+        hookTexts.clear();
         SampleWorldGameTest::TearDown();
     }
 
@@ -102,8 +130,11 @@ protected:
 
     // The vale's own script with a step hook of a level's own added to it: after the
     // vale's, it runs the Lua text in the global "alsoOnStep". "testRun" runs Lua text
-    // in the vale's script, as another hook or script of the level would.
+    // in the vale's script, as another hook or script of the level would. The vale's
+    // "onEnter" runs hookTexts["onEnter"] after its own work, and hookTexts["onLoaded"],
+    // when there is one as the script loads, is the vale's own "onLoaded".
     void useValeWithATestHook() {
+        drav::lua::setFamilyRegistrar(drav::lua::Family::Level, &registerLevelAndTestFunctions);
         auto pack = drav::gamePack();
         std::string vale = pack->readText("Scripts/Levels/Overland.lua");
         const std::string install = "base.install(_ENV)";
@@ -117,7 +148,15 @@ protected:
                     "        load('local cell = ... ' .. alsoOnStep, '=alsoOnStep', 't', _ENV)(cell)\n"
                     "    end\n"
                     "end\n"
-                    "function testRun(code) return load(code, '=testRun', 't', _ENV)() end\n");
+                    "function testRun(code) return load(code, '=testRun', 't', _ENV)() end\n"
+                    "local valeEnter = onEnter\n"
+                    "function onEnter(...)\n"
+                    "    valeEnter(...)\n"
+                    "    testRun(testText('onEnter'))\n"
+                    "end\n"
+                    "if testText('onLoaded') ~= '' then\n"
+                    "    function onLoaded() testRun(testText('onLoaded')) end\n"
+                    "end\n");
         drav::PackWriter writer;
         writer.add("Scripts/Levels/Overland.lua", vale);
         const std::string path = overlay_.file("vale.dat");
@@ -256,88 +295,152 @@ TEST_F(RoutedGroupsTest, OnlyBeatingTheBanditsHandsOverTheirLetter) {
 
 // The watch holds each group against its own member list from before the fight. The
 // vale's script here has a step hook of its own besides (an ambush, a battle forced,
-// a group sent off), as any level may. The groups by name: the two slimes beside the
-// south road, the bandits (tag 1), the wolf pack far west, and what the case adds.
+// a group sent off), as any level may, and may make groups as it is entered or loaded.
+// The groups by name: the two slimes beside the south road, the bandits (tag 1), the
+// wolf pack far west (one wolf, not hostile), and what the case adds.
 TEST_F(RoutedGroupsTest, EachGroupIsJudgedByItsOwnMembers) {
     useValeWithATestHook();
-    const IntVector2 road{20, 20}, camp{29, 26};
+    // How the party comes to the fight, and when the case's set-up runs.
+    enum Approach {
+        kStep,             // set up after arriving; then a step that meets nothing at random
+        kRandomStep,       // the same, but the step meets a random encounter, which the party evades
+        kStepAfterRandom,  // the step before meets a random encounter, evaded; this one meets nothing at random
+        kOnEnter,          // set up by the vale's own "onEnter" as the party comes; no step
+        kOnLoaded,         // set up by the vale's own "onLoaded" as a game saved on the vale loads; no step
+    };
+    const IntVector2 road{20, 20}, camp{29, 26}, emptyRoad{20, 23};
     const char* ambush = "ambush = levAddCreatureGroup(IntVector2.new(cell.x - 1, cell.y), {10}, 1, false) "
                          "levAddCreatureToCreatureGroup(ambush, 10) alsoOnStep = nil";
+    const char* ambushers = "ambush = levAddCreatureGroup(IntVector2.new(cell.x - 1, cell.y), {10}, 5, false) "
+                            "levAddCreatureToCreatureGroup(ambush, 10) alsoOnStep = nil";
     const char* forceFar = "far = levAddCreatureGroup(IntVector2.new(8, 8), {12}, 1, false) "
                            "levAddCreatureToCreatureGroup(far, 12) levForceBattle(far) alsoOnStep = nil";
     const char* secondSlimes = "far = levAddCreatureGroup(IntVector2.new(8, 8), {29}, 1, false) "
                                "levAddCreatureToCreatureGroup(far, 29)";
     const char* sendWolvesOff = "levRemoveCreatureGroupByGroupId(wolves) alsoOnStep = nil";
+    const char* orcsArrive = "arrival = levAddCreatureGroup(IntVector2.new(8, 8), {12}, 1, false) "
+                             "levAddCreatureToCreatureGroup(arrival, 12)";
+    // What a level without a battle hook of its own has in its place.
+    const char* noBattleHook = "onBattleFinished = require('Scripts/Levels/LevelBase.lua').onBattleFinished";
     const struct {
         const char* what;
-        IntVector2 to;         // the step, from the cell north of it
-        const char* setUp;     // before the step
+        IntVector2 to;         // the step, from the cell north of it; with no step, where the party stands
+        const char* setUp;     // before the step, or on arriving (see Approach)
         const char* onStep;    // the level's own step hook, after the vale's
-        bool atRandom;         // the step meets a random encounter, which the party evades
+        Approach approach;
         const char* between;   // after the step, before the fight
-        const char* fought;    // the group fought; "forced": the battle the step forced
+        const char* fought;    // the group fought; "forced": the battle the step forced. "a, b": a is
+                               // fought first and falls to the last, then b, with no step between
         int ran;               // how many of it ran; the others fell
         std::vector<const char*> stay, leave;
         bool gone, banditsBeaten;
     } cases[] = {
-        {"an ambush the step raised, beaten to the last", road, "", ambush, false, "", "ambush", 0,
+        {"an ambush the step raised, beaten to the last", road, "", ambush, kStep, "", "ambush", 0,
          {"slimes"}, {"ambush"}, false, false},
-        {"an ambush the step raised, its last one ran", road, "", ambush, false, "", "ambush", 1,
+        {"an ambush the step raised, its last one ran", road, "", ambush, kStep, "", "ambush", 1,
          {"slimes"}, {"ambush"}, true, false},
-        {"an ambush the step raised, all ran: two groups beside the party", road, "", ambush, false, "", "ambush",
+        {"an ambush the step raised, all ran: two groups beside the party", road, "", ambush, kStep, "", "ambush",
          99, {"slimes", "ambush"}, {}, false, false},
-        {"a group the step made far off and forced into battle, its last one ran", road, "", forceFar, false, "",
+        {"ambushers the step raised on an empty road, all ran: the one group beside the party", emptyRoad, "",
+         ambushers, kStep, "", "ambush", 99, {"slimes"}, {"ambush"}, true, false},
+        {"a group the step made far off and forced into battle, its last one ran", road, "", forceFar, kStep, "",
          "forced", 1, {"slimes"}, {"far"}, true, false},
-        {"a group the step made far off and forced into battle, beaten to the last", road, "", forceFar, false, "",
+        {"a group the step made far off and forced into battle, beaten to the last", road, "", forceFar, kStep, "",
          "forced", 0, {"slimes"}, {"far"}, false, false},
         {"the bandits forced into battle from afar, their last one ran", road, "",
-         "levForceBattle(bandits) alsoOnStep = nil", false, "", "forced", 1, {"slimes"}, {"bandits"}, true, true},
+         "levForceBattle(bandits) alsoOnStep = nil", kStep, "", "forced", 1, {"slimes"}, {"bandits"}, true, true},
         {"slimes far off fought, their last one ran: the slimes beside the party stay", road, secondSlimes, "",
-         false, "", "far", 1, {"slimes"}, {"far"}, true, false},
-        {"a group sent off by the step, then the slimes' last one ran", road, "", sendWolvesOff, false, "",
+         kStep, "", "far", 1, {"slimes"}, {"far"}, true, false},
+        {"a group sent off by the step, then the slimes' last one ran", road, "", sendWolvesOff, kStep, "",
          "slimes", 1, {}, {"slimes", "wolves"}, true, false},
-        {"a group sent off by a script after the step, then the slimes' last one ran", road, "", "", false,
+        {"a group sent off by a script after the step, then the slimes' last one ran", road, "", "", kStep,
          "levRemoveCreatureGroupByGroupId(wolves)", "slimes", 1, {}, {"slimes", "wolves"}, true, false},
-        {"a group a script made after the step, its last one ran: nobody noted it", road, "", "", false,
+        {"a wolf joined the pack after the step, then the slimes' last one ran: two lists changed", road, "", "",
+         kStep, "levAddCreatureToCreatureGroup(wolves, 40)", "slimes", 1, {"slimes", "wolves"}, {}, false, false},
+        {"a group a script made after the step, its last one ran: nobody noted it", road, "", "", kStep,
          "late = levAddCreatureGroup(IntVector2.new(19, 20), {10}, 1, false) levAddCreatureToCreatureGroup(late, 10)",
          "late", 1, {"slimes", "late"}, {}, false, false},
+        {"a group a script made after the step on an empty road, all ran: nobody noted it", emptyRoad, "", "", kStep,
+         "late = levAddCreatureGroup(IntVector2.new(19, 23), {10}, 1, false) levAddCreatureToCreatureGroup(late, 10)",
+         "late", 99, {"late"}, {}, false, false},
         {"a random encounter evaded, then the slimes fought: their goblin fell, they ran", road,
-         "levAddCreatureToCreatureGroup(slimes, 10)", "", true, "", "slimes", 2, {}, {"slimes"}, true, false},
-        {"a random encounter evaded, then the slimes fought: all ran, which cannot be told", road, "", "", true, "",
-         "slimes", 99, {"slimes"}, {}, false, false},
-        {"an ambush beside the camp, beaten to the last", camp, "", ambush, false, "", "ambush", 0, {"bandits"},
+         "levAddCreatureToCreatureGroup(slimes, 10)", "", kRandomStep, "", "slimes", 2, {}, {"slimes"}, true, false},
+        {"a random encounter evaded, then the slimes fought: all ran, which cannot be told", road, "", "",
+         kRandomStep, "", "slimes", 99, {"slimes"}, {}, false, false},
+        {"a random encounter evaded a step before, then the slimes fought: all ran", IntVector2{20, 21}, "", "",
+         kStepAfterRandom, "", "slimes", 99, {}, {"slimes"}, true, false},
+        {"no battle hook of the level's own: the wolf fell to the last, then the slimes' last one ran", road,
+         noBattleHook, "", kStep, "", "wolves, slimes", 1, {}, {"wolves", "slimes"}, true, false},
+        {"orcs the vale made as it was entered, fought at once: their last one ran", road, orcsArrive, "", kOnEnter,
+         "", "arrival", 1, {"slimes"}, {"arrival"}, true, false},
+        {"orcs the vale made as the game was loaded, fought at once: their last one ran", road, orcsArrive, "",
+         kOnLoaded, "", "arrival", 1, {"slimes"}, {"arrival"}, true, false},
+        {"the game loaded beside the slimes, fought at once: both ran", road, "", "", kOnLoaded, "", "slimes", 99,
+         {}, {"slimes"}, true, false},
+        {"orcs given the slimes' id, then the slimes fought: all ran, and which group stands beside cannot be told",
+         road, "twin = levAddCreatureGroup(IntVector2.new(8, 8), {12}, 1, false) giveId(twin, slimes)", "", kStep,
+         "", "slimes", 99, {"levFindCreatureGroupIdByCreatureId(29)", "levFindCreatureGroupIdByCreatureId(12)"}, {},
+         false, false},
+        {"an ambush beside the camp, beaten to the last", camp, "", ambush, kStep, "", "ambush", 0, {"bandits"},
          {"ambush"}, false, false},
-        {"an ambush beside the camp, its last one ran", camp, "", ambush, false, "", "ambush", 1, {"bandits"},
+        {"an ambush beside the camp, its last one ran", camp, "", ambush, kStep, "", "ambush", 1, {"bandits"},
          {"ambush"}, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const IntVector2 from{c.to.x, c.to.y - 1};
-        const std::string fought = c.fought;
+        const bool steps = c.approach != kOnEnter && c.approach != kOnLoaded;
+        const IntVector2 from = steps ? IntVector2{c.to.x, c.to.y - 1} : c.to;
+        std::vector<std::string> fought;
+        for (std::string rest = c.fought;;) {
+            const std::size_t comma = rest.find(", ");
+            fought.push_back(rest.substr(0, comma));
+            if (comma == std::string::npos) break;
+            rest.erase(0, comma + 2);
+        }
         const auto setUp = [&] {
+            hookTexts.clear();
+            if (c.approach == kOnEnter) hookTexts["onEnter"] = c.setUp;
             drav::startNewGame(true);
             drav::levelStateFileWritten.clear();
             goTo(kVale, from);
             drav::lua::gameScriptParty().setQuestData(kErrand, 3);
+            if (c.approach == kOnLoaded) {
+                std::string error;
+                ASSERT_TRUE(drav::saveGame(&error)) << error;
+                hookTexts["onLoaded"] = c.setUp;
+                ASSERT_TRUE(drav::loadGame(drav::getParty().saveSlot));
+                ASSERT_EQ(drav::partyCell, from);
+            }
+            hookTexts.clear();
             run<bool>("slimes = levFindCreatureGroupIdByCreatureId(29) bandits = levFindCreatureGroupByTag(1) "
                       "wolves = levFindCreatureGroupIdByCreatureId(40) "
                       "function has(id) for _, g in ipairs(levGetCreatureGroups()) do "
                       "if g == id then return true end end return false end "
                       "return true");
-            run<bool>(std::string(c.setUp) + " return true");
+            if (steps) run<bool>(std::string(c.setUp) + " return true");
             level().script->environment().set("alsoOnStep", std::string(c.onStep));
+            if (c.approach == kStepAfterRandom) {
+                ASSERT_NE(meetOnStep({from.x, from.y - 1}, from, true), nullptr) << "no step met a random encounter";
+            }
         };
         drav::CreatureGroup* forced = nullptr;
         bool stepped = false;
-        if (c.atRandom) {
+        if (c.approach == kRandomStep) {
             setUp();
+            if (HasFatalFailure()) return;
             ASSERT_NE(meetOnStep(from, c.to, true), nullptr) << "no step met a random encounter";
+            stepped = true;
+        }
+        if (!steps) {
+            setUp();
+            if (HasFatalFailure()) return;
             stepped = true;
         }
         // A step that meets no random encounter: the level is set up afresh for each try,
         // as the step's hook changes it.
         for (unsigned seed = 1; seed <= 50 && !stepped; ++seed) {
             setUp();
+            if (HasFatalFailure()) return;
             std::srand(seed);
             drav::WorldEventQueue::instance().clear();
             drav::getParty().setPartyPosition(from);
@@ -354,11 +457,14 @@ TEST_F(RoutedGroupsTest, EachGroupIsJudgedByItsOwnMembers) {
         ASSERT_TRUE(stepped);
         drav::WorldEventQueue::instance().clear();  // the party evades what else the step met
         run<bool>(std::string(c.between) + " return true");
-        drav::CreatureGroup* met = fought == "forced" ? forced : groupById(run("return " + fought));
-        ASSERT_NE(met, nullptr) << "the case's group is not there to fight";
         drav::MessageLog::instance().clear();
         const std::int64_t before = drav::getParty().member(0).experience;
-        fight(*met, c.ran, true);
+        for (std::size_t i = 0; i < fought.size(); ++i) {
+            const bool last = i + 1 == fought.size();
+            drav::CreatureGroup* met = fought[i] == "forced" ? forced : groupById(run("return " + fought[i]));
+            ASSERT_NE(met, nullptr) << fought[i] << " is not there to fight";
+            fight(*met, last ? c.ran : 0, true);
+        }
         for (const char* name : c.stay) EXPECT_TRUE(run<bool>(std::string("return has(") + name + ")")) << name;
         for (const char* name : c.leave) EXPECT_FALSE(run<bool>(std::string("return has(") + name + ")")) << name;
         EXPECT_EQ(told(kGoneForGood), c.gone);
