@@ -97,6 +97,7 @@ const std::vector<GrowthCase>& growthCases() {
          [] {
              for (std::size_t i = 0; i < level().cells.size(); ++i)
                  level().cells[i].block = 10 + static_cast<std::int32_t>(i < drav::kMaxLevelPaletteSize ? i : 0);
+             level().recountBlocks();
          },
          [] { return std::to_string(level().blockAt({19, 14})) + " " + std::to_string(level().blockAt({1, 0})); }},
     };
@@ -130,6 +131,7 @@ protected:
         party().setupNewParty(1, "Hoarders", false);
         auto fresh = std::make_unique<drav::Level>(kLevelSize.x, kLevelSize.y);
         for (auto& c : fresh->cells) c.block = 2;
+        fresh->recountBlocks();
         drav::getWorld().level = std::move(fresh);
         level().loadScript("Limits.lua", drav::getWorld().scriptHost());
         drav::partyCell = {0, 0};
