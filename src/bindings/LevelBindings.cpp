@@ -64,7 +64,7 @@ void forEachGroup(Level& level, std::int32_t id, F&& f) {
         if (sameId(level.data.groups[slot], id)) f(level.data.groups[slot], static_cast<std::int32_t>(slot));
 }
 
-// A level's file holds at most kMaxLevelPaletteSize distinct blocks: a block new to
+// A script may bring a level to kMaxScriptLevelBlocks distinct blocks: a block new to
 // the level is refused once it has that many, unless the cell it replaces holds the
 // only one of its own block. The level's counts make this as quick on the largest
 // level as on the smallest.
@@ -73,8 +73,15 @@ void checkBlockRoom(const Level& level, IntVector2 cell, std::int32_t block) {
     if (counts.count(block)) return;
     const auto own = counts.find(level.blockAt(cell));
     const bool lastOfItsBlock = own != counts.end() && own->second == 1;
-    checkRoomForNewEntry(counts.size() - (lastOfItsBlock ? 1 : 0), kMaxLevelPaletteSize, "levSetBlock",
-                         "the level has", "distinct blocks", "the new block " + std::to_string(block));
+    const std::size_t distinct = counts.size() - (lastOfItsBlock ? 1 : 0);
+    if (distinct < kMaxScriptLevelBlocks) return;
+    const std::string most = std::to_string(kMaxScriptLevelBlocks);
+    refuseGrowth("levSetBlock", "the level has " + std::to_string(distinct) + " distinct blocks, " +
+                                    (distinct == kMaxScriptLevelBlocks ? "the most" : "more than the " + most) +
+                                    " scripts may give it (a save keeps " + std::to_string(kMaxLevelPaletteSize) +
+                                    "; the other " + std::to_string(kBlocksKeptForTheGame) +
+                                    " are kept for the game's own doors, chests and coffins); the new block " +
+                                    std::to_string(block) + " is not added");
 }
 
 std::vector<IntVector2> cellsWhere(const Level& level, const std::function<bool(std::int32_t)>& test) {
