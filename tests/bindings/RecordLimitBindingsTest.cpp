@@ -55,6 +55,8 @@ std::string backpackRecord() {
     const auto& pack = first().inventory.backpack;
     return std::to_string(std::count_if(pack.begin(), pack.end(), [](const drav::Item& i) { return !i.empty(); }));
 }
+void partyAtLastCell() { drav::partyCell = {kLevelSize.x - 1, kLevelSize.y - 1}; }
+std::string partyRecord() { return std::to_string(drav::partyCell.x) + "," + std::to_string(drav::partyCell.y); }
 // The level at the most distinct blocks a script may give it: blocks 10, 11, ... one
 // cell each from the first cell on, block 10 on the rest.
 void blocksAtScriptLimit() {
@@ -65,6 +67,24 @@ void blocksAtScriptLimit() {
 std::string blocksRecord() {
     return std::to_string(level().blockAt({19, 14})) + " " + std::to_string(level().blockAt({1, 0})) + " " +
            std::to_string(level().blockCounts().size());
+}
+std::string groupsRecord() {
+    const auto& groups = level().data.groups;
+    return std::to_string(
+        std::count_if(groups.begin(), groups.end(), [](const drav::CreatureGroup& g) { return g.used(); }));
+}
+// Groups of creature 40 with `members` members each, in every slot or in the first
+// alone; the first is group 77.
+void fillGroups(bool everySlot, std::int32_t members) {
+    auto& groups = level().data.groups;
+    for (std::size_t slot = 0; slot < (everySlot ? groups.size() : 1); ++slot) {
+        drav::CreatureGroup& g = groups[slot];
+        g.representativeType = 40;
+        g.x = static_cast<std::int32_t>(slot) % kLevelSize.x;
+        g.y = 5 + static_cast<std::int32_t>(slot) / kLevelSize.x;
+        for (std::int32_t m = 0; m < members; ++m) g.addMember(40);
+    }
+    groups[0].id = 77;
 }
 
 struct GrowthCase {
@@ -89,9 +109,15 @@ const std::vector<GrowthCase>& growthCases() {
              for (std::int32_t i = 0; i < drav::kMaxSavedEntries; ++i) names.insert(names.end(), std::to_string(i));
          },
          [] { return std::to_string(party().members->questNames.size()); }},
+        // The party stays on its level: each edge is refused, the last cell taken.
         {"levSetPartyPosition", "levSetPartyPosition(IntVector2.new(20, 14))", "levSetPartyPosition(IntVector2.new(0, 0))",
-         [] { drav::partyCell = {kLevelSize.x - 1, kLevelSize.y - 1}; },
-         [] { return std::to_string(drav::partyCell.x) + "," + std::to_string(drav::partyCell.y); }},
+         partyAtLastCell, partyRecord},
+        {"levSetPartyPosition", "levSetPartyPosition(IntVector2.new(0, 15))", "levSetPartyPosition(IntVector2.new(19, 14))",
+         partyAtLastCell, partyRecord},
+        {"levSetPartyPosition", "levSetPartyPosition(IntVector2.new(-1, 0))", "levSetPartyPosition(IntVector2.new(19, 0))",
+         partyAtLastCell, partyRecord},
+        {"levSetPartyPosition", "levSetPartyPosition(IntVector2.new(0, -1))", "levSetPartyPosition(IntVector2.new(0, 14))",
+         partyAtLastCell, partyRecord},
         {"ptySetCharacterProperty", "ptySetCharacterProperty(0, 4000000000, 1)", "ptySetCharacterProperty(0, 5, 2)",
          [] { fillMap(first().properties, drav::kMaxSavedEntries); },
          [] { return std::to_string(first().properties.size()); }},
@@ -108,9 +134,19 @@ const std::vector<GrowthCase>& growthCases() {
          "local i = Item.new() i.fullName = 'Odd trinket' i.visibleName = 'Odd trinket' ptyAddItemToInventory(i)",
          nullptr, fillBackpack, backpackRecord},
         // At the most distinct blocks a script may give the level, a block new to it is
-        // refused, unless the cell it replaces holds the only one of its own block.
+        // refused, unless the cell it replaces holds the only one of its own block; a
+        // block the level has already is always taken.
         {"levSetBlock", "levSetBlock(IntVector2.new(19, 14), 300)", "levSetBlock(IntVector2.new(1, 0), 300)",
          blocksAtScriptLimit, blocksRecord},
+        {"levSetBlock", "levSetBlock(IntVector2.new(19, 14), 300)", "levSetBlock(IntVector2.new(19, 14), 12)",
+         blocksAtScriptLimit, blocksRecord},
+        {"levAddCreatureGroup", "levAddCreatureGroup(IntVector2.new(2, 12), {40}, 1, false)",
+         "levRemoveCreatureGroupByGroupId(77) levAddCreatureGroup(IntVector2.new(2, 12), {40}, 1, false)",
+         [] { fillGroups(true, 1); }, groupsRecord},
+        {"levAddCreatureToCreatureGroup", "levAddCreatureToCreatureGroup(77, 40)",
+         "levRemoveCreatureFromCreatureGroup(77, 40) levAddCreatureToCreatureGroup(77, 12)",
+         [] { fillGroups(false, drav::CreatureGroup::kMaxMembers); },
+         [] { return std::to_string(level().data.groups[0].memberCount); }},
     };
     return cases;
 }
