@@ -119,10 +119,12 @@ void checkRoomForNewEntry(std::size_t count, std::size_t most, const char* funct
                           const char* entries, const std::string& entry, std::size_t keptForTheGame) {
     const std::size_t bound = most - std::min(keptForTheGame, most);
     if (count < bound) return;
-    const std::string why = keptForTheGame == 0 ? std::string(", the most a save can keep; ")
-                                                : ", the most a script may add: the other " +
-                                                      std::to_string(most - bound) + " of the " + std::to_string(most) +
-                                                      " a save can keep are left for the game's own; ";
+    // Worded to hold also for a record that is already past what scripts may fill
+    // (the game's own entries, or a file made so).
+    const std::string why = keptForTheGame == 0
+                                ? ", the most a save can keep; "
+                                : ", and scripts may fill only " + std::to_string(bound) + " of the " +
+                                      std::to_string(most) + " a save can keep: the rest is left for the game's own; ";
     refuseGrowth(function, holder + " " + std::to_string(count) + " " + entries + why + entry + " is not added");
 }
 

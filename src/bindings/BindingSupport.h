@@ -62,9 +62,9 @@ void reportUnknownName(lua_State* L, const char* function, const char* kind, con
 // a save can keep; <entry> is not added". An entry already there is not growth: the
 // caller asks only for new ones.
 // With `keptForTheGame`, a script's entries stop that many short of `most`, and the
-// error says so: "<function>: <holder> <count> <entries>, the most a script may add:
-// the other <kept> of the <most> a save can keep are left for the game's own; <entry>
-// is not added".
+// error says so: "<function>: <holder> <count> <entries>, and scripts may fill only
+// <most - kept> of the <most> a save can keep: the rest is left for the game's own;
+// <entry> is not added".
 void checkRoomForNewEntry(std::size_t count, std::size_t most, const char* function, const std::string& holder,
                           const char* entries, const std::string& entry, std::size_t keptForTheGame = 0);
 

@@ -64,17 +64,17 @@ void forEachGroup(Level& level, std::int32_t id, F&& f) {
         if (sameId(level.data.groups[slot], id)) f(level.data.groups[slot], static_cast<std::int32_t>(slot));
 }
 
-// A level's file holds at most kMaxLevelPaletteSize distinct blocks: a block new to
+// A script may bring a level to kMaxScriptLevelBlocks distinct blocks: a block new to
 // the level is refused once it has that many, unless the cell it replaces holds the
-// only one of its own block.
+// only one of its own block. The level's counts make this as quick on the largest
+// level as on the smallest.
 void checkBlockRoom(const Level& level, IntVector2 cell, std::int32_t block) {
-    const auto has = [](std::int32_t id) { return [id](const LevelCell& c) { return c.block == id; }; };
-    if (std::any_of(level.cells.begin(), level.cells.end(), has(block))) return;
-    std::set<std::int32_t> distinct;
-    for (const LevelCell& c : level.cells) distinct.insert(c.block);
-    const bool lastOfItsBlock = std::count_if(level.cells.begin(), level.cells.end(), has(level.blockAt(cell))) == 1;
-    checkRoomForNewEntry(distinct.size() - (lastOfItsBlock ? 1 : 0), kMaxLevelPaletteSize, "levSetBlock",
-                         "the level has", "distinct blocks", "the new block " + std::to_string(block));
+    const std::map<std::int32_t, std::size_t>& counts = level.blockCounts();
+    if (counts.count(block)) return;
+    const auto own = counts.find(level.blockAt(cell));
+    const bool lastOfItsBlock = own != counts.end() && own->second == 1;
+    checkRoomForNewEntry(counts.size() - (lastOfItsBlock ? 1 : 0), kMaxLevelPaletteSize, "levSetBlock", "the level has",
+                         "distinct blocks", "the new block " + std::to_string(block), kBlocksKeptForTheGame);
 }
 
 std::vector<IntVector2> cellsWhere(const Level& level, const std::function<bool(std::int32_t)>& test) {

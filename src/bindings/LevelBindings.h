@@ -2,12 +2,31 @@
 // The level, block and world functions of scripts: a level's cells and blocks, its
 // creature groups, items on the ground and custom data; the party's cell and level;
 // messages; level changes, questions, guards, shops and the end of the game.
+#include <cstddef>
 #include <cstdint>
 
 #include "core/Geometry.h"
 #include "script/Lua.h"
+#include "world/LevelFile.h"
 
 namespace drav::lua {
+
+// Distinct blocks of a level that scripts leave to the game's own changes. A save
+// keeps kMaxLevelPaletteSize of them; a level a script filled to that would pass it at
+// the next door the party opens, and could be neither saved nor left. The game turns
+// a block only into another form of the same thing: a door, chest or coffin opened or
+// closed, a locked one opened, a secret door or a cave found, a heap kicked flat, and
+// on a return to a level a few fixed mends of old maps (six at most on one level).
+// Each kind of door, chest or coffin on a level brings at most its two other forms.
+// The sample world's block table lets the game make ten blocks in all (the forms of
+// its doors, chests and coffins and the found cave), and the mends add six at most:
+// sixteen is enough there, whatever a script put on the level. A block table with
+// more kinds of doors and chests could still let a level pass the limit through the
+// game's own changes: its save is then refused with an error naming the level, and
+// nothing is lost.
+inline constexpr std::size_t kBlocksKeptForTheGame = 16;
+// The most distinct blocks levSetBlock brings a level to.
+inline constexpr std::size_t kMaxScriptLevelBlocks = kMaxLevelPaletteSize - kBlocksKeptForTheGame;
 
 // levGotoLevel(levelId, cell): the party goes to that cell of that level
 // (drav::goToLevel). The script that asks belongs to the level being left, so the

@@ -138,6 +138,7 @@ std::set<const Level*>& liveLevels() {
 
 Level::Level(std::int32_t w, std::int32_t h)
     : width(w), height(h), cells(cellCountFor(w, h)), data(cellCountFor(w, h)) {
+    recountBlocks();
     std::lock_guard<std::mutex> guard(liveLevelsLock());
     liveLevels().insert(this);
 }
@@ -150,6 +151,21 @@ Level::~Level() {
 bool Level::exists(const Level* level) {
     std::lock_guard<std::mutex> guard(liveLevelsLock());
     return liveLevels().count(level) != 0;
+}
+
+void Level::setBlock(IntVector2 c, std::int32_t block) {
+    if (!contains(c)) return;
+    std::int32_t& held = cells[indexOf(c)].block;
+    if (held == block) return;
+    if (const auto old = blockCounts_.find(held); old != blockCounts_.end() && --old->second == 0)
+        blockCounts_.erase(old);
+    ++blockCounts_[block];
+    held = block;
+}
+
+void Level::recountBlocks() {
+    blockCounts_.clear();
+    for (const LevelCell& c : cells) ++blockCounts_[c.block];
 }
 
 void Level::loadScript(const std::string& newName, const lua::StatePtr& host) {

@@ -184,9 +184,16 @@ public:
     }
     // The block of a cell; -1 outside the map.
     std::int32_t blockAt(IntVector2 c) const { return contains(c) ? cells[indexOf(c)].block : -1; }
-    void setBlock(IntVector2 c, std::int32_t block) {
-        if (contains(c)) cells[indexOf(c)].block = block;
-    }
+    // Sets the block of a cell inside the map and keeps blockCounts(); a cell outside is
+    // left alone.
+    void setBlock(IntVector2 c, std::int32_t block);
+    // How many cells hold each block of the level; a block no cell holds has no entry,
+    // so its size is the number of distinct blocks. setBlock keeps it, at a cost that
+    // does not grow with the level: a script's change of a block is checked against
+    // what a save can hold on every call. Code that writes cells' blocks directly (the
+    // reader, passes over every cell) calls recountBlocks when it is done.
+    const std::map<std::int32_t, std::size_t>& blockCounts() const { return blockCounts_; }
+    void recountBlocks();
 
     // Loads "Scripts/Levels/" + name into the script host, replacing any previous
     // script, and sets the script's "_LevelPointer" to this level. A script that fails
@@ -239,6 +246,9 @@ public:
     // std::runtime_error naming the file when it cannot be written or when the level
     // uses more distinct blocks than the format holds; the old file is then kept.
     void writeState(const std::string& path, LevelFileForm form = LevelFileForm::State) const;
+
+private:
+    std::map<std::int32_t, std::size_t> blockCounts_;
 };
 
 // Turns every "#blockfriendly<N>" tag into a barrier for friendly groups of type N

@@ -199,6 +199,7 @@ void upgradeLevelState(Level& level, std::int32_t levelId) {
                             cell.block = to;
                             break;
                         }
+                level.recountBlocks();
                 break;
             case StateUpgrade::FarmerOfLevel76:
                 if (levelId == kFarmerLevelId) upgradeFarmer(level);
@@ -257,6 +258,7 @@ void applyBlockVariants(Level& level) {
         const std::size_t i = static_cast<std::size_t>(std::rand()) % (n + 1);
         if (i < n) cell.block = variants[i];
     }
+    level.recountBlocks();
 }
 
 void nameCreatureGroups(Level& level) {

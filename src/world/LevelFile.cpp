@@ -309,6 +309,7 @@ std::unique_ptr<Level> readLevelOrVersion(std::istream& in, LevelFileForm form, 
             level->cells[level->indexOf({x, y})].block = block;
         }
     }
+    level->recountBlocks();
     if (invalidBlocks > 0)
         std::cout << "Warning: " << file << " has " << invalidBlocks << " cell" << (invalidBlocks == 1 ? "" : "s")
                   << " with an invalid block ID (the first: " << firstInvalid << "); they are read as block 0"
@@ -453,7 +454,10 @@ std::unique_ptr<Level> loadLevelFile(const std::string& path, bool fromPack, Lev
 
 namespace {
 
-// The level's distinct block ids in ascending order: its file's palette.
+// The level's distinct block ids in ascending order: its file's palette. Taken from
+// the cells, not from the level's counts: the writer is what keeps a file its reader
+// refuses from being written, whatever wrote the cells, and it passes over every cell
+// anyway.
 std::vector<std::int32_t> distinctBlocks(const Level& level) {
     std::set<std::int32_t> distinct;
     for (const LevelCell& c : level.cells) distinct.insert(c.block);

@@ -63,6 +63,7 @@ protected:
 
         auto level = std::make_unique<drav::Level>(8, 6);
         for (auto& c : level->cells) c.block = 2;
+        level->recountBlocks();
         level->setBlock({1, 1}, 5);
         level->setBlock({3, 2}, 7);
         level->setBlock({4, 4}, 5);

@@ -242,10 +242,14 @@ TEST_F(LevelBindingsTest, ALevelScriptCannotGrowItsListsPastWhatASaveHolds) {
         return "";
     };
 
+    // The error's first line: the script's file and line, then the function and why.
+    const auto firstLine = [](const std::string& error) { return error.substr(0, error.find('\n')); };
+
     const std::int32_t last = static_cast<std::int32_t>(most) - 1;
     const std::string error = errorOfCall("grow", last, last + 1);  // the first fits, the second does not
-    EXPECT_NE(error.find("Scripts/Levels/Grower.lua:3:"), std::string::npos) << error;
-    EXPECT_NE(error.find("levSetCustomData: the level already holds 1048576 custom data entries"), std::string::npos)
+    EXPECT_NE(firstLine(error).find(
+                  "Scripts/Levels/Grower.lua:3: levSetCustomData: the level already holds 1048576 custom data entries"),
+              std::string::npos)
         << error;
     EXPECT_EQ(data.size(), most);
     EXPECT_EQ(data.count(last + 1), 0u);
@@ -257,8 +261,10 @@ TEST_F(LevelBindingsTest, ALevelScriptCannotGrowItsListsPastWhatASaveHolds) {
     auto& places = lvl.data.groundItems;
     places.assign(most, drav::GroundItem(drav::Item("Odd trinket"), {1, 1}));
     const std::string full = errorOfCall("drop", 2, 0);
-    EXPECT_NE(full.find("Scripts/Levels/Grower.lua:7:"), std::string::npos) << full;
-    EXPECT_NE(full.find("levAddItem: the level already holds 1048576 items on the ground"), std::string::npos) << full;
+    EXPECT_NE(
+        firstLine(full).find("Scripts/Levels/Grower.lua:7: levAddItem: the level already holds 1048576 items on the ground"),
+        std::string::npos)
+        << full;
     EXPECT_EQ(places.size(), most);
     places[10].item.clear();
     EXPECT_EQ(errorOfCall("drop", 3, 0), "") << "a free place takes the item";

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -19,6 +20,7 @@
 #include "bindings/ArenaBindings.h"
 #include "bindings/BindingSupport.h"
 #include "bindings/BindingsTestSupport.h"
+#include "bindings/LevelBindings.h"
 #include "bindings/PartyBindings.h"
 #include "rpg/Character.h"
 #include "rpg/GroundItem.h"
@@ -27,6 +29,7 @@
 #include "rpg/SaveRecords.h"
 #include "script/ScriptEnvironment.h"
 #include "support/TempDir.h"
+#include "world/LevelChange.h"
 #include "world/LevelFile.h"
 #include "world/PartyBump.h"
 #include "world/PartyStep.h"
@@ -39,6 +42,7 @@ using bindingstest::BindingWorld;
 constexpr const char* kScript = "Scripts/Levels/Limits.lua";
 constexpr drav::IntVector2 kLevelSize{20, 15};
 constexpr std::int32_t kNewKey = -1;  // the filled maps hold the keys 0 and up
+constexpr std::int32_t kLeftFor = 31;  // a level of the sample world without a script of its own
 
 drav::PartyData& party() { return drav::getParty(); }
 drav::Character& first() { return party().member(0); }
@@ -67,6 +71,37 @@ std::string questDataRecord() {
 std::string backpackRecord(int slot = 0) {
     const auto& pack = party().member(slot).inventory.backpack;
     return std::to_string(std::count_if(pack.begin(), pack.end(), [](const drav::Item& i) { return !i.empty(); }));
+}
+void partyAtLastCell() { drav::partyCell = {kLevelSize.x - 1, kLevelSize.y - 1}; }
+std::string partyRecord() { return std::to_string(drav::partyCell.x) + "," + std::to_string(drav::partyCell.y); }
+// The level at the most distinct blocks a script may give it: blocks 10, 11, ... one
+// cell each from the first cell on, block 10 on the rest.
+void blocksAtScriptLimit() {
+    for (std::size_t i = 0; i < level().cells.size(); ++i)
+        level().cells[i].block = 10 + static_cast<std::int32_t>(i < drav::lua::kMaxScriptLevelBlocks ? i : 0);
+    level().recountBlocks();
+}
+std::string blocksRecord() {
+    return std::to_string(level().blockAt({19, 14})) + " " + std::to_string(level().blockAt({1, 0})) + " " +
+           std::to_string(level().blockCounts().size());
+}
+std::string groupsRecord() {
+    const auto& groups = level().data.groups;
+    return std::to_string(
+        std::count_if(groups.begin(), groups.end(), [](const drav::CreatureGroup& g) { return g.used(); }));
+}
+// Groups of creature 40 with `members` members each, in every slot or in the first
+// alone; the first is group 77.
+void fillGroups(bool everySlot, std::int32_t members) {
+    auto& groups = level().data.groups;
+    for (std::size_t slot = 0; slot < (everySlot ? groups.size() : 1); ++slot) {
+        drav::CreatureGroup& g = groups[slot];
+        g.representativeType = 40;
+        g.x = static_cast<std::int32_t>(slot) % kLevelSize.x;
+        g.y = 5 + static_cast<std::int32_t>(slot) / kLevelSize.x;
+        for (std::int32_t m = 0; m < members; ++m) g.addMember(40);
+    }
+    groups[0].id = 77;
 }
 
 // The game's own additions to a record a script filled to its bound.
@@ -114,9 +149,15 @@ const std::vector<GrowthCase>& growthCases() {
          },
          [] { return std::to_string(party().members->questNames.size()); },
          [] { party().members->questNames.erase("9"); }, "ptyAddQuest('Nine')"},
+        // The party stays on its level: each edge is refused, the last cell taken.
         {"levSetPartyPosition", "levSetPartyPosition(IntVector2.new(20, 14))", "levSetPartyPosition(IntVector2.new(0, 0))",
-         [] { drav::partyCell = {kLevelSize.x - 1, kLevelSize.y - 1}; },
-         [] { return std::to_string(drav::partyCell.x) + "," + std::to_string(drav::partyCell.y); }},
+         partyAtLastCell, partyRecord},
+        {"levSetPartyPosition", "levSetPartyPosition(IntVector2.new(0, 15))", "levSetPartyPosition(IntVector2.new(19, 14))",
+         partyAtLastCell, partyRecord},
+        {"levSetPartyPosition", "levSetPartyPosition(IntVector2.new(-1, 0))", "levSetPartyPosition(IntVector2.new(19, 0))",
+         partyAtLastCell, partyRecord},
+        {"levSetPartyPosition", "levSetPartyPosition(IntVector2.new(0, -1))", "levSetPartyPosition(IntVector2.new(0, 14))",
+         partyAtLastCell, partyRecord},
         {"ptySetCharacterProperty", "ptySetCharacterProperty(0, 4000000000, 1)", "ptySetCharacterProperty(0, 5, 2)",
          fillProperties, propertyRecord, [] { first().properties.erase(9); }, "ptySetCharacterProperty(0, 4000000001, 1)",
          applyDamageByScript},
@@ -145,14 +186,20 @@ const std::vector<GrowthCase>& growthCases() {
         {"ptyAddItemToInventory",
          "local i = Item.new() i.fullName = 'Odd trinket' i.visibleName = 'Odd trinket' ptyAddItemToInventory(i)",
          nullptr, [] { fillBackpack(); }, [] { return backpackRecord(); }},
-        // 256 distinct blocks: a block new to the level is refused, unless the cell it
-        // replaces holds the only one of its own block.
+        // At the most distinct blocks a script may give the level, a block new to it is
+        // refused, unless the cell it replaces holds the only one of its own block; a
+        // block the level has already is always taken.
         {"levSetBlock", "levSetBlock(IntVector2.new(19, 14), 300)", "levSetBlock(IntVector2.new(1, 0), 300)",
-         [] {
-             for (std::size_t i = 0; i < level().cells.size(); ++i)
-                 level().cells[i].block = 10 + static_cast<std::int32_t>(i < drav::kMaxLevelPaletteSize ? i : 0);
-         },
-         [] { return std::to_string(level().blockAt({19, 14})) + " " + std::to_string(level().blockAt({1, 0})); }},
+         blocksAtScriptLimit, blocksRecord},
+        {"levSetBlock", "levSetBlock(IntVector2.new(19, 14), 300)", "levSetBlock(IntVector2.new(19, 14), 12)",
+         blocksAtScriptLimit, blocksRecord},
+        {"levAddCreatureGroup", "levAddCreatureGroup(IntVector2.new(2, 12), {40}, 1, false)",
+         "levRemoveCreatureGroupByGroupId(77) levAddCreatureGroup(IntVector2.new(2, 12), {40}, 1, false)",
+         [] { fillGroups(true, 1); }, groupsRecord},
+        {"levAddCreatureToCreatureGroup", "levAddCreatureToCreatureGroup(77, 40)",
+         "levRemoveCreatureFromCreatureGroup(77, 40) levAddCreatureToCreatureGroup(77, 12)",
+         [] { fillGroups(false, drav::CreatureGroup::kMaxMembers); },
+         [] { return std::to_string(level().data.groups[0].memberCount); }},
     };
     return cases;
 }
@@ -171,6 +218,14 @@ std::string limitsScript() {
         text += "function grows" + std::to_string(i) + "() " + (c.grows ? c.grows : "") + " end\n";
     }
     text += "function applyDamage() local d = Damage.new() d.burning = 5 ptyApplyDamage(0, d) end\n";
+    // Puts new blocks on the cells from row 1 on until it is refused; gives the refusal.
+    text += "function fillBlocks() local block = 300\n"
+            "    for y = 1, 14 do for x = 0, 19 do\n"
+            "        local ok, refusal = pcall(levSetBlock, IntVector2.new(x, y), block)\n"
+            "        if not ok then return refusal end\n"
+            "        block = block + 1\n"
+            "    end end\n"
+            "end\n";
     return text;
 }
 // The line of refused<i>().
@@ -190,6 +245,7 @@ protected:
         party().setupNewParty(1, "Hoarders", false);
         auto fresh = std::make_unique<drav::Level>(kLevelSize.x, kLevelSize.y);
         for (auto& c : fresh->cells) c.block = 2;
+        fresh->recountBlocks();
         drav::getWorld().level = std::move(fresh);
         level().loadScript("Limits.lua", drav::getWorld().scriptHost());
         drav::partyCell = {0, 0};
@@ -235,6 +291,54 @@ TEST_F(RecordLimitBindingsTest, AScriptCannotGrowASavedRecordPastWhatTheSaveKeep
         std::string saveError;
         EXPECT_TRUE(drav::saveGameTo(folder.path().string() + "/", &saveError)) << saveError;
     }
+}
+
+// A script fills the level with blocks until it is refused; then the party opens a
+// door, a chest and a coffin and finds a secret door, each of a kind the level holds
+// twice, so that each brings a block the level did not hold. The game's own changes
+// fit in what the script left, and the level is saved and left.
+TEST_F(RecordLimitBindingsTest, AScriptLeavesRoomForTheGamesOwnDoorsAndChests) {
+    // 40 a closed door, 44 a closed chest, 46 a closed coffin, 48 a secret door, each
+    // followed by its open (or found) forms.
+    drav::getBlockDefinitions() = drav::BlockDefinitions(R"({"SortingLayers": {}, "Blocks": [
+        {"Id": 40, "Tag": 1}, {"Id": 41, "Tag": 2}, {"Id": 44, "Tag": 8}, {"Id": 45, "Tag": 9},
+        {"Id": 46, "Tag": 11}, {"Id": 47, "Tag": 12}, {"Id": 48, "Tag": 4}, {"Id": 50, "Tag": 1}]})",
+                                                         "blocks.json", nullptr, nullptr);
+    freshGame();
+    const std::int32_t kinds[] = {40, 44, 46, 48};
+    for (std::int32_t i = 0; i < 4; ++i) {
+        level().setBlock({1 + 2 * i, 0}, kinds[i]);
+        level().setBlock({2 + 2 * i, 0}, kinds[i]);
+    }
+    const std::string refusal = level().script->call<std::string>("fillBlocks");
+    EXPECT_NE(refusal.find("levSetBlock: the level has 240 distinct blocks"), std::string::npos) << refusal;
+    EXPECT_EQ(level().blockCounts().size(), drav::lua::kMaxScriptLevelBlocks);
+
+    for (const drav::IntVector2 cell : {drav::IntVector2{1, 0}, drav::IntVector2{3, 0}, drav::IntVector2{5, 0}})
+        EXPECT_TRUE(drav::openAt(first(), cell));
+    drav::searchAt(7, 0);
+    EXPECT_EQ(level().blockAt({1, 0}), 41);
+    EXPECT_EQ(level().blockAt({3, 0}), 45);
+    EXPECT_EQ(level().blockAt({5, 0}), 47);
+    EXPECT_EQ(level().blockAt({7, 0}), 50);
+    EXPECT_EQ(level().blockCounts().size(), drav::lua::kMaxScriptLevelBlocks + 4);
+
+    drav::test::TempDir folder;
+    std::string saveError;
+    EXPECT_TRUE(drav::saveGameTo(folder.path().string() + "/", &saveError)) << saveError;
+    drav::setLevelStateFolder(folder.path().string() + "/");
+    const std::string leftState = drav::leftLevelStatePath(drav::currentLevelId, party().saveSlot);
+    std::string leaveError;
+    try {
+        drav::changeLevel(kLeftFor, true);
+    } catch (const std::exception& e) {
+        leaveError = e.what();
+    }
+    drav::setLevelStateFolder("");
+    drav::levelStateFileWritten.clear();
+    EXPECT_EQ(leaveError, "");
+    EXPECT_EQ(drav::currentLevelId, kLeftFor);
+    EXPECT_TRUE(std::filesystem::exists(leftState)) << leftState;
 }
 
 }  // namespace

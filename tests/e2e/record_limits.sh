@@ -64,7 +64,7 @@ saved="$(md5sum "$tmp/game/Saved/"*.g0)"
 cases=(
     "Down Down|7|ptyAddQuest: the quest name is 65537 bytes long, more than the 65536 a save can keep; it is not added"
     "Up Up|9|levSetPartyPosition: the cell (73,25) lies outside the level (73 x 48)"
-    "Down Up|12|levSetBlock: the level has 256 distinct blocks, the most a save can keep; the new block"
+    "Down Up|12|levSetBlock: the level has 240 distinct blocks, and scripts may fill only 240 of the 256 a save can keep: the rest is left for the game's own; the new block"
 )
 on_menu="New Game"
 for c in "${cases[@]}"; do

@@ -240,6 +240,44 @@ TEST_F(LevelChangeTest, OldStatesAreUpgradedByTheirVersion) {
     }
 }
 
+// The level's count of cells per block stays that of its cells through the reader
+// (of a level file with the first visit's variants, and of the state a return reads),
+// changes of single cells and an old state's upgrade.
+TEST_F(LevelChangeTest, BlockCountsFollowEveryChangeOfTheCells) {
+    const auto counted = [](const drav::Level& level) {
+        std::map<std::int32_t, std::size_t> counts;
+        for (const drav::LevelCell& c : level.cells) ++counts[c.block];
+        return counts;
+    };
+    auto five = makeLevel(8, 6, 60);
+    five->setBlock({1, 1}, 70);
+    five->setBlock({2, 1}, 44);
+    addLevelFile("five.al3", *five);
+    addLevelFile("six.al3", *makeLevel(8, 6));
+    install(levelEntry(5, "five.al3") + "," + levelEntry(6, "six.al3"));
+    drav::changeLevel(5, false);
+    EXPECT_EQ(level().blockCounts(), counted(level())) << "read and given variants";
+    EXPECT_EQ(level().blockCounts().count(61) + level().blockCounts().count(62), 2u) << "the variants were made";
+
+    level().setBlock({2, 1}, 80);  // the only chest: 44 is gone
+    level().setBlock({0, 0}, 81);
+    level().setBlock({1, 1}, 70);  // what the cell holds already
+    level().setBlock({8, 0}, 81);  // outside the map: nothing
+    EXPECT_EQ(level().blockCounts(), counted(level()));
+    EXPECT_EQ(level().blockCounts().count(44), 0u);
+
+    drav::changeLevel(6, true);
+    drav::changeLevel(5, true);
+    EXPECT_EQ(level().blockAt({0, 0}), 81);
+    EXPECT_EQ(level().blockCounts(), counted(level())) << "read back from the state";
+
+    level().setBlock({3, 3}, 1427);
+    level().data.version = 30;
+    drav::upgradeLevelState(level(), 5);
+    EXPECT_EQ(level().blockAt({3, 3}), 3) << "the upgrade of states before version 31";
+    EXPECT_EQ(level().blockCounts(), counted(level()));
+}
+
 TEST_F(LevelChangeTest, FarmerOfAnOldStateGetsHisName) {
     auto level = makeLevel(4, 4);
     drav::CreatureGroup& g = level->data.groups[3];

@@ -111,6 +111,7 @@ protected:
     static std::unique_ptr<drav::Level> makeLevel(int w, int h, int block = 2) {
         auto level = std::make_unique<drav::Level>(w, h);
         for (auto& c : level->cells) c.block = block;
+        level->recountBlocks();
         return level;
     }
 

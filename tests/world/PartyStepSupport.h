@@ -155,6 +155,7 @@ protected:
         drav::getWorld().level = std::make_unique<drav::Level>(10, 8);
         drav::currentLevelId = static_cast<std::int32_t>(kLevelId);
         for (auto& c : level().cells) c.block = kGrass;
+        level().recountBlocks();
         party.setPartyPosition({4, 4});
 
         drav::flushMessageBuffer();

@@ -256,6 +256,7 @@ TEST_F(StepTest, ATurnPassesSixSecondsAndCityDoorsCloseOnlyFarAway) {
     auto big = std::make_unique<Level>(40, 40);
     getWorld().level = std::move(big);
     for (auto& c : level().cells) c.block = steptest::kGrass;
+    level().recountBlocks();
     getParty().setPartyPosition({5, 5});
     put(5, 20, steptest::kOpenDoor);   // 15 cells: squared 225, stays open
     put(30, 30, steptest::kOpenDoor);  // far away
