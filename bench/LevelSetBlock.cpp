@@ -73,20 +73,12 @@ void SetBlock(benchmark::State& state, const char* function) {
     deleteWorld();
 }
 
-void NewBlock(benchmark::State& state) { SetBlock(state, "new"); }
-void PresentBlock(benchmark::State& state) { SetBlock(state, "present"); }
+// A level of 64 x 64 cells and one of 512 x 512: the check must cost the same on both.
+void OnBothLevels(benchmark::internal::Benchmark* b) {
+    b->ArgName("side")->Arg(64)->Arg(512)->MinTime(benchrun::minTime(0.5))->Unit(benchmark::kMicrosecond);
+}
 
-BENCHMARK(NewBlock)
-    ->ArgName("side")
-    ->Arg(64)
-    ->Arg(512)
-    ->MinTime(benchrun::minTime(0.5))
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(PresentBlock)
-    ->ArgName("side")
-    ->Arg(64)
-    ->Arg(512)
-    ->MinTime(benchrun::minTime(0.5))
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SetBlock, NewBlock, "new")->Apply(OnBothLevels);
+BENCHMARK_CAPTURE(SetBlock, PresentBlock, "present")->Apply(OnBothLevels);
 
 }  // namespace
