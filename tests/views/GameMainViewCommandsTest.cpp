@@ -280,17 +280,22 @@ TEST_F(CommandsTest, RestHoursTakeOnlyOneToNine) {
 TEST_F(CommandsTest, ARestStepPassesTheRealTimeSinceTheLastOneUpToAFramesWorth) {
     struct Case {
         std::int64_t sinceLastStepNs;
-        std::int32_t seconds;  // 21600 game seconds a real second, in whole turns
+        // 21600 game seconds a real second, in whole turns. The clock also runs between
+        // the test's moving it and the step reading it: a step below the cap may count
+        // more than was moved (a test preempted there), a capped one never does.
+        std::int32_t least, most;
     };
-    for (const Case c : {Case{16'667'000, 360}, Case{33'334'000, 720}, Case{333'334'000, 720},
-                         Case{10'000'000'000, 720}}) {
+    for (const Case c : {Case{16'667'000, 360, 714}, Case{33'334'000, 720, 720}, Case{333'334'000, 720, 720},
+                         Case{10'000'000'000, 720, 720}}) {
         for (const char k : {'R', '8'}) v().onKeyDown(key(k));
         ASSERT_EQ(mode(), Mode::RestUntilTime);
         const std::uint32_t before = getParty().time;
         v().modeState->restClock.startNs -= c.sinceLastStepNs;
         v().restStep();
-        EXPECT_EQ(v().modeState->restSecondsGranted, c.seconds) << c.sinceLastStepNs;
-        EXPECT_EQ(getParty().time - before, std::uint32_t(c.seconds)) << c.sinceLastStepNs;
+        const std::int32_t granted = v().modeState->restSecondsGranted;
+        EXPECT_GE(granted, c.least) << c.sinceLastStepNs;
+        EXPECT_LE(granted, c.most) << c.sinceLastStepNs;
+        EXPECT_EQ(getParty().time - before, std::uint32_t(granted)) << c.sinceLastStepNs;
         EXPECT_EQ(getWorld().turnsToPass, 0);
         EXPECT_EQ(mode(), Mode::RestUntilTime);
         partyResting = false;
